@@ -1,0 +1,205 @@
+// The platform's root object: class objects with a name, a parent and a
+// factory; two-phase creation and destruction, so that creation hooks that the
+// framework calls "from the constructor" reach the most derived override; and
+// a re-entrant monitor that every object owns.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <type_traits>
+#include <utility>
+
+namespace plat {
+
+class TObject;
+class TPropTable;
+
+// The class object of one class: what the class library's class references
+// carry. One per class, made by PLAT_CLASS, never copied.
+class TClass {
+ public:
+  using Allocator = TObject* (*)();
+  using Describer = void (*)(TPropTable&);
+
+  TClass(const char* name, const TClass* parent, Allocator alloc, Describer describe)
+      : name_(name), parent_(parent), alloc_(alloc), describe_(describe) {}
+  ~TClass();
+  TClass(const TClass&) = delete;
+  TClass& operator=(const TClass&) = delete;
+
+  const std::string& ClassName() const { return name_; }
+  const TClass* ClassParent() const { return parent_; }
+  bool InheritsFrom(const TClass& other) const;
+
+  // A bare instance made by the default constructor, without its creation
+  // hooks run (the caller finishes it with plat::Finish); none for abstract
+  // classes and classes without a default constructor.
+  TObject* NewInstance() const { return alloc_ ? alloc_() : nullptr; }
+  bool CanCreate() const { return alloc_ != nullptr; }
+
+  // Published properties of this class and its ancestors, in declaration
+  // order (ancestors' first). Built on first use.
+  const TPropTable& Properties() const;
+
+  Describer OwnDescriber() const { return describe_; }
+
+ private:
+  std::string name_;
+  const TClass* parent_;
+  Allocator alloc_;
+  Describer describe_;
+  mutable std::once_flag props_once_;
+  mutable TPropTable* props_ = nullptr;  // built once, freed with the class
+};
+
+// The class registry: classes found by name (without regard to ASCII case, as
+// the class library's is). Registration is explicit, from unit start-up code.
+void RegisterClass(const TClass& cls);
+void UnregisterClass(const TClass& cls);
+const TClass* FindClass(const std::string& name);
+
+class TObject {
+ public:
+  TObject() = default;
+  virtual ~TObject();
+  TObject(const TObject&) = delete;
+  TObject& operator=(const TObject&) = delete;
+
+  static const TClass& StaticClass();
+  virtual const TClass& ClassType() const { return StaticClass(); }
+  const std::string& ClassName() const { return ClassType().ClassName(); }
+  bool InheritsFrom(const TClass& cls) const { return ClassType().InheritsFrom(cls); }
+  template <class T>
+  bool Is() const { return InheritsFrom(T::StaticClass()); }
+
+  // The creation protocol, run by plat::Finish after the C++ constructors:
+  // Construct holds what the class library's constructors do after their
+  // inherited call (hooks that need virtual dispatch); AfterConstruction runs
+  // once every constructor has finished.
+  virtual void Construct() {}
+  virtual void AfterConstruction() {}
+  // Runs instead of the destruction protocol when Construct raised.
+  virtual void ConstructionFailed() {}
+  virtual void BeforeDestruction() {}
+
+  // Destroys the object: BeforeDestruction, then the destructors.
+  void Free();
+
+  // The object's own re-entrant monitor, made on first use.
+  void MonitorEnter() const;
+  void MonitorExit() const;
+
+  static void DescribeProperties(TPropTable&) {}
+
+ private:
+  mutable std::atomic<std::recursive_mutex*> monitor_{nullptr};
+};
+
+// Runs the creation protocol on an object whose constructors have finished.
+// When a hook raises, the object is destroyed and the exception passes on.
+template <class T>
+T* Finish(T* obj) {
+  try {
+    obj->Construct();
+  } catch (...) {
+    obj->ConstructionFailed();
+    delete obj;
+    throw;
+  }
+  obj->AfterConstruction();
+  return obj;
+}
+
+// Creates an object the way the class library's constructors do.
+template <class T, class... Args>
+T* New(Args&&... args) {
+  return Finish(new T(std::forward<Args>(args)...));
+}
+
+// Frees and forgets; nothing for none.
+template <class T>
+void FreeAndNil(T*& obj) {
+  T* o = obj;
+  obj = nullptr;
+  if (o) o->Free();
+}
+
+// Owning pointer whose deleter runs the destruction protocol.
+struct Freer {
+  void operator()(TObject* obj) const {
+    if (obj) obj->Free();
+  }
+};
+template <class T>
+using Owned = std::unique_ptr<T, Freer>;
+
+template <class T, class... Args>
+Owned<T> MakeOwned(Args&&... args) {
+  return Owned<T>(New<T>(std::forward<Args>(args)...));
+}
+
+// Checked down-cast (the class library's "as"); raises EInvalidCast.
+template <class T>
+T* As(TObject* obj);
+
+// Scoped hold on an object's monitor.
+class TMonitorLock {
+ public:
+  explicit TMonitorLock(const TObject& obj) : obj_(obj) { obj_.MonitorEnter(); }
+  ~TMonitorLock() { obj_.MonitorExit(); }
+  TMonitorLock(const TMonitorLock&) = delete;
+  TMonitorLock& operator=(const TMonitorLock&) = delete;
+
+ private:
+  const TObject& obj_;
+};
+
+namespace detail {
+template <class T>
+TObject* AllocateInstance() {
+  if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+    return new T();
+  } else {
+    return nullptr;
+  }
+}
+template <class T, class Parent>
+constexpr TClass::Describer OwnDescriber() {
+  if constexpr (std::is_same_v<T, Parent>) {
+    return nullptr;
+  } else if (&T::DescribeProperties == &Parent::DescribeProperties) {
+    return nullptr;
+  } else {
+    return &T::DescribeProperties;
+  }
+}
+}  // namespace detail
+
+}  // namespace plat
+
+// Gives a class its class object. Put it first in the class body; a class that
+// publishes properties adds `static void DescribeProperties(plat::TPropTable&)`.
+#define PLAT_CLASS(Name, Parent)                                                       \
+ public:                                                                                \
+  static const ::plat::TClass& StaticClass() {                                          \
+    static const ::plat::TClass cls(#Name, &Parent::StaticClass(),                      \
+                                    &::plat::detail::AllocateInstance<Name>,            \
+                                    ::plat::detail::OwnDescriber<Name, Parent>());      \
+    return cls;                                                                         \
+  }                                                                                     \
+  const ::plat::TClass& ClassType() const override { return StaticClass(); }            \
+                                                                                        \
+ private:
+
+#include "platform/exceptions.h"
+
+template <class T>
+T* plat::As(TObject* obj) {
+  if (!obj) return nullptr;
+  if (!obj->InheritsFrom(T::StaticClass()))
+    throw EInvalidCast("Invalid class typecast");
+  return static_cast<T*>(obj);
+}
