@@ -1,0 +1,1 @@
+// Placeholder translation unit so the recovery library exists before its units do.
