@@ -1,0 +1,19 @@
+// Thread identity: the numbers the framework keys its per-thread state by.
+#pragma once
+
+#include <cstdint>
+
+namespace plat {
+
+using TThreadID = uint32_t;
+
+// The kernel's id of the calling thread.
+TThreadID CurrentThreadId();
+
+// The program's main thread: the one that ran static initialization, unless
+// a program says otherwise before it starts other threads.
+TThreadID MainThreadId();
+void SetMainThreadId(TThreadID id);
+inline bool IsMainThread() { return CurrentThreadId() == MainThreadId(); }
+
+}  // namespace plat
