@@ -366,9 +366,9 @@ class TXObjectList : public TXCustomObjectList {
   using TXCustomObjectList::TXCustomObjectList;
 
   static const plat::TClass& StaticClass() {
-    static const plat::TClass& cls =
-        core::generic_class("TXObjectList<" + T::StaticClass().ClassName() + ">",
-                            TXCustomObjectList::StaticClass(), &plat::detail::AllocateInstance<TXObjectList>);
+    static const plat::TClass& cls = core::generic_class(
+        "TXObjectList<" + T::StaticClass().ClassName() + ">", TXCustomObjectList::StaticClass(),
+        &plat::detail::AllocateInstance<TXObjectList>);
     return cls;
   }
   const plat::TClass& ClassType() const override { return StaticClass(); }
@@ -445,13 +445,14 @@ template <class T>
 class TXCollection : public TXCustomCollection {
  public:
   // The item class is used when it descends from T, otherwise T.
-  explicit TXCollection(plat::TPersistent* owner = nullptr, const plat::TClass* item_class = nullptr)
+  explicit TXCollection(plat::TPersistent* owner = nullptr,
+                        const plat::TClass* item_class = nullptr)
       : TXCustomCollection(ItemClassFor(item_class), owner) {}
 
   static const plat::TClass& StaticClass() {
-    static const plat::TClass& cls =
-        core::generic_class("TXCollection<" + T::StaticClass().ClassName() + ">",
-                            TXCustomCollection::StaticClass(), &plat::detail::AllocateInstance<TXCollection>);
+    static const plat::TClass& cls = core::generic_class(
+        "TXCollection<" + T::StaticClass().ClassName() + ">", TXCustomCollection::StaticClass(),
+        &plat::detail::AllocateInstance<TXCollection>);
     return cls;
   }
   const plat::TClass& ClassType() const override { return StaticClass(); }
@@ -489,7 +490,7 @@ class TXManagedObjectContainer : public TXManagedObject {
   bool Owns() const { return owns_ == 1; }
 
  private:
-  T* obj_;         // owned when owns_ is 1
+  T* obj_;  // owned when owns_ is 1
   uint8_t owns_;
 };
 
@@ -497,10 +498,10 @@ namespace XCore::Collections {
 
 // Merge modes.
 enum : uint8_t {
-  mmAddMissing = 0,      // a copy only when the target has no item of the name
+  mmAddMissing = 0,        // a copy only when the target has no item of the name
   mmRaiseOnDuplicate = 2,  // "Duplicate: <name>" when it has, else a copy
-  mmAssignOrAdd = 3,     // assign to the target's item of the name, added first when none
-  mmAssignExisting = 4,  // assign to the target's item of the name when there is one
+  mmAssignOrAdd = 3,       // assign to the target's item of the name, added first when none
+  mmAssignExisting = 4,    // assign to the target's item of the name when there is one
 };
 
 // As TXCustomCollection::Append, without the sort.
