@@ -296,6 +296,16 @@ void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (!image_->isNull()) *image_ = image_->convertToFormat(QtFormat(format));
 }
 
+void TBitmap::Erase(uint32_t argb) {
+  if (image_->isNull()) return;
+  if (image_->depth() == 32) {
+    image_->fill(argb);
+  } else {
+    for (int y = 0; y < Height(); ++y)
+      for (int x = 0; x < Width(); ++x) PutPixel(*image_, x, y, argb);
+  }
+}
+
 uint8_t* TBitmap::ScanLine(int y) {
   if (y < 0 || y >= Height()) throw EInvalidGraphic("Scan line index out of range");
   return image_->scanLine(y);

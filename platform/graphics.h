@@ -208,6 +208,8 @@ class TBitmap : public TGraphic {
   bool Transparent() const override { return alpha_ == TAlphaFormat::afDefined; }
 
   TCanvas& Canvas() { return *canvas_; }
+  // Sets every pixel to the 0xAARRGGBB value (0: fully transparent black).
+  void Erase(uint32_t argb = 0);
   // Row y: 4 bytes a pixel in 32 bits (as one uint32_t 0xAARRGGBB), 3 in 24.
   uint8_t* ScanLine(int y);
   const uint8_t* ScanLine(int y) const;
