@@ -45,6 +45,9 @@ class TXSearch : public plat::TObject {
   void SetTerminatedTest(recovery::terminated_test test) { terminated_ = std::move(test); }
   bool Terminated() const { return terminated_ && terminated_(); }
 
+  // The stream's size (0 without a stream).
+  int64_t Size() { return StreamSize(); }
+
   // Forgets the bytes kept from the stream (call after the stream changed).
   void Invalidate();
 

@@ -33,7 +33,7 @@ std::vector<uint8_t> Bytes(std::string_view text) { return {text.begin(), text.e
 
 void Put(std::vector<uint8_t>& target, size_t at, const std::vector<uint8_t>& bytes) {
   if (target.size() < at + bytes.size()) target.resize(at + bytes.size());
-  std::copy(bytes.begin(), bytes.end(), target.begin() + static_cast<ptrdiff_t>(at));
+  std::copy(bytes.begin(), bytes.end(), target.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void LoadStream(plat::TMemoryStream& stream, const std::vector<uint8_t>& bytes) {
