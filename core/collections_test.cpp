@@ -329,6 +329,45 @@ TEST(Collection, MergeRaisesOnADuplicateAfterAddingTheItemsBeforeIt) {
   EXPECT_EQ(Describe(*target), "Red=1 Blue=2 ");
 }
 
+class TPalette : public TXPersistent {
+  PLAT_CLASS(TPalette, TXPersistent)
+
+ public:
+  void DoCreate() override {
+    colours_.reset(plat::New<TColours>(this));
+    entries_.reset(plat::New<TXObjectList<TEntry>>());
+  }
+  TColours* Colours() const { return colours_.get(); }
+  TXObjectList<TEntry>* Entries() const { return entries_.get(); }
+  static void DescribeProperties(plat::TPropTable& t) {
+    t.Collection("Colours", &TPalette::Colours);
+    t.ObjectList("Entries", &TPalette::Entries);
+  }
+
+ private:
+  plat::Owned<TColours> colours_;
+  plat::Owned<TXObjectList<TEntry>> entries_;
+};
+
+TEST(Collection, PublishedCollectionsAndListsGiveTheirContainers) {
+  auto palette = plat::MakeOwned<TPalette>();
+  const plat::TPropInfo& colours = plat::GetPropInfo(*palette, "colours");
+  EXPECT_EQ(colours.Kind, plat::TTypeKind::tkCollection);
+  EXPECT_EQ(colours.ObjClass, &TColours::StaticClass());
+  auto* c = dynamic_cast<plat::TCollection*>(plat::GetObjectProp(*palette, colours));
+  ASSERT_EQ(c, palette->Colours());
+  EXPECT_EQ(c->Owner(), palette.get());
+  // A reader fills the items through the item class's own properties.
+  plat::TCollectionItem* item = c->Add();
+  plat::SetPropText(*item, "Value", "12");
+  EXPECT_EQ(palette->Colours()->Items(0)->Value, 12);
+
+  const plat::TPropInfo& entries = plat::GetPropInfo(*palette, "Entries");
+  EXPECT_EQ(entries.Kind, plat::TTypeKind::tkObjectList);
+  EXPECT_EQ(entries.ObjClass->ClassName(), "TXObjectList<TEntry>");
+  EXPECT_EQ(plat::GetObjectProp(*palette, entries), palette->Entries());
+}
+
 TEST(ManagedObjectContainer, FreesItsObjectWithTheLastReference) {
   g_freed = 0;
   {
