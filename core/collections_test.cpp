@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -283,6 +284,29 @@ TEST(Collection, SortOrdersByNameIgnoringCase) {
     c->Sort();
     EXPECT_EQ(Describe(*c), cs.want);
   }
+}
+
+TEST(Collection, SortGivesTheSameNameOrderAsAnOrderedSortForManyNames) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<std::pair<std::string, int>> items;
+  for (int i = 0; i < 300; ++i) {
+    std::string name(1 + next() % 3, 'a');
+    for (char& ch : name) ch = "aBcAbC_"[next() % 7];
+    items.emplace_back(name, i);
+  }
+  auto c = Colours(items);
+  c->Sort();
+  std::vector<std::string> got, want;
+  for (int i = 0; i < c->Count(); ++i) got.push_back(c->Items(i)->DisplayName());
+  for (auto& [name, v] : items) want.push_back(name);
+  std::stable_sort(want.begin(), want.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return plat::CompareText(a, b) < 0;
+                   });
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(plat::SameText(got[i], want[i])) << i << ": " << got[i] << " vs " << want[i];
 }
 
 TEST(Collection, AppendCopiesThenSortsWhenSorted) {
