@@ -82,7 +82,8 @@ class TXSearch : public plat::TObject {
   // Makes the window hold Position, reading at least `want` bytes from it
   // when the stream has them; false when Position lies outside the stream.
   bool Fill(int64_t position, int64_t want);
-  void ReadPiece(int64_t position, uint8_t* target, int64_t count);
+  bool ReadPiece(int64_t position, uint8_t* target, int64_t count);
+  void ReadRange(int64_t position, uint8_t* target, int64_t count);
   bool InWindow(int64_t position) const {
     return position >= win_start_ && position < win_start_ + win_len_;
   }
