@@ -57,10 +57,10 @@ int DecideCandidate(const recovery::signature_list& sigs, std::vector<char>& act
 
 }  // namespace
 
-TXSearch::TXSearch() : window_(new uint8_t[kCapacity]) {}
+TXSearch::TXSearch() = default;
 
 TXSearch::TXSearch(plat::TStream* stream, recovery::terminated_test terminated)
-    : stream_(stream), terminated_(std::move(terminated)), window_(new uint8_t[kCapacity]) {}
+    : stream_(stream), terminated_(std::move(terminated)) {}
 
 TXSearch::~TXSearch() = default;
 
@@ -112,6 +112,16 @@ void TXSearch::ReadRange(int64_t position, uint8_t* target, int64_t count) {
   }
 }
 
+void TXSearch::Reserve(int64_t count) {
+  // Small streams (a found file's header, a test) get a small window.
+  if (count <= capacity_) return;
+  const int64_t capacity = std::min(kCapacity, std::max(count, 2 * capacity_));
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[static_cast<size_t>(capacity)]);
+  if (win_len_) std::memcpy(grown.get(), window_.get(), static_cast<size_t>(win_len_));
+  window_ = std::move(grown);
+  capacity_ = capacity;
+}
+
 bool TXSearch::Fill(int64_t position, int64_t want) {
   if (!stream_) return false;
   if (!InWindow(position)) size_ = -1;  // a miss takes the size afresh
@@ -135,6 +145,7 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
   if (target % kPiece) target = std::min(size, target + (kPiece - target % kPiece));
   target = std::min(target, win_start_ + kCapacity);
   if (target > at) {
+    Reserve(target - win_start_);
     ReadRange(at, window_.get() + win_len_, target - at);
     win_len_ += target - at;
   }
