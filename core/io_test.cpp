@@ -1,0 +1,103 @@
+#include "core/io.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace XCore::IO {
+namespace {
+
+namespace fs = std::filesystem;
+
+class IOTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string tmpl = (fs::temp_directory_path() / "core-io-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    dir_ = tmpl + "/";
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  void Touch(const std::string& name) { std::ofstream(dir_ + name) << "x"; }
+  std::string dir_;
+};
+
+TEST_F(IOTest, UniqueFileNamesCountBeforeTheExtension) {
+  EXPECT_EQ(UniqueFileName(dir_ + "a.txt"), dir_ + "a.txt");
+  Touch("a.txt");
+  EXPECT_EQ(UniqueFileName(dir_ + "a.txt"), dir_ + "a1.txt");
+  Touch("a1.txt");
+  EXPECT_EQ(UniqueFileName(dir_ + "a.txt"), dir_ + "a2.txt");
+  fs::create_directory(dir_ + "a2.txt");  // a folder takes the name too
+  EXPECT_EQ(UniqueFileName(dir_ + "a.txt"), dir_ + "a3.txt");
+  Touch("noext");
+  EXPECT_EQ(UniqueFileName(dir_ + "noext"), dir_ + "noext1");
+  Touch("x.tar.gz");
+  EXPECT_EQ(UniqueFileName(dir_ + "x.tar.gz"), dir_ + "x.tar1.gz");
+  // The folder is made on the way.
+  EXPECT_EQ(UniqueFileName(dir_ + "new/sub/b.jpg"), dir_ + "new/sub/b.jpg");
+  EXPECT_TRUE(fs::is_directory(dir_ + "new/sub"));
+}
+
+TEST_F(IOTest, UniqueFoldersAreCreated) {
+  EXPECT_EQ(CreateUniqueFolder(dir_, "Recovered"), dir_ + "Recovered");
+  EXPECT_EQ(CreateUniqueFolder(dir_, "Recovered"), dir_ + "Recovered1");
+  Touch("Recovered2");
+  EXPECT_EQ(CreateUniqueFolder(dir_.substr(0, dir_.size() - 1), "Recovered"), dir_ + "Recovered3");
+  EXPECT_TRUE(fs::is_directory(dir_ + "Recovered3"));
+  EXPECT_EQ(CreateUniqueFolder(dir_ + "Recovered2", "x"), "");  // below a file
+}
+
+TEST_F(IOTest, WritableFoldersAreProbedAndMade) {
+  EXPECT_TRUE(IsFolderWritable(dir_ + "out/deep"));
+  EXPECT_TRUE(fs::is_directory(dir_ + "out/deep"));
+  EXPECT_TRUE(fs::is_empty(dir_ + "out/deep"));  // the probe is gone
+  Touch("out/deep/tmp.tmp");
+  EXPECT_TRUE(IsFolderWritable(dir_ + "out/deep"));
+  EXPECT_TRUE(fs::exists(dir_ + "out/deep/tmp.tmp"));  // someone else's file stays
+  Touch("file");
+  EXPECT_FALSE(IsFolderWritable(dir_ + "file/sub"));
+  EXPECT_TRUE(ForceFolder(dir_ + "a/b/c"));
+  EXPECT_FALSE(ForceFolder(dir_ + "file/b"));
+}
+
+TEST_F(IOTest, DeletesRetryUntilTheFileIsGone) {
+  static int sleeps;
+  auto count = [](int ms) {
+    EXPECT_EQ(ms, 100);
+    ++sleeps;
+  };
+  Touch("ro");
+  ASSERT_EQ(::chmod((dir_ + "ro").c_str(), 0444), 0);
+  sleeps = 0;
+  EXPECT_TRUE(DeleteFileRetry(dir_ + "ro", count));
+  EXPECT_EQ(sleeps, 0);  // deleted on the first attempt
+  EXPECT_FALSE(fs::exists(dir_ + "ro"));
+  EXPECT_TRUE(DeleteFileRetry(dir_ + "ro", count));  // nothing to delete
+
+  // A name that cannot be deleted as a file: every attempt is made.
+  fs::create_directory(dir_ + "stuck");
+  sleeps = 0;
+  EXPECT_FALSE(DeleteFileRetry(dir_ + "stuck", count));
+  EXPECT_EQ(sleeps, kDeleteAttempts - 1);
+
+  EXPECT_TRUE(DeleteFileIfExists(dir_ + "none"));
+  Touch("f");
+  EXPECT_TRUE(DeleteFileIfExists(dir_ + "f"));
+  EXPECT_FALSE(fs::exists(dir_ + "f"));
+  EXPECT_FALSE(DeleteFileIfExists(dir_ + "stuck"));
+}
+
+TEST(IO, FilterItemsAndPaths) {
+  EXPECT_EQ(MakeFilterItem("Text files", "*.txt"), "Text files (*.txt)|*.txt");
+  EXPECT_EQ(JoinFilterItems({MakeFilterItem("Text files", "*.txt"), MakeFilterItem("All files", "*.*")}),
+            "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+  EXPECT_EQ(JoinFilterItems({}), "");
+  EXPECT_EQ(AddPathDelimiter("/a"), "/a/");
+  EXPECT_EQ(AddPathDelimiter("/a/"), "/a/");
+}
+
+}  // namespace
+}  // namespace XCore::IO

@@ -1,0 +1,130 @@
+#include "platform/process.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <mutex>
+#include <set>
+
+extern char** environ;
+
+namespace plat {
+
+namespace {
+
+std::mutex g_released_mutex;
+std::set<TProcessID> g_released;
+
+// Reaps released children that have ended; never waits for any other child.
+void ReapReleased() {
+  std::lock_guard<std::mutex> g(g_released_mutex);
+  for (auto it = g_released.begin(); it != g_released.end();) {
+    int status = 0;
+    pid_t r = ::waitpid(*it, &status, WNOHANG);
+    if (r == *it || (r < 0 && errno == ECHILD))
+      it = g_released.erase(it);
+    else
+      ++it;
+  }
+}
+
+}  // namespace
+
+TProcessID StartProcess(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder) {
+  ReapReleased();
+  if (program.empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(program.c_str()));
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
+  posix_spawn_file_actions_t actions;
+  if (int e = ::posix_spawn_file_actions_init(&actions)) {
+    errno = e;
+    return -1;
+  }
+  int err = 0;
+  if (!folder.empty()) err = ::posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+  pid_t pid = -1;
+  if (!err) {
+    err = program.find('/') == std::string::npos
+              ? ::posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv.data(), environ)
+              : ::posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+  }
+  ::posix_spawn_file_actions_destroy(&actions);
+  if (err) {
+    errno = err;
+    return -1;
+  }
+  return pid;
+}
+
+int WaitForProcess(TProcessID pid) {
+  int status = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid, &status, 0);
+    if (r == pid) break;
+    if (r < 0 && errno == EINTR) continue;
+    return -1;
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+void ReleaseProcess(TProcessID pid) {
+  if (pid <= 0) return;
+  {
+    std::lock_guard<std::mutex> g(g_released_mutex);
+    g_released.insert(pid);
+  }
+  ReapReleased();
+}
+
+bool OpenWithDesktop(const std::string& target) {
+  if (target.empty()) return false;
+  // xdg-open may stay until the handler ends, so nobody waits for it.
+  TProcessID pid = StartProcess("xdg-open", {target});
+  if (pid < 0) return false;
+  ReleaseProcess(pid);
+  return true;
+}
+
+std::vector<std::string> SplitParameters(const std::string& text) {
+  std::vector<std::string> args;
+  std::string cur;
+  bool in_arg = false, quoted = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (quoted) {
+      if (c == '"') {
+        if (i + 1 < text.size() && text[i + 1] == '"') {
+          cur += '"';
+          ++i;
+        } else {
+          quoted = false;
+        }
+      } else {
+        cur += c;
+      }
+    } else if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      if (in_arg) args.push_back(std::move(cur));
+      cur.clear();
+      in_arg = false;
+    } else if (c == '"') {
+      quoted = true;
+      in_arg = true;
+    } else {
+      cur += c;
+      in_arg = true;
+    }
+  }
+  if (in_arg) args.push_back(std::move(cur));
+  return args;
+}
+
+}  // namespace plat

@@ -1,0 +1,38 @@
+// Starting programs and opening documents. Programs get an argument vector
+// that reaches them verbatim (posix_spawn); no text is ever handed to a shell,
+// so file names with blanks, quotes or ";" need no quoting and cannot inject
+// commands. Documents, folders and URLs open with the desktop's handler.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+using TProcessID = int;
+
+// Starts `program` (looked up on PATH when it holds no "/") with `args` after
+// it, in `folder` when one is given. Answers the process id, or -1 with errno
+// set. The caller waits for it with WaitForProcess, or lets it go with
+// ReleaseProcess.
+TProcessID StartProcess(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& folder = {});
+
+// Waits until the process ends; its exit status, or -1 when it was killed by
+// a signal or is not a child of ours.
+int WaitForProcess(TProcessID pid);
+
+// Lets a started process run on without anyone waiting: it is reaped by a
+// later call of this unit once it has ended.
+void ReleaseProcess(TProcessID pid);
+
+// Opens a document, a folder or a URL with the desktop's handler (xdg-open),
+// without waiting for it. False when the handler could not be started.
+bool OpenWithDesktop(const std::string& target);
+
+// Splits a parameter text into arguments without any expansion: blanks
+// separate, double quotes group (the quotes themselves are dropped), and
+// two double quotes inside a quoted part stand for one.
+std::vector<std::string> SplitParameters(const std::string& text);
+
+}  // namespace plat

@@ -1,0 +1,71 @@
+#include "platform/process.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+namespace plat {
+namespace {
+
+namespace fs = std::filesystem;
+
+TEST(Process, ArgumentsReachTheProgramVerbatim) {
+  std::string tmpl = (fs::temp_directory_path() / "process-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  // Each argument is a file name for touch: what arrives is what is created.
+  const std::vector<std::string> names = {
+      "two words", "semi;colon", "it's", "\"quoted\"", "$(echo x)", "*", "a|b&c>d", "back\\slash",
+  };
+  TProcessID pid = StartProcess("touch", names, dir.string());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForProcess(pid), 0);
+  std::set<std::string> made;
+  for (auto& e : fs::directory_iterator(dir)) made.insert(e.path().filename().string());
+  EXPECT_EQ(made, std::set<std::string>(names.begin(), names.end()));
+  fs::remove_all(dir);
+}
+
+TEST(Process, AnswersTheExitStatusAndFailsForAMissingProgram) {
+  TProcessID t = StartProcess("/bin/true", {});
+  TProcessID f = StartProcess("false", {"ignored; true"});
+  ASSERT_GT(t, 0);
+  ASSERT_GT(f, 0);
+  EXPECT_EQ(WaitForProcess(t), 0);
+  EXPECT_EQ(WaitForProcess(f), 1);
+  EXPECT_EQ(StartProcess("/no/such/program", {}), -1);
+  EXPECT_EQ(StartProcess("no-such-program-anywhere", {}), -1);
+  EXPECT_EQ(StartProcess("", {}), -1);
+}
+
+TEST(Process, ReleasedProcessesAreReaped) {
+  TProcessID pid = StartProcess("/bin/true", {});
+  ASSERT_GT(pid, 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, pid, &info, WEXITED | WNOWAIT), 0);  // ended, not yet reaped
+  ReleaseProcess(pid);
+  EXPECT_EQ(WaitForProcess(pid), -1);  // no child of ours any more
+}
+
+TEST(Process, SplitsParametersWithoutExpandingAnything) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> want;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"  a   b ", {"a", "b"}},
+      {"\"C:/Program Files/x\" /s", {"C:/Program Files/x", "/s"}},
+      {"pre\"fix suf\"fix", {"prefix suffix"}},
+      {"\"\"", {""}},
+      {"\"say \"\"hi\"\"\"", {"say \"hi\""}},
+      {"$HOME ; rm *", {"$HOME", ";", "rm", "*"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SplitParameters(c.text), c.want) << c.text;
+}
+
+}  // namespace
+}  // namespace plat
