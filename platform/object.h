@@ -113,10 +113,19 @@ T* Finish(T* obj) {
   return obj;
 }
 
-// Creates an object the way the class library's constructors do.
+// Creates an object the way the class library's constructors do. A class
+// without a matching C++ constructor takes its creation arguments through
+// PreConstruct on a default-constructed instance (a component's owner, an
+// item's collection), as creation through a class object does.
 template <class T, class... Args>
 T* New(Args&&... args) {
-  return Finish(new T(std::forward<Args>(args)...));
+  if constexpr (sizeof...(Args) == 0 || std::is_constructible_v<T, Args&&...>) {
+    return Finish(new T(std::forward<Args>(args)...));
+  } else {
+    std::unique_ptr<T> obj(new T());
+    obj->PreConstruct(std::forward<Args>(args)...);
+    return Finish(obj.release());
+  }
 }
 
 // Frees and forgets; nothing for none.

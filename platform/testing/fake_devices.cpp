@@ -1,0 +1,262 @@
+#include "platform/testing/fake_devices.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+extern char** environ;
+
+namespace plat::test {
+
+struct TFakeDeviceLayer::Device {
+  std::vector<uint8_t> bytes;
+  std::string file;  // read from this real file when set
+  uint32_t sector_size = 512;
+  struct Fault {
+    int64_t offset, length;
+    int err;
+  };
+  std::vector<Fault> read_faults, seek_faults;
+  bool vanished = false;
+  std::vector<TDeviceRead> reads;
+};
+
+namespace {
+
+bool Touches(int64_t a, int64_t n, int64_t b, int64_t m) { return a < b + m && b < a + n; }
+
+class TFakeFile : public TDeviceFile {
+ public:
+  TFakeFile(TFakeDeviceLayer& layer, std::string path, std::shared_ptr<TFakeDeviceLayer::Device> d,
+            std::mutex& lock)
+      : layer_(layer), path_(std::move(path)), d_(std::move(d)), lock_(lock) {
+    if (!d_->file.empty()) {
+      int err = 0;
+      backing_ = SystemDeviceLayer().Open(d_->file, err);
+    }
+  }
+
+  int64_t Seek(int64_t offset, int& err) override {
+    std::lock_guard<std::mutex> g(lock_);
+    if (d_->vanished) return Fail(ENODEV, err);
+    for (const auto& f : d_->seek_faults)
+      if (offset >= f.offset && offset < f.offset + f.length) return Fail(f.err, err);
+    if (offset < 0) return Fail(EINVAL, err);
+    pos_ = offset;
+    return pos_;
+  }
+
+  int64_t Read(void* buffer, int64_t count, int& err) override {
+    if (layer_.BeforeRead) layer_.BeforeRead(path_, pos_, count);
+    std::lock_guard<std::mutex> g(lock_);
+    d_->reads.push_back({pos_, count});
+    if (d_->vanished) return Fail(ENODEV, err);
+    for (const auto& f : d_->read_faults)
+      if (Touches(pos_, count, f.offset, f.length)) return Fail(f.err, err);
+    const int64_t size = SizeLocked();
+    const int64_t n = std::max<int64_t>(0, std::min(count, size - pos_));
+    if (n > 0) {
+      if (backing_) {
+        int e = 0;
+        if (backing_->Seek(pos_, e) != pos_ || backing_->Read(buffer, n, e) != n)
+          return Fail(e ? e : EIO, err);
+      } else {
+        std::memcpy(buffer, d_->bytes.data() + pos_, static_cast<size_t>(n));
+      }
+    }
+    pos_ += n;
+    return n;
+  }
+
+  int64_t Size() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return SizeLocked();
+  }
+  uint32_t SectorSize() override { return d_->sector_size; }
+  bool Gone() override {
+    std::lock_guard<std::mutex> g(lock_);
+    return d_->vanished;
+  }
+
+ private:
+  int64_t SizeLocked() { return backing_ ? backing_->Size() : static_cast<int64_t>(d_->bytes.size()); }
+  static int64_t Fail(int e, int& err) {
+    err = e;
+    return -1;
+  }
+
+  TFakeDeviceLayer& layer_;
+  std::string path_;
+  std::shared_ptr<TFakeDeviceLayer::Device> d_;
+  std::mutex& lock_;
+  std::unique_ptr<TDeviceFile> backing_;
+  int64_t pos_ = 0;
+};
+
+}  // namespace
+
+void TFakeDeviceLayer::AddDevice(const std::string& path, std::vector<uint8_t> bytes,
+                                 uint32_t sector_size) {
+  auto d = std::make_shared<Device>();
+  d->bytes = std::move(bytes);
+  d->sector_size = sector_size;
+  std::lock_guard<std::mutex> g(lock_);
+  devices_[path] = d;
+}
+
+void TFakeDeviceLayer::AddFileDevice(const std::string& path, const std::string& file,
+                                     uint32_t sector_size) {
+  auto d = std::make_shared<Device>();
+  d->file = file;
+  d->sector_size = sector_size;
+  std::lock_guard<std::mutex> g(lock_);
+  devices_[path] = d;
+}
+
+void TFakeDeviceLayer::FailOpen(const std::string& path, int err) {
+  std::lock_guard<std::mutex> g(lock_);
+  open_faults_[path] = err;
+}
+
+TFakeDeviceLayer::Device* TFakeDeviceLayer::Find(const std::string& path) const {
+  auto it = devices_.find(path);
+  return it == devices_.end() ? nullptr : it->second.get();
+}
+
+void TFakeDeviceLayer::FailReads(const std::string& path, int64_t offset, int64_t length, int err) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (Device* d = Find(path)) d->read_faults.push_back({offset, length, err});
+}
+
+void TFakeDeviceLayer::FailSeeks(const std::string& path, int64_t offset, int64_t length, int err) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (Device* d = Find(path)) d->seek_faults.push_back({offset, length, err});
+}
+
+void TFakeDeviceLayer::Vanish(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (Device* d = Find(path)) d->vanished = true;
+}
+
+void TFakeDeviceLayer::Heal(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (Device* d = Find(path)) {
+    d->read_faults.clear();
+    d->seek_faults.clear();
+    d->vanished = false;
+  }
+}
+
+std::vector<TDeviceRead> TFakeDeviceLayer::Reads(const std::string& path) const {
+  std::lock_guard<std::mutex> g(lock_);
+  const Device* d = Find(path);
+  return d ? d->reads : std::vector<TDeviceRead>{};
+}
+
+void TFakeDeviceLayer::ClearReads(const std::string& path) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (Device* d = Find(path)) d->reads.clear();
+}
+
+std::unique_ptr<TDeviceFile> TFakeDeviceLayer::Open(const std::string& path, int& err) {
+  std::lock_guard<std::mutex> g(lock_);
+  if (auto f = open_faults_.find(path); f != open_faults_.end()) {
+    err = f->second;
+    return nullptr;
+  }
+  auto it = devices_.find(path);
+  if (it == devices_.end()) {
+    err = ENOENT;
+    return nullptr;
+  }
+  if (it->second->vanished) {
+    err = ENODEV;
+    return nullptr;
+  }
+  return std::make_unique<TFakeFile>(*this, path, it->second, lock_);
+}
+
+// --- mkfs.fat images
+
+std::string MkfsFatPath() {
+  for (const char* p : {"/usr/sbin/mkfs.fat", "/sbin/mkfs.fat", "/usr/bin/mkfs.fat"})
+    if (::access(p, X_OK) == 0) return p;
+  return {};
+}
+
+bool MakeFatImage(const std::string& path, const TFatImageOptions& options, std::string* message) {
+  const std::string mkfs = MkfsFatPath();
+  if (mkfs.empty()) {
+    if (message) *message = "mkfs.fat is not installed";
+    return false;
+  }
+  ::unlink(path.c_str());
+  char serial[16];
+  std::snprintf(serial, sizeof serial, "%08X", options.Serial);
+  std::vector<std::string> args = {mkfs, "-C", "-F", std::to_string(options.FatBits), "-i", serial};
+  if (!options.Label.empty()) {
+    args.push_back("-n");
+    args.push_back(options.Label);
+  }
+  if (options.SectorsPerCluster > 0) {
+    args.push_back("-s");
+    args.push_back(std::to_string(options.SectorsPerCluster));
+  }
+  args.push_back(path);
+  args.push_back(std::to_string(options.SizeKiB));
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+
+  const std::string log = path + ".mkfs.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  pid_t pid = 0;
+  const int rc = posix_spawn(&pid, mkfs.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  int status = -1;
+  if (rc == 0) ::waitpid(pid, &status, 0);
+  std::ifstream in(log);
+  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ::unlink(log.c_str());
+  const bool ok = rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  if (!ok && message) *message = out;
+  return ok;
+}
+
+// --- files
+
+TTempDir::TTempDir() {
+  std::string templ = (std::filesystem::temp_directory_path() / "corvane-test-XXXXXX").string();
+  if (::mkdtemp(templ.data()) == nullptr) std::abort();
+  path_ = templ;
+}
+
+TTempDir::~TTempDir() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
+}
+
+void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteFileText(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << text;
+}
+
+}  // namespace plat::test

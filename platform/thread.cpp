@@ -1,0 +1,164 @@
+#include "platform/thread.h"
+
+#include <map>
+#include <vector>
+
+#include "platform/message_queue.h"
+
+namespace plat {
+
+namespace {
+
+// Started threads by serial number: the main thread's reaping finds a thread
+// by number, so that a late reap of one already joined does nothing.
+struct Registry {
+  std::mutex m;
+  std::map<uint64_t, TThread*> live;
+  uint64_t next = 1;
+};
+
+Registry& R() {
+  static Registry* r = new Registry;
+  return *r;
+}
+
+TThread* Take(uint64_t serial) {
+  Registry& r = R();
+  std::lock_guard hold(r.m);
+  auto it = r.live.find(serial);
+  if (it == r.live.end()) return nullptr;
+  TThread* t = it->second;
+  r.live.erase(it);
+  return t;
+}
+
+}  // namespace
+
+TThread::TThread(bool create_suspended) : suspended_(create_suspended) {}
+
+TThread::~TThread() {
+  // A thread freed without Free: still never left running.
+  if (thread_.joinable()) {
+    Terminate();
+    WaitFor();
+    Join();
+  }
+  Take(serial_);
+}
+
+void TThread::AfterConstruction() {
+  TObject::AfterConstruction();
+  if (!suspended_) Start();
+}
+
+void TThread::BeforeDestruction() {
+  if (thread_.joinable()) {
+    Terminate();
+    WaitFor();
+    Join();
+  }
+  TObject::BeforeDestruction();
+}
+
+void TThread::Start() {
+  if (started_) return;
+  started_ = true;
+  {
+    Registry& r = R();
+    std::lock_guard hold(r.m);
+    serial_ = r.next++;
+    r.live[serial_] = this;
+  }
+  thread_ = std::thread([this] { Run(); });
+}
+
+void TThread::Terminate() {
+  terminated_.store(true, std::memory_order_release);
+  TerminatedSet();
+}
+
+void TThread::Run() {
+  thread_id_.store(CurrentThreadId(), std::memory_order_release);
+  try {
+    if (!Terminated()) Execute();
+  } catch (...) {
+    fatal_ = std::current_exception();
+  }
+  try {
+    Synchronize([this] { DoTerminate(); });
+  } catch (...) {
+    if (!fatal_) fatal_ = std::current_exception();
+  }
+  const bool free_self = FreeOnTerminate;
+  const uint64_t serial = serial_;
+  {
+    std::lock_guard hold(m_);
+    finished_.store(true, std::memory_order_release);
+  }
+  cv_.notify_all();
+  WakeThread(MainThreadId());
+  // Nothing of the object is touched after this: the main thread may free it.
+  if (free_self)
+    PostCall(MainThreadId(), [serial] {
+      if (TThread* t = Take(serial)) {
+        t->Join();
+        t->Free();
+      }
+    });
+}
+
+int TThread::WaitFor() {
+  if (!started_) return return_value_;
+  if (IsMainThread()) {
+    while (!Finished()) {
+      CheckSynchronize();
+      if (!Finished()) WaitMessage(-1);
+    }
+  } else {
+    std::unique_lock l(m_);
+    cv_.wait(l, [this] { return Finished(); });
+  }
+  return return_value_;
+}
+
+void TThread::Join() {
+  if (thread_.joinable()) thread_.join();
+}
+
+void TThread::DoTerminate() {
+  if (OnTerminate) OnTerminate(this);
+}
+
+bool TThread::Synchronize(const std::function<void()>& call) {
+  return SendCall(MainThreadId(), call);
+}
+
+void TThread::Queue(std::function<void()> call) { PostCall(MainThreadId(), std::move(call)); }
+
+void JoinAllThreads() {
+  CancelSentCalls(MainThreadId());
+  for (;;) {
+    std::vector<std::pair<uint64_t, TThread*>> all;
+    {
+      Registry& r = R();
+      std::lock_guard hold(r.m);
+      all.assign(r.live.begin(), r.live.end());
+    }
+    if (all.empty()) return;
+    for (auto& [serial, t] : all) t->Terminate();
+    for (auto& [serial, t] : all) {
+      if (!Take(serial)) continue;
+      t->WaitFor();
+      t->Join();
+      if (t->FreeOnTerminate) t->Free();
+    }
+  }
+}
+
+int LiveThreadCount() {
+  Registry& r = R();
+  std::lock_guard hold(r.m);
+  return static_cast<int>(r.live.size());
+}
+
+}  // namespace plat

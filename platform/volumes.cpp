@@ -1,0 +1,634 @@
+#include "platform/volumes.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+namespace plat {
+
+// --- errors
+
+bool IsDeviceGoneErrno(int err) {
+  return err == ENOENT || err == ENXIO || err == ENODEV || err == ENOMEDIUM;
+}
+
+int32_t DeviceErrorCode(int err, TDeviceOp op, bool gone) {
+  if (gone || IsDeviceGoneErrno(err)) return kDeviceNotReady;
+  switch (op) {
+    case TDeviceOp::Open:
+      return (err == EACCES || err == EPERM) ? kDeviceAccessDenied : kDeviceOpenFailed;
+    case TDeviceOp::Seek:
+      return kDeviceSeekFailed;
+    case TDeviceOp::Read:
+      return kDeviceReadFailed;
+  }
+  return kDeviceReadFailed;
+}
+
+// --- geometry
+
+TDiskGeometry GeometryForSize(int64_t size, uint32_t sector_size) {
+  TDiskGeometry g;
+  if (sector_size == 0) sector_size = 512;
+  g.BytesPerSector = sector_size;
+  const int64_t sectors = size / sector_size;
+  if (sectors > 0 && sectors % (255 * 63) == 0) {
+    g.TracksPerCylinder = 255;
+    g.SectorsPerTrack = 63;
+    g.Cylinders = sectors / (255 * 63);
+    return g;
+  }
+  uint32_t track = 64;
+  while (track > 1 && sectors % track != 0) track /= 2;
+  g.TracksPerCylinder = 1;
+  g.SectorsPerTrack = track;
+  g.Cylinders = sectors / track;
+  return g;
+}
+
+// --- the system's devices
+
+namespace {
+
+class TSystemDeviceFile : public TDeviceFile {
+ public:
+  TSystemDeviceFile(int fd, std::string path, const struct stat& st)
+      : fd_(fd), path_(std::move(path)), block_(S_ISBLK(st.st_mode)), rdev_(st.st_rdev) {}
+  ~TSystemDeviceFile() override { ::close(fd_); }
+
+  int64_t Seek(int64_t offset, int& err) override {
+    const off_t r = ::lseek(fd_, offset, SEEK_SET);
+    if (r < 0) err = errno;
+    return r;
+  }
+
+  int64_t Read(void* buffer, int64_t count, int& err) override {
+    auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        err = errno;
+        return -1;
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
+  int64_t Size() override {
+    if (block_) {
+      uint64_t bytes = 0;
+      if (::ioctl(fd_, BLKGETSIZE64, &bytes) == 0) return static_cast<int64_t>(bytes);
+      return -1;
+    }
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) return -1;
+    return st.st_size;
+  }
+
+  uint32_t SectorSize() override {
+    if (block_) {
+      int bytes = 0;
+      if (::ioctl(fd_, BLKSSZGET, &bytes) == 0 && bytes > 0) return static_cast<uint32_t>(bytes);
+    }
+    return 512;
+  }
+
+  // An unplugged card's node disappears from /dev, or a new device takes its name.
+  bool Gone() override {
+    if (!block_) return false;
+    struct stat st {};
+    if (::stat(path_.c_str(), &st) != 0) return IsDeviceGoneErrno(errno);
+    return !S_ISBLK(st.st_mode) || st.st_rdev != rdev_;
+  }
+
+  int Handle() const override { return fd_; }
+
+ private:
+  int fd_;
+  std::string path_;
+  bool block_;
+  dev_t rdev_;
+};
+
+class TSystemDeviceLayer : public TDeviceLayer {
+ public:
+  std::unique_ptr<TDeviceFile> Open(const std::string& path, int& err) override {
+    // Sources are sacred: read-only, whatever the caller asked for.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+      err = errno;
+      return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+      err = S_ISDIR(st.st_mode) ? EISDIR : errno;
+      ::close(fd);
+      return nullptr;
+    }
+    return std::make_unique<TSystemDeviceFile>(fd, path, st);
+  }
+};
+
+std::atomic<TDeviceLayer*> g_layer{nullptr};
+
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+uint32_t Le32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
+uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+std::string Utf16LeToUtf8(const uint8_t* p, size_t units) {
+  std::string out;
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t c = Le16(p + 2 * i);
+    if (c == 0) break;
+    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
+      const uint32_t lo = Le16(p + 2 * (i + 1));
+      if (lo >= 0xDC00 && lo < 0xE000) {
+        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
+        ++i;
+      }
+    }
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+// FAT labels are 11 OEM bytes padded with blanks; bytes above ASCII are kept
+// as Latin-1 so the text stays valid UTF-8.
+std::string FatLabel(const uint8_t* p) {
+  size_t n = 11;
+  while (n > 0 && (p[n - 1] == ' ' || p[n - 1] == 0)) --n;
+  std::string out;
+  for (size_t i = 0; i < n; ++i) AppendUtf8(out, p[i]);
+  return out;
+}
+
+bool IsPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
+
+constexpr uint32_t kFatFlags = 0x00000006;  // case-preserved names, Unicode on disk
+constexpr uint32_t kNtfsFlags = 0x000700FF;
+
+// The label entry of a FAT root directory held in `dir`; false at its end
+// marker without one, true with `found` when it was met.
+bool ScanFatDirForLabel(const uint8_t* dir, size_t size, std::string& label, bool& ended) {
+  for (size_t off = 0; off + 32 <= size; off += 32) {
+    const uint8_t* e = dir + off;
+    if (e[0] == 0) {
+      ended = true;
+      return false;
+    }
+    if (e[0] == 0xE5) continue;
+    const uint8_t attr = e[11];
+    if (attr == 0x0F) continue;
+    if ((attr & 0x08) && !(attr & 0x10)) {
+      label = FatLabel(e);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool ParseFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
+  const uint32_t bps = Le16(s + 11);
+  const uint32_t spc = s[13];
+  const uint32_t reserved = Le16(s + 14);
+  const uint32_t fats = s[16];
+  const uint32_t root_entries = Le16(s + 17);
+  const uint32_t total16 = Le16(s + 19);
+  const uint32_t fat16_size = Le16(s + 22);
+  const uint32_t total32 = Le32(s + 32);
+  if (bps < 512 || bps > 4096 || !IsPowerOfTwo(bps)) return false;
+  if (!IsPowerOfTwo(spc) || reserved == 0 || fats == 0) return false;
+  if (s[0] != 0xEB && s[0] != 0xE9) return false;
+  const uint32_t fat_size = fat16_size ? fat16_size : Le32(s + 36);
+  const int64_t total = total16 ? total16 : total32;
+  const int64_t root_sectors = (static_cast<int64_t>(root_entries) * 32 + bps - 1) / bps;
+  const int64_t meta = reserved + static_cast<int64_t>(fats) * fat_size + root_sectors;
+  if (fat_size == 0 || total <= meta) return false;
+  const int64_t clusters = (total - meta) / spc;
+  fs.FatBits = clusters < 4085 ? 12 : clusters < 65525 ? 16 : 32;
+  fs.FileSystemName = fs.FatBits == 32 ? "FAT32" : "FAT";
+  fs.BytesPerSector = bps;
+  fs.SectorsPerCluster = spc;
+  fs.TotalClusters = clusters;
+  fs.MaxComponentLength = 255;
+  fs.FileSystemFlags = kFatFlags;
+  const uint8_t* ext = fs.FatBits == 32 ? s + 64 : s + 36;  // extended boot record
+  const bool has_ext = ext[2] == 0x29 || ext[2] == 0x28;
+  if (has_ext) fs.Serial = Le32(ext + 3);
+  std::string bpb_label;
+  if (ext[2] == 0x29) {
+    bpb_label = FatLabel(ext + 7);
+    if (bpb_label == "NO NAME") bpb_label.clear();
+  }
+  fs.Label = bpb_label;
+  if (!file) return true;
+
+  // Windows takes the label from the root directory, not the boot sector.
+  const int64_t fat_start = static_cast<int64_t>(reserved) * bps;
+  const int64_t cluster_bytes = static_cast<int64_t>(spc) * bps;
+  int err = 0;
+  bool found = false;
+  std::string label;
+  bool ended = false;
+  bool readable = true;
+  if (fs.FatBits != 32) {
+    std::vector<uint8_t> dir(static_cast<size_t>(root_sectors * bps));
+    const int64_t at = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
+    readable = ReadExactAt(*file, at, dir.data(), static_cast<int64_t>(dir.size()), err);
+    if (readable) found = ScanFatDirForLabel(dir.data(), dir.size(), label, ended);
+  } else {
+    const int64_t data_start = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
+    uint32_t cluster = Le32(s + 44);
+    std::vector<uint8_t> dir(static_cast<size_t>(cluster_bytes));
+    for (int steps = 0; steps < 64 && !found && !ended; ++steps) {
+      if (cluster < 2 || cluster >= clusters + 2) break;
+      if (!ReadExactAt(*file, data_start + (static_cast<int64_t>(cluster) - 2) * cluster_bytes,
+                       dir.data(), cluster_bytes, err)) {
+        readable = false;
+        break;
+      }
+      found = ScanFatDirForLabel(dir.data(), dir.size(), label, ended);
+      uint8_t next[4];
+      if (!ReadExactAt(*file, fat_start + static_cast<int64_t>(cluster) * 4, next, 4, err)) break;
+      cluster = Le32(next) & 0x0FFFFFFF;
+    }
+  }
+  if (readable) fs.Label = found ? label : std::string();
+
+  // Free clusters: FAT32 keeps a count in its information sector; the small
+  // FATs are counted.
+  if (fs.FatBits == 32) {
+    const uint32_t info_sector = Le16(s + 48);
+    std::vector<uint8_t> info(bps);
+    if (info_sector && ReadExactAt(*file, static_cast<int64_t>(info_sector) * bps, info.data(),
+                                   bps, err) &&
+        Le32(info.data()) == 0x41615252 && Le32(info.data() + 484) == 0x61417272) {
+      const uint32_t free = Le32(info.data() + 488);
+      if (free != 0xFFFFFFFF && free <= clusters) fs.FreeClusters = free;
+    }
+  } else {
+    std::vector<uint8_t> fat(static_cast<size_t>(fat_size) * bps);
+    if (ReadExactAt(*file, fat_start, fat.data(), static_cast<int64_t>(fat.size()), err)) {
+      int64_t free = 0;
+      for (int64_t c = 2; c < clusters + 2; ++c) {
+        uint32_t v;
+        if (fs.FatBits == 16) {
+          if (static_cast<size_t>(c * 2 + 2) > fat.size()) break;
+          v = Le16(&fat[static_cast<size_t>(c * 2)]);
+        } else {
+          const size_t at = static_cast<size_t>(c + c / 2);
+          if (at + 2 > fat.size()) break;
+          const uint32_t pair = Le16(&fat[at]);
+          v = (c & 1) ? pair >> 4 : pair & 0x0FFF;
+        }
+        if (v == 0) ++free;
+      }
+      fs.FreeClusters = free;
+    }
+  }
+  return true;
+}
+
+bool ParseExFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
+  const uint32_t bps_shift = s[108];
+  const uint32_t spc_shift = s[109];
+  if (bps_shift < 9 || bps_shift > 12 || spc_shift > 25 - bps_shift) return false;
+  fs.FileSystemName = "exFAT";
+  fs.BytesPerSector = 1u << bps_shift;
+  fs.SectorsPerCluster = 1u << spc_shift;
+  fs.TotalClusters = Le32(s + 92);
+  fs.Serial = Le32(s + 100);
+  fs.MaxComponentLength = 255;
+  fs.FileSystemFlags = kFatFlags;
+  if (!file) return true;
+  const int64_t heap = static_cast<int64_t>(Le32(s + 88)) << bps_shift;
+  const uint32_t root = Le32(s + 96);
+  const int64_t cluster_bytes = int64_t{1} << (bps_shift + spc_shift);
+  if (root < 2) return true;
+  std::vector<uint8_t> dir(static_cast<size_t>(std::min<int64_t>(cluster_bytes, 1 << 16)));
+  int err = 0;
+  if (!ReadExactAt(*file, heap + (static_cast<int64_t>(root) - 2) * cluster_bytes, dir.data(),
+                   static_cast<int64_t>(dir.size()), err))
+    return true;
+  for (size_t off = 0; off + 32 <= dir.size(); off += 32) {
+    const uint8_t* e = &dir[off];
+    if (e[0] == 0) break;
+    if (e[0] == 0x83) {
+      fs.Label = Utf16LeToUtf8(e + 2, std::min<size_t>(e[1], 11));
+      break;
+    }
+  }
+  return true;
+}
+
+bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
+  const uint32_t bps = Le16(s + 11);
+  if (bps < 256 || bps > 4096 || !IsPowerOfTwo(bps)) return false;
+  const uint32_t raw_spc = s[13];
+  const uint32_t spc = raw_spc > 0x80 ? 1u << (256 - raw_spc) : raw_spc;
+  if (!IsPowerOfTwo(spc)) return false;
+  fs.FileSystemName = "NTFS";
+  fs.BytesPerSector = bps;
+  fs.SectorsPerCluster = spc;
+  fs.TotalClusters = static_cast<int64_t>(Le64(s + 40) / spc);
+  fs.Serial = Le32(s + 72);  // Windows reports the low half of the 64-bit number
+  fs.MaxComponentLength = 255;
+  fs.FileSystemFlags = kNtfsFlags;
+  if (!file) return true;
+
+  // The label is the $VOLUME_NAME attribute of MFT record 3 ($Volume).
+  const int64_t cluster_bytes = static_cast<int64_t>(spc) * bps;
+  const int8_t per_record = static_cast<int8_t>(s[64]);
+  const int64_t record_size =
+      per_record < 0 ? int64_t{1} << std::min(-per_record, 20) : per_record * cluster_bytes;
+  if (record_size < 512 || record_size > (1 << 20)) return true;
+  const int64_t mft = static_cast<int64_t>(Le64(s + 48)) * cluster_bytes;
+  std::vector<uint8_t> rec(static_cast<size_t>(record_size));
+  int err = 0;
+  if (!ReadExactAt(*file, mft + 3 * record_size, rec.data(), record_size, err)) return true;
+  if (std::memcmp(rec.data(), "FILE", 4) != 0) return true;
+  const size_t usa = Le16(&rec[4]);
+  const size_t usa_count = Le16(&rec[6]);
+  if (usa + usa_count * 2 > rec.size()) return true;
+  for (size_t i = 1; i < usa_count; ++i) {
+    const size_t at = i * 512 - 2;
+    if (at + 2 > rec.size()) break;
+    rec[at] = rec[usa + 2 * i];
+    rec[at + 1] = rec[usa + 2 * i + 1];
+  }
+  size_t off = Le16(&rec[20]);
+  while (off + 24 <= rec.size()) {
+    const uint32_t type = Le32(&rec[off]);
+    const uint32_t len = Le32(&rec[off + 4]);
+    if (type == 0xFFFFFFFF || len < 24 || off + len > rec.size()) break;
+    if (type == 0x60 && rec[off + 8] == 0) {
+      const uint32_t value_len = Le32(&rec[off + 16]);
+      const uint32_t value_off = Le16(&rec[off + 20]);
+      if (value_off + value_len <= len) fs.Label = Utf16LeToUtf8(&rec[off + value_off], value_len / 2);
+      break;
+    }
+    off += len;
+  }
+  return true;
+}
+
+std::string ReadSmallFile(const std::string& path) {
+  std::ifstream in(path);
+  if (!in) return {};
+  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
+  return s;
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// mountinfo writes blanks and a few other bytes as \ooo.
+std::string UnescapeMountField(const std::string& s) {
+  std::string out;
+  for (size_t i = 0; i < s.size(); ++i) {
+    const bool octal = s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7' &&
+                       s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7';
+    if (octal) {
+      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+      i += 3;
+    } else {
+      out += s[i];
+    }
+  }
+  return out;
+}
+
+std::vector<std::string> ListDir(const std::string& path) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(path.c_str());
+  if (!d) return names;
+  while (dirent* e = ::readdir(d)) {
+    const std::string n = e->d_name;
+    if (n != "." && n != "..") names.push_back(n);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+
+// udev's /dev/disk/by-label names, for volumes whose boot sector we may not read.
+std::string LabelFromLinks(const std::string& dev_root, const std::string& name) {
+  const std::string dir = dev_root + "/disk/by-label";
+  for (const std::string& link : ListDir(dir)) {
+    char target[PATH_MAX];
+    const ssize_t n = ::readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
+    if (n <= 0) continue;
+    target[n] = 0;
+    const std::string t = target;
+    if (t.size() >= name.size() + 1 && t.compare(t.size() - name.size() - 1, std::string::npos,
+                                                 "/" + name) == 0) {
+      std::string out;
+      for (size_t i = 0; i < link.size(); ++i) {
+        if (link.compare(i, 2, "\\x") == 0 && i + 3 < link.size()) {
+          out += static_cast<char>(std::stoi(link.substr(i + 2, 2), nullptr, 16));
+          i += 3;
+        } else {
+          out += link[i];
+        }
+      }
+      return out;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+TDeviceLayer& SystemDeviceLayer() {
+  static TSystemDeviceLayer layer;
+  return layer;
+}
+
+TDeviceLayer& DeviceLayer() {
+  TDeviceLayer* l = g_layer.load();
+  return l ? *l : SystemDeviceLayer();
+}
+
+TDeviceLayer* SetDeviceLayer(TDeviceLayer* layer) { return g_layer.exchange(layer); }
+
+bool ReadExactAt(TDeviceFile& file, int64_t offset, void* buffer, int64_t count, int& err) {
+  err = 0;
+  if (file.Seek(offset, err) != offset) return false;
+  return file.Read(buffer, count, err) == count;
+}
+
+// --- boot sectors
+
+bool ParseBootSector(const uint8_t* sector, size_t size, TVolumeFileSystem& fs,
+                     TDeviceFile* file) {
+  fs = TVolumeFileSystem();
+  if (size < 512) return false;
+  bool ok = false;
+  if (std::memcmp(sector + 3, "EXFAT   ", 8) == 0) {
+    ok = ParseExFat(sector, fs, file);
+  } else if (std::memcmp(sector + 3, "NTFS    ", 8) == 0) {
+    ok = ParseNtfs(sector, fs, file);
+  } else if (sector[510] == 0x55 && sector[511] == 0xAA) {
+    ok = ParseFat(sector, fs, file);
+  }
+  if (!ok) fs = TVolumeFileSystem();
+  return ok;
+}
+
+bool QueryVolume(const std::string& path, TVolumeInfo& info, int32_t& code, int& err,
+                 const TVolumeRoots& roots) {
+  info = TVolumeInfo();
+  code = 0;
+  err = 0;
+  std::unique_ptr<TDeviceFile> file = DeviceLayer().Open(path, err);
+  if (!file) {
+    code = DeviceErrorCode(err, TDeviceOp::Open);
+    return false;
+  }
+  info.Size = file->Size();
+  info.SectorSize = file->SectorSize();
+  std::vector<uint8_t> boot(4096);
+  const int64_t want = std::min<int64_t>(4096, info.Size < 0 ? 4096 : info.Size);
+  if (want >= 512) {
+    if (!ReadExactAt(*file, 0, boot.data(), want, err)) {
+      code = DeviceErrorCode(err, TDeviceOp::Read, file->Gone());
+      return false;
+    }
+    info.Recognised = ParseBootSector(boot.data(), static_cast<size_t>(want), info.FileSystem,
+                                      file.get());
+  }
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
+    const std::string dev =
+        std::to_string(major(st.st_rdev)) + ":" + std::to_string(minor(st.st_rdev));
+    info.MountPoint = FindMountPoint(roots.MountInfo, dev);
+    int64_t total = 0;
+    uint32_t block = 0;
+    if (!info.MountPoint.empty()) MountFreeSpace(info.MountPoint, info.FreeBytes, total, block);
+  }
+  return true;
+}
+
+bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t& total_bytes,
+                    uint32_t& block_size) {
+  struct statvfs sv {};
+  if (::statvfs(mount_point.c_str(), &sv) != 0) return false;
+  const uint64_t unit = sv.f_frsize ? sv.f_frsize : sv.f_bsize;
+  free_bytes = static_cast<int64_t>(sv.f_bavail * unit);
+  total_bytes = static_cast<int64_t>(sv.f_blocks * unit);
+  block_size = static_cast<uint32_t>(unit);
+  return true;
+}
+
+// --- the machine's volumes
+
+std::string FindMountPoint(const std::string& mountinfo_path, const std::string& dev_number) {
+  std::ifstream in(mountinfo_path);
+  std::string line;
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string id, parent, dev, root, mount_point;
+    if (!(fields >> id >> parent >> dev >> root >> mount_point)) continue;
+    if (dev == dev_number) return UnescapeMountField(mount_point);
+  }
+  return {};
+}
+
+std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
+  std::vector<TVolumeEntry> out;
+  for (const std::string& name : ListDir(roots.SysBlock)) {
+    const std::string dir = roots.SysBlock + "/" + name;
+    const bool partition = PathExists(dir + "/partition");
+    if (!partition) {
+      bool has_partitions = false;
+      for (const std::string& sub : ListDir(dir))
+        if (PathExists(dir + "/" + sub + "/partition")) has_partitions = true;
+      if (has_partitions) continue;
+    }
+    TVolumeEntry e;
+    e.Name = name;
+    e.Path = roots.Dev + "/" + name;
+    e.DevNumber = ReadSmallFile(dir + "/dev");
+    const std::string sectors = ReadSmallFile(dir + "/size");
+    e.Size = sectors.empty() ? 0 : std::stoll(sectors) * 512;
+    if (e.Size <= 0) continue;
+
+    // A partition's disk is the directory above it.
+    char resolved[PATH_MAX];
+    std::string disk_dir = dir;
+    if (::realpath(dir.c_str(), resolved)) {
+      disk_dir = resolved;
+      if (partition) disk_dir = disk_dir.substr(0, disk_dir.rfind('/'));
+    }
+    const std::string disk = disk_dir.substr(disk_dir.rfind('/') + 1);
+    if (StartsWith(disk, "sr") || ReadSmallFile(disk_dir + "/device/type") == "5")
+      e.Kind = TVolumeKind::CDRom;
+    else if (StartsWith(disk, "ram") || StartsWith(disk, "zram"))
+      e.Kind = TVolumeKind::RamDisk;
+    else if (StartsWith(disk, "nbd") || StartsWith(disk, "rbd"))
+      e.Kind = TVolumeKind::Remote;
+    else if (ReadSmallFile(disk_dir + "/removable") == "1" || StartsWith(disk, "mmcblk") ||
+             disk_dir.find("/usb") != std::string::npos)
+      e.Kind = TVolumeKind::Removable;
+    else
+      e.Kind = TVolumeKind::Fixed;
+
+    e.MountPoint = FindMountPoint(roots.MountInfo, e.DevNumber);
+    TVolumeInfo info;
+    int32_t code = 0;
+    int err = 0;
+    if (QueryVolume(e.Path, info, code, err, roots) && info.Recognised) {
+      e.Label = info.FileSystem.Label;
+      e.FileSystemName = info.FileSystem.FileSystemName;
+    } else {
+      e.Label = LabelFromLinks(roots.Dev, name);
+    }
+    out.push_back(std::move(e));
+  }
+  return out;
+}
+
+}  // namespace plat

@@ -1,0 +1,269 @@
+#include "platform/volumes.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "platform/testing/fake_devices.h"
+
+namespace {
+
+using plat::TDeviceOp;
+
+TEST(Volumes, ErrnoMapsToTheFrameworkCodesInOnePlace) {
+  struct Case {
+    int err;
+    TDeviceOp op;
+    bool gone;
+    int32_t want;
+  };
+  const Case cases[] = {
+      {ENOENT, TDeviceOp::Open, false, 11},   {ENXIO, TDeviceOp::Open, false, 11},
+      {ENODEV, TDeviceOp::Open, false, 11},   {ENOMEDIUM, TDeviceOp::Open, false, 11},
+      {EACCES, TDeviceOp::Open, false, 10},   {EPERM, TDeviceOp::Open, false, 10},
+      {EISDIR, TDeviceOp::Open, false, 4},    {EIO, TDeviceOp::Read, false, 44},
+      {EIO, TDeviceOp::Read, true, 11},       {ENODEV, TDeviceOp::Read, false, 11},
+      {EINVAL, TDeviceOp::Seek, false, 13},   {ENOMEDIUM, TDeviceOp::Seek, false, 11},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::DeviceErrorCode(c.err, c.op, c.gone), c.want) << std::strerror(c.err);
+}
+
+TEST(Volumes, GeometryMultipliesToTheExactSize) {
+  for (int64_t size : {int64_t{8225280} * 10, int64_t{1} << 20, int64_t{20971520}, int64_t{512 * 7}}) {
+    const plat::TDiskGeometry g = plat::GeometryForSize(size, 512);
+    EXPECT_EQ(g.Cylinders * g.TracksPerCylinder * g.SectorsPerTrack * g.BytesPerSector, size);
+  }
+  EXPECT_EQ(plat::GeometryForSize(int64_t{8225280} * 10, 512).SectorsPerTrack, 63u);
+}
+
+TEST(Volumes, FatImagesGiveLabelSerialAndFileSystem) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  struct Case {
+    plat::test::TFatImageOptions opt;
+    const char* fs;
+    int bits;
+  };
+  const Case cases[] = {
+      {{12, 1024, "SMALL", 0x0000ABCD, 0}, "FAT", 12},
+      {{16, 20480, "CARD 16", 0x12345678, 0}, "FAT", 16},
+      {{32, 65536, "BIG32", 0xDEADBEEF, 1}, "FAT32", 32},
+      {{16, 20480, "", 0xFFFFFFFF, 0}, "FAT", 16},
+  };
+  plat::test::TTempDir dir;
+  for (const auto& c : cases) {
+    const std::string img = dir.File("card.img");
+    std::string msg;
+    ASSERT_TRUE(plat::test::MakeFatImage(img, c.opt, &msg)) << msg;
+    plat::TVolumeInfo info;
+    int32_t code = -1;
+    int err = -1;
+    ASSERT_TRUE(plat::QueryVolume(img, info, code, err));
+    EXPECT_TRUE(info.Recognised);
+    EXPECT_EQ(info.FileSystem.FileSystemName, c.fs);
+    EXPECT_EQ(info.FileSystem.FatBits, c.bits);
+    EXPECT_EQ(info.FileSystem.Label, c.opt.Label);
+    EXPECT_EQ(info.FileSystem.Serial, c.opt.Serial);
+    EXPECT_EQ(info.Size, c.opt.SizeKiB * 1024);
+    EXPECT_EQ(info.FileSystem.MaxComponentLength, 255u);
+    const auto& fs = info.FileSystem;
+    // A fresh volume is free but for the root directory's cluster on FAT32.
+    EXPECT_EQ(fs.FreeClusters, fs.TotalClusters - (c.bits == 32 ? 1 : 0));
+    EXPECT_LE(fs.TotalClusters * fs.SectorsPerCluster * fs.BytesPerSector, info.Size);
+  }
+}
+
+TEST(Volumes, OpenFailuresGiveTheFrameworkCodes) {
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scope(layer);
+  layer.FailOpen("/dev/sdx", EACCES);
+  plat::TVolumeInfo info;
+  int32_t code = 0;
+  int err = 0;
+  EXPECT_FALSE(plat::QueryVolume("/dev/sdx", info, code, err));
+  EXPECT_EQ(code, 10);
+  EXPECT_FALSE(plat::QueryVolume("/dev/nothing", info, code, err));
+  EXPECT_EQ(code, 11);
+  layer.AddDevice("/dev/sdy", std::vector<uint8_t>(8192));
+  layer.FailReads("/dev/sdy", 0, 512);
+  EXPECT_FALSE(plat::QueryVolume("/dev/sdy", info, code, err));
+  EXPECT_EQ(code, 44);
+  layer.Heal("/dev/sdy");
+  EXPECT_TRUE(plat::QueryVolume("/dev/sdy", info, code, err));
+  EXPECT_FALSE(info.Recognised);
+  EXPECT_EQ(info.Size, 8192);
+}
+
+void Put16(std::vector<uint8_t>& b, size_t at, uint16_t v) {
+  b[at] = v & 0xFF;
+  b[at + 1] = v >> 8;
+}
+void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) b[at + i] = (v >> (8 * i)) & 0xFF;
+}
+void PutUtf16(std::vector<uint8_t>& b, size_t at, const char* ascii) {
+  for (size_t i = 0; ascii[i]; ++i) Put16(b, at + 2 * i, static_cast<uint8_t>(ascii[i]));
+}
+
+TEST(Volumes, ExFatLabelComesFromTheRootDirectory) {
+  std::vector<uint8_t> v(1 << 20);
+  std::memcpy(&v[3], "EXFAT   ", 8);
+  Put32(v, 88, 64);           // cluster heap at sector 64
+  Put32(v, 92, 100);          // clusters
+  Put32(v, 96, 4);            // root directory cluster
+  Put32(v, 100, 0xCAFEF00D);  // serial
+  v[108] = 9;                 // 512-byte sectors
+  v[109] = 3;                 // 8 sectors a cluster
+  const size_t root = 64 * 512 + 2 * 4096;
+  v[root] = 0x83;
+  v[root + 1] = 5;
+  PutUtf16(v, root + 2, "PHOTO");
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scope(layer);
+  layer.AddDevice("/dev/mmcblk0p1", v);
+  plat::TVolumeInfo info;
+  int32_t code = 0;
+  int err = 0;
+  ASSERT_TRUE(plat::QueryVolume("/dev/mmcblk0p1", info, code, err));
+  EXPECT_EQ(info.FileSystem.FileSystemName, "exFAT");
+  EXPECT_EQ(info.FileSystem.Label, "PHOTO");
+  EXPECT_EQ(info.FileSystem.Serial, 0xCAFEF00Du);
+  EXPECT_EQ(info.FileSystem.TotalClusters, 100);
+  EXPECT_EQ(info.FileSystem.SectorsPerCluster * info.FileSystem.BytesPerSector, 4096u);
+}
+
+TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
+  std::vector<uint8_t> v(1 << 20);
+  std::memcpy(&v[3], "NTFS    ", 8);
+  Put16(v, 11, 512);
+  v[13] = 8;
+  Put32(v, 40, 2048);        // total sectors
+  Put32(v, 48, 16);          // MFT at cluster 16
+  v[64] = 0xF6;              // records of 2^10 bytes
+  Put32(v, 72, 0x89ABCDEF);  // serial, low half
+  Put32(v, 76, 0x01234567);
+  const size_t rec = 16 * 4096 + 3 * 1024;
+  std::memcpy(&v[rec], "FILE", 4);
+  Put16(v, rec + 4, 48);  // update sequence at 48, 3 entries
+  Put16(v, rec + 6, 3);
+  Put16(v, rec + 48, 0x0007);
+  Put16(v, rec + 510, 0x0007);
+  Put16(v, rec + 1022, 0x0007);
+  Put16(v, rec + 20, 56);  // first attribute
+  const size_t a = rec + 56;
+  Put32(v, a, 0x60);
+  Put32(v, a + 4, 40);
+  Put32(v, a + 16, 12);
+  Put16(v, a + 20, 24);
+  PutUtf16(v, a + 24, "Backup");
+  Put32(v, a + 40, 0xFFFFFFFF);
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scope(layer);
+  layer.AddDevice("/dev/sdc1", v);
+  plat::TVolumeInfo info;
+  int32_t code = 0;
+  int err = 0;
+  ASSERT_TRUE(plat::QueryVolume("/dev/sdc1", info, code, err));
+  EXPECT_EQ(info.FileSystem.FileSystemName, "NTFS");
+  EXPECT_EQ(info.FileSystem.Label, "Backup");
+  EXPECT_EQ(info.FileSystem.Serial, 0x89ABCDEFu);
+  EXPECT_EQ(info.FileSystem.TotalClusters, 256);
+}
+
+// A small sysfs: sda with two partitions, a removable whole disk without
+// partitions, an SD card's partition, a CD drive, an unused loop device, a RAM
+// disk and a network block device.
+class FakeMachine : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    namespace fs = std::filesystem;
+    roots_.SysBlock = dir_.File("sys/class/block");
+    roots_.MountInfo = dir_.File("mountinfo");
+    roots_.Dev = dir_.File("dev");
+    fs::create_directories(roots_.SysBlock);
+    fs::create_directories(roots_.Dev);
+    Disk("pci/block/sda", "8:0", 2000000, "0");
+    Part("pci/block/sda", "sda1", "8:1", 1000000);
+    Part("pci/block/sda", "sda2", "8:2", 999000);
+    Disk("pci/usb1/1-1/block/sdb", "8:16", 40960, "1");
+    Disk("mmc/block/mmcblk0", "179:0", 60000, "0");
+    Part("mmc/block/mmcblk0", "mmcblk0p1", "179:1", 59000);
+    Disk("ata/block/sr0", "11:0", 1000, "1");
+    Disk("virtual/block/loop0", "7:0", 0, "0");
+    Disk("virtual/block/ram0", "1:0", 8192, "0");
+    Disk("virtual/block/nbd0", "43:0", 4096, "0");
+    plat::test::WriteFileText(roots_.MountInfo,
+                              "22 1 8:1 / /mnt/my\\040disk rw - ext4 /dev/sda1 rw\n"
+                              "23 1 8:1 / /other rw - ext4 /dev/sda1 rw\n"
+                              "24 1 179:1 / /media/card rw - vfat /dev/mmcblk0p1 rw\n");
+  }
+
+  void Disk(const std::string& where, const std::string& dev, int64_t sectors,
+            const std::string& removable) {
+    namespace fs = std::filesystem;
+    const std::string d = dir_.File("sys/devices/" + where);
+    fs::create_directories(d);
+    plat::test::WriteFileText(d + "/dev", dev + "\n");
+    plat::test::WriteFileText(d + "/size", std::to_string(sectors) + "\n");
+    plat::test::WriteFileText(d + "/removable", removable + "\n");
+    const std::string name = where.substr(where.rfind('/') + 1);
+    fs::create_symlink(d, roots_.SysBlock + "/" + name);
+  }
+
+  void Part(const std::string& disk, const std::string& name, const std::string& dev,
+            int64_t sectors) {
+    namespace fs = std::filesystem;
+    const std::string d = dir_.File("sys/devices/" + disk + "/" + name);
+    fs::create_directories(d);
+    plat::test::WriteFileText(d + "/dev", dev + "\n");
+    plat::test::WriteFileText(d + "/size", std::to_string(sectors) + "\n");
+    plat::test::WriteFileText(d + "/partition", "1\n");
+    fs::create_symlink(d, roots_.SysBlock + "/" + name);
+  }
+
+  plat::test::TTempDir dir_;
+  plat::TVolumeRoots roots_;
+};
+
+TEST_F(FakeMachine, ListsPartitionsAndDisksWithoutPartitions) {
+  // sdb's "device" is a FAT image, so its label is read from its boot sector;
+  // the card's label comes from udev's links.
+  if (!plat::test::MkfsFatPath().empty()) {
+    ASSERT_TRUE(plat::test::MakeFatImage(roots_.Dev + "/sdb", {16, 20480, "USBSTICK", 1, 0}));
+  }
+  std::filesystem::create_directories(roots_.Dev + "/disk/by-label");
+  std::filesystem::create_symlink("../../mmcblk0p1", roots_.Dev + "/disk/by-label/MY\\x20CARD");
+
+  const auto list = plat::ListVolumes(roots_);
+  std::vector<std::string> names;
+  for (const auto& v : list) names.push_back(v.Name);
+  EXPECT_EQ(names, (std::vector<std::string>{"mmcblk0p1", "nbd0", "ram0", "sda1", "sda2", "sdb",
+                                             "sr0"}));
+  auto get = [&](const std::string& n) {
+    for (const auto& v : list)
+      if (v.Name == n) return v;
+    return plat::TVolumeEntry{};
+  };
+  EXPECT_EQ(get("sda1").Kind, plat::TVolumeKind::Fixed);
+  EXPECT_EQ(get("sda1").MountPoint, "/mnt/my disk");
+  EXPECT_EQ(get("sda1").Size, 1000000LL * 512);
+  EXPECT_EQ(get("sda1").Path, roots_.Dev + "/sda1");
+  EXPECT_EQ(get("sda2").MountPoint, "");
+  EXPECT_EQ(get("sdb").Kind, plat::TVolumeKind::Removable);
+  EXPECT_EQ(get("mmcblk0p1").Kind, plat::TVolumeKind::Removable);
+  EXPECT_EQ(get("mmcblk0p1").MountPoint, "/media/card");
+  EXPECT_EQ(get("mmcblk0p1").Label, "MY CARD");
+  EXPECT_EQ(get("sr0").Kind, plat::TVolumeKind::CDRom);
+  EXPECT_EQ(get("ram0").Kind, plat::TVolumeKind::RamDisk);
+  EXPECT_EQ(get("nbd0").Kind, plat::TVolumeKind::Remote);
+  if (!plat::test::MkfsFatPath().empty()) {
+    EXPECT_EQ(get("sdb").Label, "USBSTICK");
+    EXPECT_EQ(get("sdb").FileSystemName, "FAT");
+  }
+}
+
+}  // namespace

@@ -1,0 +1,97 @@
+// Byte-pattern search over a source stream: single bytes at given positions,
+// one pattern from a start position, and the first of several signatures at
+// positions aligned to a step (the carving probe). The signature formats read
+// their candidates through it and the disk-image reader finds its trailer
+// with it.
+//
+// Reads go through a window of the stream kept here, so that probing a
+// volume at 512-byte steps and looking for an end marker work on whole
+// buffers (memchr, memcmp, a first-byte table) instead of one virtual read
+// per byte. Unreadable bytes read as 0, as the safe reads of the framework
+// make them; a stopped worker makes every search answer "not found".
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/object.h"
+#include "platform/stream.h"
+
+namespace recovery {
+
+using byte_pattern = std::vector<uint8_t>;
+// Indexed from 0; the aligned search answers the index of the one it found.
+using signature_list = std::vector<byte_pattern>;
+
+// Asked before the search reads: true once the work was stopped.
+using terminated_test = std::function<bool()>;
+
+}  // namespace recovery
+
+class TXSearch : public plat::TObject {
+  PLAT_CLASS(TXSearch, plat::TObject)
+
+ public:
+  TXSearch();
+  explicit TXSearch(plat::TStream* stream, recovery::terminated_test terminated = {});
+  ~TXSearch() override;
+
+  // The data searched; not owned. Setting it forgets what was read before.
+  plat::TStream* Stream() const { return stream_; }
+  void SetStream(plat::TStream* stream);
+  void SetTerminatedTest(recovery::terminated_test test) { terminated_ = std::move(test); }
+  bool Terminated() const { return terminated_ && terminated_(); }
+
+  // The stream's size (0 without a stream).
+  int64_t Size() { return StreamSize(); }
+
+  // Forgets the bytes kept from the stream (call after the stream changed).
+  void Invalidate();
+
+  // False when the work is stopped or Position lies outside the stream; a
+  // failed read gives 0 and true (the failure stays in the error entry).
+  bool ReadByte(uint8_t& b, int64_t position);
+  // Count bytes from Position under the same rules as ReadByte: false when
+  // stopped or when any of them lies outside the stream.
+  bool ReadBytes(void* buffer, int64_t count, int64_t position);
+
+  // The High + 1 first bytes of Pattern equal the stream's from Position
+  // (true for High < 0).
+  bool SameBytes(std::span<const uint8_t> pattern, int high, int64_t position);
+  // The Count bytes from Position all equal Value (true for Count 0).
+  bool AllBytesEqual(uint8_t value, int64_t count, int64_t position);
+
+  // The first occurrence of Pattern at or after Start whose bytes all lie at
+  // positions up to Limit (inclusive, lowered to the stream size); -1 when
+  // none, when Start > Limit, or when the work is stopped.
+  int64_t FindBytes(std::span<const uint8_t> pattern, int64_t limit, int64_t start);
+  int64_t FindPattern(std::span<const uint8_t> pattern, int64_t start);
+
+  // The first position P >= Start with P - Base a multiple of Step at which
+  // one of Signatures begins; Index is the lowest index among the signatures
+  // found there. Every byte that decides a candidate must lie at or before
+  // End. -1 (Index -1) when none is found before End, the end of the stream,
+  // or the worker's termination.
+  int64_t FindAligned(const recovery::signature_list& signatures, int& index, int64_t step,
+                      int64_t base, int64_t end, int64_t start);
+
+ private:
+  // Makes the window hold Position, reading at least `want` bytes from it
+  // when the stream has them; false when Position lies outside the stream.
+  bool Fill(int64_t position, int64_t want);
+  void ReadPiece(int64_t position, uint8_t* target, int64_t count);
+  bool InWindow(int64_t position) const {
+    return position >= win_start_ && position < win_start_ + win_len_;
+  }
+  int64_t StreamSize();
+
+  plat::TStream* stream_ = nullptr;
+  recovery::terminated_test terminated_;
+  std::unique_ptr<uint8_t[]> window_;
+  int64_t win_start_ = 0;
+  int64_t win_len_ = 0;
+  int64_t size_ = -1;
+};

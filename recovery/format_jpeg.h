@@ -1,0 +1,19 @@
+// JPEG carving: a file starts with FF D8 and an application segment, its
+// segment headers lead to the scan data, and the first FF D9 after them is
+// its last marker.
+#pragma once
+
+#include "recovery/scan_format.h"
+
+class TXDRScanFormatJPG : public TXDRScanFormat {
+  XDR_SCAN_FORMAT(TXDRScanFormatJPG, TXDRScanFormat, 0, ".jpg", 1)
+
+ public:
+  bool HasThumbnail() override { return true; }
+  int64_t FindEnd(TXSearch& search, int64_t position) override;
+  bool CheckHeader(TXSearch& search, int64_t position) override;
+
+  // The position of the first byte of entropy-coded data, or -1: the segment
+  // walk from FF D8 (first segment E0 to EF) up to the start of scan (DA).
+  int64_t FindScanData(TXSearch& search, int64_t position);
+};

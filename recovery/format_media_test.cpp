@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+
+#include "recovery/format_avi.h"
+#include "recovery/format_mov.h"
+#include "recovery/format_mrw.h"
+#include "recovery/testing/media_builders.h"
+#include "recovery/testing/test_streams.h"
+
+using namespace recovery::testing;
+
+namespace {
+
+// A candidate at 4096 inside random bytes.
+struct Candidate {
+  static constexpr int64_t P = 4096;
+  plat::TMemoryStream stream;
+  TXSearch search{&stream};
+  explicit Candidate(const std::vector<uint8_t>& file, size_t tail = 70000) {
+    auto data = RandomBytes(P + file.size() + tail, 7);
+    Put(data, P, file);
+    LoadStream(stream, data);
+  }
+};
+
+}  // namespace
+
+TEST(MrwFormat, LengthFollowsFromTheSensorSizeAndSampleBits) {
+  struct Case {
+    uint16_t w, h;
+    uint8_t bits;
+    int64_t data;
+  };
+  const Case cases[] = {
+      {3000, 2000, 12, 9000000},
+      {3000, 2000, 16, 12000000},
+      {3, 3, 16, 16},  // odd pixel count rounded down to even
+      {3, 3, 12, 12},
+  };
+  for (const auto& c : cases) {
+    Candidate cand(MrwHeader(0x1000, c.w, c.h, c.bits));
+    auto mrw = TXDRScanFormatMRW::FormatClass().Create();
+    EXPECT_EQ(mrw->FindEnd(cand.search, Candidate::P), Candidate::P + 0x1000 + c.data - 1);
+    EXPECT_EQ(mrw->Width, c.w);
+    EXPECT_EQ(mrw->Height, c.h);
+    EXPECT_TRUE(mrw->CheckHeader(cand.search, Candidate::P));
+  }
+}
+
+TEST(MrwFormat, RejectsZeroSizesAndOtherHeaders) {
+  auto mrw = TXDRScanFormatMRW::FormatClass().Create();
+  Candidate zero_width(MrwHeader(0x1000, 0, 2000, 12));
+  EXPECT_EQ(mrw->FindEnd(zero_width.search, Candidate::P), -1);
+  auto other = MrwHeader(0x1000, 10, 10, 12);
+  other[0] = 'X';
+  Candidate foreign(other);
+  EXPECT_EQ(mrw->FindEnd(foreign.search, Candidate::P), -1);
+  EXPECT_FALSE(mrw->CheckHeader(foreign.search, Candidate::P));
+}
+
+TEST(AviFormat, EndsWithItsFirstRiffChunk) {
+  auto avi = TXDRScanFormatAVI::FormatClass().Create();
+  Candidate ok(AviFile(1000, 1008));
+  EXPECT_EQ(avi->FindEnd(ok.search, Candidate::P), Candidate::P + 1007);
+  Candidate empty(AviFile(0, 1008));
+  EXPECT_EQ(avi->FindEnd(empty.search, Candidate::P), -1);
+  auto wave = AviFile(1000, 1008);
+  std::copy_n("WAVE", 4, wave.begin() + 8);
+  Candidate other(wave);
+  EXPECT_EQ(avi->FindEnd(other.search, Candidate::P), -1);
+}
+
+TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
+  struct Case {
+    std::vector<uint8_t> ftyp;
+    uint8_t want_id;
+  };
+  const Case cases[] = {
+      {FtypBox("qt  ", {"qt  ", "    "}), 15},
+      {FtypBox("mp42", {"isom", "avc1"}), 16},
+      {FtypBox("isom", {"iso2", "mp41"}), 16},
+      {FtypBox("MP42", {"MP41", "ISOM"}), 15},  // the brand is compared in lower case only
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(c.ftyp.size() == 24 || c.ftyp.size() == 28 || c.ftyp.size() == 32);
+    const auto file = Concat({c.ftyp, BoxOfSize("moov", 1000, 1000), BoxOfSize("mdat", 50000, 50000)});
+    Candidate cand(file);
+    // Zeros after the last box end the walk.
+    auto data = cand.stream.Bytes();
+    std::fill(data.begin() + Candidate::P + static_cast<int64_t>(file.size()),
+              data.begin() + Candidate::P + static_cast<int64_t>(file.size()) + 16, 0);
+    LoadStream(cand.stream, data);
+    auto mov = TXDRScanFormatMOV::FormatClass().Create();
+    EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P),
+              Candidate::P + static_cast<int64_t>(file.size()) - 1);
+    EXPECT_EQ(mov->FormatID, c.want_id);
+    EXPECT_EQ(mov->DetectedExtension(), c.want_id == 16 ? ".mp4" : ".mov");
+  }
+}
+
+TEST(MovFormat, TheSpecifiedExampleEndsAt51023) {
+  const auto file = Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("moov", 1000, 1000),
+                            BoxOfSize("mdat", 50000, 50000), std::vector<uint8_t>(64, 0)});
+  Candidate cand(file);
+  auto mov = TXDRScanFormatMOV::FormatClass().Create();
+  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), Candidate::P + 51023);
+}
+
+TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
+  struct Case {
+    std::vector<uint8_t> after_ftyp;
+    int64_t want_length;  // of the file found
+  };
+  std::vector<uint8_t> large_negative = {0, 0, 0, 1, 'm', 'd', 'a', 't',
+                                         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0};
+  std::vector<uint8_t> large_small = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 12};
+  std::vector<uint8_t> large_ok = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 40};
+  large_ok.resize(40);
+  const Case cases[] = {
+      {BoxOfSize("free", 4, 16), 24},        // smaller than its header
+      {large_negative, 24},                  // negative as a 64-bit number
+      {large_small, 24},                     // 64-bit size under its 16-byte header
+      {Concat({large_ok, std::vector<uint8_t>(8, 0)}), 64},
+      {BoxOfSize("abcd", 100, 100), 24},     // unknown type
+  };
+  for (const auto& c : cases) {
+    Candidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), c.after_ftyp}));
+    auto mov = TXDRScanFormatMOV::FormatClass().Create();
+    EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), Candidate::P + c.want_length - 1);
+  }
+}
+
+TEST(MovFormat, RequiresOneOfItsSignatures) {
+  Candidate cand(Concat({Box("ftyp", std::vector<uint8_t>(12, 'a')), BoxOfSize("mdat", 64, 64)}));
+  auto mov = TXDRScanFormatMOV::FormatClass().Create();
+  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);  // a 20-byte ftyp
+  Candidate skip(Concat({BoxOfSize("skip", 280, 280), BoxOfSize("mdat", 64, 64), std::vector<uint8_t>(8, 0)}));
+  EXPECT_EQ(mov->FindEnd(skip.search, Candidate::P), Candidate::P + 344 - 1);
+  EXPECT_EQ(mov->FormatID, 15);
+}
+
+TEST(MovFormat, AStoppedWorkerEndsTheWalk) {
+  Candidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("mdat", 64, 64)}));
+  cand.search.SetTerminatedTest([] { return true; });
+  auto mov = TXDRScanFormatMOV::FormatClass().Create();
+  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
+}

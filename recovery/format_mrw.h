@@ -1,0 +1,13 @@
+// Minolta raw files: a fixed header that gives the data offset and the
+// sensor size, from which the file's length follows.
+#pragma once
+
+#include "recovery/scan_format.h"
+
+class TXDRScanFormatMRW : public TXDRScanFormat {
+  XDR_SCAN_FORMAT(TXDRScanFormatMRW, TXDRScanFormat, 12, ".mrw", 32)
+
+ public:
+  int64_t FindEnd(TXSearch& search, int64_t position) override;
+  bool CheckHeader(TXSearch& search, int64_t position) override;
+};

@@ -1,0 +1,50 @@
+// The TIFF-based camera formats (TIFF, DNG and the raw files of several
+// makers) share one walk over the TIFF directories: the largest end of any
+// data they point at is the file's length, and the maker's texts and a few
+// tags tell the formats apart afterwards. An embedded JPEG preview, when
+// found, gives the thumbnail.
+#pragma once
+
+#include <string>
+
+#include "recovery/scan_format.h"
+
+class TXDRScanFormatTIF : public TXDRScanFormat {
+  XDR_SCAN_FORMAT(TXDRScanFormatTIF, TXDRScanFormat, 1, ".tif", 6)
+
+ public:
+  // The offset within the file of a JPEG preview; 0 when none.
+  int64_t EmbeddedOffset = 0;
+
+  bool HasThumbnail() override { return true; }
+  int64_t FindEnd(TXSearch& search, int64_t position) override;
+  bool CheckHeader(TXSearch& search, int64_t position) override;
+
+  // What the walk read of the maker (upper case), for diagnostics and tests.
+  const std::string& Make() const { return make_; }
+  const std::string& Model() const { return model_; }
+
+ private:
+  class Walk;
+  std::string make_;
+  std::string model_;
+};
+
+#define XDR_TIFF_FORMAT(Name, Id, Ext, Mask)  \
+  class Name : public TXDRScanFormatTIF {     \
+    XDR_SCAN_FORMAT(Name, TXDRScanFormatTIF, Id, Ext, Mask) \
+  }
+
+XDR_TIFF_FORMAT(TXDRScanFormatDNG, 2, ".dng", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatCR2, 3, ".cr2", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatNEF, 4, ".nef", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatORF, 5, ".orf", 8);
+XDR_TIFF_FORMAT(TXDRScanFormatPEF, 6, ".pef", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatARW, 7, ".arw", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatARWTIF, 8, ".arw", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatSRF, 9, ".srf", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatSR2, 10, ".sr2", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatRAW, 11, ".raw", 6);
+XDR_TIFF_FORMAT(TXDRScanFormatRW2, 13, ".rw2", 16);
+
+#undef XDR_TIFF_FORMAT

@@ -1,1 +1,0 @@
-// Placeholder translation unit so the recovery library exists before its units do.

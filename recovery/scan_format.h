@@ -1,0 +1,109 @@
+// The kinds of file that the carving pass recognises. Each is a class derived
+// from TXDRScanFormat: it names its format id, its extension and the
+// signatures at which such a file begins, checks a candidate, finds where the
+// file ends and makes a thumbnail. This unit holds the base class, the table
+// of the seventeen formats and eleven signatures, the look-ups between them,
+// and the extension groups of the file-type filter.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <span>
+#include <string_view>
+
+#include "platform/object.h"
+#include "recovery/byte_search.h"
+
+class TXDRScanFormat;
+
+// What the framework's class references of the formats carry: the class
+// functions (id, extension, signature mask) and a factory.
+struct TXDRScanFormatClass {
+  uint8_t FormatID;
+  const char* Extension;  // with its dot, lower case
+  uint32_t SignatureMask;  // bit i: signature i starts files of this format
+  const plat::TClass& (*Class)();
+  TXDRScanFormat* (*NewInstance)();
+
+  // A new format object with its creation hook run.
+  plat::Owned<TXDRScanFormat> Create() const;
+  const std::string& ClassName() const { return Class().ClassName(); }
+};
+
+// Gives a format class its class reference. Put it first in the class body.
+#define XDR_SCAN_FORMAT(Name, Parent, Id, Ext, Mask)                                        \
+  PLAT_CLASS(Name, Parent)                                                                  \
+                                                                                            \
+ public:                                                                                    \
+  static const TXDRScanFormatClass& FormatClass() {                                         \
+    static const TXDRScanFormatClass cls{                                                   \
+        Id, Ext, Mask, &Name::StaticClass,                                                  \
+        []() -> TXDRScanFormat* { return new Name(); }};                                    \
+    return cls;                                                                             \
+  }                                                                                         \
+  const TXDRScanFormatClass& ClassRef() const override { return FormatClass(); }            \
+                                                                                            \
+ private:
+
+class TXDRScanFormat : public plat::TObject {
+  PLAT_CLASS(TXDRScanFormat, plat::TObject)
+
+ public:
+  // The detected format: the class's id at creation, changed by some rules
+  // (a TIFF that turns out to be a Nikon file becomes a NEF).
+  uint8_t FormatID = 0;
+  // The picture's size when the format reads it.
+  int32_t Width = 0;
+  int32_t Height = 0;
+
+  virtual const TXDRScanFormatClass& ClassRef() const = 0;
+
+  virtual bool HasThumbnail() { return false; }
+  // The position of the file's last byte when a file of this format begins at
+  // Position; -1 otherwise. Never raises.
+  virtual int64_t FindEnd(TXSearch& search, int64_t position);
+  virtual bool CheckHeader(TXSearch& search, int64_t position);
+
+  // The extension of the format now detected.
+  std::string DetectedExtension() const;
+
+  void Construct() override;
+};
+
+// Every format's bit.
+inline constexpr uint32_t AllFormatsMask = (1u << 17) - 1;
+inline constexpr int kSignatureCount = 11;
+inline constexpr int kFormatCount = 17;
+
+// The eleven signatures, by number.
+const recovery::byte_pattern& Signature(int number);
+
+// The class of an id (its low 7 bits); ids outside 1-16 give the JPEG class.
+const TXDRScanFormatClass& ScanFormatClassOf(uint8_t id);
+// The class of the first id whose extension equals Ext in lower case; none
+// when no format has it.
+const TXDRScanFormatClass* ScanFormatClassByExtension(std::string_view ext);
+// The signatures of the formats in FormatMask, in signature order;
+// IndexMap[number] is a signature's index in the list, -1 when left out.
+void BuildSignatureList(recovery::signature_list& signatures,
+                        std::array<int, kSignatureCount>& index_map, uint32_t format_mask);
+// The signature number whose list index is ListIndex; 0 when none.
+int SignatureOfIndex(const std::array<int, kSignatureCount>& index_map, int list_index);
+// The first format that a signature starts.
+const TXDRScanFormatClass& FormatOfSignature(int number);
+
+// The extension groups of the file-type filter, in their order.
+std::span<const char* const> ImageExtensions();
+std::span<const char* const> VideoExtensions();
+std::span<const char* const> AudioExtensions();
+// 1 image, 2 video, 3 audio, 0 none (Ext in any case).
+int ExtensionGroup(std::string_view ext);
+
+namespace recovery {
+
+// ASCII lower case (extensions and texts of file headers are ASCII).
+std::string ascii_lower(std::string_view text);
+std::string ascii_upper(std::string_view text);
+
+}  // namespace recovery

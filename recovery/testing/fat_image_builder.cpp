@@ -1,0 +1,230 @@
+#include "recovery/testing/fat_image_builder.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace recovery::testing {
+
+namespace {
+
+void Put16(uint8_t* p, uint32_t v) {
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+  Put16(p, v);
+  Put16(p + 2, v >> 16);
+}
+
+std::string Join(const std::vector<std::string>& argv) {
+  std::string s;
+  for (const auto& a : argv) s += (s.empty() ? "" : " ") + a;
+  return s;
+}
+
+}  // namespace
+
+int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               std::string* output) {
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
+  std::vector<std::string> env_text(env);
+  for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
+  std::vector<char*> envp;
+  for (auto& e : env_text) envp.push_back(e.data());
+  envp.push_back(nullptr);
+
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+  pid_t pid = 0;
+  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string text;
+  char buf[4096];
+  ssize_t n;
+  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
+    if (n > 0) text.append(buf, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  if (output) *output = text;
+  if (rc != 0) return -1;
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0)
+    if (errno != EINTR) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster)
+    : fat_bits_(fat_bits), size_kb_(size_kb), sectors_per_cluster_(sectors_per_cluster) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fat-XXXXXX";
+  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
+  folder_ = pattern;
+  image_ = folder_ + "/volume.img";
+  std::vector<std::string> argv = FormatArgs();
+  argv.insert(argv.begin() + 1, "-C");
+  argv.push_back(std::to_string(size_kb_));
+  std::string out;
+  if (RunProgram(argv, {}, &out) != 0)
+    throw std::runtime_error("mkfs.fat failed: " + Join(argv) + "\n" + out);
+}
+
+FatImageBuilder::~FatImageBuilder() {
+  std::error_code ec;
+  std::filesystem::remove_all(folder_, ec);
+}
+
+std::vector<std::string> FatImageBuilder::FormatArgs() const {
+  std::vector<std::string> argv = {"mkfs.fat", "-F", std::to_string(fat_bits_), "-i", "1234ABCD",
+                                   "-n", "CORVANE"};
+  if (sectors_per_cluster_) {
+    argv.push_back("-s");
+    argv.push_back(std::to_string(sectors_per_cluster_));
+  }
+  argv.push_back(image_);
+  return argv;
+}
+
+void FatImageBuilder::Mtools(const std::string& tool, const std::vector<std::string>& args) {
+  std::vector<std::string> argv = {tool, "-i", image_};
+  argv.insert(argv.end(), args.begin(), args.end());
+  std::string out;
+  if (RunProgram(argv, {"MTOOLS_SKIP_CHECK=1", "MTOOLS_NO_VFAT=1", "TZ=UTC"}, &out) != 0)
+    throw std::runtime_error(tool + " failed: " + Join(argv) + "\n" + out);
+}
+
+void FatImageBuilder::MakeDir(const std::string& path) { Mtools("mmd", {"::/" + path}); }
+
+void FatImageBuilder::AddFile(const std::string& path, const std::vector<uint8_t>& bytes,
+                              int64_t mtime) {
+  const std::string host = folder_ + "/source-" + std::to_string(++serial_) + ".bin";
+  {
+    std::ofstream f(host, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!f) throw std::runtime_error("cannot write " + host);
+  }
+  std::vector<std::string> args;
+  if (mtime) {
+    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
+    utimensat(AT_FDCWD, host.c_str(), times, 0);
+    args.push_back("-m");
+  }
+  args.push_back(host);
+  args.push_back("::/" + path);
+  Mtools("mcopy", args);
+  std::filesystem::remove(host);
+}
+
+void FatImageBuilder::Delete(const std::string& path) { Mtools("mdel", {"::/" + path}); }
+
+void FatImageBuilder::DeleteTree(const std::string& path) { Mtools("mdeltree", {"::/" + path}); }
+
+void FatImageBuilder::QuickFormat() {
+  std::vector<std::string> argv = FormatArgs();
+  std::string out;
+  if (RunProgram(argv, {}, &out) != 0)
+    throw std::runtime_error("mkfs.fat failed: " + Join(argv) + "\n" + out);
+}
+
+std::vector<uint8_t> FatImageBuilder::ReadImage() const {
+  std::ifstream f(image_, std::ios::binary);
+  return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
+
+void FatImageBuilder::WriteImage(const std::vector<uint8_t>& bytes) const {
+  std::ofstream f(image_, std::ios::binary | std::ios::trunc);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot write " + image_);
+}
+
+TXBootSector FatImageBuilder::Boot() const {
+  TXBootSector boot{};
+  std::ifstream f(image_, std::ios::binary);
+  f.read(reinterpret_cast<char*>(boot.data()), boot.size());
+  return boot;
+}
+
+std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
+  std::vector<uint8_t> out(size);
+  uint32_t x = seed * 2654435761u + 12345;
+  for (auto& b : out) {
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    b = static_cast<uint8_t>(1 + x % 254);
+  }
+  return out;
+}
+
+TXBootSector MakeBootSector(const FatGeometry& g) {
+  TXBootSector b{};
+  b[0] = 0xEB;
+  b[1] = 0x3C;
+  b[2] = 0x90;
+  std::memcpy(&b[3], "MSWIN4.1", 8);
+  Put16(&b[11], g.BytesPerSector);
+  b[13] = g.SectorsPerCluster;
+  Put16(&b[14], g.ReservedSectors);
+  b[16] = g.NumberOfFATs;
+  Put16(&b[17], g.MaxRootEntries);
+  b[21] = 0xF8;
+  Put32(&b[32], g.TotalSectors);
+  if (g.FAT32) {
+    Put32(&b[36], g.SectorsPerFAT);
+    Put32(&b[44], g.RootCluster);
+    Put32(&b[67], 0x1234ABCD);
+    std::memcpy(&b[71], "NO NAME    ", 11);
+    std::memcpy(&b[82], "FAT32   ", 8);
+  } else {
+    Put16(&b[22], g.SectorsPerFAT);
+    Put32(&b[39], 0x1234ABCD);
+    std::memcpy(&b[43], "NO NAME    ", 11);
+    std::memcpy(&b[54], "FAT16   ", 8);
+  }
+  b[510] = 0x55;
+  b[511] = 0xAA;
+  return b;
+}
+
+std::vector<uint8_t> MakeDirEntry(const std::string& name11, uint8_t attributes,
+                                  uint32_t first_cluster, uint32_t size, uint16_t date,
+                                  uint16_t time) {
+  std::vector<uint8_t> e(32, 0);
+  std::memset(e.data(), ' ', 11);
+  std::memcpy(e.data(), name11.data(), std::min<size_t>(11, name11.size()));
+  e[11] = attributes;
+  Put16(&e[14], time);
+  Put16(&e[16], date);
+  Put16(&e[18], date);
+  Put16(&e[20], first_cluster >> 16);
+  Put16(&e[22], time);
+  Put16(&e[24], date);
+  Put16(&e[26], first_cluster & 0xFFFF);
+  Put32(&e[28], size);
+  return e;
+}
+
+}  // namespace recovery::testing

@@ -1,0 +1,147 @@
+#include "recovery/testing/media_builders.h"
+
+#include <algorithm>
+#include <cstddef>
+
+namespace recovery::testing {
+
+TiffWriter::TiffWriter(bool little_endian, uint32_t first_directory, std::string_view head)
+    : le_(little_endian) {
+  Grow(8);
+  if (head.empty()) {
+    bytes_[0] = bytes_[1] = little_endian ? 'I' : 'M';
+    U16(2, 42);
+  } else {
+    std::copy(head.begin(), head.begin() + 4, bytes_.begin());
+  }
+  U32(4, first_directory);
+}
+
+void TiffWriter::Grow(size_t end) {
+  if (bytes_.size() < end) bytes_.resize(end);
+}
+
+void TiffWriter::U16(size_t at, uint16_t v) {
+  Grow(at + 2);
+  bytes_[at + (le_ ? 0 : 1)] = static_cast<uint8_t>(v);
+  bytes_[at + (le_ ? 1 : 0)] = static_cast<uint8_t>(v >> 8);
+}
+
+void TiffWriter::U32(size_t at, uint32_t v) {
+  Grow(at + 4);
+  for (int i = 0; i < 4; ++i) {
+    bytes_[at + static_cast<size_t>(le_ ? i : 3 - i)] = static_cast<uint8_t>(v >> (8 * i));
+  }
+}
+
+void TiffWriter::Directory(size_t at, const std::vector<TiffEntry>& entries, uint32_t next) {
+  U16(at, static_cast<uint16_t>(entries.size()));
+  size_t e = at + 2;
+  for (const auto& entry : entries) {
+    U16(e, entry.tag);
+    U16(e + 2, entry.type);
+    U32(e + 4, entry.count);
+    const bool short_in_entry = (entry.type == kShort) && entry.count <= 2;
+    if (short_in_entry) {
+      U32(e + 8, 0);
+      U16(e + 8, static_cast<uint16_t>(entry.value));
+    } else {
+      U32(e + 8, entry.value);
+    }
+    e += 12;
+  }
+  U32(e, next);
+}
+
+void TiffWriter::Text(size_t at, std::string_view text) {
+  Grow(at + text.size() + 1);
+  std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+  bytes_[at + text.size()] = 0;
+}
+
+void TiffWriter::Longs(size_t at, const std::vector<uint32_t>& values) {
+  for (size_t i = 0; i < values.size(); ++i) U32(at + 4 * i, values[i]);
+}
+
+void TiffWriter::Shorts(size_t at, const std::vector<uint16_t>& values) {
+  for (size_t i = 0; i < values.size(); ++i) U16(at + 2 * i, values[i]);
+}
+
+void TiffWriter::Raw(size_t at, const std::vector<uint8_t>& bytes) {
+  Grow(at + bytes.size());
+  std::copy(bytes.begin(), bytes.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+}
+
+void TiffWriter::Pad(size_t size) { Grow(size); }
+
+namespace {
+
+void PutBE(std::vector<uint8_t>& b, size_t at, uint64_t v, int n) {
+  for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
+}
+
+}  // namespace
+
+std::vector<uint8_t> MrwHeader(uint32_t data_offset, uint16_t width, uint16_t height,
+                               uint8_t bits, size_t size) {
+  std::vector<uint8_t> b(std::max<size_t>(size, 33), 0);
+  b[1] = 'M';
+  b[2] = 'R';
+  b[3] = 'M';
+  PutBE(b, 4, data_offset, 4);
+  PutBE(b, 24, width, 2);
+  PutBE(b, 26, height, 2);
+  b[32] = bits;
+  return b;
+}
+
+std::vector<uint8_t> AviFile(uint32_t riff_size, size_t length) {
+  std::vector<uint8_t> b(std::max<size_t>(length, 12), 0);
+  std::copy_n("RIFF", 4, b.begin());
+  for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff_size >> (8 * i));
+  std::copy_n("AVI ", 4, b.begin() + 8);
+  return b;
+}
+
+std::vector<uint8_t> Box(std::string_view type, const std::vector<uint8_t>& content) {
+  std::vector<uint8_t> b(8);
+  PutBE(b, 0, 8 + content.size(), 4);
+  std::copy_n(type.begin(), 4, b.begin() + 4);
+  b.insert(b.end(), content.begin(), content.end());
+  return b;
+}
+
+std::vector<uint8_t> BoxOfSize(std::string_view type, uint32_t size, size_t length) {
+  std::vector<uint8_t> b(std::max<size_t>(length, 8), 0);
+  PutBE(b, 0, size, 4);
+  std::copy_n(type.begin(), 4, b.begin() + 4);
+  return b;
+}
+
+std::vector<uint8_t> FtypBox(std::string_view brand, std::vector<std::string_view> compatible) {
+  std::vector<uint8_t> content(brand.begin(), brand.end());
+  content.resize(8, 0);  // brand and minor version
+  for (auto c : compatible) content.insert(content.end(), c.begin(), c.end());
+  return Box("ftyp", content);
+}
+
+std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
+  std::vector<uint8_t> out;
+  for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+  return out;
+}
+
+std::vector<uint8_t> JpegSkeleton(const std::vector<JpegSegment>& segments, size_t scan,
+                                  bool end) {
+  std::vector<uint8_t> b = {0xFF, 0xD8};
+  for (const auto& s : segments) {
+    const uint16_t length = static_cast<uint16_t>(s.payload + 2);
+    b.insert(b.end(), {0xFF, s.code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    for (uint16_t i = 0; i < s.payload; ++i) b.push_back(static_cast<uint8_t>(i % 0xF0));
+  }
+  for (size_t i = 0; i < scan; ++i) b.push_back(static_cast<uint8_t>(0x11 + i % 0xE0));
+  if (end) b.insert(b.end(), {0xFF, 0xD9});
+  return b;
+}
+
+}  // namespace recovery::testing
