@@ -11,7 +11,6 @@
 #include "platform/graphics_qt.h"
 #include "platform/icon.h"
 #include "platform/jpeg.h"
-#include "platform/screen.h"
 #include "platform/png.h"
 
 namespace plat {
@@ -33,42 +32,6 @@ TColor ColorToRGB(TColor color) {
   if (color == clNone || color == clDefault) return clBlack;
   if (color < 0) return GetSysColor(color & 0xFF);
   return color & 0xFFFFFF;
-}
-
-namespace {
-
-// Multiplied, then divided by 96, halves away from zero.
-int ScaledToScreen(int n) {
-  long long num = static_cast<long long>(n) * ScreenPixelsPerInchY();
-  return static_cast<int>(num >= 0 ? (num + 48) / 96 : -((-num + 48) / 96));
-}
-
-}  // namespace
-
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    case SM_CXBORDER: return 1;
-    case SM_CXDLGFRAME: return ScaledToScreen(3);
-    case SM_CXEDGE: return ScaledToScreen(2);
-    case SM_CXFRAME: return ScaledToScreen(4);
-    case SM_CYHSCROLL:
-    case SM_CXHTHUMB:
-    case SM_CXVSCROLL:
-    case SM_CYVTHUMB: return ScaledToScreen(17);
-    case SM_CXICONSPACING: return ScaledToScreen(75);
-    case SM_CXMENUCHECK: return ScaledToScreen(15);
-    case SM_CXMENUSIZE: return ScaledToScreen(19);
-    case SM_CXMINIMIZED: return ScaledToScreen(160);
-    case SM_CXSIZE: return ScaledToScreen(36);
-    case SM_CXSMICON: return ScaledToScreen(16);
-    case SM_CXSMSIZE: return ScaledToScreen(12);
-    case SM_CYCAPTION: return ScaledToScreen(23);
-    case SM_CYMENU: return ScaledToScreen(20);
-    case SM_CYSMCAPTION: return ScaledToScreen(15);
-    default: return 0;
-  }
 }
 
 int ScreenColorDepth() { return 32; }

@@ -4,6 +4,8 @@
 // Pixels live in memory; nothing here needs a display.
 #pragma once
 
+#include "platform/screen.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,29 +61,6 @@ inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
 
 // Screen metrics that picture code asks for; there is no screen, so these are
 // the values of a plain true-colour desktop.
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
-// The sizes of window parts that the framework reads: the usual sizes at 96
-// dpi, scaled to the screen's pixels per inch (platform/screen.h).
-inline constexpr int SM_CXVSCROLL = 2;
-inline constexpr int SM_CYHSCROLL = 3;
-inline constexpr int SM_CYCAPTION = 4;
-inline constexpr int SM_CXBORDER = 5;
-inline constexpr int SM_CXDLGFRAME = 7;
-inline constexpr int SM_CYVTHUMB = 9;
-inline constexpr int SM_CXHTHUMB = 10;
-inline constexpr int SM_CYMENU = 15;
-inline constexpr int SM_CXSIZE = 30;
-inline constexpr int SM_CXFRAME = 32;
-inline constexpr int SM_CXICONSPACING = 38;
-inline constexpr int SM_CXEDGE = 45;
-inline constexpr int SM_CXSMICON = 49;
-inline constexpr int SM_CYSMCAPTION = 51;
-inline constexpr int SM_CXSMSIZE = 52;
-inline constexpr int SM_CXMENUSIZE = 54;
-inline constexpr int SM_CXMINIMIZED = 57;
-inline constexpr int SM_CXMENUCHECK = 71;
-int GetSystemMetrics(int index);
 // Planes times bits per pixel of the screen.
 int ScreenColorDepth();
 

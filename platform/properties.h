@@ -15,6 +15,8 @@
 // single data member (read and written in place).
 #pragma once
 
+#include "platform/text.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -311,9 +313,5 @@ std::string BoolToStr(bool value);
 std::string FloatToText(double value);
 bool TryTextToFloat(std::string_view text, double& value);
 
-// ASCII case-insensitive equality, the class library's SameText.
-bool SameText(std::string_view a, std::string_view b);
-// Negative, 0 or positive; ASCII letters folded.
-int CompareText(std::string_view a, std::string_view b);
 
 }  // namespace plat

@@ -14,6 +14,12 @@ QScreen* PrimaryScreen() {
   return QGuiApplication::primaryScreen();
 }
 
+int Scaled(int n) {
+  // Multiplied, then divided, halves away from zero.
+  long long num = static_cast<long long>(n) * ScreenPixelsPerInchY();
+  return static_cast<int>(num >= 0 ? (num + 48) / 96 : -((-num + 48) / 96));
+}
+
 }  // namespace
 
 int ScreenPixelsPerInchX() {
@@ -24,6 +30,33 @@ int ScreenPixelsPerInchX() {
 int ScreenPixelsPerInchY() {
   QScreen* s = PrimaryScreen();
   return s ? static_cast<int>(std::lround(s->logicalDotsPerInchY())) : 96;
+}
+
+int GetSystemMetrics(int index) {
+  switch (index) {
+    case SM_CXBORDER: return 1;
+    case SM_CXDLGFRAME: return Scaled(3);
+    case SM_CXEDGE: return Scaled(2);
+    case SM_CXFRAME: return Scaled(4);
+    case SM_CXPADDEDBORDER: return Scaled(4);
+    case SM_CYHSCROLL:
+    case SM_CXHTHUMB:
+    case SM_CXVSCROLL:
+    case SM_CYVTHUMB: return Scaled(17);
+    case SM_CXICON:
+    case SM_CYICON: return Scaled(32);
+    case SM_CXICONSPACING: return Scaled(75);
+    case SM_CXMENUCHECK: return Scaled(15);
+    case SM_CXMENUSIZE: return Scaled(19);
+    case SM_CXMINIMIZED: return Scaled(160);
+    case SM_CXSIZE: return Scaled(36);
+    case SM_CXSMICON: return Scaled(16);
+    case SM_CXSMSIZE: return Scaled(12);
+    case SM_CYCAPTION: return Scaled(23);
+    case SM_CYMENU: return Scaled(20);
+    case SM_CYSMCAPTION: return Scaled(15);
+    default: return 0;
+  }
 }
 
 }  // namespace plat

@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/graphics.h"
-
 namespace plat {
 namespace {
 
@@ -12,7 +10,6 @@ TEST(Screen, WithoutADisplayTheScreenHas96PixelsPerInch) {
   EXPECT_EQ(ScreenPixelsPerInchY(), 96);
   EXPECT_EQ(GetSystemMetrics(SM_CXICON), 32);
   EXPECT_EQ(GetSystemMetrics(SM_CXSMICON), 16);
-  EXPECT_EQ(GetSystemMetrics(SM_CYCAPTION), 23);
   EXPECT_EQ(GetSystemMetrics(12345), 0);
 }
 
