@@ -1,0 +1,153 @@
+#include "recovery/disk_image_creation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "core/english_texts.h"
+#include "core/string_utils.h"
+#include "recovery/recovery_engine.h"
+
+std::string XDR::Gears::Work::I::LogText(uint32_t id) {
+  for (const auto& t : core::EnglishTexts())
+    if (t.Id == id) return t.Text;
+  return {};
+}
+
+using XDR::Gears::Work::I::LogText;
+
+void TXDRDiskImageThread::Log(const std::string& line) {
+  Worker()->Notify(
+      TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>(line), nullptr));
+}
+
+void TXDRDiskImageThread::LogBadRange() {
+  if (first_ < 0) return;
+  if (first_ == last_)
+    Log(LogText(core::kTxtImageBadCluster) + ": " + std::to_string(first_));
+  else
+    Log(LogText(core::kTxtImageBadClusters) + ": " + std::to_string(first_) + "-" +
+        std::to_string(last_));
+  first_ = last_ = -1;
+}
+
+void TXDRDiskImageThread::Work() {
+  IXWorker& worker = *Worker();
+  worker.SetName("ImageFile");
+  XCore::Errors::ClearError();
+  plat::IRef<IXProgress> progress = worker.GetProgress();
+  progress->Reset();
+  worker.Reset();
+  int64_t index = 0;
+  bool complete = false;
+  plat::Owned<plat::TFileStream> target;
+  try {
+    if (!OpenSource()) XCore::Errors::RaiseCurrentError();
+    plat::TStream& source = *SourceStream();
+    const int64_t size = source.GetSize();
+    target.reset(plat::New<plat::TFileStream>(TargetFile, plat::fmCreate));
+    Log(XCore::Strings::SafeFormat(LogText(core::kTxtImageCreating), {TargetFile}));
+    first_ = last_ = -1;
+    Dialog.Choice = TXDRClusterErrorData::chNotAsked;
+    Dialog.SkipCount = 10;
+    const int64_t cluster = Data()->Source->DiskInfo.GetClusterSize();
+    Dialog.ClusterCount = size / cluster;
+    Dialog.ClusterSize = cluster;
+    const int64_t chunk = std::min(size, cluster);
+    std::vector<uint8_t> buffer(static_cast<size_t>(std::max<int64_t>(chunk, 0)));
+    int64_t remaining = size;
+    while (remaining > 0 && !Stopped()) {
+      const int64_t count = std::min(chunk, remaining);
+      bool failed = false;
+      try {
+        source.Seek(index * chunk, plat::TSeekOrigin::soBeginning);
+        failed = source.Read(buffer.data(), count) != count;
+      } catch (const EXError& e) {
+        if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;
+        failed = true;
+      } catch (const plat::Exception&) {
+        failed = true;
+      }
+      if (failed) {
+        // The user's choice decides about a bad cluster; it leaves no failure.
+        XCore::Errors::ClearError();
+        std::fill(buffer.begin(), buffer.end(), 0);
+        if (Dialog.Choice != TXDRClusterErrorData::chIgnoreAll) {
+          Dialog.ClusterNumber = index + 1;
+          if (Asker)
+            plat::TThread::Synchronize([this] { Asker->AskClusterError(Dialog); });
+          else
+            Dialog.Choice = TXDRClusterErrorData::chIgnoreAll;
+        }
+        if (first_ < 0) first_ = index;
+        last_ = index;
+      } else {
+        LogBadRange();
+      }
+      if (failed && Dialog.Choice == TXDRClusterErrorData::chFinish) {
+        LogBadRange();
+        XCore::Errors::SetFirstError(errStoppedAfterReadError, 0, "", eaRaise);
+      }
+      if (failed && Dialog.Choice == TXDRClusterErrorData::chSkipSeveral) {
+        const int64_t skip = std::max<int64_t>(Dialog.SkipCount, 1);
+        const int64_t clusters = (size + chunk - 1) / chunk;
+        if (skip > 1) {
+          LogBadRange();
+          Log(LogText(core::kTxtImageSkippedClusters) + ": " + std::to_string(index) + "-" +
+              std::to_string(std::min(index + skip, clusters) - 1));
+        }
+        for (int64_t k = 0; k < skip && remaining > 0; ++k) {
+          const int64_t n = std::min(chunk, remaining);
+          target->WriteBuffer(buffer.data(), n);
+          remaining -= n;
+          ++index;
+        }
+      } else {
+        target->WriteBuffer(buffer.data(), count);
+        remaining -= count;
+        ++index;
+      }
+      progress->SetPercent(static_cast<uint8_t>(std::min(
+          100.0, std::nearbyint(static_cast<double>(index * chunk) / static_cast<double>(size) * 100))));
+    }
+    // Only an image of every chunk gets its description.
+    complete = remaining == 0;
+    if (complete) {
+      const std::string trailer = Data()->Source->DiskInfo.SaveToXML();
+      target->WriteBuffer(trailer.data(), static_cast<int64_t>(trailer.size()));
+    }
+  } catch (...) {
+    if (XCore::Errors::GetErrorCode() == 0) XCore::Errors::SetFirstError(errWrite);
+  }
+  target.reset();
+  Data()->CloseSource();
+  TXErrorData error = XCore::Errors::GetErrorData();
+  if (worker.GetCancelled() || (!complete && error.Code == 0))
+    error = TXErrorData::Create(errCancelled);
+  else if (error.Code == errEndOfStream)
+    error.Clear();
+  LogBadRange();
+  const std::string stopped =
+      LogText(core::kTxtImageStoppedAt) + ": " + std::to_string(std::max<int64_t>(index - 1, 0));
+  if (error.Code == 0) {
+    Log(LogText(core::kTxtImageFinished));
+  } else if (error.Code == errCancelled) {
+    Log(stopped);
+    Log(LogText(core::kTxtImageCancelled));
+  } else if (error.Code == errDeviceNotReady) {
+    Log(stopped);
+    Log(LogText(core::kTxtImageDiskDisconnected));
+    Log(LogText(core::kTxtImageReconnectDisk));
+  }
+  if (!worker.GetCancelled()) worker.Terminate(error);
+}
+
+TXCustomDRThread* TXDRDiskImageCreateWorkCommand::CreateThread() {
+  auto* t = plat::New<TXDRDiskImageThread>(static_cast<IXWorker*>(Gear->Worker()), Gear->Data());
+  t->TargetFile = TargetFile;
+  t->DiskPath = Path;
+  t->DiskSize = Size;
+  t->HasSource = true;
+  t->Asker = Gear->ClusterErrorAsker;
+  return t;
+}

@@ -1,0 +1,77 @@
+#include "recovery/restore.h"
+
+#include <cmath>
+
+#include "core/io.h"
+
+int XDR::Work::R::RestoreFiles(const std::string& target_folder, TXDRFileCollection& files,
+                               plat::TStream& source, IXWorker& worker) {
+  XCore::IO::ForceFolder(target_folder);
+  const std::string folder = XCore::IO::AddPathDelimiter(target_folder);
+  plat::IRef<IXProgress> progress = worker.GetProgress();
+  int failed = 0;
+  const int count = files.Count();
+  for (int i = 0; i < count; ++i) {
+    if (worker.GetTerminated()) break;
+    TXDRFileItem* item = files.Items(i);
+    if (item->Selected) {
+      const std::string name = XCore::IO::UniqueFileName(folder + item->Name);
+      bool written = false;
+      try {
+        written = !name.empty() && item->Blocks.SaveDataToFile(source, name);
+      } catch (const EXError& e) {
+        // A vanished device (or cancel) ends the whole restore.
+        if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;
+      } catch (...) {
+      }
+      if (!written) ++failed;
+    }
+    progress->SetPermille(static_cast<uint16_t>(
+        std::nearbyint(static_cast<double>(i + 1) / count * 1000)));
+  }
+  if (count == 0) progress->SetPermille(1000);
+  return failed;
+}
+
+void TXDRRestoreFilesThread::Work() {
+  IXWorker& worker = *Worker();
+  worker.SetName("Restore");
+  XCore::Errors::ClearError();
+  worker.GetProgress()->Reset();
+  worker.Reset();
+  int failed = 0;
+  try {
+    if (OpenSource() && Data()->Files)
+      failed = XDR::Work::R::RestoreFiles(TargetFolder, *Data()->Files, *SourceStream(), worker);
+  } catch (...) {
+    if (XCore::Errors::GetErrorCode() == 0) XCore::Errors::SetFirstError(errUnknown);
+  }
+  // Files that could not be written make the restore a failure, whatever
+  // code the last item left behind; the count goes with it.
+  if (failed > 0) {
+    const TXErrorData e = XCore::Errors::GetErrorData();
+    XCore::Errors::ReplaceError(e.Code != 0 && e.Code != errSeek && e.Code != errRead &&
+                                        e.Code != errEndOfStream
+                                    ? e.Code
+                                    : errWrite,
+                                failed, std::to_string(failed));
+  }
+  FinishWorker();
+}
+
+TXCustomDRThread* TXDRDiskRestoreFilesWorkCommand::CreateThread() {
+  auto* t = plat::New<TXDRRestoreFilesThread>(static_cast<IXWorker*>(Gear->Worker()), Gear->Data());
+  t->TargetFolder = TargetFolder;
+  t->DiskPath = Path;
+  t->DiskSize = Size;
+  t->HasSource = !Path.empty();
+  return t;
+}
+
+TXCustomDRThread* TXDRDiskImageRestoreFilesWorkCommand::CreateThread() {
+  auto* t = plat::New<TXDRRestoreFilesThread>(static_cast<IXWorker*>(Gear->Worker()), Gear->Data());
+  t->TargetFolder = TargetFolder;
+  t->ImagePath = Path;
+  t->HasSource = false;
+  return t;
+}

@@ -1,0 +1,488 @@
+#include "recovery/work_gear.h"
+
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include "platform/date_time.h"
+#include "platform/graphics.h"
+#include "platform/jpeg.h"
+#include "recovery/recovery_engine.h"
+
+namespace {
+
+using XCore::Errors::GetErrorCode;
+
+// Codes that end a scan or a restore as a success: unreadable sectors read
+// as zeros, a read at the end of a stream.
+bool counts_as_success(int32_t code) {
+  return code == 0 || code == 12 || code == errSeek || code == errEndOfStream || code == errRead;
+}
+
+// The thumbnail test of a carved JPEG: the picture decodes at one eighth,
+// read in chunks from its blocks.
+bool jpeg_decodes(plat::TStream& source, const TXBlocks& blocks) {
+  plat::Owned<TXBlockStream> data(TXBlockStream::CreateUnowned(&source, &blocks));
+  data->Seek(0, plat::TSeekOrigin::soBeginning);
+  plat::TJPEGDecodeOptions options;
+  options.Scale = plat::TJPEGScale::jsEighth;
+  options.MaxInputBytes = blocks.Size();
+  plat::Owned<plat::TBitmap> picture(plat::New<plat::TBitmap>());
+  try {
+    return plat::DecodeJPEGStream(*data, options, *picture);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool same_files(TXDRFileCollection& files, const TXBlocks& blocks, const std::string& ext) {
+  const int n = files.Count();
+  for (int i = 0; i < n; ++i) {
+    TXDRFileItem* item = files.Items(i);
+    if (item->Blocks.Equals(&blocks) && recovery::ascii_lower(item->Extension) == ext) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// --- TXDRData
+
+TXDRData::TXDRData()
+    : FATDisk(plat::New<TXDRFATDisk>()),
+      FileIO(plat::New<TXFileDiskIO>()),
+      DiskIO(plat::New<TXDiskIO>()) {}
+
+void TXDRData::DoClear() {
+  Source = nullptr;
+  FileIO->Close();
+  DiskIO->Close();
+  FATDisk->Clear();
+}
+
+void TXDRData::CloseSource() {
+  if (Source) Source->Close();
+}
+
+// --- TXCustomDRThread
+
+TXCustomDRThread::TXCustomDRThread(IXWorker* worker, TXDRData* data)
+    : plat::TThread(true), worker_(worker), data_(data) {
+  FreeOnTerminate = true;
+}
+
+TXCustomDRThread::~TXCustomDRThread() {
+  if (FreedFlag) *FreedFlag = true;
+}
+
+void TXCustomDRThread::Execute() {
+  TXOwnErrorEntry entry;
+  XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+  try {
+    Work();
+  } catch (...) {
+  }
+}
+
+void TXCustomDRThread::TerminatedSet() {
+  if (worker_ && !worker_->GetTerminated()) worker_->Terminate(worker_->GetErrorData());
+}
+
+bool TXCustomDRThread::Stopped() { return plat::TThread::Terminated() || worker_->GetTerminated(); }
+
+plat::TStream* TXCustomDRThread::SourceStream() const {
+  return data_->Source ? data_->Source->GetStream() : nullptr;
+}
+
+bool TXCustomDRThread::OpenSource() {
+  XCore::Errors::ClearError();
+  bool ok = true;
+  try {
+    if (HasSource) {
+      data_->CloseSource();
+      if (!DiskPath.empty()) {
+        data_->Source = data_->DiskIO.get();
+        ok = data_->DiskIO->Open(DiskPath, xdaRead);
+        // Only an opened volume can lack a size; a failed open keeps its code.
+        if (ok) {
+          TXCustomBufStream* s = data_->DiskIO->GetStream();
+          if (DiskSize != 0) {
+            data_->DiskIO->DiskInfo.DiskSize = DiskSize;
+            s->SetSize(DiskSize);
+          }
+          if (s->GetSize() == 0) {
+            XCore::Errors::ReplaceError(errDeviceNotReady, 0, "", eaRecord);
+            ok = false;
+          }
+        }
+      } else {
+        data_->Source = data_->FileIO.get();
+        ok = data_->FileIO->Open(ImagePath, xdaRead);
+      }
+    } else if (!SourceStream()) {
+      XCore::Errors::SetFirstError(errOpen);
+      ok = false;
+    }
+    if (ok)
+      if (auto* disk = dynamic_cast<TXBufDiskStream*>(SourceStream()))
+        disk->OnSlowRead = TXSlowReadEvent::Of<&TXCustomDRThread::SlowRead>(this);
+  } catch (...) {
+    ok = false;
+  }
+  if (GetErrorCode() != 0) {
+    worker_->Terminate(XCore::Errors::GetErrorData());
+    ok = false;
+  }
+  return ok;
+}
+
+void TXCustomDRThread::SlowRead(plat::TObject* /*sender*/, uint32_t ticks) {
+  worker_->Notify(TXNotification<TXTimeElapsedTicks>::Make(plat::New<TXTimeElapsedTicks>(ticks),
+                                                          nullptr));
+}
+
+void TXCustomDRThread::FinishWorker() {
+  if (worker_->GetCancelled()) return;
+  const TXErrorData error = XCore::Errors::GetErrorData();
+  worker_->Terminate(counts_as_success(error.Code) ? TXErrorData() : error);
+}
+
+// --- TXCustomDRScanThread
+
+TXCustomDRScanThread::TXCustomDRScanThread(IXWorker* worker, TXDRData* data)
+    : TXCustomDRThread(worker, data) {
+  Search.SetTerminatedTest([this] {
+    // A device that has gone ends the carving at once instead of reading
+    // zeros to the end of the source.
+    return Stopped() || GetErrorCode() == errDeviceNotReady;
+  });
+}
+
+IXProgress& TXCustomDRScanThread::Progress() { return *progress_; }
+
+void TXCustomDRScanThread::Work() {
+  IXWorker& worker = *Worker();
+  TXDRData& data = *Data();
+  const double start = plat::Now();
+  data.Duration = start;
+  XCore::Errors::ClearError();
+  progress_ = worker.GetProgress();
+  progress_->Reset();
+  worker.Reset();
+  OperationName = "Scan";
+  worker.SetName(OperationName);
+  const auto filter = TXObserverMethod::Of<&TXCustomDRScanThread::OnFoundFile>(this);
+  worker.Subscribe(AspectClass<TXDRFoundFileAspect>(), filter);
+  try {
+    if (OpenSource()) Scan();
+  } catch (const EXError&) {
+  } catch (const EEmptyError&) {
+  } catch (...) {
+    // Anything but a recorded failure must not end as a success.
+    if (GetErrorCode() == 0) XCore::Errors::SetFirstError(errUnknown);
+  }
+  data.Duration = plat::Now() - start;
+  worker.Unsubscribe(AspectClass<TXDRFoundFileAspect>(), filter);
+  Search.SetStream(nullptr);
+  worker.SetName(OperationName);
+  FinishWorker();
+  progress_ = nullptr;
+}
+
+bool TXCustomDRScanThread::Terminated() { return Stopped(); }
+void TXCustomDRScanThread::BeginSection(uint8_t percent) { Progress().BeginUntitledSection(percent); }
+void TXCustomDRScanThread::SetStepCount(uint32_t count) { Progress().SetStepCount(count); }
+void TXCustomDRScanThread::StepIt() { Progress().StepIt(); }
+void TXCustomDRScanThread::SetPercent(uint8_t percent) { Progress().SetPercent(percent); }
+void TXCustomDRScanThread::Complete() { Progress().Complete(); }
+
+bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
+  if (!file.Blocks) return false;
+  auto* aspect = plat::New<TXDRFoundFileAspect>();
+  TXDRFileItem& item = *aspect->Item;
+  item.Name = file.Name;
+  item.Extension = file.Extension;
+  item.Created = file.Created;
+  item.Modified = file.Modified;
+  item.Accessed = file.Accessed;
+  item.Blocks.Assign(*file.Blocks);
+  if (file.Deleted)
+    item.SetDeletedEntry();
+  else
+    item.SetLiveEntry();
+  Worker()->NotifyObservers(TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr));
+  return true;
+}
+
+void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
+  auto* aspect = AspectOf<TXDRFoundFileAspect>(notification);
+  if (!aspect || !aspect->Item) return;
+  TXDRData& data = *Data();
+  if (!data.Files) return;
+  TXDRFileItem& found = *aspect->Item;
+  const std::string ext = recovery::ascii_lower(found.Extension);
+  if (found.Blocks.Size() <= 0 || !data.Extensions.contains(ext)) return;
+  if (found.Has(drDeletedEntry) && data.Files->IndexOfBlocks(found.Blocks) >= 0) return;
+  TXDRFileItem* item = data.Files->Add();
+  item->AssignFrom(&found);
+  if (item->Name.empty()) {
+    ++FoundCount;
+    char number[16];
+    std::snprintf(number, sizeof number, "%06d", FoundCount);
+    item->Name = number + found.Extension;
+  }
+  Worker()->Notify(
+      TXNotification<TXDRAddFileAspect>::Make(plat::New<TXDRAddFileAspect>(item), nullptr));
+}
+
+// --- TXDRDeepScanThread
+
+void TXDRDeepScanThread::Scan() {
+  TXDRData& data = *Data();
+  OperationName = "DeepScan";
+  FoundCount = 0;
+  plat::TStream* source = SourceStream();
+  if (!source) return;
+  Search.SetStream(source);
+  if (data.Files) data.Files->Clear();
+  data.UsedBlocks.Clear();
+  const int64_t disk_size = source->GetSize();
+  TXDiskInfoRecord info = data.Source->DiskInfo;
+  IXProgress& progress = Progress();
+  if (!data.FATDisk->Open(*source, info, *this)) {
+    CarveRange(disk_size);
+    progress.Complete();
+    return;
+  }
+  progress.BeginUntitledSection(35);
+  data.FATDisk->ScanFATFiles(data.UsedBlocks);
+  progress.Complete();
+  if (!Stopped()) {
+    progress.BeginUntitledSection(15);
+    data.FATDisk->ScanLostFiles();
+    progress.Complete();
+  }
+  if (!Stopped()) {
+    progress.BeginUntitledSection(50);
+    if (data.UsedBlocks.IsEmpty()) {
+      CarveRange(disk_size);
+    } else {
+      data.UsedBlocks.Normalize();
+      const int64_t last = data.UsedBlocks.Last().LastPosition();
+      progress.BeginUntitledSection(50);
+      CarveRange(disk_size);  // free space first: deleted files show early
+      progress.Complete();
+      if (!Stopped()) {
+        progress.BeginUntitledSection(50);
+        data.UsedBlocks.Clear();
+        CarveRange(last);
+        progress.Complete();
+      }
+    }
+    progress.Complete();
+  }
+  if (!Stopped()) progress.Complete();
+}
+
+void TXDRDeepScanThread::CarveRange(int64_t limit) {
+  TXDRData& data = *Data();
+  ProgressLimit = limit;
+  auto* buffered = dynamic_cast<TXCustomBufStream*>(SourceStream());
+  if (buffered)
+    buffered->OnFill = limit > 0 ? TXFillEvent::Of<&TXDRDeepScanThread::OnBufferFill>(this)
+                                 : TXFillEvent();
+  TXBlocks regions;
+  if (!data.UsedBlocks.IsEmpty())
+    regions.AssignGaps(data.UsedBlocks, limit);
+  else if (limit > 0)
+    regions.AddBlock(0, limit);
+  try {
+    if (!Stopped() && data.Files)
+      XDR::Gears::Work::CarveBlocks(Search, *SourceStream(), regions, *data.Files, *Worker());
+  } catch (...) {
+    if (buffered) buffered->OnFill = TXFillEvent();
+    throw;
+  }
+  if (buffered) buffered->OnFill = TXFillEvent();
+}
+
+void TXDRDeepScanThread::OnBufferFill(plat::TObject* /*sender*/, int64_t buffer_start) {
+  if (ProgressLimit <= 0) return;
+  const double percent = std::min(100.0, std::nearbyint(static_cast<double>(buffer_start) /
+                                                        static_cast<double>(ProgressLimit) * 100));
+  Progress().SetPercent(static_cast<uint8_t>(std::max(0.0, percent)));
+}
+
+// --- carving
+
+void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source,
+                                   const TXBlocks& regions, TXDRFileCollection& files,
+                                   IXWorker& worker) {
+  if (regions.IsEmpty()) return;
+  recovery::signature_list signatures;
+  std::array<int, kSignatureCount> index_map{};
+  BuildSignatureList(signatures, index_map, AllFormatsMask);
+  plat::Owned<TXBlockStream> stream(TXBlockStream::CreateUnowned(&source, &regions));
+  plat::TStream* previous = search.Stream();
+  search.SetStream(stream.get());
+  constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+  int64_t pos = 0;
+  try {
+    while (pos != -1 && !worker.GetTerminated()) {
+      int index = -1;
+      const int64_t f = search.FindAligned(signatures, index, 512, 0, kNoEnd, pos);
+      pos = f;
+      if (f == -1) break;
+      int64_t next = f + 512;
+      const int number = SignatureOfIndex(index_map, index);
+      plat::Owned<TXDRScanFormat> format = FormatOfSignature(number).Create();
+      const int64_t e = format->FindEnd(search, f);
+      if (e > f) {
+        auto* aspect = plat::New<TXDRFoundFileAspect>();
+        TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
+        TXDRFileItem& item = *aspect->Item;
+        item.PictureSize.Create(format->Width, format->Height);
+        item.SetScanValid();
+        item.Extension = format->DetectedExtension();
+        item.Blocks.AssignClipped(regions, regions.PositionOf(f), regions.PositionOf(e));
+        const bool duplicate = same_files(files, item.Blocks, recovery::ascii_lower(item.Extension));
+        if (!duplicate && number != 0) {
+          // Thumbnails of the other formats come with the picture module.
+          item.SetThumbnailResult(false);
+          worker.NotifyObservers(note);
+        } else if (!duplicate) {
+          if (jpeg_decodes(source, item.Blocks)) {
+            item.SetThumbnailResult(true);
+            worker.NotifyObservers(note);
+            next = e + 1;
+          }
+        } else if (number == 0) {
+          next = e + 1;
+        }
+      }
+      pos = next;
+    }
+  } catch (...) {
+    search.SetStream(previous);
+    throw;
+  }
+  search.SetStream(previous);
+}
+
+// --- TXDRWorkerGear
+
+void TXDRWorkerGear::DoCreate() {
+  TXWorkerGear::DoCreate();
+  worker_.reset(plat::New<TXWorker>(GetEngine()));
+  data_.reset(plat::New<TXDRData>());
+  worker_->SubscribeAll(TXObserverMethod::Of<&TXDRWorkerGear::Relay>(this));
+}
+
+void TXDRWorkerGear::BeforeDestruction() {
+  StopThread();
+  if (worker_) worker_->UnsubscribeObserver(this);
+  TXWorkerGear::BeforeDestruction();
+}
+
+void TXDRWorkerGear::Relay(IXNotification* notification) {
+  NotifyObservers(TXNotificationRef(notification));
+}
+
+void TXDRWorkerGear::OnAssemble(IXNotification* /*notification*/) {
+  Engine = dynamic_cast<TXDREngine*>(GetEngine());
+  if (Engine) {
+    Engine->ViewGear()->Subscribe(AspectClass<TXActionCancelAspect>(),
+                                  TXObserverMethod::Of<&TXDRWorkerGear::OnCancel>(this));
+    data_->Files = Engine->DataGear()->Files.get();
+  }
+  Subscribe(AspectClass<TXTimeElapsedTicks>(),
+            TXObserverMethod::Of<&TXDRWorkerGear::OnElapsed>(this));
+  Subscribe(AspectClass<TXOperationTerminatedAspect>(),
+            TXObserverMethod::Of<&TXDRWorkerGear::OnOperationTerminated>(this));
+}
+
+void TXDRWorkerGear::ExecuteCommand(const TXCommandRef& command) {
+  auto* work = dynamic_cast<TXDRWorkCommand*>(command.Get());
+  if (!work) {
+    TXWorkerGear::ExecuteCommand(command);
+    return;
+  }
+  work->Execute();
+  AskOnStall = dynamic_cast<TXDRDiskDeepScanWorkCommand*>(work) != nullptr;
+}
+
+void TXDRWorkerGear::OnCancel(IXNotification* /*notification*/) {
+  if (!worker_) return;
+  AskOnStall = false;
+  worker_->Cancel();
+  if (thread_) thread_->Terminate();
+}
+
+void TXDRWorkerGear::OnElapsed(IXNotification* notification) {
+  auto* ticks = AspectOf<TXTimeElapsedTicks>(notification);
+  if (!ticks || !AskOnStall || !worker_ || worker_->GetTerminated() || ticks->Ticks <= 3000) return;
+  AskOnStall = false;  // asked at most once per command
+  if (Engine && Engine->StallQuestion && Engine->StallQuestion())
+    OnCancel(TXNotification<TXActionCancelAspect>::Make(plat::New<TXActionCancelAspect>()).Get());
+}
+
+void TXDRWorkerGear::OnOperationTerminated(IXNotification* /*notification*/) { AskOnStall = false; }
+
+void TXDRWorkerGear::CloseSource() { data_->CloseSource(); }
+
+std::set<std::string> TXDRWorkerGear::RunExtensions() {
+  if (Engine) return Engine->DataGear()->GetRunExtensions();
+  std::set<std::string> all;
+  for (auto group : {ImageExtensions(), VideoExtensions(), AudioExtensions()})
+    for (const char* e : group) all.insert(e);
+  return all;
+}
+
+void TXDRWorkerGear::StartThread(TXCustomDRThread* thread) {
+  thread_ = thread;
+  thread->OnTerminate = plat::TNotifyEvent::Of<&TXDRWorkerGear::OnThreadTerminate>(this);
+  thread->Start();
+}
+
+void TXDRWorkerGear::OnThreadTerminate(plat::TObject* /*sender*/) {
+  thread_ = nullptr;
+  worker_->NotifyObservers(TXNotification<TXOperationThreadTerminatedAspect>::Make(
+      plat::New<TXOperationThreadTerminatedAspect>(worker_->GetName(), worker_->GetErrorData()),
+      worker_.get()));
+}
+
+void TXDRWorkerGear::StopThread() {
+  TXCustomDRThread* thread = thread_;
+  if (!thread) return;
+  thread_ = nullptr;
+  bool freed = false;
+  thread->FreedFlag = &freed;
+  thread->OnTerminate = plat::TNotifyEvent();
+  if (worker_) worker_->Cancel();
+  thread->Terminate();
+  thread->WaitFor();
+  if (!freed) plat::RunMessageLoopUntil([&freed] { return freed; });
+}
+
+// --- commands
+
+void TXDRWorkCommand::Execute() {
+  if (!Gear || Gear->Thread()) return;
+  Gear->Data()->Extensions = Gear->RunExtensions();
+  Gear->StartThread(CreateThread());
+}
+
+TXCustomDRThread* TXDRDiskDeepScanWorkCommand::CreateThread() {
+  auto* t = plat::New<TXDRDeepScanThread>(static_cast<IXWorker*>(Gear->Worker()), Gear->Data());
+  t->DiskPath = Path;
+  t->DiskSize = Size;
+  t->HasSource = !Path.empty();
+  return t;
+}
+
+TXCustomDRThread* TXDRDiskImageDeepScanWorkCommand::CreateThread() {
+  auto* t = plat::New<TXDRDeepScanThread>(static_cast<IXWorker*>(Gear->Worker()), Gear->Data());
+  t->ImagePath = Path;
+  t->HasSource = !Path.empty();
+  return t;
+}
