@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/collections.h"
 #include "core/object_model.h"
 #include "platform/locale.h"
 #include "platform/strings.h"
@@ -53,6 +54,74 @@ class TXLocalizedCollectionItem : public TXManagedCollectionItem, public virtual
 
  private:
   uint32_t lg_id_ = 0;
+};
+
+namespace XCore::Locale {
+// PrimaryLanguageOf through the locale object, for the language fallback.
+uint32_t PrimaryLanguageOf(uint32_t id);
+}  // namespace XCore::Locale
+
+// A collection of localized items with a language of its own (its default),
+// held by an owned localized persistent. The plain instance is
+// TXLocalizedCollection<>.
+template <class T = TXLocalizedCollectionItem>
+class TXLocalizedCollection : public TXCollection<T> {
+ public:
+  explicit TXLocalizedCollection(plat::TPersistent* owner = nullptr,
+                                 const plat::TClass* item_class = nullptr)
+      : TXCollection<T>(owner, item_class), language_(plat::New<TXLocalizedPersistent>()) {}
+
+  static const plat::TClass& StaticClass() {
+    static const plat::TClass& cls = core::generic_class(
+        "TXLocalizedCollection<" + T::StaticClass().ClassName() + ">",
+        TXCollection<T>::StaticClass(), &plat::detail::AllocateInstance<TXLocalizedCollection>);
+    return cls;
+  }
+  const plat::TClass& ClassType() const override { return StaticClass(); }
+
+  TXLocalizedPersistent* Language() const { return language_.get(); }
+  uint32_t LgID() const { return language_->LgID(); }
+  void SetLgID(uint32_t id) { language_->SetLgID(id); }
+
+  // The first item of the language; -1 when none.
+  int IndexOfLgID(uint32_t id) const {
+    for (int i = 0; i < this->Count(); ++i)
+      if (this->Items(i)->LgID() == id) return i;
+    return -1;
+  }
+  // The first item of the language whose display name is exactly the name.
+  int IndexOfName(const std::string& name, uint32_t id) const {
+    for (int i = 0; i < this->Count(); ++i) {
+      T* item = this->Items(i);
+      if (item->LgID() == id && item->GetDisplayName() == name) return i;
+    }
+    return -1;
+  }
+  // The language itself, its primary language, the collection's own
+  // language, the neutral language 0, and English (9) when allowed; -1 when
+  // none of them has an item.
+  int FindLgID(uint32_t id, bool allow_english) const {
+    return Fallback(id, allow_english, [this](uint32_t lg) { return IndexOfLgID(lg); });
+  }
+  int FindLocalized(const std::string& name, uint32_t id, bool allow_english) const {
+    return Fallback(id, allow_english,
+                    [this, &name](uint32_t lg) { return IndexOfName(name, lg); });
+  }
+
+ private:
+  template <class F>
+  int Fallback(uint32_t id, bool allow_english, F find) const {
+    int i = find(id);
+    if (i >= 0) return i;
+    if ((i = find(XCore::Locale::PrimaryLanguageOf(id))) >= 0) return i;
+    const uint32_t own = LgID();
+    if (own != id && (i = find(own)) >= 0) return i;
+    if ((i = find(0)) >= 0) return i;
+    if (allow_english && own != kDefaultLgID && (i = find(kDefaultLgID)) >= 0) return i;
+    return -1;
+  }
+
+  plat::Owned<TXLocalizedPersistent> language_;
 };
 
 // Lines that are language ids in decimal, and a default language.
@@ -118,8 +187,6 @@ namespace XCore::Locale {
 
 // The process's locale object, made on first use and freed at exit.
 TXCVLocale& CVLocale();
-// PrimaryLanguageOf through the locale object.
-uint32_t PrimaryLanguageOf(uint32_t id);
 // "." and ",": stored floating-point text reads back whatever the user's
 // regional settings are.
 const plat::TFormatSettings& InvariantFormatSettings();
