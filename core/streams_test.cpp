@@ -57,12 +57,20 @@ TEST(BufStream, FillsAlignedWindowsAndRefusesReadsAtTheEnd) {
   EXPECT_EQ(s->Read(buf, 1), 0);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errEndOfStream);
 
-  // A long read runs through the windows; the last one ends with the source.
+  // A long read takes whole windows straight from the source (the one still
+  // in the buffer is not read again); the last one ends with the source.
+  log.starts.clear();
+  source.reads.clear();
   s->SetPosition(0);
   EXPECT_EQ(s->Read(buf, 1000), 1000);
   EXPECT_EQ(std::vector<uint8_t>(buf, buf + 1000), data);
-  EXPECT_EQ(source.reads.back(), (plat::test::TDeviceRead{768, 256}));
+  EXPECT_EQ(log.starts, (std::vector<int64_t>{0, 512, 768}));
+  EXPECT_EQ(source.reads, (std::vector<plat::test::TDeviceRead>{{0, 256}, {512, 256}, {768, 232}}));
   EXPECT_EQ(s->Position(), 1000);
+  // Unaligned, it goes through the buffer.
+  s->SetPosition(100);
+  EXPECT_EQ(s->Read(buf, 600), 600);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 600), std::vector<uint8_t>(&data[100], &data[700]));
 }
 
 TEST(BufStream, SeekClampsToTheStream) {
