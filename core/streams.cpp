@@ -147,8 +147,10 @@ int64_t TXCustomBlockStream::Seek(int64_t offset, TSeekOrigin origin) {
   cursor_.SetOffset(offset);
   if (cursor_.Position < 0) return -1;  // before the blocks, or none
   if (source_) {
+    // A failed seek answers 0 or less; 0 is also where a block at the
+    // source's start begins.
     const int64_t r = source_->Seek(cursor_.Position, TSeekOrigin::soBeginning);
-    if (r <= 0) return r;
+    if (r < 0 || (r == 0 && cursor_.Position != 0)) return r;
   }
   return cursor_.Offset;
 }
