@@ -174,7 +174,7 @@ TXBestIcon ReadBestIcon(plat::TStream& stream, TXSize wanted, int display_bits) 
   if (!plat::ReadIconDirectory(data.data(), data.size(), entries)) return result;
 
   if (wanted.Width == 0 && wanted.Height == 0)
-    wanted = {plat::GetSystemMetrics(plat::SM_CXICON), plat::GetSystemMetrics(plat::SM_CYICON)};
+    wanted = {plat::GetSystemMetrics(plat::SM_CXICON), plat::GetSystemMetrics(plat::SM_CXICON)};
   const int64_t capacity = DisplayCapacity(display_bits > 0 ? display_bits : plat::ScreenColorDepth());
   size_t best = 0;
   for (size_t i = 1; i < entries.size(); ++i) {
