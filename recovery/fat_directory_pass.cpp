@@ -79,6 +79,7 @@ bool TXDRFATDisk::Open(plat::TStream& source, TXDiskInfoRecord& disk_info,
   stream_ = &source;
   host_ = &host;
   Clear();
+  source_size_ = source.Size();
   TXBootSector boot{};
   boot[11] = 512 & 0xFF;
   boot[12] = 512 >> 8;
@@ -118,14 +119,24 @@ bool TXDRFATDisk::WasParsed(uint32_t cluster) const {
   return cluster < parsed_.size() && parsed_[cluster];
 }
 
+int64_t TXDRFATDisk::Available(int64_t position) const {
+  return position < 0 || position >= source_size_ ? 0 : source_size_ - position;
+}
+
+void TXDRFATDisk::Reserve(int64_t bytes) {
+  // Grows only: a run buffer that is cut and regrown would be cleared again
+  // every time.
+  if (buffer_.size() < static_cast<size_t>(bytes)) buffer_.resize(static_cast<size_t>(bytes));
+}
+
 void TXDRFATDisk::Trace(const std::string& line) {
   if (host_) host_->Trace(line);
 }
 
 int TXDRFATDisk::ParseDirCluster(uint32_t units, uint32_t cluster, int64_t position) {
   if (cluster == 0 || Terminated()) return -1;
-  const int64_t bytes = int64_t{units} * fat::kUnitSize;
-  buffer_.resize(static_cast<size_t>(bytes));
+  const int64_t bytes = std::min(int64_t{units} * fat::kUnitSize, Available(position));
+  Reserve(bytes);
   const int64_t read = ReadAt(*stream_, position, buffer_.data(), bytes);
   return ParseUnits(buffer_.data(), static_cast<uint32_t>(read / fat::kUnitSize), cluster);
 }
@@ -236,9 +247,10 @@ void TXDRFATDisk::FindLostDirClusters() {
     // One read for a run of neighbouring free clusters.
     uint32_t run = 1;
     while (run < max_run && c + run < count && FAT.Clusters.State(c + run) == clAvailable) ++run;
-    const int64_t bytes = int64_t{run} * cluster_size;
-    buffer_.resize(static_cast<size_t>(bytes));
-    const int64_t read = ReadAt(*stream_, FAT.ClusterOffset(c), buffer_.data(), bytes);
+    const int64_t position = FAT.ClusterOffset(c);
+    const int64_t bytes = std::min(int64_t{run} * cluster_size, Available(position));
+    Reserve(bytes);
+    const int64_t read = ReadAt(*stream_, position, buffer_.data(), bytes);
     for (uint32_t i = 0; i < run; ++i) {
       const uint32_t cluster = c + i;
       const int percent = static_cast<int>(std::nearbyint(cluster * 100.0 / count));

@@ -130,6 +130,9 @@ class TXDRFATDisk : public TXPersistent {
   bool Terminated() const { return !host_ || host_->Terminated(); }
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
   bool LooksWiped(const TXBlocks& blocks);
+  // Bytes of the source from `position` to its end.
+  int64_t Available(int64_t position) const;
+  void Reserve(int64_t bytes);
   void Announce(const TXFileSystemEntry& entry, const TXBlocks& blocks, bool deleted,
                 bool& accepted);
   void MarkParsed(uint32_t cluster);
@@ -139,6 +142,7 @@ class TXDRFATDisk : public TXPersistent {
   plat::TStream* stream_ = nullptr;  // the source, not owned
   const TXDiskInfoRecord* disk_info_ = nullptr;  // the source's, not owned
   TXFATPassHost* host_ = nullptr;    // not owned
+  int64_t source_size_ = 0;
   std::vector<uint8_t> buffer_;
   std::vector<bool> parsed_;               // clusters that have an object
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk
