@@ -34,14 +34,6 @@ TColor ColorToRGB(TColor color) {
   return color & 0xFFFFFF;
 }
 
-int GetSystemMetrics(int index) {
-  switch (index) {
-    case SM_CXICON:
-    case SM_CYICON: return 32;
-    default: return 0;
-  }
-}
-
 int ScreenColorDepth() { return 32; }
 
 // --- TGraphic

@@ -4,6 +4,8 @@
 // Pixels live in memory; nothing here needs a display.
 #pragma once
 
+#include "platform/screen.h"
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -59,9 +61,6 @@ inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
 
 // Screen metrics that picture code asks for; there is no screen, so these are
 // the values of a plain true-colour desktop.
-inline constexpr int SM_CXICON = 11;
-inline constexpr int SM_CYICON = 12;
-int GetSystemMetrics(int index);
 // Planes times bits per pixel of the screen.
 int ScreenColorDepth();
 

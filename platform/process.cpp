@@ -1,6 +1,7 @@
 #include "platform/process.h"
 
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -89,6 +90,31 @@ bool OpenWithDesktop(const std::string& target) {
   if (target.empty()) return false;
   // xdg-open may stay until the handler ends, so nobody waits for it.
   TProcessID pid = StartProcess("xdg-open", {target});
+  if (pid < 0) return false;
+  ReleaseProcess(pid);
+  return true;
+}
+
+bool ShellExecute(const std::string& verb, const std::string& file, const std::string& folder,
+                  const std::string& parameters) {
+  std::string target = file;
+  if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
+    target = target.substr(1, target.size() - 2);
+  if (target.empty()) return false;
+  TProcessID pid = -1;
+  if (verb == "open") {
+    struct stat st;
+    bool program = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+                   ::access(target.c_str(), X_OK) == 0;
+    if (!program) return OpenWithDesktop(target);
+    pid = StartProcess(target, SplitParameters(parameters), folder);
+  } else if (verb == "explore") {
+    return OpenWithDesktop(target);
+  } else if (verb == "print") {
+    pid = StartProcess("lp", {"--", target}, folder);
+  } else {
+    return false;
+  }
   if (pid < 0) return false;
   ReleaseProcess(pid);
   return true;

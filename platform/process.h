@@ -30,6 +30,14 @@ void ReleaseProcess(TProcessID pid);
 // without waiting for it. False when the handler could not be started.
 bool OpenWithDesktop(const std::string& target);
 
+// The shell's verbs on a file: "open" runs an executable file with the
+// parameters (split by SplitParameters) and opens anything else with the
+// desktop's handler; "explore" opens a folder; "print" hands the file to the
+// print spooler (lp). A file given in double quotes loses them. False for
+// other verbs and when nothing could be started.
+bool ShellExecute(const std::string& verb, const std::string& file, const std::string& folder,
+                  const std::string& parameters);
+
 // Splits a parameter text into arguments without any expansion: blanks
 // separate, double quotes group (the quotes themselves are dropped), and
 // two double quotes inside a quoted part stand for one.

@@ -50,6 +50,20 @@ TEST(Process, ReleasedProcessesAreReaped) {
   EXPECT_EQ(WaitForProcess(pid), -1);  // no child of ours any more
 }
 
+TEST(Process, ShellOpenRunsAProgramWithItsParametersInTheFolder) {
+  std::string tmpl = (fs::temp_directory_path() / "shell-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const fs::path dir = tmpl;
+  const fs::path touch = fs::exists("/usr/bin/touch") ? "/usr/bin/touch" : "/bin/touch";
+  ASSERT_TRUE(ShellExecute("open", "\"" + touch.string() + "\"", dir.string(), "\"a b\" c;d"));
+  for (int i = 0; i < 500 && !(fs::exists(dir / "a b") && fs::exists(dir / "c;d")); ++i) ::usleep(10000);
+  EXPECT_TRUE(fs::exists(dir / "a b"));
+  EXPECT_TRUE(fs::exists(dir / "c;d"));
+  EXPECT_FALSE(ShellExecute("install", touch.string(), "", ""));
+  EXPECT_FALSE(ShellExecute("open", "", "", ""));
+  fs::remove_all(dir);
+}
+
 TEST(Process, SplitsParametersWithoutExpandingAnything) {
   struct Case {
     std::string text;

@@ -12,9 +12,7 @@ namespace plat {
 
 namespace {
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
-
-std::string_view Trim(std::string_view s) {
+std::string_view TrimView(std::string_view s) {
   while (!s.empty() && static_cast<unsigned char>(s.front()) <= ' ') s.remove_prefix(1);
   while (!s.empty() && static_cast<unsigned char>(s.back()) <= ' ') s.remove_suffix(1);
   return s;
@@ -22,7 +20,7 @@ std::string_view Trim(std::string_view s) {
 
 // Decimal, or hexadecimal after "$" or "0x", with an optional sign.
 bool ParseInteger(std::string_view s, int64_t& value) {
-  s = Trim(s);
+  s = TrimView(s);
   bool negative = false;
   if (!s.empty() && (s[0] == '-' || s[0] == '+')) {
     negative = s[0] == '-';
@@ -65,21 +63,9 @@ int IndexOfName(const std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-bool SameText(std::string_view a, std::string_view b) { return CompareText(a, b) == 0; }
-
-int CompareText(std::string_view a, std::string_view b) {
-  const size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    const auto x = static_cast<unsigned char>(Lower(a[i]));
-    const auto y = static_cast<unsigned char>(Lower(b[i]));
-    if (x != y) return x < y ? -1 : 1;
-  }
-  if (a.size() == b.size()) return 0;
-  return a.size() < b.size() ? -1 : 1;
-}
 
 bool TryStrToBool(std::string_view text, bool& value) {
-  text = Trim(text);
+  text = TrimView(text);
   if (SameText(text, "True")) {
     value = true;
     return true;
@@ -111,7 +97,7 @@ std::string BoolToStr(bool value) { return value ? "True" : "False"; }
 std::string FloatToText(double value) { return fmt::format("{}", value); }
 
 bool TryTextToFloat(std::string_view text, double& value) {
-  text = Trim(text);
+  text = TrimView(text);
   if (!text.empty() && text[0] == '+') text.remove_prefix(1);
   if (text.empty()) return false;
   double v = 0;
@@ -259,20 +245,20 @@ void SetPropText(TObject& obj, const TPropInfo& prop, const std::string& text) {
     }
     case TTypeKind::tkEnumeration: {
       RequireSetter(prop, static_cast<bool>(prop.SetOrd));
-      const int i = IndexOfName(prop.Names, Trim(text));
+      const int i = IndexOfName(prop.Names, TrimView(text));
       if (i < 0) InvalidValue();
       prop.SetOrd(obj, i);
       return;
     }
     case TTypeKind::tkSet: {
       RequireSetter(prop, static_cast<bool>(prop.SetOrd));
-      std::string_view s = Trim(text);
+      std::string_view s = TrimView(text);
       if (s.size() < 2 || s.front() != '[' || s.back() != ']') InvalidValue();
       s = s.substr(1, s.size() - 2);
       uint64_t bits = 0;
-      while (!Trim(s).empty()) {
+      while (!TrimView(s).empty()) {
         const size_t comma = s.find(',');
-        const std::string_view element = Trim(s.substr(0, comma));
+        const std::string_view element = TrimView(s.substr(0, comma));
         const int i = IndexOfName(prop.Names, element);
         if (i < 0 || i >= 64) InvalidValue();
         bits |= uint64_t{1} << i;

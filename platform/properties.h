@@ -15,6 +15,8 @@
 // single data member (read and written in place).
 #pragma once
 
+#include "platform/text.h"
+
 #include <cstdint>
 #include <functional>
 #include <initializer_list>
@@ -28,18 +30,18 @@
 namespace plat {
 
 enum class TTypeKind {
-  tkInteger,      // 32-bit signed
+  tkInteger,  // 32-bit signed
   tkInt64,
   tkBoolean,
   tkEnumeration,  // ordinal with value names
   tkSet,          // bit mask: bit i stands for Names[i]
   tkFloat,
   tkString,
-  tkStrings,      // a TStrings held by the object
-  tkClass,        // a sub-object (or a reference to a component)
-  tkCollection,   // a TCollection held by the object
-  tkObjectList,   // a list of objects held by the object
-  tkMethod,       // an event; its text is the handler's name
+  tkStrings,     // a TStrings held by the object
+  tkClass,       // a sub-object (or a reference to a component)
+  tkCollection,  // a TCollection held by the object
+  tkObjectList,  // a list of objects held by the object
+  tkMethod,      // an event; its text is the handler's name
 };
 
 namespace detail {
@@ -272,10 +274,11 @@ class TPropTable {
     p.GetObj = [get](TObject& o) -> TObject* { return detail::Read(get, o); };
     if constexpr (!std::is_null_pointer_v<S>) {
       p.SetObj = [set](TObject& o, TObject* v) {
-        using Arg = std::conditional_t<std::is_member_object_pointer_v<S>,
-                                       typename detail::member_traits<S>::Type,
-                                       detail::setter_arg_t<S>>;
-        detail::Write(set, o, static_cast<Arg>(As<std::remove_cv_t<std::remove_pointer_t<Arg>>>(v)));
+        using Arg =
+            std::conditional_t<std::is_member_object_pointer_v<S>,
+                               typename detail::member_traits<S>::Type, detail::setter_arg_t<S>>;
+        detail::Write(set, o,
+                      static_cast<Arg>(As<std::remove_cv_t<std::remove_pointer_t<Arg>>>(v)));
       };
     }
     return p;
@@ -311,9 +314,5 @@ std::string BoolToStr(bool value);
 std::string FloatToText(double value);
 bool TryTextToFloat(std::string_view text, double& value);
 
-// ASCII case-insensitive equality, the class library's SameText.
-bool SameText(std::string_view a, std::string_view b);
-// Negative, 0 or positive; ASCII letters folded.
-int CompareText(std::string_view a, std::string_view b);
 
 }  // namespace plat

@@ -43,7 +43,8 @@ int GetSystemMetrics(int index) {
     case SM_CXHTHUMB:
     case SM_CXVSCROLL:
     case SM_CYVTHUMB: return Scaled(17);
-    case SM_CXICON: return Scaled(32);
+    case SM_CXICON:
+    case SM_CYICON: return Scaled(32);
     case SM_CXICONSPACING: return Scaled(75);
     case SM_CXMENUCHECK: return Scaled(15);
     case SM_CXMENUSIZE: return Scaled(19);

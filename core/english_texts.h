@@ -1,0 +1,65 @@
+// The built-in English texts: the plain id-and-text table from which the
+// current language is filled until a language pack is loaded, and from which
+// the English pack is written. Ids of the form 0x87xxxxxx are the recovery
+// engine's own (its log lines and questions); the others are those the
+// wizard's pages and dialogs name.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace core {
+
+struct TEnglishText {
+  uint32_t Id;
+  const char* Text;
+};
+
+// Every built-in text, each id once.
+std::span<const TEnglishText> EnglishTexts();
+
+// The disk-image log (each line is the text, then ": " and cluster numbers).
+inline constexpr uint32_t kTxtImageCreating = 0x87000101;       // "%s": the image file
+inline constexpr uint32_t kTxtImageBadCluster = 0x87000102;
+inline constexpr uint32_t kTxtImageBadClusters = 0x87000103;
+inline constexpr uint32_t kTxtImageSkippedClusters = 0x87000104;
+inline constexpr uint32_t kTxtImageFinished = 0x87000105;
+inline constexpr uint32_t kTxtImageStoppedAt = 0x87000106;
+inline constexpr uint32_t kTxtImageCancelled = 0x87000107;
+inline constexpr uint32_t kTxtImageDiskDisconnected = 0x87000108;
+inline constexpr uint32_t kTxtImageReconnectDisk = 0x87000109;
+
+// The question asked once when a disk reads very slowly during a scan.
+inline constexpr uint32_t kTxtSlowDiskQuestion = 0x87000201;
+
+// Messages of the recovery flow.
+inline constexpr uint32_t kTxtNoFilesFound = 0x860073AB;
+inline constexpr uint32_t kTxtDiskDisconnected = 0x8600EAFD;
+inline constexpr uint32_t kTxtStopWork = 0x86004670;
+inline constexpr uint32_t kTxtStopScan = 0x860069E4;
+inline constexpr uint32_t kTxtLeaveResults = 0x8600E1DA;
+inline constexpr uint32_t kTxtFolderNotCreated = 0x8600DE2A;     // "%s": the folder
+inline constexpr uint32_t kTxtNotEnoughSpace = 0x86003120;
+inline constexpr uint32_t kTxtChooseOtherDrive = 0x8600CFB0;     // "%s": the drive
+inline constexpr uint32_t kTxtRestoreOntoSource = 0x860092E4;
+
+// The cluster read-error question.
+inline constexpr uint32_t kTxtClusterErrorCaption = 0x810012DE;
+inline constexpr uint32_t kTxtClusterUnreadable = 0x8200B100;    // "%s of %s"
+inline constexpr uint32_t kTxtClusterSize = 0x8300FDA3;          // "%s": bytes
+inline constexpr uint32_t kTxtWhatNow = 0x8600FB4A;
+inline constexpr uint32_t kTxtIgnoreAllErrors = 0x8200E1E0;
+inline constexpr uint32_t kTxtDefaultChoice = 0x8300BE50;
+inline constexpr uint32_t kTxtSkipThisCluster = 0x82009214;
+inline constexpr uint32_t kTxtSkipClusters = 0x8200817A;
+inline constexpr uint32_t kTxtFinishReading = 0x8200452A;
+inline constexpr uint32_t kTxtOK = 0x81004792;
+
+// The disk-image page.
+inline constexpr uint32_t kTxtStatus = 0x8200BCF5;
+inline constexpr uint32_t kTxtSaveLog = 0x8100BE88;
+inline constexpr uint32_t kTxtTextFiles = 0x8900A4E5;
+inline constexpr uint32_t kTxtAllFiles = 0x89006017;
+inline constexpr uint32_t kTxtDiskImageFiles = 0x8900D263;
+
+}  // namespace core
