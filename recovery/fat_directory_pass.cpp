@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/exceptions.h"
 
@@ -46,20 +47,27 @@ void TXDRDirClusterObject::Dump(std::vector<std::string>& lines) const {
   for (int i = 0; i < Entries.Count(); ++i) Entries[i]->Dump(lines);
 }
 
-int TXDRDirClusterList::Add(plat::Owned<TXDRDirClusterObject> object) {
-  items_.push_back(std::move(object));
-  return Count() - 1;
-}
-
 void TXDRDirClusterList::SortByCluster() {
-  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+  std::vector<TXDRDirClusterObject*> sorted(begin(), end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
     return a->ClusterNumber < b->ClusterNumber;
   });
+  // The list has no setter, so the order is made by exchanges: at each index
+  // the object that belongs there is swapped in from where it stands now.
+  std::unordered_map<const TXDRDirClusterObject*, int> where;
+  for (int i = 0; i < Count(); ++i) where[Items(i)] = i;
+  for (int i = 0; i < Count(); ++i) {
+    const int j = where[sorted[i]];
+    if (j == i) continue;
+    where[Items(i)] = j;
+    where[sorted[i]] = i;
+    Exchange(i, j);
+  }
 }
 
 int64_t TXDRDirClusterList::EntryCount() const {
   int64_t n = 0;
-  for (const auto& o : items_) n += o->Entries.Count();
+  for (const TXDRDirClusterObject* o : *this) n += o->Entries.Count();
   return n;
 }
 
@@ -142,7 +150,7 @@ int TXDRFATDisk::ParseDirCluster(uint32_t units, uint32_t cluster, int64_t posit
 }
 
 int TXDRFATDisk::ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster) {
-  auto object = plat::MakeOwned<TXDRDirClusterObject>();
+  auto object = plat::MakeOwned<TXDRDirClusterObject>();  // handed to DirClusters at the end
   object->ClusterNumber = cluster;
   if (units > 0 && fat::IsDot(data)) object->Flags |= TXDRDirClusterObject::dfDotFirst;
   const bool fat32 = FAT.Kind == 4;
@@ -165,12 +173,12 @@ int TXDRFATDisk::ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluste
     if (folder) entry->Flags |= TXFileSystemEntry::efFolder;
     if (fat::IsDeleted(e)) entry->Flags |= TXFileSystemEntry::efDeleted;
     entry->Name = fat::EntryName(e);
-    object->Entries.Add(std::move(entry));
+    object->Entries.Add(entry.release());
   }
   if (FAT.Clusters.Contains(cluster) && FAT.Clusters.State(cluster) == clAvailableFolder)
     object->Flags |= TXDRDirClusterObject::dfFreeSpace;
   MarkParsed(cluster);
-  return DirClusters.Add(std::move(object));
+  return DirClusters.Add(object.release());
 }
 
 void TXDRFATDisk::WalkDirEntries(int index) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/block_list.h"
+#include "core/collections.h"
 #include "core/disk_info.h"
 #include "core/object_model.h"
 #include "platform/object.h"
@@ -72,18 +73,15 @@ class TXDRDirClusterObject : public TXObject {
 };
 
 // Owns its objects.
-class TXDRDirClusterList {
+class TXDRDirClusterList : public TXObjectList<TXDRDirClusterObject> {
+  PLAT_CLASS(TXDRDirClusterList, TXObjectList<TXDRDirClusterObject>)
+
  public:
-  int Count() const { return static_cast<int>(items_.size()); }
-  TXDRDirClusterObject* operator[](int index) const { return items_[index].get(); }
-  int Add(plat::Owned<TXDRDirClusterObject> object);
-  void Clear() { items_.clear(); }
+  TXDRDirClusterObject* operator[](int index) const { return Items(index); }
+  // Ascending by cluster number.
   void SortByCluster();
   // Entries of all objects.
   int64_t EntryCount() const;
-
- private:
-  std::vector<plat::Owned<TXDRDirClusterObject>> items_;
 };
 
 class TXDRFATDisk : public TXPersistent {
