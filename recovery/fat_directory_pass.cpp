@@ -40,6 +40,32 @@ bool AllZero(const uint8_t* p, size_t count) {
 
 }  // namespace
 
+// --- TXFATWorkerHost --------------------------------------------------------
+
+TXFATWorkerHost::TXFATWorkerHost(IXWorker* worker) : worker_(worker) {
+  if (worker_) progress_ = worker_->GetProgress();
+}
+
+void TXFATWorkerHost::BeginSection(uint8_t percent) {
+  if (progress_) progress_->BeginUntitledSection(percent);
+}
+
+void TXFATWorkerHost::SetStepCount(uint32_t count) {
+  if (progress_) progress_->SetStepCount(count);
+}
+
+void TXFATWorkerHost::StepIt() {
+  if (progress_) progress_->StepIt();
+}
+
+void TXFATWorkerHost::SetPercent(uint8_t percent) {
+  if (progress_) progress_->SetPercent(percent);
+}
+
+void TXFATWorkerHost::Complete() {
+  if (progress_) progress_->Complete();
+}
+
 // --- Directory cluster objects ----------------------------------------------
 
 void TXDRDirClusterObject::Dump(std::vector<std::string>& lines) const {

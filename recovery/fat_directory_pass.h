@@ -20,6 +20,7 @@
 #include "core/collections.h"
 #include "core/disk_info.h"
 #include "core/object_model.h"
+#include "core/worker.h"
 #include "platform/object.h"
 #include "platform/stream.h"
 #include "recovery/fat_reader.h"
@@ -55,6 +56,27 @@ class TXFATPassHost {
   virtual bool FoundFile(const TXFATFoundFile& file) = 0;
   virtual bool Tracing() { return false; }
   virtual void Trace(const std::string& /*line*/) {}
+};
+
+// A host over the scan's worker: its terminated state is the stop test and
+// its progress takes the sections and steps. What becomes of a found file is
+// left to the scan that derives from it.
+class TXFATWorkerHost : public TXFATPassHost {
+ public:
+  explicit TXFATWorkerHost(IXWorker* worker);
+
+  bool Terminated() override { return worker_ && worker_->GetTerminated(); }
+  void BeginSection(uint8_t percent) override;
+  void SetStepCount(uint32_t count) override;
+  void StepIt() override;
+  void SetPercent(uint8_t percent) override;
+  void Complete() override;
+
+  IXWorker* Worker() const { return worker_; }
+
+ private:
+  IXWorker* worker_;                  // not owned
+  plat::IRef<IXProgress> progress_;   // the worker's, held for the pass
 };
 
 // The directory data of one cluster (or of the fixed FAT16 root).

@@ -519,3 +519,47 @@ TEST(FuzzSeeds, WritesTheFatReaderSeeds) {
     ASSERT_TRUE(out.good());
   }
 }
+
+namespace {
+
+// The worker's host, with the found files counted.
+class CountingWorkerHost : public TXFATWorkerHost {
+ public:
+  using TXFATWorkerHost::TXFATWorkerHost;
+  bool FoundFile(const TXFATFoundFile&) override {
+    ++found;
+    if (terminate_at == found) Worker()->Cancel();
+    return true;
+  }
+  int found = 0;
+  int terminate_at = -1;
+};
+
+}  // namespace
+
+TEST(FatWorkerHost, DrivesTheWorkersProgressAndStopsWhenItIsCancelled) {
+  MiniVolume v;
+  for (int i = 0; i < 6; ++i) {
+    v.AddEntry(5, i, MakeDirEntry("F" + std::to_string(i) + "      JPG", 0x20, 7 + i, 100));
+    v.SetNext(7 + i, 0x0FFFFFFF);
+  }
+  {
+    auto worker = plat::MakeOwned<TXWorker>();
+    CountingWorkerHost host(worker.get());
+    auto disk = plat::MakeOwned<TXDRFATDisk>();
+    ASSERT_TRUE(disk->Open(v.stream, Named(""), host));
+    TXBlocks used;
+    disk->ScanFATFiles(used);
+    EXPECT_EQ(host.found, 6);
+    EXPECT_EQ(worker->GetProgress()->GetPosition(), 1000);
+  }
+  auto worker = plat::MakeOwned<TXWorker>();
+  CountingWorkerHost host(worker.get());
+  host.terminate_at = 2;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(v.stream, Named(""), host));
+  TXBlocks used;
+  disk->ScanFATFiles(used);
+  disk->ScanLostFiles();
+  EXPECT_EQ(host.found, 2);
+}
