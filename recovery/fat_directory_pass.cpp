@@ -7,6 +7,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "core/error_registry.h"
 #include "platform/exceptions.h"
 
 namespace fat = XDR::Work::F::FAT;
@@ -18,18 +19,40 @@ constexpr uint32_t kRunBytes = 4 << 20;
 // Bytes of a deleted file that must not be all 00 or all FF.
 constexpr int64_t kWipeTestBytes = 4096;
 
-// Reads up to `count` bytes at `position`; answers the bytes read. A read the
-// stream refuses ends the run like the end of the source does.
-int64_t ReadAt(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
-  int64_t done = 0;
+// One read of `count` bytes at `position`: the bytes read (fewer at the end
+// of the source), or -1 when the source could not read them. A lost device
+// and a cancelled scan are not read failures: they end the scan.
+int64_t ReadOnce(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
   try {
-    if (stream.Seek(position, plat::TSeekOrigin::soBeginning) != position) return 0;
+    if (stream.Seek(position, plat::TSeekOrigin::soBeginning) != position) return -1;
+    int64_t done = 0;
     while (done < count) {
       const int64_t n = stream.Read(buffer + done, count - done);
       if (n <= 0) break;
       done += n;
     }
+    return done;
+  } catch (const EXError& e) {
+    if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;
+    return -1;
   } catch (const plat::EStreamError&) {
+    return -1;
+  }
+}
+
+// Reads up to `count` bytes at `position` and answers how many could be read
+// from the start: when the run as a whole fails, unit by unit up to the first
+// unit that cannot be read.
+int64_t ReadAt(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
+  const int64_t whole = ReadOnce(stream, position, buffer, count);
+  if (whole >= 0) return whole;
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t want = std::min<int64_t>(XDR::Work::F::FAT::kUnitSize, count - done);
+    const int64_t n = ReadOnce(stream, position + done, buffer + done, want);
+    if (n <= 0) break;
+    done += n;
+    if (n < want) break;
   }
   return done;
 }

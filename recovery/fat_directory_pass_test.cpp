@@ -11,6 +11,7 @@
 #include <set>
 
 #include "recovery/testing/fat_image_builder.h"
+#include "recovery/testing/test_streams.h"
 
 namespace fat = XDR::Work::F::FAT;
 using namespace recovery::testing;
@@ -562,4 +563,70 @@ TEST(FatWorkerHost, DrivesTheWorkersProgressAndStopsWhenItIsCancelled) {
   disk->ScanFATFiles(used);
   disk->ScanLostFiles();
   EXPECT_EQ(host.found, 2);
+}
+
+TEST(FatMiniVolume, UnreadableUnitsEndTheDirectoryAndTheLostSearch) {
+  MiniVolume v;
+  v.AddEntry(5, 0, MakeDirEntry("A       JPG", 0x20, 7, 100));
+  v.SetNext(7, 0x0FFFFFFF);
+  v.Fill(7, 1);
+  v.AddEntry(5, 1, MakeDirEntry("SUB", 0x10, 10, 0));
+  v.SetNext(10, 0x0FFFFFFF);
+  v.AddEntry(10, 0, MakeDirEntry(".", 0x10, 10, 0));
+  v.AddEntry(10, 1, MakeDirEntry("B       JPG", 0x20, 11, 100));
+  v.AddEntry(10, 16, MakeDirEntry("C       JPG", 0x20, 12, 100));  // in the second unit
+  v.SetNext(11, 0x0FFFFFFF);
+  v.SetNext(12, 0x0FFFFFFF);
+  v.Fill(11, 2);
+  v.Fill(12, 3);
+  // Two lost folders in free space, the second behind an unreadable cluster.
+  for (uint32_t lost : {30u, 50u}) {
+    v.AddEntry(lost, 0, MakeDirEntry(".", 0x10, lost, 0));
+    v.AddEntry(lost, 1, MakeDirEntry("L" + std::to_string(lost) + "     JPG", 0x20, lost + 1, 100));
+    v.Fill(lost + 1, lost);
+  }
+  recovery::testing::TFaultyStream faulty(v.stream.Bytes());
+  faulty.AddBadRange(v.ClusterOffset(10) + 512, v.ClusterOffset(10) + 1023);
+  faulty.AddBadRange(v.ClusterOffset(40), v.ClusterOffset(40));
+
+  RecordingHost host;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(faulty, Named(""), host));
+  TXBlocks used;
+  disk->ScanFATFiles(used);
+  disk->ScanLostFiles();
+  EXPECT_EQ(host.Names(), (std::set<std::string>{"A.JPG", "B.JPG", "L30.JPG"}));
+}
+
+namespace {
+
+// A stream whose device goes away after a number of reads.
+class VanishingStream : public plat::TMemoryStream {
+ public:
+  int reads_left = 0;
+  int64_t Read(void* buffer, int64_t count) override {
+    if (reads_left-- <= 0) throw EXError(errDeviceNotReady);
+    return plat::TMemoryStream::Read(buffer, count);
+  }
+};
+
+}  // namespace
+
+TEST(FatMiniVolume, ALostDeviceEndsThePass) {
+  MiniVolume v;
+  v.AddEntry(5, 0, MakeDirEntry("A       JPG", 0x20, 7, 100));
+  v.SetNext(7, 0x0FFFFFFF);
+  VanishingStream s;
+  s.WriteBuffer(v.stream.Memory(), v.stream.Size());
+  s.reads_left = 2;  // the boot sector and the table
+  RecordingHost host;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(s, Named(""), host));
+  TXBlocks used;
+  try {
+    disk->ScanFATFiles(used);
+    ADD_FAILURE() << "the lost device was not reported";
+  } catch (const EXError& e) {
+    EXPECT_EQ(e.Code(), errDeviceNotReady);
+  }
 }
