@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/thread.h"
+
 // --- TXErrorData
 
 TXErrorData TXErrorData::Create(int32_t code) {
@@ -232,6 +234,20 @@ plat::TThreadID RedirectMainThread(plat::TThreadID id) {
 }
 
 void EndRedirectMainThread() { R().redirect.store(0, std::memory_order_release); }
+
+bool SynchronizeWithEntry(const std::function<void()>& call) {
+  const plat::TThreadID job = plat::CurrentThreadId();
+  return plat::TThread::Synchronize([&] {
+    const plat::TThreadID before = RedirectMainThread(job);
+    try {
+      call();
+    } catch (...) {
+      RedirectMainThread(before);
+      throw;
+    }
+    RedirectMainThread(before);
+  });
+}
 
 void Shutdown() {
   Locked([](Registry& r) {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/exceptions.h"
@@ -124,6 +125,13 @@ bool HasOwnEntry(plat::TThreadID id);
 // none). Answers the redirect it replaced, so nested calls can restore it.
 plat::TThreadID RedirectMainThread(plat::TThreadID id);
 void EndRedirectMainThread();
+// Runs `call` on the main thread and waits (as the platform thread's
+// Synchronize does), with the main thread's look-ups going to the calling
+// thread's entry for the length of the call. The redirect is set and undone
+// on the main thread itself, restoring whatever redirect was there before,
+// so that two jobs never see each other's entries. False when shut-down
+// cancelled the call; an exception from the call passes to the caller.
+bool SynchronizeWithEntry(const std::function<void()>& call);
 
 // Unit finalization: from now on every query answers 3 and setters do
 // nothing. The registry's memory is kept, since other threads may still be

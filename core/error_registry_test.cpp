@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <functional>
+#include <memory>
 #include <thread>
+
+#include "platform/message_queue.h"
 
 namespace {
 
@@ -121,6 +126,87 @@ TEST_F(ErrorRegistry, ARedirectedMainThreadWritesIntoTheJobThreadsEntry) {
   E::EndRedirectMainThread();
   E::SetError(false, 31);
   EXPECT_EQ(E::GetErrorCode(), 31);
+}
+
+}  // namespace
+
+namespace {
+
+// A job thread with its own entry that records `code` from a call it makes
+// into the main thread, then reads back its own entry.
+struct Job {
+  std::atomic<bool> started{false}, done{false};
+  int seen = -1;
+  std::thread thread;
+  Job(int code, std::function<void()> inside = {}) {
+    thread = std::thread([this, code, inside] {
+      TXOwnErrorEntry own;
+      started = true;
+      E::SynchronizeWithEntry([&] {
+        E::SetError(false, code);
+        if (inside) inside();
+      });
+      seen = E::GetErrorCode();
+      done = true;
+      plat::WakeThread(plat::MainThreadId());
+    });
+  }
+  ~Job() { thread.join(); }
+};
+
+TEST_F(ErrorRegistry, ASynchronizedCallOfAJobWritesIntoTheJobsOwnEntry) {
+  {
+    Job a(30), b(31);
+    plat::RunMessageLoopUntil([&] { return a.done && b.done; });
+    EXPECT_EQ(a.seen, 30);
+    EXPECT_EQ(b.seen, 31);
+  }
+  EXPECT_EQ(E::GetErrorCode(), 0);
+}
+
+TEST_F(ErrorRegistry, ANestedSynchronizedCallRestoresTheRedirectItReplaced) {
+  std::unique_ptr<Job> b;
+  int a_after_b = -1;
+  Job a(30, [&] {
+    b = std::make_unique<Job>(31);
+    plat::RunMessageLoopUntil([&] { return b->done.load(); });  // B's call runs in here
+    a_after_b = E::GetErrorCode();
+    E::ReplaceError(32);
+  });
+  plat::RunMessageLoopUntil([&] { return a.done.load(); });
+  EXPECT_EQ(a_after_b, 30);
+  EXPECT_EQ(a.seen, 32);
+  EXPECT_EQ(b->seen, 31);
+  b.reset();
+  EXPECT_EQ(E::GetErrorCode(), 0);
+}
+
+TEST_F(ErrorRegistry, TheRedirectEndsWhenTheSynchronizedCallRaises) {
+  std::atomic<bool> raised{false};
+  std::thread t([&] {
+    TXOwnErrorEntry own;
+    try {
+      E::SynchronizeWithEntry([] { E::SetError(false, 44, 0, {}, eaRaise); });
+    } catch (const EXError&) {
+      raised = true;
+    }
+    plat::WakeThread(plat::MainThreadId());
+  });
+  plat::RunMessageLoopUntil([&] { return raised.load(); });
+  t.join();
+  EXPECT_EQ(E::GetErrorCode(), 0);
+  E::SetError(false, 13);
+  EXPECT_EQ(E::GetErrorCode(), 13);
+}
+
+TEST_F(ErrorRegistry, AfterShutdownEveryQueryAnswersThree) {
+  E::ReplaceError(44);
+  E::Shutdown();
+  EXPECT_EQ(E::GetErrorData().Code, 3);
+  EXPECT_THROW(E::RaiseCurrentError(), EXError);
+  E::RegisterThread(12345);
+  EXPECT_FALSE(E::HasOwnEntry(12345));
+  E::CheckError();
 }
 
 }  // namespace

@@ -22,8 +22,10 @@ InterfaceIds& Ids() {
     auto add = [t](const plat::TGUID& iid, void* (*cast)(plat::IInterface*)) {
       t->casts.emplace_back(iid, cast);
     };
-    add(IXThreadable::IID, [](plat::IInterface* p) -> void* { return dynamic_cast<IXThreadable*>(p); });
-    add(IXAssignable::IID, [](plat::IInterface* p) -> void* { return dynamic_cast<IXAssignable*>(p); });
+    add(IXThreadable::IID,
+        [](plat::IInterface* p) -> void* { return dynamic_cast<IXThreadable*>(p); });
+    add(IXAssignable::IID,
+        [](plat::IInterface* p) -> void* { return dynamic_cast<IXAssignable*>(p); });
     add(IXNameable::IID, [](plat::IInterface* p) -> void* { return dynamic_cast<IXNameable*>(p); });
     add(IXSerializable::IID,
         [](plat::IInterface* p) -> void* { return dynamic_cast<IXSerializable*>(p); });

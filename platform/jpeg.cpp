@@ -399,6 +399,8 @@ void TJPEGImage::Assign(const TGraphic& source) {
 }
 
 TBitmap& TJPEGImage::Bitmap() const {
+  // Work threads decode thumbnails that the main thread draws.
+  TMonitorLock hold(*this);
   if (!bitmap_) bitmap_ = MakeOwned<TBitmap>();
   if (!decoded_) {
     decoded_ = true;

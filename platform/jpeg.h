@@ -71,7 +71,8 @@ class TJPEGImage : public TGraphic {
   // Nothing is drawn when the data does not decode.
   void Draw(TCanvas& canvas, const TRect& rect) const override;
 
-  // Decodes when not done yet; the bitmap is empty when decoding failed.
+  // Decodes when not done yet (under the picture's own lock); the bitmap is
+  // empty when decoding failed.
   TBitmap& Bitmap() const;
   // Throws EJPEG when the data does not decode.
   void DIBNeeded() const;

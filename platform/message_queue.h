@@ -170,8 +170,10 @@ bool HandleMessage();
 // The loop: handles messages until the quit message; answers its exit code.
 // A nested call is a modal loop.
 int RunMessageLoop();
-// A modal loop that runs until `done` answers true; when the quit message
-// comes first it is posted again for the outer loop and false is answered.
+// A modal loop that runs until `done` answers true (asked after every
+// message; another thread that makes it true wakes the loop with WakeThread);
+// when the quit message comes first it is posted again for the outer loop
+// and false is answered.
 bool RunMessageLoopUntil(const std::function<bool()>& done);
 // Whether the calling thread's loop has taken a quit message, and its code.
 bool LoopEnded();

@@ -30,18 +30,18 @@
 namespace plat {
 
 enum class TTypeKind {
-  tkInteger,      // 32-bit signed
+  tkInteger,  // 32-bit signed
   tkInt64,
   tkBoolean,
   tkEnumeration,  // ordinal with value names
   tkSet,          // bit mask: bit i stands for Names[i]
   tkFloat,
   tkString,
-  tkStrings,      // a TStrings held by the object
-  tkClass,        // a sub-object (or a reference to a component)
-  tkCollection,   // a TCollection held by the object
-  tkObjectList,   // a list of objects held by the object
-  tkMethod,       // an event; its text is the handler's name
+  tkStrings,     // a TStrings held by the object
+  tkClass,       // a sub-object (or a reference to a component)
+  tkCollection,  // a TCollection held by the object
+  tkObjectList,  // a list of objects held by the object
+  tkMethod,      // an event; its text is the handler's name
 };
 
 namespace detail {
@@ -274,10 +274,11 @@ class TPropTable {
     p.GetObj = [get](TObject& o) -> TObject* { return detail::Read(get, o); };
     if constexpr (!std::is_null_pointer_v<S>) {
       p.SetObj = [set](TObject& o, TObject* v) {
-        using Arg = std::conditional_t<std::is_member_object_pointer_v<S>,
-                                       typename detail::member_traits<S>::Type,
-                                       detail::setter_arg_t<S>>;
-        detail::Write(set, o, static_cast<Arg>(As<std::remove_cv_t<std::remove_pointer_t<Arg>>>(v)));
+        using Arg =
+            std::conditional_t<std::is_member_object_pointer_v<S>,
+                               typename detail::member_traits<S>::Type, detail::setter_arg_t<S>>;
+        detail::Write(set, o,
+                      static_cast<Arg>(As<std::remove_cv_t<std::remove_pointer_t<Arg>>>(v)));
       };
     }
     return p;

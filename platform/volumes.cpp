@@ -632,3 +632,46 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
 }
 
 }  // namespace plat
+
+namespace plat {
+
+// --- TDeviceStream
+
+int64_t TDeviceStream::Read(void* buffer, int64_t count) {
+  if (!file_ || count <= 0) return 0;
+  int err = 0;
+  if (device_position_ != position_) {
+    device_position_ = -1;
+    if (file_->Seek(position_, err) < 0) {
+      if (file_->Gone()) err = ENODEV;
+      throw EStreamError("Stream seek error", err);
+    }
+  }
+  const int64_t n = file_->Read(buffer, count, err);
+  if (n < 0) {
+    device_position_ = -1;
+    if (file_->Gone()) err = ENODEV;
+    throw EReadError("Stream read error", err);
+  }
+  position_ += n;
+  device_position_ = position_;
+  return n;
+}
+
+int64_t TDeviceStream::Write(const void*, int64_t count) {
+  if (count <= 0) return 0;
+  throw EWriteError("Stream write error", EBADF);
+}
+
+int64_t TDeviceStream::Seek(int64_t offset, TSeekOrigin origin) {
+  int64_t target = offset;
+  if (origin == TSeekOrigin::soCurrent) target = position_ + offset;
+  if (origin == TSeekOrigin::soEnd) target = GetSize() + offset;
+  if (target < 0) throw EStreamError("Stream seek error", EINVAL);
+  position_ = target;
+  return position_;
+}
+
+int64_t TDeviceStream::GetSize() { return file_ ? std::max<int64_t>(file_->Size(), 0) : 0; }
+
+}  // namespace plat

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/stream.h"
+
 namespace plat {
 
 // The framework's failure codes that device access produces (the same numbers
@@ -167,5 +169,30 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots = {});
 // The first mount point of the device numbered `dev_number` ("8:17") in a
 // mountinfo table; empty when it is not mounted.
 std::string FindMountPoint(const std::string& mountinfo_path, const std::string& dev_number);
+
+}  // namespace plat
+
+namespace plat {
+
+// A read-only stream over an open source. Failures raise: EReadError and
+// EStreamError carry the errno (ENODEV once the device has gone), writes
+// raise EWriteError.
+class TDeviceStream : public TStream {
+  PLAT_CLASS(TDeviceStream, TStream)
+
+ public:
+  TDeviceStream() = default;
+  explicit TDeviceStream(std::unique_ptr<TDeviceFile> file) : file_(std::move(file)) {}
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void* buffer, int64_t count) override;
+  int64_t Seek(int64_t offset, TSeekOrigin origin) override;
+  int64_t GetSize() override;
+  TDeviceFile* File() const { return file_.get(); }
+
+ private:
+  std::unique_ptr<TDeviceFile> file_;
+  int64_t position_ = 0;
+  int64_t device_position_ = -1;  // where the next device read lands; -1 unknown
+};
 
 }  // namespace plat

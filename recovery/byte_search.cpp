@@ -57,10 +57,10 @@ int DecideCandidate(const recovery::signature_list& sigs, std::vector<char>& act
 
 }  // namespace
 
-TXSearch::TXSearch() : window_(new uint8_t[kCapacity]) {}
+TXSearch::TXSearch() = default;
 
 TXSearch::TXSearch(plat::TStream* stream, recovery::terminated_test terminated)
-    : stream_(stream), terminated_(std::move(terminated)), window_(new uint8_t[kCapacity]) {}
+    : stream_(stream), terminated_(std::move(terminated)) {}
 
 TXSearch::~TXSearch() = default;
 
@@ -80,7 +80,7 @@ int64_t TXSearch::StreamSize() {
   return size_;
 }
 
-void TXSearch::ReadPiece(int64_t position, uint8_t* target, int64_t count) {
+bool TXSearch::ReadPiece(int64_t position, uint8_t* target, int64_t count) {
   int64_t got = 0;
   try {
     stream_->Seek(position, plat::TSeekOrigin::soBeginning);
@@ -94,9 +94,32 @@ void TXSearch::ReadPiece(int64_t position, uint8_t* target, int64_t count) {
     // the work stops (device gone, cancelled).
     std::memset(target, 0, static_cast<size_t>(count));
     XCore::Errors::CheckError();
-    return;
+    return false;
   }
   if (got < count) std::memset(target + got, 0, static_cast<size_t>(count - got));
+  return true;
+}
+
+void TXSearch::ReadRange(int64_t position, uint8_t* target, int64_t count) {
+  // One read for the whole range; when it fails, piece by piece, so that
+  // only the pieces that cannot be read turn to zeros.
+  if (ReadPiece(position, target, count)) return;
+  for (int64_t done = 0; done < count;) {
+    const int64_t at = position + done;
+    const int64_t n = std::min(kPiece - at % kPiece, count - done);
+    ReadPiece(at, target + done, n);
+    done += n;
+  }
+}
+
+void TXSearch::Reserve(int64_t count) {
+  // Small streams (a found file's header, a test) get a small window.
+  if (count <= capacity_) return;
+  const int64_t capacity = std::min(kCapacity, std::max(count, 2 * capacity_));
+  std::unique_ptr<uint8_t[]> grown(new uint8_t[static_cast<size_t>(capacity)]);
+  if (win_len_) std::memcpy(grown.get(), window_.get(), static_cast<size_t>(win_len_));
+  window_ = std::move(grown);
+  capacity_ = capacity;
 }
 
 bool TXSearch::Fill(int64_t position, int64_t want) {
@@ -117,12 +140,14 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
     win_len_ = 0;
   }
   want = std::min(want, kSequentialWant);
-  while (win_start_ + win_len_ < size && win_start_ + win_len_ - position < want) {
-    const int64_t at = win_start_ + win_len_;
-    const int64_t n = std::min(kPiece - at % kPiece, size - at);
-    if (win_len_ + n > kCapacity) break;
-    ReadPiece(at, window_.get() + win_len_, n);
-    win_len_ += n;
+  const int64_t at = win_start_ + win_len_;
+  int64_t target = std::min(size, position + want);
+  if (target % kPiece) target = std::min(size, target + (kPiece - target % kPiece));
+  target = std::min(target, win_start_ + kCapacity);
+  if (target > at) {
+    Reserve(target - win_start_);
+    ReadRange(at, window_.get() + win_len_, target - at);
+    win_len_ += target - at;
   }
   return InWindow(position);
 }

@@ -82,7 +82,9 @@ class TXSearch : public plat::TObject {
   // Makes the window hold Position, reading at least `want` bytes from it
   // when the stream has them; false when Position lies outside the stream.
   bool Fill(int64_t position, int64_t want);
-  void ReadPiece(int64_t position, uint8_t* target, int64_t count);
+  void Reserve(int64_t count);
+  bool ReadPiece(int64_t position, uint8_t* target, int64_t count);
+  void ReadRange(int64_t position, uint8_t* target, int64_t count);
   bool InWindow(int64_t position) const {
     return position >= win_start_ && position < win_start_ + win_len_;
   }
@@ -91,6 +93,7 @@ class TXSearch : public plat::TObject {
   plat::TStream* stream_ = nullptr;
   recovery::terminated_test terminated_;
   std::unique_ptr<uint8_t[]> window_;
+  int64_t capacity_ = 0;
   int64_t win_start_ = 0;
   int64_t win_len_ = 0;
   int64_t size_ = -1;

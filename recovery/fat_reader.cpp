@@ -378,14 +378,15 @@ TXFileSystemEntry* TXFileSystemEntryList::Add(plat::Owned<TXFileSystemEntry> ent
 
 void TXFAT::Clear() {
   Kind = 0;
+  DiskInfo.Clear();
   Boot.fill(0);
   Clusters.Clear();
   Entries.Clear();
 }
 
-void TXFAT::Open(plat::TStream* stream) {
+void TXFAT::Open(plat::TStream* stream, const TXDiskInfoRecord& disk_info) {
   namespace fat = XDR::Work::F::FAT;
-  Attach(stream);
+  Attach(stream, disk_info);
   Kind = fat::FATKind(Boot);
   if (Kind != 3 && Kind != 4) throw plat::EReadError("Not a FAT16 or FAT32 volume");
   const uint32_t entry_bytes = Kind == 4 ? 4 : 2;

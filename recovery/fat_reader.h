@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "core/disk_info.h"
+#include "core/object_model.h"
 #include "platform/object.h"
 #include "platform/stream.h"
 
@@ -137,8 +139,8 @@ std::string DateTimeText(double value);
 class TXFileSystemEntryList;
 
 // A file or a folder as a directory entry describes it.
-class TXFileSystemEntry : public plat::TObject {
-  PLAT_CLASS(TXFileSystemEntry, plat::TObject)
+class TXFileSystemEntry : public TXObject {
+  PLAT_CLASS(TXFileSystemEntry, TXObject)
 
  public:
   enum : uint8_t { efFound = 1, efDeleted = 2, efFolder = 4 };
@@ -187,16 +189,27 @@ class TXFileSystemFolderEntry : public TXFileSystemEntry {
   const TXFileSystemEntryList& GetEntries() const override { return Entries; }
 };
 
+// A file system as the quick pass sees it.
+class IXFileSystem : public virtual plat::IInterface {
+ public:
+  virtual bool GetValid() const = 0;
+  virtual void Attach(plat::TStream* stream, const TXDiskInfoRecord& disk_info) = 0;
+};
+
 // A file system attached to a source stream (not owned).
-class TXFileSystem : public plat::TObject {
-  PLAT_CLASS(TXFileSystem, plat::TObject)
+class TXFileSystem : public TXManagedObject, public virtual IXFileSystem {
+  PLAT_CLASS(TXFileSystem, TXManagedObject)
 
  public:
   plat::TStream* Stream = nullptr;
+  TXDiskInfoRecord DiskInfo;
   TXFileSystemEntryList Entries;
 
-  virtual bool GetValid() const { return Stream != nullptr; }
-  virtual void Attach(plat::TStream* stream) { Stream = stream; }
+  bool GetValid() const override { return Stream != nullptr; }
+  void Attach(plat::TStream* stream, const TXDiskInfoRecord& disk_info) override {
+    Stream = stream;
+    DiskInfo = disk_info;
+  }
 };
 
 class TXUnknownFileSystem : public TXFileSystem {
@@ -216,7 +229,7 @@ class TXFAT : public TXFileSystem {
   // Attaches and reads the first table into `Clusters`, with `Boot` already
   // filled. Raises when the boot sector is not FAT16 or FAT32 or the table
   // cannot be read.
-  void Open(plat::TStream* stream);
+  void Open(plat::TStream* stream, const TXDiskInfoRecord& disk_info);
 
   // Geometry of `Boot`.
   uint32_t ClusterSize() const { return XDR::Work::F::FAT::ClusterSize(Boot); }

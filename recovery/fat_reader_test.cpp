@@ -274,7 +274,7 @@ TEST(FatOpen, ReadsTheFirstTable) {
   s.WriteBuffer(table, sizeof table);
   TXFAT f;
   f.Boot = boot;
-  f.Open(&s);
+  f.Open(&s, {});
   EXPECT_EQ(f.Kind, 3);
   // 64 sectors less the 4 before the data area, plus the 2 reserved records.
   ASSERT_EQ(f.Clusters.Count(), 62u);
@@ -300,16 +300,16 @@ TEST(FatOpen, HostileTablesAreCutOrRefused) {
   s.SetSize(64 * 512);
   TXFAT f;
   f.Boot = MakeBootSector(g);
-  f.Open(&s);
+  f.Open(&s, {});
   EXPECT_EQ(f.Clusters.Count(), 256u);
 
   g.SectorsPerFAT = 60000;  // a table beyond the end of the volume
   f.Clear();
   f.Boot = MakeBootSector(g);
-  EXPECT_THROW(f.Open(&s), plat::EReadError);
+  EXPECT_THROW(f.Open(&s, {}), plat::EReadError);
 
   g.BytesPerSector = 0;
   f.Clear();
   f.Boot = MakeBootSector(g);
-  EXPECT_THROW(f.Open(&s), plat::EReadError);
+  EXPECT_THROW(f.Open(&s, {}), plat::EReadError);
 }

@@ -77,8 +77,12 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster)
-    : fat_bits_(fat_bits), size_kb_(size_kb), sectors_per_cluster_(sectors_per_cluster) {
+FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster,
+                                 int sector_size)
+    : fat_bits_(fat_bits),
+      size_kb_(size_kb),
+      sectors_per_cluster_(sectors_per_cluster),
+      sector_size_(sector_size) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fat-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -103,6 +107,10 @@ std::vector<std::string> FatImageBuilder::FormatArgs() const {
   if (sectors_per_cluster_) {
     argv.push_back("-s");
     argv.push_back(std::to_string(sectors_per_cluster_));
+  }
+  if (sector_size_) {
+    argv.push_back("-S");
+    argv.push_back(std::to_string(sector_size_));
   }
   argv.push_back(image_);
   return argv;
@@ -158,6 +166,13 @@ void FatImageBuilder::WriteImage(const std::vector<uint8_t>& bytes) const {
   std::ofstream f(image_, std::ios::binary | std::ios::trunc);
   f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   if (!f) throw std::runtime_error("cannot write " + image_);
+}
+
+void FatImageBuilder::Patch(int64_t offset, const std::vector<uint8_t>& bytes) const {
+  std::fstream f(image_, std::ios::binary | std::ios::in | std::ios::out);
+  f.seekp(offset);
+  f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!f) throw std::runtime_error("cannot patch " + image_);
 }
 
 TXBootSector FatImageBuilder::Boot() const {

@@ -21,8 +21,9 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 class FatImageBuilder {
  public:
   // `fat_bits` 16 or 32; `size_kb` the image size; `sectors_per_cluster` as
-  // mkfs.fat's -s (0: its default).
-  FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster = 0);
+  // mkfs.fat's -s and `sector_size` its -S (0: its defaults).
+  FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster = 0,
+                  int sector_size = 0);
   ~FatImageBuilder();
   FatImageBuilder(const FatImageBuilder&) = delete;
   FatImageBuilder& operator=(const FatImageBuilder&) = delete;
@@ -44,6 +45,8 @@ class FatImageBuilder {
 
   std::vector<uint8_t> ReadImage() const;
   void WriteImage(const std::vector<uint8_t>& bytes) const;
+  // Overwrites bytes of the image in place.
+  void Patch(int64_t offset, const std::vector<uint8_t>& bytes) const;
   TXBootSector Boot() const;
 
  private:
@@ -53,6 +56,7 @@ class FatImageBuilder {
   int fat_bits_;
   uint32_t size_kb_;
   int sectors_per_cluster_;
+  int sector_size_;
   std::string folder_;
   std::string image_;
   int serial_ = 0;

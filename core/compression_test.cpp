@@ -1,0 +1,274 @@
+#include "core/compression.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "core/error_registry.h"
+#include "core/streams.h"
+#include "platform/testing/fake_devices.h"
+
+namespace {
+
+using namespace XCore::ZLib;
+
+std::vector<uint8_t> Bytes(size_t n, bool compressible, unsigned seed = 3) {
+  std::mt19937 rng(seed);
+  std::vector<uint8_t> v(n);
+  for (size_t i = 0; i < n; ++i)
+    v[i] = compressible ? static_cast<uint8_t>("photo recovery "[i % 15]) : static_cast<uint8_t>(rng());
+  return v;
+}
+
+plat::TMemoryStream* Memory(const std::vector<uint8_t>& bytes) {
+  auto* m = new plat::TMemoryStream;
+  if (!bytes.empty()) m->WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  m->SetPosition(0);
+  return m;
+}
+
+TEST(SafeRead, RefusesEveryReadThatRunsPastTheEnd) {
+  std::unique_ptr<plat::TMemoryStream> s(Memory(Bytes(100, false)));
+  uint8_t buf[20];
+  uint8_t b = 0;
+  s->SetPosition(90);
+  EXPECT_TRUE(SafeRead(*s, buf, 10));
+  s->SetPosition(90);
+  EXPECT_FALSE(SafeRead(*s, buf, 11));
+  EXPECT_TRUE(SafeReadAt(*s, 90, buf, 10));
+  EXPECT_FALSE(SafeReadAt(*s, 95, buf, 10));
+  EXPECT_FALSE(SafeReadAt(*s, -1, buf, 1));
+  EXPECT_TRUE(SafeReadByteAt(*s, 99, b));
+  EXPECT_FALSE(SafeReadByteAt(*s, 100, b));
+  s->SetPosition(99);
+  EXPECT_TRUE(SafeReadByte(*s, b));
+  EXPECT_FALSE(SafeReadByte(*s, b));
+  EXPECT_TRUE(SafeSeek(*s, 99));
+  EXPECT_FALSE(SafeSeek(*s, 100));
+}
+
+TEST(SafeRead, AFailedReadGivesZerosUnlessTheRaiseMaskStopsIt) {
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scope(layer);
+  layer.AddDevice("/dev/sdg", std::vector<uint8_t>(8192, 0xAB));
+  plat::Owned<TXBufDiskStream> s(
+      plat::New<TXBufDiskStream>(std::string("/dev/sdg"), uint8_t{xdaRead}, 4096, TXTickSource()));
+  layer.FailReads("/dev/sdg", 5000, 1);
+  uint8_t buf[16];
+  std::fill(std::begin(buf), std::end(buf), 1);
+  EXPECT_TRUE(SafeReadAt(*s, 4990, buf, 16));
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_EQ(buf[15], 0);
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+
+  layer.Vanish("/dev/sdg");
+  XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+  try {
+    SafeReadAt(*s, 100, buf, 16);
+    ADD_FAILURE();
+  } catch (const EXError& e) {
+    EXPECT_EQ(e.Code(), errDeviceNotReady);
+  }
+  XCore::Errors::SetRaiseMask(uint64_t{0});
+  XCore::Errors::ClearError();
+}
+
+// Every level and size: the stored form, the zlib header, and the bytes and
+// CRC-32 read back.
+TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
+  struct Level {
+    TXCompressionLevel level;
+    uint8_t flg;  // second header byte
+  };
+  const Level levels[] = {{clNone, 0}, {clFastest, 0x01}, {clDefault, 0x9C}, {clMax, 0xDA}};
+  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
+    for (bool compressible : {true, false}) {
+      const auto data = Bytes(size, compressible);
+      const uint32_t want_crc = static_cast<uint32_t>(::crc32(0, data.data(), static_cast<uInt>(size)));
+      for (const Level& l : levels) {
+        SCOPED_TRACE(testing::Message() << size << (compressible ? " text " : " random ") << int(l.level));
+        plat::TMemoryStream dest;
+        dest.WriteBuffer("abc", 3);
+        uint32_t crc = 0;
+        int64_t pos = -1, stored = -1;
+        ASSERT_TRUE(ZWriteBufferCRC(dest, crc, pos, stored, data.data(), static_cast<int32_t>(size),
+                                    l.level, nullptr, 0));
+        EXPECT_EQ(XCore::Errors::GetErrorCode(), 0);
+        EXPECT_EQ(crc, want_crc);
+        EXPECT_EQ(pos, 3);
+        EXPECT_EQ(stored, dest.Size() - 3);
+        const uint8_t* block = dest.Memory() + 3;
+        if (l.level == clNone) {
+          ASSERT_EQ(stored, static_cast<int64_t>(size));
+          EXPECT_TRUE(size == 0 || std::memcmp(block, data.data(), size) == 0);
+        } else {
+          ASSERT_GE(stored, 8);
+          EXPECT_EQ(block[0], 0x78);
+          EXPECT_EQ(block[1], l.flg);
+          std::vector<uint8_t> plain(size + 1);
+          uLongf plain_len = static_cast<uLongf>(plain.size());
+          ASSERT_EQ(::uncompress(plain.data(), &plain_len, block, static_cast<uLong>(stored)), Z_OK);
+          EXPECT_EQ(plain_len, size);
+          EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.begin()));
+          if (compressible && size >= 65536) {
+            EXPECT_LT(stored, static_cast<int64_t>(size) / 10);
+          }
+        }
+        const bool compressed = l.level != clNone;
+        std::vector<uint8_t> back(size);
+        EXPECT_TRUE(ZReadBufferCRC(dest, crc, back.data(), compressed, pos, static_cast<int64_t>(size),
+                                   nullptr, 0));
+        EXPECT_EQ(back, data);
+        plat::TMemoryStream out;
+        EXPECT_TRUE(ZReadStreamCRC(dest, crc, out, compressed, pos, stored, nullptr, 0));
+        EXPECT_EQ(out.Bytes(), data);
+      }
+    }
+  }
+}
+
+TEST(ZBlocks, StreamBlocksTakeTheirRangeOfTheSource) {
+  const auto data = Bytes(300000, true);
+  std::unique_ptr<plat::TMemoryStream> source(Memory(data));
+  plat::TMemoryStream dest;
+  uint32_t crc = 0;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteStreamCRC(dest, crc, pos, stored, *source, 1000, 200000, clDefault, nullptr, 0));
+  EXPECT_EQ(crc, ::crc32(0, data.data() + 1000, 200000));
+  plat::TMemoryStream out;
+  ASSERT_TRUE(ZReadStreamCRC(dest, crc, out, true, pos, stored, nullptr, 0));
+  EXPECT_EQ(out.Bytes(), std::vector<uint8_t>(data.begin() + 1000, data.begin() + 201000));
+
+  // Nothing to write: no bytes, stored size 0; reading it back leaves an
+  // empty destination whose CRC-32 is 0.
+  dest.Clear();
+  ASSERT_TRUE(ZWriteStreamCRC(dest, crc, pos, stored, *source, 10, 0, clMax, nullptr, 0));
+  EXPECT_EQ(stored, 0);
+  EXPECT_EQ(dest.Size(), 0);
+  plat::TMemoryStream empty;
+  EXPECT_TRUE(ZReadStreamCRC(dest, 0, empty, true, 0, 0, nullptr, 0));
+  EXPECT_EQ(empty.Size(), 0);
+
+  // A range past the source's end is refused rather than checksummed short.
+  EXPECT_FALSE(ZWriteStreamCRC(dest, crc, pos, stored, *source, 299990, 20, clMax, nullptr, 0));
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errEndOfStream);
+}
+
+TEST(ZBlocks, AWrongCrcGives41AndKeepsTheData) {
+  const auto data = Bytes(5000, true);
+  plat::TMemoryStream dest;
+  uint32_t crc = 0;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteBufferCRC(dest, crc, pos, stored, data.data(), 5000, clDefault, nullptr, 0));
+  plat::TMemoryStream out;
+  EXPECT_FALSE(ZReadStreamCRC(dest, crc ^ 1, out, true, pos, stored, nullptr, 0));
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errChecksumMismatch);
+  EXPECT_EQ(out.Bytes(), data);
+  std::vector<uint8_t> back(5000);
+  EXPECT_FALSE(ZReadBufferCRC(dest, crc ^ 1, back.data(), true, pos, 5000, nullptr, 0));
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errChecksumMismatch);
+  EXPECT_EQ(back, data);
+  EXPECT_THROW(ZReadBufferCRC(dest, crc ^ 1, back.data(), true, pos, 5000, nullptr, eaRaise), EXError);
+}
+
+TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
+  const auto data = Bytes(200000, false);
+  plat::TMemoryStream dest;
+  uint32_t crc = 0;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteBufferCRC(dest, crc, pos, stored, data.data(), 200000, clDefault, nullptr, 0));
+  struct Case {
+    const char* name;
+    int64_t flip;      // byte to damage, -1 none
+    int64_t shorter;   // bytes cut from the stored size
+  };
+  for (const Case& c : {Case{"header", 0, 0}, Case{"middle", stored / 2, 0}, Case{"trailer", stored - 2, 0},
+                        Case{"truncated", -1, 100}}) {
+    SCOPED_TRACE(c.name);
+    plat::TMemoryStream damaged;
+    damaged.WriteBuffer(dest.Memory(), dest.Size());
+    if (c.flip >= 0) damaged.Memory()[c.flip] ^= 0x5A;
+    plat::TMemoryStream out;
+    EXPECT_FALSE(ZReadStreamCRC(damaged, crc, out, true, pos, stored - c.shorter, nullptr, 0));
+    const int32_t code = XCore::Errors::GetErrorCode();
+    EXPECT_TRUE(code == errRead || code == errChecksumMismatch) << code;
+    std::vector<uint8_t> back(200000);
+    EXPECT_FALSE(ZReadBufferCRC(damaged, crc, back.data(), true, pos, 200000, nullptr, 0));
+  }
+}
+
+TEST(ZBlocks, AnEmptyCompressedBufferIsACompleteZlibStream) {
+  plat::TMemoryStream dest;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteBuffer(dest, pos, stored, nullptr, 0, clDefault, nullptr, 0));
+  EXPECT_EQ(stored, 8);
+  EXPECT_EQ(dest.Bytes(), (std::vector<uint8_t>{0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01}));
+}
+
+class BrokenDest : public plat::TMemoryStream {
+ public:
+  int64_t Write(const void*, int64_t) override { return 0; }
+};
+
+TEST(ZBlocks, AFailedWriteGives45) {
+  BrokenDest dest;
+  int64_t pos = 0, stored = 0;
+  const auto data = Bytes(1000, true);
+  for (TXCompressionLevel level : {clNone, clMax}) {
+    XCore::Errors::ClearError();
+    EXPECT_FALSE(ZWriteBuffer(dest, pos, stored, data.data(), 1000, level, nullptr, 0));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), errWrite);
+  }
+  EXPECT_THROW(ZWriteBuffer(dest, pos, stored, data.data(), 1000, clNone, nullptr, eaRaise), EXError);
+}
+
+TEST(ZBlocks, TextOfCompressedBlocksIsReadInTheAnsiCodePage) {
+  const std::string text = "caf\xC3\xA9";  // UTF-8 "café"
+  plat::TMemoryStream dest;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteBuffer(dest, pos, stored, text.data(), 5, clDefault, nullptr, 0));
+  const int64_t stored_at = dest.Size();
+  int64_t pos2 = 0, stored2 = 0;
+  ASSERT_TRUE(ZWriteBuffer(dest, pos2, stored2, text.data(), 5, clNone, nullptr, 0));
+  std::string got;
+  EXPECT_TRUE(xZDecompress::ReadText(dest, got, true, pos, stored, nullptr, 0));
+  EXPECT_EQ(got, "caf\xC3\x83\xC2\xA9");  // "cafÃ©"
+  EXPECT_TRUE(xZDecompress::ReadText(dest, got, false, stored_at, stored2, nullptr, 0));
+  EXPECT_EQ(got, text);
+  got = "x";
+  EXPECT_FALSE(xZDecompress::ReadText(dest, got, true, stored_at, stored2, nullptr, 0));
+  EXPECT_EQ(got, "");
+  std::unique_ptr<plat::TMemoryStream> whole(Memory(std::vector<uint8_t>(text.begin(), text.end())));
+  EXPECT_TRUE(xZDecompress::ReadAllText(*whole, got, false, nullptr, 0));
+  EXPECT_EQ(got, text);
+}
+
+std::vector<int>* g_percents = nullptr;
+void RecordPercent(IXWorker*, uint8_t p) { g_percents->push_back(p); }
+
+TEST(ZBlocks, ProgressStaysWithinAHundredPercent) {
+  std::vector<int> percents;
+  g_percents = &percents;
+  core::set_worker_percent_hook(&RecordPercent);
+  auto* worker = reinterpret_cast<IXWorker*>(&percents);  // only passed through
+  const auto data = Bytes(1 << 20, true);
+  std::unique_ptr<plat::TMemoryStream> source(Memory(data));
+  plat::TMemoryStream dest;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteStream(dest, pos, stored, *source, 0, 1 << 20, clDefault, worker, 0));
+  ASSERT_FALSE(percents.empty());
+  EXPECT_EQ(percents.back(), 100);
+  percents.clear();
+  plat::TMemoryStream out;
+  ASSERT_TRUE(ZReadStream(dest, out, true, pos, stored, worker, 0));
+  ASSERT_FALSE(percents.empty());
+  for (int p : percents) EXPECT_LE(p, 100);
+  EXPECT_EQ(percents.back(), 100);
+  core::set_worker_percent_hook(nullptr);
+  g_percents = nullptr;
+}
+
+}  // namespace

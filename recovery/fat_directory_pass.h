@@ -1,0 +1,145 @@
+// The FAT pass of the deep scan: on a FAT16 or FAT32 source, recover what the
+// file system still knows before any carving. It walks the directory tree
+// from the root, turns every live file whose cluster chain covers its size
+// into a found file, tries every deleted file on the assumption that its
+// clusters were the next free ones, then looks through the free clusters for
+// directories left behind (a deleted folder, a quick format) and tries their
+// files too. Files restored this way keep their own names and dates, which
+// carving cannot give them.
+//
+// The clusters of live files become the "used" blocks, which tell the carving
+// pass where free space begins and ends.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "core/block_list.h"
+#include "core/disk_info.h"
+#include "core/object_model.h"
+#include "platform/object.h"
+#include "platform/stream.h"
+#include "recovery/fat_reader.h"
+
+// A file the pass accepts, as the scan's found-file item needs it.
+struct TXFATFoundFile {
+  std::string Name;       // "IMG_0001.JPG"; a deleted entry's begins with "!"
+  std::string Extension;  // with its dot, as written (".JPG")
+  double Created = 0;
+  double Modified = 0;
+  double Accessed = 0;
+  bool Deleted = false;  // found through a deleted entry (or a lost directory)
+  const TXBlocks* Blocks = nullptr;  // the file's extents on the source, in file order
+};
+
+// What the pass needs of the scan that runs it: the stop test, the nested
+// progress, the found files and the diagnostic trace. The deep scan connects
+// it to its worker; tests record what arrives.
+class TXFATPassHost {
+ public:
+  virtual ~TXFATPassHost() = default;
+
+  virtual bool Terminated() { return false; }
+  virtual void BeginSection(uint8_t /*percent*/) {}
+  virtual void SetStepCount(uint32_t /*count*/) {}
+  virtual void StepIt() {}
+  virtual void SetPercent(uint8_t /*percent*/) {}
+  virtual void Complete() {}
+  // A live file is announced on the file system's word. A deleted one has
+  // passed the wipe test; the host may still refuse it (a header that does
+  // not fit its extension) by answering false. The answer for a live file is
+  // not used.
+  virtual bool FoundFile(const TXFATFoundFile& file) = 0;
+  virtual bool Tracing() { return false; }
+  virtual void Trace(const std::string& /*line*/) {}
+};
+
+// The directory data of one cluster (or of the fixed FAT16 root).
+class TXDRDirClusterObject : public TXObject {
+  PLAT_CLASS(TXDRDirClusterObject, TXObject)
+
+ public:
+  enum : uint8_t { dfDotFirst = 1, dfInTree = 2, dfFreeSpace = 4 };
+
+  uint32_t ClusterNumber = 0;  // 1 stands for the fixed root of FAT16
+  uint8_t Flags = 0;
+  uint8_t Processed = 0;  // 1 once the live-file round has handled it
+  TXFileSystemEntryList Entries;
+
+  void Dump(std::vector<std::string>& lines) const;
+};
+
+// Owns its objects.
+class TXDRDirClusterList {
+ public:
+  int Count() const { return static_cast<int>(items_.size()); }
+  TXDRDirClusterObject* operator[](int index) const { return items_[index].get(); }
+  int Add(plat::Owned<TXDRDirClusterObject> object);
+  void Clear() { items_.clear(); }
+  void SortByCluster();
+  // Entries of all objects.
+  int64_t EntryCount() const;
+
+ private:
+  std::vector<plat::Owned<TXDRDirClusterObject>> items_;
+};
+
+class TXDRFATDisk : public TXPersistent {
+  PLAT_CLASS(TXDRFATDisk, TXPersistent)
+
+ public:
+  TXFAT FAT;
+  TXDRDirClusterList DirClusters;
+  bool Valid = false;
+
+  // Clears FAT and DirClusters; not valid.
+  void DoClear() override;
+
+  // Reads the boot sector and the first table of `source`; true for a FAT16
+  // or FAT32 volume. A `disk_info` whose FileSystemName is set and does not
+  // contain "FAT" makes the volume not valid unread; its BytesPerSector and
+  // ClusterSize, when 0, take the boot sector's. A boot sector that cannot be
+  // read raises. `host` serves every pass that follows.
+  bool Open(plat::TStream& source, TXDiskInfoRecord& disk_info, TXFATPassHost& host);
+
+  // The FAT pass proper: the tree, then its live files, then its deleted
+  // files, in sections of 10 and 90 per cent.
+  void ScanFATFiles(TXBlocks& used_blocks);
+  // The lost-directory pass, in two halves: the search of the free clusters,
+  // then their files.
+  void ScanLostFiles();
+
+  // The steps of the passes, for the deep scan and for tests.
+  void BuildTree();
+  void FindLostDirClusters();
+  // Index in DirClusters of a new object for up to `units` units of 512 bytes
+  // of directory data at `position`, or -1.
+  int ParseDirCluster(uint32_t units, uint32_t cluster, int64_t position);
+  void WalkDirChain(uint32_t cluster, int64_t position);
+  void WalkDirEntries(int index);
+  void RecoverLiveFile(TXFileSystemEntry& entry, TXBlocks& used_blocks);
+  void RecoverDeletedFile(TXFileSystemEntry& entry);
+  void DumpDisk();
+
+  // Directory units of 512 bytes in one cluster.
+  uint32_t UnitsPerCluster() const { return FAT.ClusterSize() / XDR::Work::F::FAT::kUnitSize; }
+
+ private:
+  bool Terminated() const { return !host_ || host_->Terminated(); }
+  int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
+  bool LooksWiped(const TXBlocks& blocks);
+  void Announce(const TXFileSystemEntry& entry, const TXBlocks& blocks, bool deleted,
+                bool& accepted);
+  void MarkParsed(uint32_t cluster);
+  bool WasParsed(uint32_t cluster) const;
+  void Trace(const std::string& line);
+
+  plat::TStream* stream_ = nullptr;  // the source, not owned
+  const TXDiskInfoRecord* disk_info_ = nullptr;  // the source's, not owned
+  TXFATPassHost* host_ = nullptr;    // not owned
+  std::vector<uint8_t> buffer_;
+  std::vector<bool> parsed_;               // clusters that have an object
+  std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk
+};

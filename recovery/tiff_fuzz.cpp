@@ -1,0 +1,9 @@
+// Any input ends the tiff rules cleanly: no crash, no hang, bounded memory.
+#include "recovery/format_tiff.h"
+#include "recovery/testing/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  recovery::testing::FuzzFormat(TXDRScanFormatTIF::FormatClass(), data, size);
+  recovery::testing::FuzzFormat(TXDRScanFormatRW2::FormatClass(), data, size);
+  return 0;
+}
