@@ -36,8 +36,6 @@ void TXDRDiskImageThread::Work() {
   worker.SetName("ImageFile");
   XCore::Errors::ClearError();
   plat::IRef<IXProgress> progress = worker.GetProgress();
-  progress->Reset();
-  worker.Reset();
   int64_t index = 0;
   bool complete = false;
   plat::Owned<plat::TFileStream> target;
@@ -124,8 +122,9 @@ void TXDRDiskImageThread::Work() {
   TXErrorData error = XCore::Errors::GetErrorData();
   if (worker.GetCancelled() || (!complete && error.Code == 0))
     error = TXErrorData::Create(errCancelled);
-  else if (error.Code == errEndOfStream)
-    error.Clear();
+  else if (error.Code == errEndOfStream ||
+           (complete && (error.Code == errSeek || error.Code == errRead)))
+    error.Clear();  // unreadable clusters were handled as the user chose
   LogBadRange();
   const std::string stopped =
       LogText(core::kTxtImageStoppedAt) + ": " + std::to_string(std::max<int64_t>(index - 1, 0));

@@ -37,6 +37,7 @@ class TXDRDiskImageThread : public TXCustomDRThread {
   TXDRClusterErrorData Dialog;
   // Not owned; without one every read error is ignored.
   IXDRClusterErrorAsker* Asker = nullptr;
+  std::string OperationText() const override { return "ImageFile"; }
 
  protected:
   void Work() override;

@@ -37,8 +37,6 @@ void TXDRRestoreFilesThread::Work() {
   IXWorker& worker = *Worker();
   worker.SetName("Restore");
   XCore::Errors::ClearError();
-  worker.GetProgress()->Reset();
-  worker.Reset();
   int failed = 0;
   try {
     if (OpenSource() && Data()->Files)

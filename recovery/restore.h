@@ -24,6 +24,7 @@ class TXDRRestoreFilesThread : public TXCustomDRThread {
  public:
   using TXCustomDRThread::TXCustomDRThread;
   std::string TargetFolder;
+  std::string OperationText() const override { return "Restore"; }
 
  protected:
   void Work() override;

@@ -167,8 +167,6 @@ void TXCustomDRScanThread::Work() {
   data.Duration = start;
   XCore::Errors::ClearError();
   progress_ = worker.GetProgress();
-  progress_->Reset();
-  worker.Reset();
   OperationName = "Scan";
   worker.SetName(OperationName);
   const auto filter = TXObserverMethod::Of<&TXCustomDRScanThread::OnFoundFile>(this);
@@ -440,12 +438,20 @@ std::set<std::string> TXDRWorkerGear::RunExtensions() {
 
 void TXDRWorkerGear::StartThread(TXCustomDRThread* thread) {
   thread_ = thread;
+  // Reset here, before the thread runs, so that a cancel that comes at once
+  // is never undone by the thread's start.
+  worker_->GetProgress()->Reset();
+  worker_->Reset();
+  worker_->SetName(thread->OperationText());
   thread->OnTerminate = plat::TNotifyEvent::Of<&TXDRWorkerGear::OnThreadTerminate>(this);
   thread->Start();
 }
 
 void TXDRWorkerGear::OnThreadTerminate(plat::TObject* /*sender*/) {
   thread_ = nullptr;
+  // What the thread posted (found files, progress, log lines) reaches the
+  // pages before its end does.
+  if (auto* engine = dynamic_cast<TXCustomEngine*>(GetEngine())) engine->Queue().Drain();
   worker_->NotifyObservers(TXNotification<TXOperationThreadTerminatedAspect>::Make(
       plat::New<TXOperationThreadTerminatedAspect>(worker_->GetName(), worker_->GetErrorData()),
       worker_.get()));

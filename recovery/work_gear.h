@@ -67,6 +67,8 @@ class TXCustomDRThread : public plat::TThread {
 
   IXWorker* Worker() const { return worker_; }
   TXDRData* Data() const { return data_; }
+  // The operation's name, which its end notification carries.
+  virtual std::string OperationText() const = 0;
   // Set by whoever waits for the object to go; cleared in the destructor (on
   // the main thread).
   bool* FreedFlag = nullptr;
@@ -99,7 +101,8 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   TXCustomDRScanThread(IXWorker* worker, TXDRData* data);
 
   TXSearch Search;
-  std::string OperationName;
+  std::string OperationName = "Scan";
+  std::string OperationText() const override { return "Scan"; }
   int32_t FoundCount = 0;
 
   // The filter between the passes and the collection (scan thread).

@@ -1,0 +1,151 @@
+// Drives the recovery engine as the wizard does, without a window: a file-type
+// filter through the engine's settings interface, the chosen source, the
+// deep-scan action, the main loop draining the engine's queue; then, with
+// --restore, every found file ticked and the restore action.
+//
+//   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]
+//
+// One line per found file on stdout as it arrives (name, size, extension,
+// status, start of its first block; tab-separated) and a last line on
+// stderr: "scanned N bytes in S s (X MB/s), F files, peak RSS M MiB, result C".
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "platform/message_queue.h"
+#include "platform/thread.h"
+#include "recovery/recovery_engine.h"
+
+namespace {
+
+class BenchIni : public TXManagedObject, public virtual IXDRIni {
+  PLAT_CLASS(BenchIni, TXManagedObject)
+
+ public:
+  std::set<std::string> Types;
+  std::set<std::string> GetSelectedExtensions() override { return Types; }
+};
+
+std::string StatusText(const TXDRFileItem& item) {
+  static const char* const kNames[] = {"drValidated",    "drThnValidated", "drThnError", "drEntry",
+                                       "drDeletedEntry", "drScanValid",    "drScanError"};
+  std::string s;
+  for (int v = 0; v < 7; ++v)
+    if (item.Has(static_cast<TXDRFileStatusValue>(v))) s += (s.empty() ? "" : "+") + std::string(kNames[v]);
+  return s.empty() ? "-" : s;
+}
+
+class Watcher : public plat::TObject {
+  PLAT_CLASS(Watcher, plat::TObject)
+
+ public:
+  int Files = 0;
+  bool Ended = false;
+  int32_t Code = 0;
+  std::string Name;
+
+  void On(IXNotification* n) {
+    if (auto* a = AspectOf<TXDRAddFileAspect>(n)) {
+      const TXDRFileItem& item = *a->Item;
+      ++Files;
+      std::printf("%s\t%lld\t%s\t%s\t%lld\n", item.Name.c_str(),
+                  static_cast<long long>(item.Blocks.Size()), item.Extension.c_str(),
+                  StatusText(item).c_str(),
+                  static_cast<long long>(item.Blocks.IsEmpty() ? -1 : item.Blocks.First().Start));
+      std::fflush(stdout);
+    }
+    if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) {
+      Ended = true;
+      Code = e->ErrorData.Code;
+      Name = e->Text;
+    }
+  }
+};
+
+double PeakRssMiB() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+void RunToEnd(Watcher& w) {
+  w.Ended = false;
+  while (!w.Ended || plat::LiveThreadCount() > 0) {
+    plat::WaitMessage(100);
+    plat::ProcessMessages();
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]\n");
+    return 2;
+  }
+  const std::string source = argv[1];
+  std::string restore;
+  plat::Owned<BenchIni> ini(plat::New<BenchIni>());
+  bool typed = false;
+  for (int i = 2; i + 1 < argc; i += 2) {
+    const std::string opt = argv[i];
+    if (opt == "--types") {
+      typed = true;
+      std::stringstream list(argv[i + 1]);
+      for (std::string ext; std::getline(list, ext, ',');)
+        if (!ext.empty()) ini->Types.insert(recovery::ascii_lower(ext[0] == '.' ? ext : "." + ext));
+    } else if (opt == "--restore") {
+      restore = argv[i + 1];
+    }
+  }
+
+  plat::Owned<TXVLMEngine> engine(CreateVLMEngine(plat::IRef<IXDRIni>(ini.get()), nullptr));
+  plat::Owned<Watcher> watcher(plat::New<Watcher>());
+  engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
+  TXDRDataGear& data = *engine->DataGear();
+  data.Mode = typed ? 1 : 0;
+  const bool device = source.rfind("/dev/", 0) == 0;
+  if (device) {
+    data.SourceKind = 0;
+    engine->ViewGear()->NotifyObservers(TXNotification<TXDiskAspect>::Make(
+        plat::New<TXDiskAspect>(source, int64_t{0}, uint8_t{0})));
+  } else {
+    data.SourceKind = 2;
+    data.ImageFile = source;
+  }
+
+  const auto start = std::chrono::steady_clock::now();
+  engine->ViewGear()->NotifyObservers(
+      TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
+  RunToEnd(*watcher);
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  auto* gear = dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear());
+  TXStreamIO* io = gear ? gear->Data()->Source : nullptr;
+  const int64_t scanned = io && io->GetStream() ? io->GetStream()->GetSize() : 0;
+  const int32_t scan_code = watcher->Code;
+
+  int32_t restore_code = 0;
+  if (!restore.empty()) {
+    for (int i = 0; i < data.Files->Count(); ++i) data.Files->Items(i)->Selected = true;
+    data.TargetFolder = restore;
+    engine->ViewGear()->NotifyObservers(
+        TXNotification<TXDRActionRestoreFiles>::Make(plat::New<TXDRActionRestoreFiles>()));
+    RunToEnd(*watcher);
+    restore_code = watcher->Code;
+    std::fprintf(stderr, "restored into %s, result %d\n", restore.c_str(), restore_code);
+  }
+
+  const int files = data.Files->Count();
+  engine.reset();
+  std::fprintf(stderr,
+               "scanned %lld bytes in %.2f s (%.1f MB/s), %d files, peak RSS %.1f MiB, result %d\n",
+               static_cast<long long>(scanned), seconds,
+               seconds > 0 ? static_cast<double>(scanned) / 1e6 / seconds : 0.0, files,
+               PeakRssMiB(), scan_code);
+  return scan_code == 0 && restore_code == 0 ? 0 : 1;
+}

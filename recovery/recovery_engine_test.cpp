@@ -1,0 +1,475 @@
+#include "recovery/recovery_engine.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+
+#include "core/english_texts.h"
+#include "platform/message_queue.h"
+#include "platform/testing/fake_devices.h"
+#include "platform/testing/media_builders.h"
+#include "platform/thread.h"
+#include "recovery/disk_image_creation.h"
+#include "recovery/restore.h"
+#include "recovery/testing/fat_image_builder.h"
+#include "recovery/testing/test_streams.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using recovery::testing::FatImageBuilder;
+
+class TestIni : public TXManagedObject, public virtual IXDRIni {
+  PLAT_CLASS(TestIni, TXManagedObject)
+
+ public:
+  std::set<std::string> Selected;
+  std::set<std::string> GetSelectedExtensions() override { return Selected; }
+};
+
+class TestAsker : public IXDRClusterErrorAsker {
+ public:
+  std::vector<std::pair<uint8_t, int64_t>> Answers;  // choice, skip count
+  std::vector<int64_t> Asked;                        // cluster numbers
+  void AskClusterError(TXDRClusterErrorData& data) override {
+    EXPECT_TRUE(plat::IsMainThread());
+    Asked.push_back(data.ClusterNumber);
+    const auto a = Answers.at(std::min(Asked.size(), Answers.size()) - 1);
+    data.Choice = a.first;
+    data.SkipCount = a.second;
+  }
+};
+
+// What the view gear hands to the pages.
+class Recorder : public plat::TObject {
+  PLAT_CLASS(Recorder, plat::TObject)
+
+ public:
+  std::vector<int32_t> Progress;
+  std::vector<std::string> Added;
+  std::vector<std::string> Log;
+  std::vector<std::pair<std::string, int32_t>> Ended;
+  std::vector<IXNotification*> Seen;
+
+  void On(IXNotification* n) {
+    Seen.push_back(n);
+    if (auto* p = AspectOf<TXProgressChangedAspect>(n)) Progress.push_back(p->Position);
+    if (auto* a = AspectOf<TXDRAddFileAspect>(n)) Added.push_back(a->Item->Name);
+    if (auto* l = AspectOf<TXLogStringAspect>(n)) Log.push_back(l->Text);
+    if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n))
+      Ended.emplace_back(e->Text, e->ErrorData.Code);
+  }
+};
+
+void Pump(const std::function<bool()>& done) {
+  while (!done()) {
+    plat::WaitMessage(50);
+    plat::ProcessMessages();
+  }
+}
+
+Bytes Jpeg(int w, int h, plat::TColor c) { return plat::test::MakeJpeg(w, h, c, 85, true); }
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(f), {});
+}
+
+struct Harness {
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scoped{layer};
+  plat::Owned<TestIni> ini{plat::New<TestIni>()};
+  plat::Owned<TXVLMEngine> engine{CreateVLMEngine(plat::IRef<IXDRIni>(ini.get()), nullptr)};
+  plat::Owned<Recorder> rec{plat::New<Recorder>()};
+  TestAsker asker;
+
+  Harness() {
+    engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Recorder::On>(rec.get()));
+    Gear()->ClusterErrorAsker = &asker;
+  }
+  ~Harness() {
+    engine.reset();
+    Pump([] { return plat::LiveThreadCount() == 0; });
+  }
+  TXDRDataGear& Data() { return *engine->DataGear(); }
+  TXDRWorkerGear* Gear() { return dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear()); }
+  TXDRFileCollection& Files() { return *Data().Files; }
+
+  template <class A>
+  void Action() {
+    engine->ViewGear()->NotifyObservers(TXNotification<A>::Make(plat::New<A>()));
+  }
+  void ChooseDisk(const std::string& path, int64_t size) {
+    engine->ViewGear()->NotifyObservers(TXNotification<TXDiskAspect>::Make(
+        plat::New<TXDiskAspect>(path, size, uint8_t{0})));
+  }
+  // Runs one action to its end; answers the end's code.
+  template <class A>
+  int32_t Run() {
+    const size_t ends = rec->Ended.size();
+    Action<A>();
+    Pump([&] { return rec->Ended.size() > ends && plat::LiveThreadCount() == 0; });
+    return rec->Ended.back().second;
+  }
+  int32_t Scan() { return Run<TXDRActionDeepScan>(); }
+  std::map<std::string, TXDRFileItem*> ByName() {
+    std::map<std::string, TXDRFileItem*> m;
+    for (int i = 0; i < Files().Count(); ++i) m[Files().Items(i)->Name] = Files().Items(i);
+    return m;
+  }
+};
+
+// A FAT card: a folder lost to a quick format, then live and deleted photos,
+// a text file and two photos written raw into free space.
+struct Card {
+  Bytes live = Jpeg(64, 48, plat::clRed);
+  Bytes gone = Jpeg(80, 40, plat::clLime);
+  Bytes lost = Jpeg(40, 40, plat::clWhite);
+  Bytes raw1 = Jpeg(96, 64, plat::clRed);
+  Bytes raw2 = Jpeg(32, 96, plat::clLime);
+  int64_t raw1_at = 0, raw2_at = 0;
+  FatImageBuilder b;
+
+  explicit Card(int bits) : b(bits == 16 ? FatImageBuilder(16, 16384, 4) : FatImageBuilder(32, 40000, 1)) {
+    b.AddFile("PAD.BIN", recovery::testing::PatternBytes(1 << 20, 7));
+    b.MakeDir("OLD");
+    b.AddFile("OLD/IMG_0003.JPG", lost);
+    b.QuickFormat();
+    b.MakeDir("DCIM");
+    b.AddFile("DCIM/IMG_0001.JPG", live);
+    b.AddFile("NOTES.TXT", recovery::testing::PatternBytes(3000, 3));
+    b.AddFile("DCIM/IMG_0002.JPG", gone);
+    b.Delete("DCIM/IMG_0002.JPG");
+    const int64_t size = static_cast<int64_t>(b.ReadImage().size());
+    raw1_at = size - (4 << 20);
+    raw2_at = size - (2 << 20) + 512;
+    b.Patch(raw1_at, raw1);
+    b.Patch(raw2_at, raw2);
+  }
+};
+
+class DeepScanFat : public ::testing::TestWithParam<int> {};
+
+TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  Card card(GetParam());
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", card.b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.rec->Ended.back().first, "DeepScan");
+
+  auto files = h.ByName();
+  std::set<std::string> names;
+  for (auto& [n, item] : files) names.insert(n);
+  EXPECT_EQ(names, (std::set<std::string>{"IMG_0001.JPG", "!MG_0002.JPG", "IMG_0003.JPG",
+                                          "000001.jpg", "000002.jpg"}));
+  // Each announced once, in the order found.
+  EXPECT_EQ(h.rec->Added.size(), static_cast<size_t>(h.Files().Count()));
+  EXPECT_EQ(std::set<std::string>(h.rec->Added.begin(), h.rec->Added.end()), names);
+  ASSERT_TRUE(files.count("IMG_0001.JPG"));
+  EXPECT_TRUE(files["IMG_0001.JPG"]->Has(drEntry));
+  ASSERT_TRUE(files.count("000001.jpg"));
+  EXPECT_TRUE(files["000001.jpg"]->Has(drScanValid));
+  EXPECT_EQ(files["000001.jpg"]->Blocks.First().Start, card.raw1_at);
+
+  // Milestones of the passes, in order, and the position never falls.
+  const auto& p = h.rec->Progress;
+  EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+  size_t at = 0;
+  for (int32_t m : {350, 500, 750, 1000}) {
+    auto it = std::find(p.begin() + static_cast<long>(at), p.end(), m);
+    ASSERT_NE(it, p.end()) << m;
+    at = static_cast<size_t>(it - p.begin());
+  }
+
+  // Everything restored byte for byte, from the volume opened again.
+  plat::test::TTempDir out;
+  h.Data().TargetFolder = out.Path();
+  EXPECT_EQ(h.Run<TXDRActionRestoreFiles>(), 0);
+  EXPECT_EQ(h.rec->Ended.back().first, "Restore");
+  EXPECT_EQ(ReadFile(out.File("IMG_0001.JPG")), card.live);
+  EXPECT_EQ(ReadFile(out.File("!MG_0002.JPG")), card.gone);
+  EXPECT_EQ(ReadFile(out.File("IMG_0003.JPG")), card.lost);
+  EXPECT_EQ(ReadFile(out.File("000001.jpg")), card.raw1);
+  EXPECT_EQ(ReadFile(out.File("000002.jpg")), card.raw2);
+}
+
+INSTANTIATE_TEST_SUITE_P(Fat, DeepScanFat, ::testing::Values(16, 32),
+                         [](const auto& info) { return "FAT" + std::to_string(info.param); });
+
+// A source with no FAT: random bytes with photos inside.
+Bytes RandomCard(size_t size, const std::vector<std::pair<size_t, Bytes>>& photos) {
+  Bytes bytes = recovery::testing::RandomBytes(size, 11);
+  for (auto& [at, photo] : photos) recovery::testing::Put(bytes, at, photo);
+  return bytes;
+}
+
+TEST(DeepScan, CarvesASourceWithoutFatFromStartToEnd) {
+  Harness h;
+  const Bytes a = Jpeg(50, 50, plat::clRed), b = Jpeg(60, 30, plat::clLime);
+  h.layer.AddDevice("/dev/sdy", RandomCard(3 << 20, {{4096, a}, {(2 << 20) + 1024, b}}));
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
+  EXPECT_EQ(h.Files().Items(1)->Blocks.First().Start, (2 << 20) + 1024);
+  ASSERT_FALSE(h.rec->Progress.empty());
+  EXPECT_EQ(h.rec->Progress.back(), 1000);
+  EXPECT_TRUE(std::is_sorted(h.rec->Progress.begin(), h.rec->Progress.end()));
+  EXPECT_GT(h.rec->Progress.size(), 3u);  // it moves with the buffer positions
+}
+
+TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
+  Harness h;
+  h.layer.AddDevice("/dev/sdy", RandomCard(1 << 20, {{8192, Jpeg(50, 50, plat::clRed)}}));
+  h.ChooseDisk("/dev/sdy", 0);
+  h.Data().Mode = 1;
+  h.ini->Selected = {".avi", ".mov"};
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_TRUE(h.rec->Added.empty());
+  h.ini->Selected = {".jpg"};
+  // A failure on the main thread meanwhile is not the scan's.
+  XCore::Errors::SetFirstError(errFileNotFound);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errFileNotFound);
+  XCore::Errors::ClearError();
+  EXPECT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg"}));
+}
+
+TEST(DeepScan, CancelEndsWithCodeOneAndASecondCommandIsIgnored) {
+  Harness h;
+  h.layer.AddDevice("/dev/sdy", recovery::testing::RandomBytes(16 << 20, 5));
+  h.ChooseDisk("/dev/sdy", 0);
+  h.Action<TXDRActionDeepScan>();
+  TXCustomDRThread* running = h.Gear()->Thread();
+  ASSERT_NE(running, nullptr);
+  h.Action<TXDRActionDeepScan>();
+  EXPECT_EQ(h.Gear()->Thread(), running);
+  h.engine->ViewGear()->NotifyObservers(
+      TXNotification<TXActionCancelAspect>::Make(plat::New<TXActionCancelAspect>()));
+  Pump([&] { return !h.rec->Ended.empty() && plat::LiveThreadCount() == 0; });
+  ASSERT_EQ(h.rec->Ended.size(), 1u);
+  EXPECT_EQ(h.rec->Ended[0].second, 1);
+  EXPECT_EQ(h.Data().ScanError.Code, 1);
+}
+
+TEST(DeepScan, AVanishingSourceEndsWithCodeEleven) {
+  Harness h;
+  h.layer.AddDevice("/dev/sdy", RandomCard(4 << 20, {{4096, Jpeg(50, 50, plat::clRed)}}));
+  h.layer.FailReads("/dev/sdy", 2 << 20, 2 << 20, ENODEV);
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 11);
+}
+
+TEST(DeepScan, AnUnopenableVolumeReportsItsOpenCode) {
+  struct Case {
+    int err;
+    int32_t code;
+  };
+  for (const Case c : {Case{EACCES, 10}, Case{ENOENT, 11}, Case{EIO, 4}}) {
+    Harness h;
+    h.layer.AddDevice("/dev/sdx", Bytes(4096, 1));
+    h.layer.FailOpen("/dev/sdx", c.err);
+    h.ChooseDisk("/dev/sdx", 0);
+    EXPECT_EQ(h.Scan(), c.code) << c.err;
+  }
+}
+
+TEST(DeepScan, DestroyingTheEngineWhileAScanRunsWaitsForIt) {
+  auto h = std::make_unique<Harness>();
+  h->layer.AddDevice("/dev/sdy", recovery::testing::RandomBytes(16 << 20, 5));
+  h->ChooseDisk("/dev/sdy", 0);
+  h->Action<TXDRActionDeepScan>();
+  ASSERT_NE(h->Gear()->Thread(), nullptr);
+  h->engine.reset();
+  EXPECT_EQ(plat::LiveThreadCount(), 0);
+  h.reset();
+}
+
+TEST(Restore, EqualNamesGetRunningNumbersAndUnwritableFilesFail) {
+  Harness h;
+  const Bytes data = recovery::testing::RandomBytes(10000, 3);
+  h.layer.AddDevice("/dev/sdy", data);
+  plat::test::TTempDir out;
+  for (int i = 0; i < 3; ++i) {
+    TXDRFileItem* item = h.Files().Add();
+    item->Name = "a.jpg";
+    item->Blocks.AddBlock(i * 1000, 500);
+  }
+  TXDRFileItem* skipped = h.Files().Add();
+  skipped->Name = "b.jpg";
+  skipped->Selected = false;
+  skipped->Blocks.AddBlock(0, 10);
+  h.ChooseDisk("/dev/sdy", 0);
+  h.Data().TargetFolder = out.Path() + "/sub";
+  EXPECT_EQ(h.Run<TXDRActionRestoreFiles>(), 0);
+  EXPECT_EQ(ReadFile(out.Path() + "/sub/a.jpg"), Bytes(data.begin(), data.begin() + 500));
+  EXPECT_EQ(ReadFile(out.Path() + "/sub/a1.jpg"), Bytes(data.begin() + 1000, data.begin() + 1500));
+  EXPECT_EQ(ReadFile(out.Path() + "/sub/a2.jpg"), Bytes(data.begin() + 2000, data.begin() + 2500));
+  EXPECT_FALSE(std::filesystem::exists(out.Path() + "/sub/b.jpg"));
+  EXPECT_EQ(h.rec->Progress.back(), 1000);
+
+  // A name that is a folder cannot be written: the restore fails with the
+  // count of files not written, and the others stay.
+  std::filesystem::create_directories(out.Path() + "/sub2");
+  h.Data().TargetFolder = out.Path() + "/sub2";
+  h.Files().Items(0)->Name = std::string(300, 'n') + ".jpg";
+  const int32_t code = h.Run<TXDRActionRestoreFiles>();
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(h.Data().RestoreError.SubCode, 1);
+  EXPECT_TRUE(std::filesystem::exists(out.Path() + "/sub2/a.jpg"));
+  EXPECT_TRUE(std::filesystem::exists(out.Path() + "/sub2/a1.jpg"));
+}
+
+// --- disk-image creation: a volume of nine 1024-byte clusters (no file
+// system: the cluster size comes from the drive's geometry, 2 sectors here).
+
+struct ImageRun {
+  Harness h;
+  Bytes volume;
+  plat::test::TTempDir dir;
+  std::string image;
+  int32_t code = -1;
+
+  ImageRun(std::vector<int> bad, std::vector<std::pair<uint8_t, int64_t>> answers,
+           size_t device_size = 9 * 1024, size_t disk_size = 9 * 1024)
+      : volume(recovery::testing::RandomBytes(device_size, 9)), image(dir.File("card.bin")) {
+    h.layer.AddDevice("/dev/sdw", volume);
+    for (int c : bad) h.layer.FailReads("/dev/sdw", c * 1024, 1024);
+    h.asker.Answers = std::move(answers);
+    h.ChooseDisk("/dev/sdw", static_cast<int64_t>(disk_size));
+    volume.resize(disk_size);
+    h.Data().ImageFile = image;
+    code = h.Run<TXDRActionImageFile>();
+  }
+  Bytes Expected(std::vector<int> zero, size_t clusters) const {
+    Bytes b(volume.begin(), volume.begin() + static_cast<long>(std::min(clusters * 1024, volume.size())));
+    for (int c : zero) std::fill(b.begin() + c * 1024, b.begin() + (c + 1) * 1024, 0);
+    return b;
+  }
+  Bytes Written() const { return ReadFile(image); }
+  Bytes Body() const {
+    Bytes w = Written();
+    return Bytes(w.begin(), w.begin() + static_cast<long>(std::min(w.size(), volume.size())));
+  }
+  std::string Trailer() const {
+    Bytes w = Written();
+    return std::string(w.begin() + static_cast<long>(std::min(w.size(), volume.size())), w.end());
+  }
+  std::string Creating() const { return "Creating the disk image file " + image; }
+};
+
+std::string T(uint32_t id) { return XDR::Gears::Work::I::LogText(id); }
+
+TEST(DiskImage, SkipOneClusterWritesZerosAndLogsIt) {
+  ImageRun r({3}, {{TXDRClusterErrorData::chSkipOne, 10}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
+  EXPECT_EQ(r.Body(), r.Expected({3}, 9));
+  EXPECT_EQ(r.Trailer().rfind("<xml>\r\n", 0), 0u);
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadCluster) + ": 3",
+                                                    T(core::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Ended.back().first, "ImageFile");
+}
+
+TEST(DiskImage, SkipSeveralClustersZeroesTheRunAndReadsOn) {
+  ImageRun r({3}, {{TXDRClusterErrorData::chSkipSeveral, 4}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.Body(), r.Expected({3, 4, 5, 6}, 9));
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadCluster) + ": 3",
+                                                    T(core::kTxtImageSkippedClusters) + ": 3-6",
+                                                    T(core::kTxtImageFinished)}));
+}
+
+TEST(DiskImage, IgnoreAllAsksOnceAndMergesLaterFailuresIntoRanges) {
+  ImageRun r({3, 4, 7}, {{TXDRClusterErrorData::chIgnoreAll, 10}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
+  EXPECT_EQ(r.Body(), r.Expected({3, 4, 7}, 9));
+  EXPECT_EQ(r.Trailer().rfind("<xml>", 0), 0u);
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadClusters) + ": 3-4",
+                                                    T(core::kTxtImageBadCluster) + ": 7",
+                                                    T(core::kTxtImageFinished)}));
+}
+
+TEST(DiskImage, FinishingEndsWithCodeFourteenAndNoTrailer) {
+  ImageRun r({5}, {{TXDRClusterErrorData::chFinish, 10}});
+  EXPECT_EQ(r.code, 14);
+  EXPECT_EQ(r.Written(), r.Expected({}, 5));
+  EXPECT_EQ(r.h.Data().ImageFileError.Code, 14);
+}
+
+TEST(DiskImage, ASkipCountBelowOneCountsAsOne) {
+  ImageRun r({2}, {{TXDRClusterErrorData::chSkipSeveral, 0}});
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.Body(), r.Expected({2}, 9));
+}
+
+TEST(DiskImage, ASmallVolumeIsCopiedAsOneChunk) {
+  // 4096 bytes of device give 4096-byte clusters; the volume is 700 bytes.
+  ImageRun r({}, {}, 4096, 700);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(r.h.asker.Asked.empty());
+  EXPECT_EQ(r.Body(), r.volume);
+  const std::string trailer = r.Trailer();
+  EXPECT_EQ(trailer.rfind("<xml>\r\n", 0), 0u);
+  EXPECT_NE(trailer.find("</xml>"), std::string::npos);
+}
+
+// --- the engine
+
+TEST(RecoveryEngine, ActionsBecomeCommandsBySourceKind) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  FatImageBuilder b(16, 16384, 4);
+  b.AddFile("IMG_0001.JPG", Jpeg(64, 48, plat::clRed));
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", b.ImagePath());
+  h.layer.AddFileDevice("/home/card.bin", b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  h.Data().ImageFile = "/home/card.bin";
+
+  h.Data().SourceKind = 2;
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.Gear()->Data()->Source, h.Gear()->Data()->FileIO.get());
+  EXPECT_EQ(h.Files().Count(), 1);
+
+  for (uint8_t kind : {uint8_t{0}, uint8_t{1}}) {
+    h.Data().SourceKind = kind;
+    EXPECT_EQ(h.Scan(), 0);
+    EXPECT_EQ(h.Gear()->Data()->Source, h.Gear()->Data()->DiskIO.get());
+    EXPECT_EQ(h.Files().Count(), 1);
+  }
+}
+
+TEST(RecoveryEngine, KeepsErrorRecordsByOperationName) {
+  Harness h;
+  auto end = [&](const std::string& name, int32_t code) {
+    h.engine->WorkerGear()->NotifyObservers(TXNotification<TXOperationThreadTerminatedAspect>::Make(
+        plat::New<TXOperationThreadTerminatedAspect>(name, TXErrorData::Create(code))));
+  };
+  end("DeepScan", 11);
+  EXPECT_EQ(h.Data().ScanError.Code, 11);
+  end("Other", 4);
+  EXPECT_EQ(h.Data().ScanError.Code, 11);
+  EXPECT_EQ(h.Data().ImageFileError.Code, 0);
+  EXPECT_EQ(h.Data().RestoreError.Code, 0);
+  end("ImageFile", 14);
+  EXPECT_EQ(h.Data().ImageFileError.Code, 14);
+}
+
+TEST(RecoveryEngine, TheViewGearRelaysWorkNotificationsUnchanged) {
+  Harness h;
+  TXNotificationRef n =
+      TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(420));
+  h.engine->WorkerGear()->NotifyObservers(n);
+  ASSERT_EQ(h.rec->Seen.size(), 1u);
+  EXPECT_EQ(h.rec->Seen[0], n.Get());
+  EXPECT_EQ(h.rec->Progress, (std::vector<int32_t>{420}));
+}
+
+}  // namespace
