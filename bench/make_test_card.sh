@@ -18,10 +18,15 @@ trap 'rm -rf "$work"' EXIT
 export MTOOLS_SKIP_CHECK=1
 
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$image"
-"$mkfs" -F 32 -s 8 -n TESTCARD "$image" > /dev/null
+# mkfs.fat leaves the root directory's cluster as it finds it.
+dd if=/dev/zero of="$image" bs=1M count=16 conv=notrunc status=none
+# Under 65525 clusters mtools would take FAT32 for FAT16.
+spc=8; [ "$size_mib" -ge 1024 ] || spc=1
+"$mkfs" -F 32 -s "$spc" -n TESTCARD "$image" > /dev/null
 mkdir -p "$work/media"
 "$bin/make_test_media" "$work/media" 36 8
-mmd -i "$image" ::DCIM ::DCIM/100TEST
+mmd -i "$image" ::DCIM
+mmd -i "$image" ::DCIM/100TEST
 i=0
 for f in "$work/media"/*; do
   mcopy -i "$image" "$f" ::DCIM/100TEST/
