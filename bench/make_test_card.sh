@@ -46,8 +46,9 @@ echo "deep_scan: $(wc -l < "$work/ours.txt") files in $(echo "$end - $start" | b
 if command -v photorec > /dev/null; then
   echo "--- photorec" >&2
   start=$(date +%s.%N)
-  photorec /log /d "$work/recup" /cmd "$image" partition_none,fileopt,everything,enable,search \
-    > /dev/null 2>&1 || true
+  # Its log goes to the current folder, so it runs in the work folder.
+  (cd "$work" && photorec /log /d "$work/recup" /cmd "$(realpath "$image")" \
+    partition_none,fileopt,everything,enable,search > /dev/null 2>&1) || true
   end=$(date +%s.%N)
   found=$(find "$work"/recup* -type f ! -name report.xml 2>/dev/null | wc -l)
   echo "photorec: $found files in $(echo "$end - $start" | bc) s" >&2
