@@ -45,3 +45,8 @@ int64_t TXDRScanFormatJPG::FindEnd(TXSearch& search, int64_t position) {
     return -1;
   }
 }
+
+bool TXDRScanFormatJPG::MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data,
+                                      plat::TBitmap& image) {
+  return recovery::make_jpeg_thumbnail(size, dims, data, 0, image);
+}

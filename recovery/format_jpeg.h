@@ -12,6 +12,7 @@ class TXDRScanFormatJPG : public TXDRScanFormat {
   bool HasThumbnail() override { return true; }
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
+  bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image) override;
 
   // The position of the first byte of entropy-coded data, or -1: the segment
   // walk from FF D8 (first segment E0 to EF) up to the start of scan (DA).

@@ -78,3 +78,121 @@ TEST(JpegFormat, ATruncatedSegmentWalkIsRejected) {
   cand.search.SetTerminatedTest([] { return true; });
   EXPECT_EQ(jpg.FindEnd(cand.search, Candidate::P), -1);
 }
+
+#include "platform/testing/media_builders.h"
+#include "recovery/format_tiff.h"
+
+namespace {
+
+// A stream that counts the bytes read from it.
+class TCountingStream : public plat::TMemoryStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = plat::TMemoryStream::Read(buffer, count);
+    read_ += n;
+    return n;
+  }
+  int64_t BytesRead() const { return read_; }
+
+ private:
+  int64_t read_ = 0;
+};
+
+}  // namespace
+
+TEST(JpegFormat, EncodedPicturesInsideRandomBytesEndAtTheirLastMarker) {
+  for (auto [w, h] : {std::pair{64, 48}, std::pair{333, 211}, std::pair{1024, 768}}) {
+    const auto jpeg = plat::test::MakeJpeg(w, h, plat::clRed, 85, true);
+    auto data = RandomBytes(40 * 512, static_cast<uint32_t>(w));
+    const int64_t at = 17 * 512;
+    Put(data, static_cast<size_t>(at), jpeg);
+    plat::TMemoryStream stream;
+    LoadStream(stream, data);
+    TXSearch search(&stream);
+    int index = -1;
+    EXPECT_EQ(search.FindAligned({{0xFF, 0xD8}}, index, 512, 0, INT64_MAX, at - 511), at);
+    TXDRScanFormatJPG jpg;
+    EXPECT_TRUE(jpg.CheckHeader(search, at));
+    EXPECT_EQ(jpg.FindEnd(search, at), at + static_cast<int64_t>(jpeg.size()) - 1) << w;
+  }
+}
+
+TEST(JpegFormat, ThumbnailsDecodeAtOneEighthWhenThatKeeps200Pixels) {
+  struct Case {
+    int w, h;
+    TXSize size;
+    TXSize want_dims;
+  };
+  const Case cases[] = {
+      {1600, 1600, ThumbnailSize, {1600, 1600}},  // 200 x 200 at one eighth: kept
+      {1600, 1200, ThumbnailSize, {1600, 1200}},  // 200 x 150: decoded again at full size
+      {1592, 1600, ThumbnailSize, {1592, 1600}},
+      {2400, 1600, PreviewSize, {2400, 1600}},    // a preview is always decoded whole
+      {64, 48, ThumbnailSize, {64, 48}},
+  };
+  for (const auto& c : cases) {
+    const auto jpeg = plat::test::MakeJpeg(c.w, c.h, plat::clBlue, 80);
+    plat::TMemoryStream stream;
+    LoadStream(stream, jpeg);
+    TXDRScanFormatJPG jpg;
+    TXSize dims;
+    plat::TBitmap image;
+    ASSERT_TRUE(jpg.MakeThumbnail(c.size, dims, stream, image)) << c.w;
+    EXPECT_EQ(dims, c.want_dims) << c.w << "x" << c.h;
+    const TXSize fit = XMedia::Types::FitSize(c.w, c.h, c.size.Width, c.size.Height);
+    EXPECT_EQ(image.Width(), fit.Width);
+    EXPECT_EQ(image.Height(), fit.Height);
+    EXPECT_EQ(image.PixelFormat(), plat::TPixelFormat::pf32bit);
+  }
+}
+
+TEST(JpegFormat, ThumbnailsOfBrokenDataFail) {
+  TXDRScanFormatJPG jpg;
+  TXSize dims{5, 5};
+  plat::TBitmap image;
+  plat::TMemoryStream empty;
+  EXPECT_FALSE(jpg.MakeThumbnail(ThumbnailSize, dims, empty, image));
+  EXPECT_EQ(dims, (TXSize{0, 0}));
+  plat::TMemoryStream junk;
+  LoadStream(junk, RandomBytes(5000, 1));
+  EXPECT_FALSE(jpg.MakeThumbnail(ThumbnailSize, dims, junk, image));
+  EXPECT_TRUE(image.Width() == 0);
+}
+
+TEST(JpegFormat, AThumbnailReadsNoMoreThanThePicture) {
+  const auto jpeg = plat::test::MakeJpeg(800, 600, plat::clLime, 80);
+  TCountingStream stream;
+  // The found file's extent runs far past the picture.
+  auto data = jpeg;
+  data.resize(jpeg.size() + 32 * 1024 * 1024, 0);
+  LoadStream(stream, data);
+  TXDRScanFormatJPG jpg;
+  TXSize dims;
+  plat::TBitmap image;
+  ASSERT_TRUE(jpg.MakeThumbnail(ThumbnailSize, dims, stream, image));
+  EXPECT_LT(stream.BytesRead(), 2 * static_cast<int64_t>(jpeg.size()) + 256 * 1024);
+}
+
+TEST(TiffFormat, TheThumbnailComesFromTheEmbeddedPreview) {
+  const auto preview = plat::test::MakeJpeg(320, 240, plat::clRed, 80);
+  TiffWriter w(true, 8);
+  w.Directory(8, {{271, kAscii, 18, 100}, {513, kLong, 1, 512},
+                  {514, kLong, 1, static_cast<uint32_t>(preview.size())}});
+  w.Text(100, "NIKON CORPORATION");
+  w.Raw(512, preview);
+  plat::TMemoryStream stream;
+  LoadStream(stream, w.Bytes());
+  TXSearch search(&stream);
+  TXDRScanFormatTIF tif;
+  ASSERT_EQ(tif.FindEnd(search, 0), static_cast<int64_t>(512 + preview.size()) - 1);
+  EXPECT_EQ(tif.FormatID, 4);
+  EXPECT_EQ(tif.EmbeddedOffset, 512);
+  TXSize dims{1, 1};
+  plat::TBitmap image;
+  EXPECT_TRUE(tif.MakeThumbnail(ThumbnailSize, dims, stream, image));
+  EXPECT_EQ(dims, (TXSize{0, 0}));
+  EXPECT_EQ(image.Width(), 72);
+  EXPECT_EQ(image.Height(), 54);
+  tif.EmbeddedOffset = 0;
+  EXPECT_FALSE(tif.MakeThumbnail(ThumbnailSize, dims, stream, image));
+}

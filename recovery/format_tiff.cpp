@@ -383,3 +383,12 @@ int64_t TXDRScanFormatTIF::FindEnd(TXSearch& search, int64_t position) {
 bool TXDRScanFormatTIF::CheckHeader(TXSearch& search, int64_t position) {
   return FindEnd(search, position) != -1;
 }
+
+bool TXDRScanFormatTIF::MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data,
+                                      plat::TBitmap& image) {
+  dims.Clear();
+  image.SetSize(0, 0);
+  if (EmbeddedOffset == 0) return false;
+  TXSize decoded;
+  return recovery::make_jpeg_thumbnail(size, decoded, data, EmbeddedOffset, image);
+}

@@ -19,6 +19,8 @@ class TXDRScanFormatTIF : public TXDRScanFormat {
   bool HasThumbnail() override { return true; }
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
+  // The embedded JPEG preview, decoded by the JPEG rule; Dims stay 0 x 0.
+  bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image) override;
 
   // What the walk read of the maker (upper case), for diagnostics and tests.
   const std::string& Make() const { return make_; }

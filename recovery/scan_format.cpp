@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "core/resampling.h"
+#include "platform/jpeg.h"
+
 #include "recovery/format_avi.h"
 #include "recovery/format_jpeg.h"
 #include "recovery/format_mov.h"
@@ -64,9 +67,13 @@ plat::Owned<TXDRScanFormat> TXDRScanFormatClass::Create() const {
   return plat::Owned<TXDRScanFormat>(plat::Finish(NewInstance()));
 }
 
-void TXDRScanFormat::Construct() {
-  plat::TObject::Construct();
+void TXDRScanFormat::DoCreate() {
+  TXObject::DoCreate();
   FormatID = ClassRef().FormatID;
+}
+
+bool TXDRScanFormat::MakeThumbnail(TXSize, TXSize&, plat::TStream&, plat::TBitmap&) {
+  return true;
 }
 
 int64_t TXDRScanFormat::FindEnd(TXSearch&, int64_t) { return -1; }
@@ -141,6 +148,50 @@ int ExtensionGroup(std::string_view ext) {
 }
 
 namespace recovery {
+
+namespace {
+
+// Pictures above this are not decoded for a thumbnail (a hostile header can
+// claim 65535 x 65535).
+constexpr int64_t kMaxThumbnailSourcePixels = int64_t{1} << 27;
+
+bool Decode(plat::TStream& data, int64_t offset, plat::TJPEGScale scale, plat::TBitmap& target) {
+  plat::TJPEGDecodeOptions options;
+  options.Scale = scale;
+  options.MaxInputBytes = std::max<int64_t>(data.Size() - offset, 1);
+  options.MaxSourcePixels = kMaxThumbnailSourcePixels;
+  data.SetPosition(offset);
+  return plat::DecodeJPEGStream(data, options, target);
+}
+
+}  // namespace
+
+bool make_jpeg_thumbnail(TXSize size, TXSize& dims, plat::TStream& data, int64_t offset,
+                         plat::TBitmap& image) {
+  dims.Clear();
+  image.SetSize(0, 0);
+  try {
+    if (offset < 0 || data.Size() <= offset) return false;
+    plat::TBitmap decoded;
+    bool eighth = false;
+    if (size.Width > 199 || size.Height > 199) {
+      if (!Decode(data, offset, plat::TJPEGScale::jsFullSize, decoded)) return false;
+    } else {
+      if (!Decode(data, offset, plat::TJPEGScale::jsEighth, decoded)) return false;
+      eighth = decoded.Width() >= 200 && decoded.Height() >= 200;
+      if (!eighth && !Decode(data, offset, plat::TJPEGScale::jsFullSize, decoded)) return false;
+    }
+    const int factor = eighth ? 8 : 1;
+    const TXSize fit = XMedia::Types::FitSize(decoded.Width(), decoded.Height(), size.Width, size.Height);
+    if (fit.IsEmpty()) return false;
+    XMedia::Graphics::Filters::ResizeBitmap32(decoded, image, fit.Width, fit.Height, nullptr);
+    dims.Create(decoded.Width() * factor, decoded.Height() * factor);
+    return true;
+  } catch (const plat::Exception&) {
+    dims.Clear();
+    return false;
+  }
+}
 
 std::string ascii_lower(std::string_view text) {
   std::string out(text);

@@ -12,6 +12,9 @@
 #include <span>
 #include <string_view>
 
+#include "core/image_geometry.h"
+#include "core/object_model.h"
+#include "platform/graphics.h"
 #include "platform/object.h"
 #include "recovery/byte_search.h"
 
@@ -46,8 +49,8 @@ struct TXDRScanFormatClass {
                                                                                             \
  private:
 
-class TXDRScanFormat : public plat::TObject {
-  PLAT_CLASS(TXDRScanFormat, plat::TObject)
+class TXDRScanFormat : public TXObject {
+  PLAT_CLASS(TXDRScanFormat, TXObject)
 
  public:
   // The detected format: the class's id at creation, changed by some rules
@@ -60,6 +63,9 @@ class TXDRScanFormat : public plat::TObject {
   virtual const TXDRScanFormatClass& ClassRef() const = 0;
 
   virtual bool HasThumbnail() { return false; }
+  // Draws the picture held in Data, fitted into at most Size, into Image;
+  // Dims is the picture's own size when the format knows it. True here.
+  virtual bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image);
   // The position of the file's last byte when a file of this format begins at
   // Position; -1 otherwise. Never raises.
   virtual int64_t FindEnd(TXSearch& search, int64_t position);
@@ -68,8 +74,12 @@ class TXDRScanFormat : public plat::TObject {
   // The extension of the format now detected.
   std::string DetectedExtension() const;
 
-  void Construct() override;
+  void DoCreate() override;
 };
+
+// The sizes of the results page's thumbnails and of its preview.
+inline TXSize ThumbnailSize{72, 72};
+inline TXSize PreviewSize{600, 600};
 
 // Every format's bit.
 inline constexpr uint32_t AllFormatsMask = (1u << 17) - 1;
@@ -101,6 +111,15 @@ std::span<const char* const> AudioExtensions();
 int ExtensionGroup(std::string_view ext);
 
 namespace recovery {
+
+// The JPEG thumbnail rule, for JPEG files and the previews inside raw files:
+// the JPEG that starts at Offset of Data is decoded at one eighth when that
+// still gives at least 200 x 200 pixels and Size is below 200, else at full
+// size, and drawn fitted into a 32-bit bitmap of at most Size. Dims is the
+// decoded size (times 8 when the eighth was kept). The decoder reads Data in
+// chunks, so memory stays bounded whatever the file's length.
+bool make_jpeg_thumbnail(TXSize size, TXSize& dims, plat::TStream& data, int64_t offset,
+                         plat::TBitmap& image);
 
 // ASCII lower case (extensions and texts of file headers are ASCII).
 std::string ascii_lower(std::string_view text);
