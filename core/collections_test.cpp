@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,29 @@ TEST(Collection, SortOrdersByNameIgnoringCase) {
   }
 }
 
+TEST(Collection, SortGivesTheSameNameOrderAsAnOrderedSortForManyNames) {
+  uint32_t seed = 12345;
+  auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+  std::vector<std::pair<std::string, int>> items;
+  for (int i = 0; i < 300; ++i) {
+    std::string name(1 + next() % 3, 'a');
+    for (char& ch : name) ch = "aBcAbC_"[next() % 7];
+    items.emplace_back(name, i);
+  }
+  auto c = Colours(items);
+  c->Sort();
+  std::vector<std::string> got, want;
+  for (int i = 0; i < c->Count(); ++i) got.push_back(c->Items(i)->DisplayName());
+  for (auto& [name, v] : items) want.push_back(name);
+  std::stable_sort(want.begin(), want.end(),
+                   [](const std::string& a, const std::string& b) {
+                     return plat::CompareText(a, b) < 0;
+                   });
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < got.size(); ++i)
+    EXPECT_TRUE(plat::SameText(got[i], want[i])) << i << ": " << got[i] << " vs " << want[i];
+}
+
 TEST(Collection, AppendCopiesThenSortsWhenSorted) {
   auto target = Colours({{"b", 1}});
   auto source = Colours({{"c", 2}, {"a", 3}});
@@ -327,6 +351,45 @@ TEST(Collection, MergeRaisesOnADuplicateAfterAddingTheItemsBeforeIt) {
     EXPECT_STREQ(e.what(), "Duplicate: RED");
   }
   EXPECT_EQ(Describe(*target), "Red=1 Blue=2 ");
+}
+
+class TPalette : public TXPersistent {
+  PLAT_CLASS(TPalette, TXPersistent)
+
+ public:
+  void DoCreate() override {
+    colours_.reset(plat::New<TColours>(this));
+    entries_.reset(plat::New<TXObjectList<TEntry>>());
+  }
+  TColours* Colours() const { return colours_.get(); }
+  TXObjectList<TEntry>* Entries() const { return entries_.get(); }
+  static void DescribeProperties(plat::TPropTable& t) {
+    t.Collection("Colours", &TPalette::Colours);
+    t.ObjectList("Entries", &TPalette::Entries);
+  }
+
+ private:
+  plat::Owned<TColours> colours_;
+  plat::Owned<TXObjectList<TEntry>> entries_;
+};
+
+TEST(Collection, PublishedCollectionsAndListsGiveTheirContainers) {
+  auto palette = plat::MakeOwned<TPalette>();
+  const plat::TPropInfo& colours = plat::GetPropInfo(*palette, "colours");
+  EXPECT_EQ(colours.Kind, plat::TTypeKind::tkCollection);
+  EXPECT_EQ(colours.ObjClass, &TColours::StaticClass());
+  auto* c = dynamic_cast<plat::TCollection*>(plat::GetObjectProp(*palette, colours));
+  ASSERT_EQ(c, palette->Colours());
+  EXPECT_EQ(c->Owner(), palette.get());
+  // A reader fills the items through the item class's own properties.
+  plat::TCollectionItem* item = c->Add();
+  plat::SetPropText(*item, "Value", "12");
+  EXPECT_EQ(palette->Colours()->Items(0)->Value, 12);
+
+  const plat::TPropInfo& entries = plat::GetPropInfo(*palette, "Entries");
+  EXPECT_EQ(entries.Kind, plat::TTypeKind::tkObjectList);
+  EXPECT_EQ(entries.ObjClass->ClassName(), "TXObjectList<TEntry>");
+  EXPECT_EQ(plat::GetObjectProp(*palette, entries), palette->Entries());
 }
 
 TEST(ManagedObjectContainer, FreesItsObjectWithTheLastReference) {

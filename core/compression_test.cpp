@@ -191,6 +191,7 @@ TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
     plat::TMemoryStream damaged;
     damaged.WriteBuffer(dest.Memory(), dest.Size());
     if (c.flip >= 0) damaged.Memory()[c.flip] ^= 0x5A;
+    damaged.SetSize(damaged.Size() - c.shorter);
     plat::TMemoryStream out;
     EXPECT_FALSE(ZReadStreamCRC(damaged, crc, out, true, pos, stored - c.shorter, nullptr, 0));
     const int32_t code = XCore::Errors::GetErrorCode();

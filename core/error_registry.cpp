@@ -258,6 +258,8 @@ void Shutdown() {
 
 bool IsShutDown() { return R().shut_down; }
 
+void Startup() { ResetForTesting(); }
+
 void ResetForTesting() {
   Locked([](Registry& r) {
     r.shut_down = false;

@@ -138,6 +138,8 @@ bool SynchronizeWithEntry(const std::function<void()>& call);
 // inside a routine.
 void Shutdown();
 bool IsShutDown();
+// Unit start-up: the shut-down flag cleared, no entries.
+void Startup();
 // Undoes Shutdown and forgets every entry (tests only).
 void ResetForTesting();
 

@@ -4,6 +4,9 @@
 #include <climits>
 #include <cmath>
 
+#include "core/image_containers.h"
+#include "core/image_converters.h"
+#include "platform/picture.h"
 #include "platform/png.h"
 
 namespace XMedia::VCL::Graphics {
@@ -174,7 +177,7 @@ TXBestIcon ReadBestIcon(plat::TStream& stream, TXSize wanted, int display_bits) 
   if (!plat::ReadIconDirectory(data.data(), data.size(), entries)) return result;
 
   if (wanted.Width == 0 && wanted.Height == 0)
-    wanted = {plat::GetSystemMetrics(plat::SM_CXICON), plat::GetSystemMetrics(plat::SM_CYICON)};
+    wanted = {plat::GetSystemMetrics(plat::SM_CXICON), plat::GetSystemMetrics(plat::SM_CXICON)};
   const int64_t capacity = DisplayCapacity(display_bits > 0 ? display_bits : plat::ScreenColorDepth());
   size_t best = 0;
   for (size_t i = 1; i < entries.size(); ++i) {
@@ -193,8 +196,92 @@ TXBestIcon ReadBestIcon(plat::TStream& stream, TXSize wanted, int display_bits) 
 }
 
 void DrawIconStream(plat::TCanvas& canvas, const plat::TRect& rect, plat::TStream& stream) {
+  // The stream is read from its start.
   TXBestIcon icon = ReadBestIcon(stream, {Clamp0(rect.Width()), Clamp0(rect.Height())});
   if (icon.Icon) canvas.StretchDraw(rect, *icon.Icon);
+}
+
+// --- image objects
+
+namespace {
+
+bool Drawable(const TXImageObject* image) {
+  return image && !image->IsEmpty() && !image->DataClass().empty();
+}
+
+// The image object decoded into a picture (without graphic when it does not
+// convert).
+void ToPicture(const TXImageObject* image, plat::TPicture& picture) {
+  TXImageObjectToPictureConverter converter(image);
+  converter.Convert(picture);
+}
+
+}  // namespace
+
+void DrawStreamImage(plat::TCanvas& canvas, int x, int y, const TXImageObject* image) {
+  if (!Drawable(image)) return;
+  if (image->IsIcon()) {
+    image->DataStream()->SetPosition(0);
+    DrawIconStream(canvas, plat::Rect(x, y, x + image->Width(), y + image->Height()), *image->DataStream());
+    return;
+  }
+  plat::TPicture picture;
+  ToPicture(image, picture);
+  if (picture.Graphic()) canvas.Draw(x, y, *picture.Graphic());
+}
+
+void DrawStreamImageStretched(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
+                              const TXFilterKernel* kernel) {
+  if (!Drawable(image)) return;
+  if (image->IsIcon()) {
+    DrawIconStream(canvas, rect, *image->DataStream());
+    return;
+  }
+  plat::TPicture picture;
+  ToPicture(image, picture);
+  DrawGraphicStretched(canvas, rect, picture.Graphic(), kernel);
+}
+
+void DrawStreamImageFit(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
+                        const TXFilterKernel* kernel) {
+  if (!image) return;
+  plat::TPicture picture;
+  ToPicture(image, picture);
+  DrawGraphicFit(canvas, rect, picture.Graphic(), kernel);
+}
+
+void DrawStreamImageFill(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
+                         const TXFilterKernel* kernel) {
+  canvas.FillRect(rect);
+  if (!image || image->Width() == 0 || image->Height() == 0 || XMedia::Types::RectIsEmpty(rect)) return;
+  plat::TPicture picture;
+  ToPicture(image, picture);
+  // Box width / box height >= width / height, compared without division.
+  if (int64_t{rect.Width()} * image->Height() >= int64_t{image->Width()} * rect.Height())
+    DrawGraphicFitWidth(canvas, rect, picture.Graphic(), kernel);
+  else
+    DrawGraphicFitHeight(canvas, rect, picture.Graphic(), kernel);
+}
+
+void DrawStreamImageFramed(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
+                           const TXFilterKernel* kernel, plat::TColor colour1, plat::TColor colour2) {
+  canvas.FillRect(rect);
+  if (!image) return;
+  const plat::TRect box = XMedia::Types::GrowRect(rect, -1, -1);
+  const int bw = Clamp0(box.Width()), bh = Clamp0(box.Height());
+  const TXSize fit = XMedia::Types::FitSize(image->Width(), image->Height(), bw, bh);
+  const plat::TRect inner =
+      plat::Bounds(box.Left + (bw - fit.Width) / 2, box.Top + (bh - fit.Height) / 2, fit.Width, fit.Height);
+  DrawBevelFrame(canvas, XMedia::Types::GrowRect(inner, 1, 1), colour1, colour2);
+  plat::TPicture picture;
+  ToPicture(image, picture);
+  DrawGraphicStretched(canvas, inner, picture.Graphic(), kernel);
+}
+
+void RenderStreamImageFramed(plat::TBitmap& bitmap, int width, int height, const TXFilterKernel* kernel,
+                             plat::TColor colour1, plat::TColor colour2, const TXImageObject* image) {
+  bitmap.SetSize(width, height);
+  if (image) DrawStreamImageFramed(bitmap.Canvas(), plat::Rect(0, 0, width, height), image, kernel, colour1, colour2);
 }
 
 }  // namespace XMedia::VCL::Graphics

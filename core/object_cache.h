@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/object_model.h"
 #include "platform/interfaces.h"
 #include "platform/object.h"
 
@@ -86,26 +87,15 @@ class IXContentProvider : public virtual plat::IInterface {
 // Owns one object and offers it through IXContentProvider; counted with
 // atomic operations, freed with its last reference together with the object.
 template <class T>
-class TXManagedObjectContainer : public plat::TObject, public IXContentProvider<T> {
+class TXManagedObjectContainer : public TXManagedObject, public virtual IXContentProvider<T> {
  public:
-  explicit TXManagedObjectContainer(plat::Owned<T> content) : content_(std::move(content)) {}
+  explicit TXManagedObjectContainer(plat::Owned<T> content)
+      : TXManagedObject(core::rcInterlocked), content_(std::move(content)) {}
 
   T* GetContent() override { return content_.get(); }
 
-  int32_t QueryInterface(const plat::TGUID&, void** out) override {
-    *out = nullptr;
-    return plat::E_NOINTERFACE;
-  }
-  int32_t _AddRef() override { return ++count_; }
-  int32_t _Release() override {
-    const int32_t left = --count_;
-    if (left == 0) Free();
-    return left;
-  }
-
  private:
   plat::Owned<T> content_;
-  std::atomic<int32_t> count_{0};
 };
 
 template <class K, class V>

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-bool TXFilterKernel::AssignFrom(const plat::TObject* source) {
-  if (auto* k = dynamic_cast<const TXFilterKernel*>(source)) SetRadius(k->Radius);
-  return true;
+bool TXFilterKernel::AssignFrom(plat::TPersistent* source) {
+  if (auto* k = dynamic_cast<TXFilterKernel*>(source)) SetRadius(k->Radius);
+  return TXPersistent::AssignFrom(source);
 }
-
-void TXFilterKernel::Assign(const plat::TObject* source) { AssignFrom(source); }
 
 void TXSizableFilterKernel::SetRadius(float value) {
   if (!(value <= 4.0f))

@@ -12,30 +12,27 @@
 
 #include "core/image_geometry.h"
 #include "core/object_cache.h"
+#include "core/object_model.h"
 #include "platform/graphics.h"
 #include "platform/png.h"
 
 // A filter kernel: Radius is the half-width of its support in source pixels.
-class TXFilterKernel : public plat::TObject {
-  PLAT_CLASS(TXFilterKernel, plat::TObject)
+class TXFilterKernel : public TXPersistent {
+  PLAT_CLASS(TXFilterKernel, TXPersistent)
 
  public:
   float Radius = 1.0f;
 
-  void Construct() override {
-    DoCreate();
-    Clear();
+  void DoCreate() override {
+    TXPersistent::DoCreate();
+    Radius = 1.0f;
   }
-  virtual void DoCreate() { Radius = 1.0f; }
-  void Clear() { DoClear(); }
-  virtual void DoClear() {}
   // A plain kernel keeps its radius.
   virtual void SetRadius(float) {}
-  // The kernel's value at distance x.
+  // The kernel's value at distance x (a plain kernel: 1 at 0 only).
   virtual float Weight(float x) const { return x == 0 ? 1.0f : 0.0f; }
   // Takes the radius of another kernel (through SetRadius).
-  virtual bool AssignFrom(const plat::TObject* source);
-  void Assign(const plat::TObject* source);
+  bool AssignFrom(plat::TPersistent* source) override;
 };
 
 class TXSizableFilterKernel : public TXFilterKernel {
@@ -64,13 +61,12 @@ class TXLanczosKernel : public TXSizableFilterKernel {
 
 // A two-dimensional map of values, addressed Lines[row][column].
 template <class T>
-class TXDataMap : public plat::TObject {
+class TXDataMap : public TXPersistent {
  public:
   TXSize Size;
   std::vector<std::vector<T>> Lines;
 
-  bool IsEmpty() const { return Size.Width == 0 && Size.Height == 0; }
-  void Clear() { DoClear(); }
+  bool IsEmpty() const override { return Size.Width == 0 && Size.Height == 0; }
   // An unchanged size keeps the content; new elements are zero.
   void SetSize(int32_t width, int32_t height) {
     if (width == Size.Width && height == Size.Height) return;
@@ -79,13 +75,16 @@ class TXDataMap : public plat::TObject {
   }
   void SetSize(TXSize size) { SetSize(size.Width, size.Height); }
   // Copies a map of the same class.
-  void Assign(const TXDataMap& source) {
-    if (&source == this) return;
-    Clear();
-    if (!source.IsEmpty()) {
-      SetSize(source.Size);
-      CopyData(source);
+  bool AssignFrom(plat::TPersistent* source) override {
+    auto* map = dynamic_cast<TXDataMap*>(source);
+    if (map && map != this && &map->ClassType() == &ClassType()) {
+      Clear();
+      if (!map->IsEmpty()) {
+        SetSize(map->Size);
+        CopyData(*map);
+      }
     }
+    return TXPersistent::AssignFrom(source);
   }
 
  protected:
@@ -94,7 +93,8 @@ class TXDataMap : public plat::TObject {
     for (auto& line : Lines) line.resize(static_cast<size_t>(std::max(Size.Width, 0)));
   }
   virtual void CopyData(const TXDataMap& source) { Lines = source.Lines; }
-  virtual void DoClear() {
+  void DoClear() override {
+    TXPersistent::DoClear();
     Size = {0, 0};
     Lines.clear();
   }
@@ -102,19 +102,19 @@ class TXDataMap : public plat::TObject {
 
 // One alpha byte per pixel.
 class TXByteMap : public TXDataMap<uint8_t> {
-  PLAT_CLASS(TXByteMap, plat::TObject)
+  PLAT_CLASS(TXByteMap, TXPersistent)
 };
 
 // One colour triple per pixel.
 class TXRGBMap : public TXDataMap<TXRGBColor> {
-  PLAT_CLASS(TXRGBMap, plat::TObject)
+  PLAT_CLASS(TXRGBMap, TXPersistent)
 };
 
 // The weights for scaling one axis: columns are destination indexes, rows
 // tap slots; Lines[k][i] is the k-th contribution to destination i, and
 // Counts[i] (never above Size.Height) says how many slots i has filled.
 class TXPixWeightMap : public TXDataMap<TXPixWeight> {
-  PLAT_CLASS(TXPixWeightMap, plat::TObject)
+  PLAT_CLASS(TXPixWeightMap, TXPersistent)
 
  public:
   std::vector<int32_t> Counts;

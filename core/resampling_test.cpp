@@ -108,7 +108,7 @@ TEST(Resampling, EqualLengthsReproduceTheSource) {
     EXPECT_NEAR(own, 1.0f, 1e-5f);
   }
   auto copy = plat::MakeOwned<TXPixWeightMap>();
-  copy->Assign(*map);
+  copy->Assign(map.get());
   EXPECT_EQ(copy->Counts, map->Counts);
   EXPECT_EQ(copy->Size, map->Size);
 }

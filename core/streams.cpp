@@ -147,8 +147,10 @@ int64_t TXCustomBlockStream::Seek(int64_t offset, TSeekOrigin origin) {
   cursor_.SetOffset(offset);
   if (cursor_.Position < 0) return -1;  // before the blocks, or none
   if (source_) {
+    // A failed seek answers 0 or less; 0 is also where a block at the
+    // source's start begins.
     const int64_t r = source_->Seek(cursor_.Position, TSeekOrigin::soBeginning);
-    if (r <= 0) return r;
+    if (r < 0 || (r == 0 && cursor_.Position != 0)) return r;
   }
   return cursor_.Offset;
 }
@@ -299,7 +301,18 @@ int64_t TXCustomBufStream::Read(void* buffer, int64_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;
   while (done < count && position_ < size_) {
-    if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_count_) FillBuffer();
+    if (position_ < buffer_start_ || position_ >= buffer_start_ + buffer_count_) {
+      // A whole window wanted: one copy, straight from the source.
+      const int64_t window = std::min<int64_t>(buffer_size_, size_ - position_);
+      if (position_ % buffer_size_ == 0 && count - done >= window &&
+          ReadWindowDirect(position_, out + done, window)) {
+        if (OnFill) OnFill(this, position_);
+        done += window;
+        position_ += window;
+        continue;
+      }
+      FillBuffer();
+    }
     const int64_t off = position_ - buffer_start_;
     const int64_t n = std::min({count - done, buffer_count_ - off, size_ - position_});
     if (n <= 0 || off < 0) break;
@@ -309,6 +322,11 @@ int64_t TXCustomBufStream::Read(void* buffer, int64_t count) {
     position_ += n;
   }
   return done;
+}
+
+bool TXCustomBufStream::ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count) {
+  TXFailure ignored;
+  return ReadSpan(start, dest, count, ignored);
 }
 
 int64_t TXCustomBufStream::Write(const void* buffer, int64_t count) {
@@ -405,6 +423,16 @@ bool TXBufDiskStream::ReadSpan(int64_t offset, uint8_t* dest, int64_t count, TXF
   if (n == count) return true;
   failure = {plat::DeviceErrorCode(err, plat::TDeviceOp::Read, handle_->Gone()), err};
   return false;
+}
+
+bool TXBufDiskStream::ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count) {
+  int err = 0;
+  if (handle_->Seek(start, err) < 0) return false;
+  const uint32_t started = ticks_();
+  const int64_t n = handle_->Read(dest, count, err);
+  const uint32_t elapsed = ticks_() - started;
+  if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
+  return n == count;
 }
 
 void TXBufDiskStream::FillBuffer() {

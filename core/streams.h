@@ -149,6 +149,11 @@ class TXCustomBufStream : public TXStreamWrapper {
   // Reads `count` bytes at source position `offset`, all or nothing.
   virtual bool ReadSpan(int64_t offset, uint8_t* dest, int64_t count, TXFailure& failure);
   virtual uint32_t RecoverySectorSize() { return 512; }
+  // Reads the `count` bytes of the window at `start` straight into the
+  // caller's memory, for reads that cover whole windows; false (nothing
+  // promised about dest) when that fails, and the window is then filled and
+  // recovered the usual way.
+  virtual bool ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count);
 
   // Starts a fill: the buffer zeroed, the window aligned, nothing unreadable.
   void BeginFill();
@@ -226,6 +231,7 @@ class TXBufDiskStream : public TXCustomBufStream {
  protected:
   bool ReadSpan(int64_t offset, uint8_t* dest, int64_t count, TXFailure& failure) override;
   uint32_t RecoverySectorSize() override;
+  bool ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count) override;
 
  private:
   std::string path_;

@@ -57,12 +57,20 @@ TEST(BufStream, FillsAlignedWindowsAndRefusesReadsAtTheEnd) {
   EXPECT_EQ(s->Read(buf, 1), 0);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errEndOfStream);
 
-  // A long read runs through the windows; the last one ends with the source.
+  // A long read takes whole windows straight from the source (the one still
+  // in the buffer is not read again); the last one ends with the source.
+  log.starts.clear();
+  source.reads.clear();
   s->SetPosition(0);
   EXPECT_EQ(s->Read(buf, 1000), 1000);
   EXPECT_EQ(std::vector<uint8_t>(buf, buf + 1000), data);
-  EXPECT_EQ(source.reads.back(), (plat::test::TDeviceRead{768, 256}));
+  EXPECT_EQ(log.starts, (std::vector<int64_t>{0, 512, 768}));
+  EXPECT_EQ(source.reads, (std::vector<plat::test::TDeviceRead>{{0, 256}, {512, 256}, {768, 232}}));
   EXPECT_EQ(s->Position(), 1000);
+  // Unaligned, it goes through the buffer.
+  s->SetPosition(100);
+  EXPECT_EQ(s->Read(buf, 600), 600);
+  EXPECT_EQ(std::vector<uint8_t>(buf, buf + 600), std::vector<uint8_t>(&data[100], &data[700]));
 }
 
 TEST(BufStream, SeekClampsToTheStream) {
@@ -132,6 +140,13 @@ TEST(BlockStream, ReadsTheBlocksAsOneStream) {
             (std::vector<uint8_t>{data[1008], data[1009], data[5000], data[5001]}));
   EXPECT_EQ(s->Seek(20, TSeekOrigin::soBeginning), 20);
   EXPECT_EQ(s->Read(buf, 4), 0);
+
+  // A block at the source's start is sought like any other.
+  TXBlocks back{{100, 10}, {0, 10}};
+  plat::Owned<TXBlockStream> t(TXBlockStream::CreateUnowned(source.get(), &back));
+  EXPECT_EQ(t->Seek(10, TSeekOrigin::soBeginning), 10);
+  ASSERT_EQ(t->Read(buf, 1), 1);
+  EXPECT_EQ(buf[0], data[0]);
 }
 
 // Reading in runs gives what reading byte by byte through the cursor gives.
@@ -342,8 +357,16 @@ TEST(BufFileStream, CreateFromFileGoesThroughTheDeviceLayerAndReportsLoss) {
   EXPECT_EQ(s->Size(), 10000);
   uint8_t b[100];
   EXPECT_EQ(s->Read(b, 100), 100);
+  // A bad sector fails the reads that touch it, not its neighbours.
+  layer.FailReads("/img/card.bin", 4096 + 1024, 1);
+  s->SetPosition(4096 + 1000);
+  EXPECT_THROW(s->Read(b, 100), EXError);
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+  s->SetPosition(4096 + 1536);
+  EXPECT_EQ(s->Read(b, 100), 100);
+  EXPECT_EQ(b[0], data[4096 + 1536]);
   layer.Vanish("/img/card.bin");
-  s->SetPosition(5000);
+  s->SetPosition(9000);  // a window not read yet
   try {
     s->Read(b, 10);
     ADD_FAILURE();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/version_info.h"
+
 namespace {
 
 // A decimal number with an optional sign; 0 for anything else or an overflow.
@@ -58,3 +60,42 @@ bool TXVersionRange::Includes(const TXVersion& v) const {
   if (Low.IsEmpty()) return TXVersion::LessOrEqual(v, High);
   return TXVersion::LessOrEqual(Low, v);
 }
+
+bool TXCVVersion::GetFileVersion(const std::string& file, TXVersion& version) {
+  version.Clear();
+  plat::TVersionRecord record{};
+  try {
+    if (!plat::ReadVersionRecord(file, record)) return false;
+  } catch (...) {
+    return false;
+  }
+  version.Major = int32_t(record.FileVersionMS >> 16);
+  version.Minor = int32_t(record.FileVersionMS & 0xFFFF);
+  version.Release = int32_t(record.FileVersionLS >> 16);
+  version.Build = int32_t(record.FileVersionLS & 0xFFFF);
+  return true;
+}
+
+std::string TXCVVersion::GetFileVersionText(const std::string& file) {
+  TXVersion v;
+  GetFileVersion(file, v);
+  return v.ToText();
+}
+
+namespace XCore::Version {
+
+namespace {
+TXCVVersion* g_version = nullptr;
+}
+
+TXCVVersion* CVVersion() { return g_version; }
+
+void InitializeUnit() {
+  if (g_version) return;
+  g_version = plat::New<TXCVVersion>();
+  g_version->DoUpdate();
+}
+
+void FinalizeUnit() { plat::FreeAndNil(g_version); }
+
+}  // namespace XCore::Version

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/object_model.h"
+
 struct TXVersion {
   int32_t Major = 0;
   int32_t Minor = 0;
@@ -38,3 +40,27 @@ struct TXVersionRange {
   // As Contains, with empty bounds open: both empty accepts every version.
   bool Includes(const TXVersion& v) const;
 };
+
+// The file-version reader: the version record of one of our program files.
+class TXCVVersion : public TXObject {
+  PLAT_CLASS(TXCVVersion, TXObject)
+
+ public:
+  // Called once after creation at start-up; nothing here.
+  virtual void DoUpdate() {}
+
+  // Major and minor from the high and low 16 bits of the record's first
+  // half, release and build from its second; false and the empty version
+  // when the file has no record or cannot be read.
+  bool GetFileVersion(const std::string& file, TXVersion& version);
+  std::string GetFileVersionText(const std::string& file);
+};
+
+namespace XCore::Version {
+
+// The process-wide reader; none before start-up or after shut-down.
+TXCVVersion* CVVersion();
+void InitializeUnit();
+void FinalizeUnit();
+
+}  // namespace XCore::Version

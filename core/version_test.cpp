@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "platform/version_info.h"
+
+PLAT_PROGRAM_VERSION(7, 2, 3, 1234);
+
 namespace {
 
 TXVersion V(int32_t a, int32_t b, int32_t c, int32_t d) { return TXVersion{a, b, c, d}; }
@@ -58,6 +64,18 @@ TEST(Version, RangesTreatEmptyBoundsAsOpen) {
                                                  << " " << c.v.ToText();
   // Contains takes an empty low bound as 0.0.0.0 and an empty high bound as such.
   EXPECT_FALSE((TXVersionRange{none, none}).Contains(V(1, 0, 0, 0)));
+}
+
+TEST(Version, TheReaderReadsTheRecordOfAProgramFile) {
+  plat::Owned<TXCVVersion> reader(plat::New<TXCVVersion>());
+  const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+  TXVersion v = V(9, 9, 9, 9);
+  ASSERT_TRUE(reader->GetFileVersion(self, v));
+  EXPECT_EQ(v, V(7, 2, 3, 1234));
+  EXPECT_EQ(reader->GetFileVersionText(self), "7.2.3.1234");
+  EXPECT_FALSE(reader->GetFileVersion("/no/such/file", v));
+  EXPECT_TRUE(v.IsEmpty());
+  EXPECT_EQ(reader->GetFileVersionText("/bin/true"), "0.0.0.0");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -165,6 +166,23 @@ TEST_F(KeyStoreTest, SeesChangesThatAnotherWriterSaved) {
   WriteFile(dir_ / "other", text);
   fs::rename(dir_ / "other", file);
   EXPECT_EQ(a.ReadValue("K", "v")->Number, 2u);
+}
+
+TEST_F(KeyStoreTest, TwoProgramsWritingAtOnceKeepEachOthersValues) {
+  ASSERT_TRUE(TKeyStore(HKEY_CURRENT_USER).CreateKey("K"));
+  constexpr int kCount = 40;
+  pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  const char* who = child == 0 ? "child" : "parent";
+  bool ok = true;
+  for (int i = 0; i < kCount; ++i)
+    ok = TKeyStore(HKEY_CURRENT_USER).WriteValue("K", who + std::to_string(i), TKeyValue::DWord(i)) && ok;
+  if (child == 0) ::_exit(ok ? 0 : 1);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(ok);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(TKeyStore(HKEY_CURRENT_USER).ValueNames("K").size(), size_t(2 * kCount));
 }
 
 TEST_F(KeyStoreTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {

@@ -760,6 +760,8 @@ bool RunMessageLoopUntil(const std::function<bool()>& done) {
   return true;
 }
 
+void EndMessageLoop(int exit_code) { EndLoop(MyQueue(), exit_code); }
+
 bool LoopEnded() { return MyQueue().loop_ended; }
 int LoopExitCode() { return MyQueue().loop_code; }
 

@@ -175,6 +175,9 @@ int RunMessageLoop();
 // when the quit message comes first it is posted again for the outer loop
 // and false is answered.
 bool RunMessageLoopUntil(const std::function<bool()>& done);
+// Marks the calling thread's loop as ended, as taking a quit message does
+// (for code that takes the quit message itself).
+void EndMessageLoop(int exit_code);
 // Whether the calling thread's loop has taken a quit message, and its code.
 bool LoopEnded();
 int LoopExitCode();

@@ -109,7 +109,8 @@ bool TryStrToFloat(std::string_view text, double& value,
                    const TFormatSettings& fs = UserFormatSettings());
 
 // One argument of a formatting call. Integers keep their width, so that %x of
-// a negative 32-bit value gives 8 digits as the class library's does.
+// a negative 32-bit value gives 8 digits as the class library's does. Texts
+// are held as views: an argument lives as long as the call that formats it.
 class TFormatArg {
  public:
   enum class Kind { Int, UInt, Float, String, Pointer, Other };

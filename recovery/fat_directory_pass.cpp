@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
+#include "core/error_registry.h"
 #include "platform/exceptions.h"
 
 namespace fat = XDR::Work::F::FAT;
@@ -17,18 +19,40 @@ constexpr uint32_t kRunBytes = 4 << 20;
 // Bytes of a deleted file that must not be all 00 or all FF.
 constexpr int64_t kWipeTestBytes = 4096;
 
-// Reads up to `count` bytes at `position`; answers the bytes read. A read the
-// stream refuses ends the run like the end of the source does.
-int64_t ReadAt(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
-  int64_t done = 0;
+// One read of `count` bytes at `position`: the bytes read (fewer at the end
+// of the source), or -1 when the source could not read them. A lost device
+// and a cancelled scan are not read failures: they end the scan.
+int64_t ReadOnce(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
   try {
-    if (stream.Seek(position, plat::TSeekOrigin::soBeginning) != position) return 0;
+    if (stream.Seek(position, plat::TSeekOrigin::soBeginning) != position) return -1;
+    int64_t done = 0;
     while (done < count) {
       const int64_t n = stream.Read(buffer + done, count - done);
       if (n <= 0) break;
       done += n;
     }
+    return done;
+  } catch (const EXError& e) {
+    if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;
+    return -1;
   } catch (const plat::EStreamError&) {
+    return -1;
+  }
+}
+
+// Reads up to `count` bytes at `position` and answers how many could be read
+// from the start: when the run as a whole fails, unit by unit up to the first
+// unit that cannot be read.
+int64_t ReadAt(plat::TStream& stream, int64_t position, uint8_t* buffer, int64_t count) {
+  const int64_t whole = ReadOnce(stream, position, buffer, count);
+  if (whole >= 0) return whole;
+  int64_t done = 0;
+  while (done < count) {
+    const int64_t want = std::min<int64_t>(XDR::Work::F::FAT::kUnitSize, count - done);
+    const int64_t n = ReadOnce(stream, position + done, buffer + done, want);
+    if (n <= 0) break;
+    done += n;
+    if (n < want) break;
   }
   return done;
 }
@@ -39,6 +63,32 @@ bool AllZero(const uint8_t* p, size_t count) {
 
 }  // namespace
 
+// --- TXFATWorkerHost --------------------------------------------------------
+
+TXFATWorkerHost::TXFATWorkerHost(IXWorker* worker) : worker_(worker) {
+  if (worker_) progress_ = worker_->GetProgress();
+}
+
+void TXFATWorkerHost::BeginSection(uint8_t percent) {
+  if (progress_) progress_->BeginUntitledSection(percent);
+}
+
+void TXFATWorkerHost::SetStepCount(uint32_t count) {
+  if (progress_) progress_->SetStepCount(count);
+}
+
+void TXFATWorkerHost::StepIt() {
+  if (progress_) progress_->StepIt();
+}
+
+void TXFATWorkerHost::SetPercent(uint8_t percent) {
+  if (progress_) progress_->SetPercent(percent);
+}
+
+void TXFATWorkerHost::Complete() {
+  if (progress_) progress_->Complete();
+}
+
 // --- Directory cluster objects ----------------------------------------------
 
 void TXDRDirClusterObject::Dump(std::vector<std::string>& lines) const {
@@ -46,20 +96,27 @@ void TXDRDirClusterObject::Dump(std::vector<std::string>& lines) const {
   for (int i = 0; i < Entries.Count(); ++i) Entries[i]->Dump(lines);
 }
 
-int TXDRDirClusterList::Add(plat::Owned<TXDRDirClusterObject> object) {
-  items_.push_back(std::move(object));
-  return Count() - 1;
-}
-
 void TXDRDirClusterList::SortByCluster() {
-  std::stable_sort(items_.begin(), items_.end(), [](const auto& a, const auto& b) {
+  std::vector<TXDRDirClusterObject*> sorted(begin(), end());
+  std::stable_sort(sorted.begin(), sorted.end(), [](const auto* a, const auto* b) {
     return a->ClusterNumber < b->ClusterNumber;
   });
+  // The list has no setter, so the order is made by exchanges: at each index
+  // the object that belongs there is swapped in from where it stands now.
+  std::unordered_map<const TXDRDirClusterObject*, int> where;
+  for (int i = 0; i < Count(); ++i) where[Items(i)] = i;
+  for (int i = 0; i < Count(); ++i) {
+    const int j = where[sorted[i]];
+    if (j == i) continue;
+    where[Items(i)] = j;
+    where[sorted[i]] = i;
+    Exchange(i, j);
+  }
 }
 
 int64_t TXDRDirClusterList::EntryCount() const {
   int64_t n = 0;
-  for (const auto& o : items_) n += o->Entries.Count();
+  for (const TXDRDirClusterObject* o : *this) n += o->Entries.Count();
   return n;
 }
 
@@ -79,6 +136,7 @@ bool TXDRFATDisk::Open(plat::TStream& source, TXDiskInfoRecord& disk_info,
   stream_ = &source;
   host_ = &host;
   Clear();
+  source_size_ = source.Size();
   TXBootSector boot{};
   boot[11] = 512 & 0xFF;
   boot[12] = 512 >> 8;
@@ -118,20 +176,30 @@ bool TXDRFATDisk::WasParsed(uint32_t cluster) const {
   return cluster < parsed_.size() && parsed_[cluster];
 }
 
+int64_t TXDRFATDisk::Available(int64_t position) const {
+  return position < 0 || position >= source_size_ ? 0 : source_size_ - position;
+}
+
+void TXDRFATDisk::Reserve(int64_t bytes) {
+  // Grows only: a run buffer that is cut and regrown would be cleared again
+  // every time.
+  if (buffer_.size() < static_cast<size_t>(bytes)) buffer_.resize(static_cast<size_t>(bytes));
+}
+
 void TXDRFATDisk::Trace(const std::string& line) {
   if (host_) host_->Trace(line);
 }
 
 int TXDRFATDisk::ParseDirCluster(uint32_t units, uint32_t cluster, int64_t position) {
   if (cluster == 0 || Terminated()) return -1;
-  const int64_t bytes = int64_t{units} * fat::kUnitSize;
-  buffer_.resize(static_cast<size_t>(bytes));
+  const int64_t bytes = std::min(int64_t{units} * fat::kUnitSize, Available(position));
+  Reserve(bytes);
   const int64_t read = ReadAt(*stream_, position, buffer_.data(), bytes);
   return ParseUnits(buffer_.data(), static_cast<uint32_t>(read / fat::kUnitSize), cluster);
 }
 
 int TXDRFATDisk::ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster) {
-  auto object = plat::MakeOwned<TXDRDirClusterObject>();
+  auto object = plat::MakeOwned<TXDRDirClusterObject>();  // handed to DirClusters at the end
   object->ClusterNumber = cluster;
   if (units > 0 && fat::IsDot(data)) object->Flags |= TXDRDirClusterObject::dfDotFirst;
   const bool fat32 = FAT.Kind == 4;
@@ -154,12 +222,12 @@ int TXDRFATDisk::ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluste
     if (folder) entry->Flags |= TXFileSystemEntry::efFolder;
     if (fat::IsDeleted(e)) entry->Flags |= TXFileSystemEntry::efDeleted;
     entry->Name = fat::EntryName(e);
-    object->Entries.Add(std::move(entry));
+    object->Entries.Add(entry.release());
   }
   if (FAT.Clusters.Contains(cluster) && FAT.Clusters.State(cluster) == clAvailableFolder)
     object->Flags |= TXDRDirClusterObject::dfFreeSpace;
   MarkParsed(cluster);
-  return DirClusters.Add(std::move(object));
+  return DirClusters.Add(object.release());
 }
 
 void TXDRFATDisk::WalkDirEntries(int index) {
@@ -236,9 +304,10 @@ void TXDRFATDisk::FindLostDirClusters() {
     // One read for a run of neighbouring free clusters.
     uint32_t run = 1;
     while (run < max_run && c + run < count && FAT.Clusters.State(c + run) == clAvailable) ++run;
-    const int64_t bytes = int64_t{run} * cluster_size;
-    buffer_.resize(static_cast<size_t>(bytes));
-    const int64_t read = ReadAt(*stream_, FAT.ClusterOffset(c), buffer_.data(), bytes);
+    const int64_t position = FAT.ClusterOffset(c);
+    const int64_t bytes = std::min(int64_t{run} * cluster_size, Available(position));
+    Reserve(bytes);
+    const int64_t read = ReadAt(*stream_, position, buffer_.data(), bytes);
     for (uint32_t i = 0; i < run; ++i) {
       const uint32_t cluster = c + i;
       const int percent = static_cast<int>(std::nearbyint(cluster * 100.0 / count));

@@ -17,8 +17,10 @@
 #include <vector>
 
 #include "core/block_list.h"
+#include "core/collections.h"
 #include "core/disk_info.h"
 #include "core/object_model.h"
+#include "core/worker.h"
 #include "platform/object.h"
 #include "platform/stream.h"
 #include "recovery/fat_reader.h"
@@ -56,6 +58,27 @@ class TXFATPassHost {
   virtual void Trace(const std::string& /*line*/) {}
 };
 
+// A host over the scan's worker: its terminated state is the stop test and
+// its progress takes the sections and steps. What becomes of a found file is
+// left to the scan that derives from it.
+class TXFATWorkerHost : public TXFATPassHost {
+ public:
+  explicit TXFATWorkerHost(IXWorker* worker);
+
+  bool Terminated() override { return worker_ && worker_->GetTerminated(); }
+  void BeginSection(uint8_t percent) override;
+  void SetStepCount(uint32_t count) override;
+  void StepIt() override;
+  void SetPercent(uint8_t percent) override;
+  void Complete() override;
+
+  IXWorker* Worker() const { return worker_; }
+
+ private:
+  IXWorker* worker_;                  // not owned
+  plat::IRef<IXProgress> progress_;   // the worker's, held for the pass
+};
+
 // The directory data of one cluster (or of the fixed FAT16 root).
 class TXDRDirClusterObject : public TXObject {
   PLAT_CLASS(TXDRDirClusterObject, TXObject)
@@ -72,18 +95,15 @@ class TXDRDirClusterObject : public TXObject {
 };
 
 // Owns its objects.
-class TXDRDirClusterList {
+class TXDRDirClusterList : public TXObjectList<TXDRDirClusterObject> {
+  PLAT_CLASS(TXDRDirClusterList, TXObjectList<TXDRDirClusterObject>)
+
  public:
-  int Count() const { return static_cast<int>(items_.size()); }
-  TXDRDirClusterObject* operator[](int index) const { return items_[index].get(); }
-  int Add(plat::Owned<TXDRDirClusterObject> object);
-  void Clear() { items_.clear(); }
+  TXDRDirClusterObject* operator[](int index) const { return Items(index); }
+  // Ascending by cluster number.
   void SortByCluster();
   // Entries of all objects.
   int64_t EntryCount() const;
-
- private:
-  std::vector<plat::Owned<TXDRDirClusterObject>> items_;
 };
 
 class TXDRFATDisk : public TXPersistent {
@@ -130,6 +150,9 @@ class TXDRFATDisk : public TXPersistent {
   bool Terminated() const { return !host_ || host_->Terminated(); }
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
   bool LooksWiped(const TXBlocks& blocks);
+  // Bytes of the source from `position` to its end.
+  int64_t Available(int64_t position) const;
+  void Reserve(int64_t bytes);
   void Announce(const TXFileSystemEntry& entry, const TXBlocks& blocks, bool deleted,
                 bool& accepted);
   void MarkParsed(uint32_t cluster);
@@ -139,6 +162,7 @@ class TXDRFATDisk : public TXPersistent {
   plat::TStream* stream_ = nullptr;  // the source, not owned
   const TXDiskInfoRecord* disk_info_ = nullptr;  // the source's, not owned
   TXFATPassHost* host_ = nullptr;    // not owned
+  int64_t source_size_ = 0;
   std::vector<uint8_t> buffer_;
   std::vector<bool> parsed_;               // clusters that have an object
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk

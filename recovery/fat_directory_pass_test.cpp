@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <set>
 
 #include "recovery/testing/fat_image_builder.h"
+#include "recovery/testing/test_streams.h"
 
 namespace fat = XDR::Work::F::FAT;
 using namespace recovery::testing;
@@ -280,28 +284,30 @@ TEST(FatLostDirectories, ReadEveryUnitOfLargeSectorClusters) {
 
 namespace {
 
-// A FAT32 volume in memory: one table, 4,096-byte clusters 2 to 65, the root
-// at cluster 5.
+// A volume in memory with one table of one sector: by default FAT32 with
+// 4,096-byte clusters 2 to 65 and the root at cluster 5; FAT16 has a fixed
+// root of 16 entries, addressed as cluster 1.
 class MiniVolume {
  public:
   static constexpr uint32_t kClusterSize = 4096;
 
-  MiniVolume() {
+  explicit MiniVolume(bool fat32 = true, uint8_t sectors_per_cluster = 8, uint32_t clusters = 64)
+      : fat32_(fat32) {
     FatGeometry g;
-    g.FAT32 = true;
-    g.SectorsPerCluster = 8;
+    g.FAT32 = fat32;
+    g.SectorsPerCluster = sectors_per_cluster;
     g.ReservedSectors = 1;
     g.NumberOfFATs = 1;
-    g.MaxRootEntries = 0;
+    g.MaxRootEntries = fat32 ? 0 : 16;
     g.SectorsPerFAT = 1;
     g.RootCluster = 5;
-    g.TotalSectors = 2 + 64 * 8;
+    g.TotalSectors = (fat32 ? 2 : 3) + clusters * sectors_per_cluster;
     boot = MakeBootSector(g);
-    stream.SetSize(g.TotalSectors * 512);
+    stream.SetSize(int64_t{g.TotalSectors} * 512);
     Write(0, std::vector<uint8_t>(boot.begin(), boot.end()));
     SetNext(0, 0x0FFFFFF8);
     SetNext(1, 0x0FFFFFFF);
-    SetNext(5, 0x0FFFFFFF);
+    if (fat32) SetNext(5, 0x0FFFFFFF);
   }
   int64_t ClusterOffset(uint32_t c) const { return fat::ClusterOffset(boot, c); }
   void Write(int64_t pos, const std::vector<uint8_t>& bytes) {
@@ -309,15 +315,24 @@ class MiniVolume {
     stream.WriteBuffer(bytes.data(), int64_t(bytes.size()));
   }
   void SetNext(uint32_t c, uint32_t v) {
-    Write(512 + 4 * c, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    if (fat32_)
+      Write(512 + 4 * c, {uint8_t(v), uint8_t(v >> 8), uint8_t(v >> 16), uint8_t(v >> 24)});
+    else
+      Write(512 + 2 * c, {uint8_t(v), uint8_t(v >> 8)});
   }
   void AddEntry(uint32_t dir, int slot, const std::vector<uint8_t>& entry) {
-    Write(ClusterOffset(dir) + 32 * slot, entry);
+    const int64_t at = !fat32_ && dir == 1 ? int64_t(fat::RootOffset(boot)) : ClusterOffset(dir);
+    Write(at + 32 * slot, entry);
   }
-  void Fill(uint32_t cluster, uint32_t seed) { Write(ClusterOffset(cluster), PatternBytes(kClusterSize, seed)); }
+  void Fill(uint32_t cluster, uint32_t seed) {
+    Write(ClusterOffset(cluster), PatternBytes(fat::ClusterSize(boot), seed));
+  }
 
   TXBootSector boot;
   plat::TMemoryStream stream;
+
+ private:
+  bool fat32_;
 };
 
 }  // namespace
@@ -434,4 +449,184 @@ TEST(FatOpenDisk, RefusesWhatIsNotFat16OrFat32) {
   plat::TMemoryStream tiny;
   tiny.SetSize(100);
   EXPECT_THROW(disk.Open(tiny, Named(""), host), plat::EReadError);
+}
+
+// Writes the seeds of the FAT fuzzer (its first byte chooses the type text
+// and the padding) when CORVANE_FUZZ_CORPUS names a folder.
+TEST(FuzzSeeds, WritesTheFatReaderSeeds) {
+  const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
+  if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
+  auto fill = [](FatImageBuilder& b) {
+    b.MakeDir("DCIM");
+    b.MakeDir("DCIM/SUB");
+    b.AddFile("DCIM/A.JPG", PatternBytes(3000, 1));
+    b.AddFile("DCIM/SUB/B.JPG", PatternBytes(1500, 2));
+    b.AddFile("C.JPG", PatternBytes(700, 3));
+    b.MakeDir("GONE");
+    b.AddFile("GONE/D.JPG", PatternBytes(900, 4));
+    b.Delete("C.JPG");
+    b.DeleteTree("GONE");
+  };
+  std::vector<std::vector<uint8_t>> seeds;
+  auto add = [&](uint8_t mode, std::vector<uint8_t> image, size_t limit) {
+    if (image.size() > limit) image.resize(limit);
+    image.insert(image.begin(), mode);
+    seeds.push_back(std::move(image));
+  };
+  {
+    // The smallest FAT32 that mtools accepts, with one table, cut behind its
+    // first data clusters.
+    FatImageBuilder b(32, 34000, 1, 0, {"-f", "1"});
+    fill(b);
+    add(0, b.ReadImage(), 600 << 10);
+    add(2, b.ReadImage(), 600 << 10);
+  }
+  {
+    FatImageBuilder b(16, 2200, 1);
+    fill(b);
+    add(1, b.ReadImage(), 1 << 19);
+    add(3, b.ReadImage(), 1 << 17);
+  }
+  // Small hand-made volumes with 512-byte clusters, so that most runs are quick.
+  for (bool fat32 : {true, false}) {
+    MiniVolume v(fat32, 1, 60);
+    const uint32_t root = fat32 ? 5 : 1;
+    v.AddEntry(root, 0, MakeDirEntry("LIVE    JPG", 0x20, 7, 1000));
+    v.SetNext(7, 8);
+    v.SetNext(8, 0xFFFFFFFF);
+    v.AddEntry(root, 1, MakeDirEntry("LOOP    JPG", 0x20, 12, 5000));
+    v.SetNext(12, 13);
+    v.SetNext(13, 12);
+    v.AddEntry(root, 2, MakeDirEntry("SUB", 0x10, 10, 0));
+    v.SetNext(10, 0xFFFFFFFF);
+    v.AddEntry(root, 3, MakeDirEntry("\xE5" "EL     JPG", 0x20, 20, 1200));
+    v.Fill(20, 1);
+    v.AddEntry(10, 0, MakeDirEntry(".", 0x10, 10, 0));
+    v.AddEntry(10, 1, MakeDirEntry("..", 0x10, 0, 0));
+    v.AddEntry(10, 2, MakeDirEntry("UP", 0x10, 5, 0));
+    v.AddEntry(10, 3, MakeDirEntry("B       JPG", 0x20, 30, 100));
+    v.SetNext(30, 0xFFFFFFFF);
+    v.AddEntry(40, 0, MakeDirEntry(".", 0x10, 40, 0));  // a lost folder
+    v.AddEntry(40, 1, MakeDirEntry("LOST    JPG", 0x20, 41, 300));
+    v.Fill(41, 2);
+    add(fat32 ? 0 : 1, v.stream.Bytes(), 1 << 19);
+  }
+
+  const auto dir = std::filesystem::path(root) / "fat_reader";
+  std::filesystem::create_directories(dir);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream out(dir / ("fat-seed" + std::to_string(i)), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(seeds[i].data()), std::streamsize(seeds[i].size()));
+    ASSERT_TRUE(out.good());
+  }
+}
+
+namespace {
+
+// The worker's host, with the found files counted.
+class CountingWorkerHost : public TXFATWorkerHost {
+ public:
+  using TXFATWorkerHost::TXFATWorkerHost;
+  bool FoundFile(const TXFATFoundFile&) override {
+    ++found;
+    if (terminate_at == found) Worker()->Cancel();
+    return true;
+  }
+  int found = 0;
+  int terminate_at = -1;
+};
+
+}  // namespace
+
+TEST(FatWorkerHost, DrivesTheWorkersProgressAndStopsWhenItIsCancelled) {
+  MiniVolume v;
+  for (int i = 0; i < 6; ++i) {
+    v.AddEntry(5, i, MakeDirEntry("F" + std::to_string(i) + "      JPG", 0x20, 7 + i, 100));
+    v.SetNext(7 + i, 0x0FFFFFFF);
+  }
+  {
+    auto worker = plat::MakeOwned<TXWorker>();
+    CountingWorkerHost host(worker.get());
+    auto disk = plat::MakeOwned<TXDRFATDisk>();
+    ASSERT_TRUE(disk->Open(v.stream, Named(""), host));
+    TXBlocks used;
+    disk->ScanFATFiles(used);
+    EXPECT_EQ(host.found, 6);
+    EXPECT_EQ(worker->GetProgress()->GetPosition(), 1000);
+  }
+  auto worker = plat::MakeOwned<TXWorker>();
+  CountingWorkerHost host(worker.get());
+  host.terminate_at = 2;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(v.stream, Named(""), host));
+  TXBlocks used;
+  disk->ScanFATFiles(used);
+  disk->ScanLostFiles();
+  EXPECT_EQ(host.found, 2);
+}
+
+TEST(FatMiniVolume, UnreadableUnitsEndTheDirectoryAndTheLostSearch) {
+  MiniVolume v;
+  v.AddEntry(5, 0, MakeDirEntry("A       JPG", 0x20, 7, 100));
+  v.SetNext(7, 0x0FFFFFFF);
+  v.Fill(7, 1);
+  v.AddEntry(5, 1, MakeDirEntry("SUB", 0x10, 10, 0));
+  v.SetNext(10, 0x0FFFFFFF);
+  v.AddEntry(10, 0, MakeDirEntry(".", 0x10, 10, 0));
+  v.AddEntry(10, 1, MakeDirEntry("B       JPG", 0x20, 11, 100));
+  v.AddEntry(10, 16, MakeDirEntry("C       JPG", 0x20, 12, 100));  // in the second unit
+  v.SetNext(11, 0x0FFFFFFF);
+  v.SetNext(12, 0x0FFFFFFF);
+  v.Fill(11, 2);
+  v.Fill(12, 3);
+  // Two lost folders in free space, the second behind an unreadable cluster.
+  for (uint32_t lost : {30u, 50u}) {
+    v.AddEntry(lost, 0, MakeDirEntry(".", 0x10, lost, 0));
+    v.AddEntry(lost, 1, MakeDirEntry("L" + std::to_string(lost) + "     JPG", 0x20, lost + 1, 100));
+    v.Fill(lost + 1, lost);
+  }
+  recovery::testing::TFaultyStream faulty(v.stream.Bytes());
+  faulty.AddBadRange(v.ClusterOffset(10) + 512, v.ClusterOffset(10) + 1023);
+  faulty.AddBadRange(v.ClusterOffset(40), v.ClusterOffset(40));
+
+  RecordingHost host;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(faulty, Named(""), host));
+  TXBlocks used;
+  disk->ScanFATFiles(used);
+  disk->ScanLostFiles();
+  EXPECT_EQ(host.Names(), (std::set<std::string>{"A.JPG", "B.JPG", "L30.JPG"}));
+}
+
+namespace {
+
+// A stream whose device goes away after a number of reads.
+class VanishingStream : public plat::TMemoryStream {
+ public:
+  int reads_left = 0;
+  int64_t Read(void* buffer, int64_t count) override {
+    if (reads_left-- <= 0) throw EXError(errDeviceNotReady);
+    return plat::TMemoryStream::Read(buffer, count);
+  }
+};
+
+}  // namespace
+
+TEST(FatMiniVolume, ALostDeviceEndsThePass) {
+  MiniVolume v;
+  v.AddEntry(5, 0, MakeDirEntry("A       JPG", 0x20, 7, 100));
+  v.SetNext(7, 0x0FFFFFFF);
+  VanishingStream s;
+  s.WriteBuffer(v.stream.Memory(), v.stream.Size());
+  s.reads_left = 2;  // the boot sector and the table
+  RecordingHost host;
+  auto disk = plat::MakeOwned<TXDRFATDisk>();
+  ASSERT_TRUE(disk->Open(s, Named(""), host));
+  TXBlocks used;
+  try {
+    disk->ScanFATFiles(used);
+    ADD_FAILURE() << "the lost device was not reported";
+  } catch (const EXError& e) {
+    EXPECT_EQ(e.Code(), errDeviceNotReady);
+  }
 }

@@ -369,11 +369,6 @@ void TXFileSystemEntry::Dump(std::vector<std::string>& lines) const {
   for (int i = 0; i < children.Count(); ++i) children[i]->Dump(lines);
 }
 
-TXFileSystemEntry* TXFileSystemEntryList::Add(plat::Owned<TXFileSystemEntry> entry) {
-  items_.push_back(std::move(entry));
-  return items_.back().get();
-}
-
 // --- TXFAT ------------------------------------------------------------------
 
 void TXFAT::Clear() {

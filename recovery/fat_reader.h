@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/collections.h"
 #include "core/disk_info.h"
 #include "core/object_model.h"
 #include "platform/object.h"
@@ -166,19 +167,11 @@ class TXFileSystemEntry : public TXObject {
 };
 
 // Owns its entries.
-class TXFileSystemEntryList {
+class TXFileSystemEntryList : public TXObjectList<TXFileSystemEntry> {
+  PLAT_CLASS(TXFileSystemEntryList, TXObjectList<TXFileSystemEntry>)
+
  public:
-  TXFileSystemEntryList() = default;
-  TXFileSystemEntryList(const TXFileSystemEntryList&) = delete;
-  TXFileSystemEntryList& operator=(const TXFileSystemEntryList&) = delete;
-
-  int Count() const { return static_cast<int>(items_.size()); }
-  TXFileSystemEntry* operator[](int index) const { return items_[index].get(); }
-  TXFileSystemEntry* Add(plat::Owned<TXFileSystemEntry> entry);
-  void Clear() { items_.clear(); }
-
- private:
-  std::vector<plat::Owned<TXFileSystemEntry>> items_;
+  TXFileSystemEntry* operator[](int index) const { return Items(index); }
 };
 
 class TXFileSystemFolderEntry : public TXFileSystemEntry {

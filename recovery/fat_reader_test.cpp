@@ -246,7 +246,7 @@ TEST(FatEntries, DumpWritesOneLinePerEntryDepthFirst) {
   file->Size = 10;
   file->FirstCluster = 5;
   fat::DosDateTimeToDateTime(DosDate(2013, 3, 5), DosTime(7, 4, 8), file->Modified);
-  folder->Entries.Add(std::move(file));
+  folder->Entries.Add(file.release());
   std::vector<std::string> lines;
   folder->Dump(lines);
   ASSERT_EQ(lines.size(), 2u);

@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <utility>
 
 extern char** environ;
 
@@ -78,11 +79,12 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 }
 
 FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster,
-                                 int sector_size)
+                                 int sector_size, std::vector<std::string> more_options)
     : fat_bits_(fat_bits),
       size_kb_(size_kb),
       sectors_per_cluster_(sectors_per_cluster),
-      sector_size_(sector_size) {
+      sector_size_(sector_size),
+      more_options_(std::move(more_options)) {
   const char* tmp = std::getenv("TMPDIR");
   std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fat-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
@@ -112,6 +114,7 @@ std::vector<std::string> FatImageBuilder::FormatArgs() const {
     argv.push_back("-S");
     argv.push_back(std::to_string(sector_size_));
   }
+  argv.insert(argv.end(), more_options_.begin(), more_options_.end());
   argv.push_back(image_);
   return argv;
 }

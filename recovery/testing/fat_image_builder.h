@@ -21,9 +21,10 @@ int RunProgram(const std::vector<std::string>& argv, const std::vector<std::stri
 class FatImageBuilder {
  public:
   // `fat_bits` 16 or 32; `size_kb` the image size; `sectors_per_cluster` as
-  // mkfs.fat's -s and `sector_size` its -S (0: its defaults).
+  // mkfs.fat's -s and `sector_size` its -S (0: its defaults); `more_options`
+  // go to mkfs.fat as they are ({"-f", "1"}: one table).
   FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster = 0,
-                  int sector_size = 0);
+                  int sector_size = 0, std::vector<std::string> more_options = {});
   ~FatImageBuilder();
   FatImageBuilder(const FatImageBuilder&) = delete;
   FatImageBuilder& operator=(const FatImageBuilder&) = delete;
@@ -57,6 +58,7 @@ class FatImageBuilder {
   uint32_t size_kb_;
   int sectors_per_cluster_;
   int sector_size_;
+  std::vector<std::string> more_options_;
   std::string folder_;
   std::string image_;
   int serial_ = 0;

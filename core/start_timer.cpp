@@ -1,0 +1,40 @@
+#include "core/start_timer.h"
+
+#include "core/startup.h"
+
+namespace XCore::Timers {
+
+namespace {
+
+// The owner of the timers RunAfterDelay makes, standing in for the platform
+// application object.
+plat::TComponent* g_owner = nullptr;
+
+plat::TComponent& Owner() {
+  if (!g_owner) g_owner = plat::New<plat::TComponent>();
+  return *g_owner;
+}
+
+const XCore::Startup::TXUnitRegistration unit(
+    XCore::Startup::stApp, "XCore.Timers", nullptr, [] { plat::FreeAndNil(g_owner); });
+
+}  // namespace
+
+TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
+  auto* t = plat::New<TXStartTimer>(&Owner());
+  t->SetEnabled(false);
+  t->SetInterval(milliseconds);
+  t->SetOnTimer(method);
+  t->SetEnabled(true);
+  return t;
+}
+
+int PendingStartTimers() { return g_owner ? g_owner->ComponentCount() : 0; }
+
+}  // namespace XCore::Timers
+
+void TXStartTimer::Timer() {
+  SetEnabled(false);
+  plat::TTimer::Timer();
+  Free();
+}

@@ -1,0 +1,29 @@
+// One-shot timers: run a method once after a delay on the main thread's loop,
+// then free themselves. The installer starts its engine this way.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/timer.h"
+
+class TXStartTimer : public plat::TTimer {
+  PLAT_CLASS(TXStartTimer, plat::TTimer)
+
+ public:
+  TXStartTimer() = default;
+  explicit TXStartTimer(plat::TComponent* owner) : plat::TTimer(owner) {}
+
+ protected:
+  // Disables itself, runs the event once and frees itself.
+  void Timer() override;
+};
+
+namespace XCore::Timers {
+
+// A TXStartTimer with that interval and event, enabled at once. Timers that
+// have not fired when the program ends are freed with the unit.
+TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method);
+// How many such timers wait.
+int PendingStartTimers();
+
+}  // namespace XCore::Timers
