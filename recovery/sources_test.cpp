@@ -205,3 +205,17 @@ TEST(StreamIO, AnswersItsInterface) {
   EXPECT_EQ(io->QueryInterface(IXStreamIO::IID, reinterpret_cast<void**>(&found)), plat::S_OK);
   EXPECT_EQ(found, static_cast<IXStreamIO*>(io.get()));
 }
+
+TEST(DiskImage, ATrailerWithImpossibleSizesGivesNoSize) {
+  const std::string xml =
+      "<xml>\r\n<volume_serial>1</volume_serial><cluster_size>32768</cluster_size>"
+      "<total_clusters>10001387595455500</total_clusters>"
+      "<free_clusters>-10001387595455500</free_clusters>\r\n</xml>";
+  plat::TMemoryStream image;
+  recovery::testing::LoadStream(image, Bytes(xml));
+  TXDiskInfoRecord info;
+  EXPECT_TRUE(recovery::read_image_trailer(image, info));
+  EXPECT_EQ(info.TotalSize, 0);
+  EXPECT_EQ(info.FreeSize, 0);
+  EXPECT_EQ(info.DiskSize, static_cast<int64_t>(xml.size()));
+}
