@@ -30,15 +30,17 @@ void TXCVCoreApp::DoCreate() {
   engine_.reset(plat::New<TXAppEngine>(this));
   // The quit message never reaches a window: the loop that takes it tells
   // us, so that work threads polling IsAppTerminated stop.
-  plat::SetQuitHandler(plat::TQuitHandler::Of<&TXCVCoreApp::LoopEnded>(this));
+  plat::AddQuitHandler(plat::TQuitHandler::Of<&TXCVCoreApp::LoopEnded>(this));
 }
 
 void TXCVCoreApp::BeforeDestruction() {
-  plat::SetQuitHandler({});
+  plat::RemoveQuitHandler(plat::TQuitHandler::Of<&TXCVCoreApp::LoopEnded>(this));
   TXInitializableObject::BeforeDestruction();
 }
 
-TXCVCoreApp::~TXCVCoreApp() { plat::SetQuitHandler({}); }
+TXCVCoreApp::~TXCVCoreApp() {
+  plat::RemoveQuitHandler(plat::TQuitHandler::Of<&TXCVCoreApp::LoopEnded>(this));
+}
 
 void TXCVCoreApp::LoopEnded(int) { Terminate(); }
 

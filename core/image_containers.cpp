@@ -139,7 +139,7 @@ void TXImageGroupItem::DoClear() {
 bool TXImageGroupItem::AssignFrom(plat::TPersistent* source) {
   if (auto* other = dynamic_cast<TXImageGroupItem*>(source); other && other != this && images_) {
     images_->Clear();
-    images_->Append(*other->images_);
+    images_->Append(other->images_.get());
   }
   return TXImageItem::AssignFrom(source);
 }
@@ -163,7 +163,7 @@ void TXImageGroupObject::DoClear() {
 bool TXImageGroupObject::AssignFrom(plat::TPersistent* source) {
   if (auto* other = dynamic_cast<TXImageGroupObject*>(source); other && other != this) {
     groups_->Clear();
-    groups_->Append(*other->groups_);
+    groups_->Append(other->groups_.get());
   }
   return TXNamedPersistent::AssignFrom(source);
 }
@@ -183,7 +183,7 @@ void TXImagesBox::Construct() {
 bool TXImagesBox::AssignFrom(plat::TPersistent* source) {
   if (auto* other = dynamic_cast<TXImagesBox*>(source); other && other != this) {
     images_->Clear();
-    images_->Append(*other->images_);
+    images_->Append(other->images_.get());
   }
   return TXComponent::AssignFrom(source);
 }

@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "core/aspects.h"
 #include "core/stream_containers.h"
 #include "platform/component.h"
 #include "platform/graphics.h"
@@ -43,7 +44,7 @@ class TXImageItem : public TXCustomStreamItem {
 };
 
 class TXImageCollection : public TXStreamCollection<TXImageItem> {
-  PLAT_CLASS(TXImageCollection, plat::TCollection)
+  PLAT_CLASS(TXImageCollection, TXCollection<TXImageItem>)
 
  public:
   using TXStreamCollection<TXImageItem>::TXStreamCollection;
@@ -85,7 +86,7 @@ class TXImageGroupItem : public TXImageItem {
 };
 
 class TXImageGroupCollection : public TXStreamCollection<TXImageGroupItem> {
-  PLAT_CLASS(TXImageGroupCollection, plat::TCollection)
+  PLAT_CLASS(TXImageGroupCollection, TXCollection<TXImageGroupItem>)
 
  public:
   using TXStreamCollection<TXImageGroupItem>::TXStreamCollection;
@@ -136,4 +137,13 @@ class TXImagesBoxList : public plat::TComponentList {
   TXImagesBox* Items(int index) const { return static_cast<TXImagesBox*>(plat::TComponentList::Items(index)); }
   int IndexOfName(const std::string& name) const;
   TXImagesBox* FindByName(const std::string& name) const;
+};
+
+// The notification that an image object changed; its payload is the object
+// (not owned), copied on assignment.
+class TXImageObjectChangedAspect : public TXDataChangedAspect<TXImageObject*> {
+  PLAT_CLASS(TXImageObjectChangedAspect, TXDataChangedAspect<TXImageObject*>)
+
+ public:
+  using TXDataChangedAspect<TXImageObject*>::TXDataChangedAspect;
 };

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/collections.h"
 #include "core/object_model.h"
 #include "platform/interfaces.h"
 #include "platform/object.h"
@@ -31,13 +32,6 @@ struct TXCacheAlgorithm {
   }
 };
 static_assert(sizeof(TXCacheAlgorithm) == 32);
-
-template <class K, class A, class V>
-struct TXDoublePair {
-  K Key{};
-  A Algorithm{};
-  V Value{};
-};
 
 // Orders bookkeeping records: negative when Left comes first.
 class TXCacheComparer {
@@ -61,7 +55,7 @@ class TXCacheExpiryComparer {
   explicit TXCacheExpiryComparer(const TXCacheComparer& comparer) : comparer_(comparer) {}
   int Compare(const TXDoublePair<K, TXCacheAlgorithm, V>& left,
               const TXDoublePair<K, TXCacheAlgorithm, V>& right) const {
-    return comparer_.Compare(left.Algorithm, right.Algorithm);
+    return comparer_.Compare(left.Key2, right.Key2);
   }
 
  private:
@@ -84,23 +78,23 @@ class IXContentProvider : public virtual plat::IInterface {
   virtual T* GetContent() = 0;
 };
 
-// Owns one object and offers it through IXContentProvider; counted with
-// atomic operations, freed with its last reference together with the object.
+namespace core {
+
+// The framework's object container that also offers its object through
+// IXContentProvider (the weight maps of the resampler travel this way).
 template <class T>
-class TXManagedObjectContainer : public TXManagedObject, public virtual IXContentProvider<T> {
+class content_container : public TXManagedObjectContainer<T>, public virtual IXContentProvider<T> {
  public:
-  explicit TXManagedObjectContainer(plat::Owned<T> content)
-      : TXManagedObject(core::rcInterlocked), content_(std::move(content)) {}
-
-  T* GetContent() override { return content_.get(); }
-
- private:
-  plat::Owned<T> content_;
+  explicit content_container(plat::Owned<T> content) : TXManagedObjectContainer<T>(content.release(), true) {}
+  T* GetContent() override { return this->Object(); }
 };
+
+}  // namespace core
 
 template <class K, class V>
 class TXObjectCache {
  public:
+  // The key (Key1), its bookkeeping (Key2) and the value.
   using Entry = TXDoublePair<K, TXCacheAlgorithm, V>;
   // Builds the value for a key that is not cached.
   using ContentCallback = void (*)(void* user_data, const K& key, V& value);
@@ -140,22 +134,22 @@ class TXObjectCache {
     const int index = IndexOf(key);
     if (index >= 0) {
       Entry& e = entries_[static_cast<size_t>(index)];
-      e.Algorithm.Accessed(clock_.Now());
+      e.Key2.Accessed(clock_.Now());
       value = e.Value;
       return true;
     }
     const int64_t start = clock_.Ticks();
     callback_(user_data_, key, value);
     Entry fresh;
-    fresh.Key = key;
-    fresh.Algorithm.Cost = clock_.Ticks() - start;
-    fresh.Algorithm.Reserved = 0;
-    fresh.Algorithm.Accessed(clock_.Now());
+    fresh.Key1 = key;
+    fresh.Key2.Cost = clock_.Ticks() - start;
+    fresh.Key2.Reserved = 0;
+    fresh.Key2.Accessed(clock_.Now());
     fresh.Value = value;
     if (capacity_ > 0 && Count() == capacity_) {
       SortByExpiry();
       // The cheapest entry gives way only to one that cost at least as much.
-      if (comparer_->Compare(entries_.back().Algorithm, fresh.Algorithm) >= 0) {
+      if (comparer_->Compare(entries_.back().Key2, fresh.Key2) >= 0) {
         entries_.pop_back();
         entries_.push_back(std::move(fresh));
       }
@@ -167,7 +161,7 @@ class TXObjectCache {
 
   int IndexOf(const K& key) const {
     for (size_t i = 0; i < entries_.size(); ++i)
-      if (entries_[i].Key == key) return static_cast<int>(i);
+      if (entries_[i].Key1 == key) return static_cast<int>(i);
     return -1;
   }
 

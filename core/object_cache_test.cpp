@@ -61,7 +61,7 @@ struct Fixture {
 
 std::vector<int> Keys(const TXObjectCache<TXSize, plat::IRef<IValue>>& cache) {
   std::vector<int> keys;
-  for (const auto& e : cache.Entries()) keys.push_back(e.Key.Width);
+  for (const auto& e : cache.Entries()) keys.push_back(e.Key1.Width);
   return keys;
 }
 
@@ -106,10 +106,10 @@ TEST(ObjectCache, AHitNeitherBuildsNorReorders) {
   EXPECT_EQ(f.builds, 3);
   EXPECT_EQ(Keys(*cache), before);
   const auto& e = cache->Entries()[0];
-  EXPECT_EQ(e.Algorithm.HitCount, 2u);
-  EXPECT_EQ(e.Algorithm.LastAccess, 200.0);
-  EXPECT_EQ(e.Algorithm.Cost, 10);
-  EXPECT_EQ(cache->Entries()[1].Algorithm.HitCount, 1u);
+  EXPECT_EQ(e.Key2.HitCount, 2u);
+  EXPECT_EQ(e.Key2.LastAccess, 200.0);
+  EXPECT_EQ(e.Key2.Cost, 10);
+  EXPECT_EQ(cache->Entries()[1].Key2.HitCount, 1u);
 }
 
 TEST(ObjectCache, ShrinkingKeepsTheMostExpensive) {

@@ -136,7 +136,7 @@ TXWeightMapCache& WeightMapCache() {
 void CreateWeightMap(void*, const TXSize& key, plat::IRef<IXWeightMapProvider>& value) {
   auto map = plat::MakeOwned<TXPixWeightMap>();
   map->BuildWeights(key.Width, key.Height, false, g_current_kernel ? *g_current_kernel : SharedKernel());
-  value = plat::IRef<IXWeightMapProvider>(plat::New<TXManagedObjectContainer<TXPixWeightMap>>(std::move(map)));
+  value = plat::IRef<IXWeightMapProvider>(plat::New<core::content_container<TXPixWeightMap>>(std::move(map)));
 }
 
 void ResizePngLanczos(const plat::TPngImage& source, plat::TPngImage& target, int width, int height,

@@ -148,9 +148,9 @@ TEST(Resampling, SmallPicturesAreStretchedAndSizesReuseCachedMaps) {
 
   ResizePngLanczos(*src, out, 8, 8, nullptr);
   EXPECT_EQ(cache.Count(), 1);  // both axes share the key (8, 4)
-  EXPECT_EQ(cache.Entries()[0].Key, (TXSize{8, 4}));
+  EXPECT_EQ(cache.Entries()[0].Key1, (TXSize{8, 4}));
   ResizePngLanczos(*src, out, 8, 8, nullptr);
-  EXPECT_EQ(cache.Entries()[0].Algorithm.HitCount, 4u);
+  EXPECT_EQ(cache.Entries()[0].Key2.HitCount, 4u);
   for (int i = 0; i < 8; ++i) ResizePngLanczos(*src, out, 10 + i, 9, nullptr);
   EXPECT_EQ(cache.Count(), 6);
   cache.Clear();

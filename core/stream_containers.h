@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/block_list.h"
+#include "core/collections.h"
 #include "core/object_model.h"
 #include "platform/stream.h"
 
@@ -192,34 +193,7 @@ class TXSplitItem : public TXCollectionItem {
 // A typed owned collection of stream items: look-up by name without regard
 // to case, sorting by name, appending copies.
 template <class T>
-class TXStreamCollection : public plat::TCollection {
+class TXStreamCollection : public TXCollection<T> {
  public:
-  TXStreamCollection() : plat::TCollection(T::StaticClass()) {}
-  explicit TXStreamCollection(plat::TPersistent* owner) : plat::TCollection(T::StaticClass(), owner) {}
-
-  T* Items(int index) const { return static_cast<T*>(plat::TCollection::Items(index)); }
-  T* Add() { return static_cast<T*>(plat::TCollection::Add()); }
-
-  int IndexOfDisplayName(const std::string& name) const {
-    for (int i = 0; i < Count(); ++i)
-      if (plat::SameText(Items(i)->GetDisplayName(), name)) return i;
-    return -1;
-  }
-  T* FindByName(const std::string& name) const {
-    const int i = IndexOfDisplayName(name);
-    return i < 0 ? nullptr : Items(i);
-  }
-  // A new item assigned from each of the source's items, in order.
-  void Append(const plat::TCollection& source) {
-    for (int i = 0; i < source.Count(); ++i) Add()->Assign(source.Items(i));
-  }
-  // By display name without regard to case.
-  void Sort() {
-    std::vector<T*> order;
-    for (int i = 0; i < Count(); ++i) order.push_back(Items(i));
-    std::stable_sort(order.begin(), order.end(), [](T* a, T* b) {
-      return plat::CompareText(a->GetDisplayName(), b->GetDisplayName()) < 0;
-    });
-    for (int i = 0; i < static_cast<int>(order.size()); ++i) order[static_cast<size_t>(i)]->SetIndex(i);
-  }
+  using TXCollection<T>::TXCollection;
 };

@@ -75,7 +75,7 @@ struct State {
   std::map<std::string, UINT> registered;  // by lower-case name
   std::set<UINT> used_ids;
   TMessageHandler handler;
-  TQuitHandler quit_handler;
+  std::vector<TQuitHandler> quit_handlers;
   TLoopExceptionHandler exception_handler;
 };
 
@@ -256,13 +256,13 @@ void EndLoop(Queue& q, int code) {
   q.loop_ended = true;
   q.loop_code = code;
   if (IsMainThread()) {
-    TQuitHandler handler;
+    std::vector<TQuitHandler> handlers;
     {
       State& s = S();
       std::lock_guard hold(s.m);
-      handler = s.quit_handler;
+      handlers = s.quit_handlers;
     }
-    if (handler) handler(code);
+    for (const auto& h : handlers) h(code);
   }
 }
 
@@ -694,10 +694,17 @@ void SetMessageHandler(TMessageHandler handler) {
   s.handler = handler;
 }
 
-void SetQuitHandler(TQuitHandler handler) {
+void AddQuitHandler(TQuitHandler handler) {
   State& s = S();
   std::lock_guard hold(s.m);
-  s.quit_handler = handler;
+  if (std::find(s.quit_handlers.begin(), s.quit_handlers.end(), handler) == s.quit_handlers.end())
+    s.quit_handlers.push_back(handler);
+}
+
+void RemoveQuitHandler(TQuitHandler handler) {
+  State& s = S();
+  std::lock_guard hold(s.m);
+  std::erase(s.quit_handlers, handler);
 }
 
 void SetLoopExceptionHandler(TLoopExceptionHandler handler) {

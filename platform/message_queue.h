@@ -153,10 +153,13 @@ UINT RegisterWindowMessage(const std::string& name);
 // (the application's message event); handled messages are not dispatched.
 using TMessageHandler = TMethod<void(TMsg& msg, bool& handled)>;
 void SetMessageHandler(TMessageHandler handler);
-// Called on the main thread when its loop takes the quit message (from
-// RunMessageLoop, HandleMessage or ProcessMessages), with the exit code.
+// Called on the main thread, in the order added, when its loop takes the quit
+// message (from RunMessageLoop, HandleMessage or ProcessMessages) or ends
+// through EndMessageLoop, with the exit code. The core application marks
+// itself terminated so; a GUI event loop ends itself so.
 using TQuitHandler = TMethod<void(int exit_code)>;
-void SetQuitHandler(TQuitHandler handler);
+void AddQuitHandler(TQuitHandler handler);
+void RemoveQuitHandler(TQuitHandler handler);
 // What becomes of an exception that a dispatched message raises in the loop
 // (a user-action boundary); the default writes it to the standard error.
 using TLoopExceptionHandler = std::function<void(std::exception_ptr)>;

@@ -221,14 +221,14 @@ TEST_F(MessageQueue, TheQuitHandlerAndTheMessageHandlerSeeTheMainLoop) {
       handled = m.message == WM_USER + 1;
     }
   } hooks;
-  SetQuitHandler(TQuitHandler::Of<&Hooks::OnQuit>(&hooks));
+  AddQuitHandler(TQuitHandler::Of<&Hooks::OnQuit>(&hooks));
   SetMessageHandler(TMessageHandler::Of<&Hooks::OnMessage>(&hooks));
   Recorder r;
   PostMessage(r.wnd, WM_USER + 1, 0, 0);
   PostMessage(r.wnd, WM_USER + 2, 0, 0);
   PostQuitMessage(4);
   EXPECT_FALSE(ProcessMessages());
-  SetQuitHandler({});
+  RemoveQuitHandler(TQuitHandler::Of<&Hooks::OnQuit>(&hooks));
   SetMessageHandler({});
   EXPECT_EQ(hooks.quit, 4);
   EXPECT_EQ(hooks.seen, (std::vector<UINT>{WM_USER + 1, WM_USER + 2}));
