@@ -9,6 +9,7 @@
 #include <limits>
 #include <memory>
 
+#include "core/streams.h"
 #include "platform/exceptions.h"
 #include "platform/stream.h"
 #include "recovery/byte_search.h"
@@ -31,8 +32,9 @@ double PlainRead(const char* path, int64_t& total) {
 }
 
 double Search(const char* path, int64_t& hits) {
-  plat::TFileStream file(path, plat::fmOpenRead);
-  TXSearch search(&file);
+  // As a scan reads an image: through the buffered file stream.
+  plat::Owned<TXBufFileStream> file(TXBufFileStream::CreateFromFile(path, plat::fmOpenRead, 0, 262144));
+  TXSearch search(file.get());
   recovery::signature_list signatures;
   std::array<int, kSignatureCount> index_map;
   BuildSignatureList(signatures, index_map, AllFormatsMask);

@@ -199,9 +199,10 @@ void TXDiskInfoRecord::LoadFromXML(const std::string& bytes) {
   if (TagText(bytes, "total_clusters", v)) TotalClusters = ParseDecimal(v, kInt64Min, kInt64Max);
   if (TagText(bytes, "free_clusters", v)) FreeClusters = ParseDecimal(v, kInt64Min, kInt64Max);
   if (BytesPerSector) SectorsPerCluster = ClusterSize / BytesPerSector;
-  TotalSize = TotalClusters * static_cast<int64_t>(ClusterSize);
+  // A description too large to be a volume gives no size.
+  if (__builtin_mul_overflow(TotalClusters, static_cast<int64_t>(ClusterSize), &TotalSize)) TotalSize = 0;
   DiskSize = TotalSize;
-  FreeSize = FreeClusters * static_cast<int64_t>(ClusterSize);
+  if (__builtin_mul_overflow(FreeClusters, static_cast<int64_t>(ClusterSize), &FreeSize)) FreeSize = 0;
 }
 
 TXFileSystemFlags TXDiskInfoRecord::FileSystemFlagSet() const {

@@ -1,11 +1,146 @@
 #include "core/io.h"
 
 #include <chrono>
+#include <cmath>
+#include <ctime>
+#include <mutex>
 #include <thread>
 
+#include "core/collections.h"
+#include "core/string_utils.h"
 #include "platform/file_utils.h"
+#include "platform/text.h"
 
 namespace XCore::IO {
+
+namespace {
+
+std::mutex g_expanders_mutex;
+TXLiteList<TXMacroExpander>* g_expanders = nullptr;
+
+TXLiteList<TXMacroExpander>& Expanders() {
+  if (!g_expanders) g_expanders = plat::New<TXLiteList<TXMacroExpander>>();
+  return *g_expanders;
+}
+
+// Days since 1899-12-30 in local time, with the time of day as the fraction.
+double SystemNow() {
+  std::time_t t = std::time(nullptr);
+  std::tm lt{};
+  localtime_r(&t, &lt);
+  // Days from 1970-01-01 of the local civil date (proleptic Gregorian).
+  int y = lt.tm_year + 1900, m = lt.tm_mon + 1, d = lt.tm_mday;
+  y -= m <= 2;
+  const int era = (y >= 0 ? y : y - 399) / 400;
+  const int yoe = y - era * 400;
+  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
+  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+  const long days = long(era) * 146097 + doe - 719468;
+  return double(days + 25569) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
+}
+
+TXNowProc g_now = nullptr;
+
+void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
+  if (what.empty()) return;
+  size_t pos = 0;
+  while ((pos = text.find(what, pos)) != std::string::npos) {
+    text.replace(pos, what.size(), by);
+    pos += by.size();
+  }
+}
+
+std::vector<std::string> SplitLines(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t nl = text.find('\n', start);
+    size_t end = nl == std::string::npos ? text.size() : nl;
+    size_t cut = (end > start && text[end - 1] == '\r') ? end - 1 : end;
+    lines.push_back(text.substr(start, cut - start));
+    if (nl == std::string::npos) break;
+    start = nl + 1;
+  }
+  return lines;
+}
+
+// In each line holding the macro: the part before its first occurrence,
+// then `form` of the rest of the line.
+template <class F>
+void ExpandLineWise(std::vector<std::string>& lines, const std::string& macro, F form) {
+  for (auto& line : lines) {
+    size_t pos = line.find(macro);
+    if (pos != std::string::npos)
+      line = line.substr(0, pos) + form(line.substr(pos + macro.size()));
+  }
+}
+
+}  // namespace
+
+void RegisterMacroExpander(const TXMacroExpander& expander) {
+  std::lock_guard<std::mutex> g(g_expanders_mutex);
+  auto& list = Expanders();
+  if (list.IndexOf(expander) < 0) list.Add(expander);
+}
+
+void UnregisterMacroExpander(const TXMacroExpander& expander) {
+  std::lock_guard<std::mutex> g(g_expanders_mutex);
+  if (!g_expanders) return;
+  int i = g_expanders->IndexOf(expander);
+  if (i >= 0) g_expanders->Delete(i);
+}
+
+void SetMacroClock(TXNowProc now) { g_now = now; }
+
+void InitializeUnit() {
+  std::lock_guard<std::mutex> g(g_expanders_mutex);
+  Expanders();
+}
+
+void FinalizeUnit() {
+  std::lock_guard<std::mutex> g(g_expanders_mutex);
+  plat::FreeAndNil(g_expanders);
+}
+
+std::string ExpandMacros(const std::string& text) {
+  std::vector<TXMacroExpander> expanders;
+  {
+    std::lock_guard<std::mutex> g(g_expanders_mutex);
+    if (g_expanders)
+      for (int i = 0; i < g_expanders->Count(); ++i) expanders.push_back(g_expanders->Items(i));
+  }
+  // Run outside the lock: an expander may register or expand in turn.
+  std::string result = text;
+  for (const auto& expand : expanders) result = expand(result);
+  if (result.find('<') == std::string::npos) return result;
+
+  if (result.find("<now>") != std::string::npos) {
+    double now = (g_now ? g_now : SystemNow)();
+    double day = std::floor(now);
+    auto fraction = static_cast<int64_t>((now - day) * 10000);
+    ReplaceAll(result, "<now>", std::to_string(static_cast<int64_t>(day)) + "." + std::to_string(fraction));
+  }
+  if (result.find("<low>") != std::string::npos) {
+    ReplaceAll(result, "<low>", "");
+    result = plat::LowerCase(result);
+  }
+  if (result.find("<up>") != std::string::npos) {
+    ReplaceAll(result, "<up>", "");
+    result = plat::UpperCase(result);
+  }
+  const bool has_short = result.find("<short>") != std::string::npos;
+  const bool has_reg = result.find("<reg>") != std::string::npos;
+  if (has_short || has_reg) {
+    auto lines = SplitLines(result);
+    if (has_short) ExpandLineWise(lines, "<short>", [](const std::string& p) { return plat::ShortPathName(p); });
+    if (has_reg)
+      ExpandLineWise(lines, "<reg>", [](const std::string& t) { return XCore::Strings::SafeIdentifier(t); });
+    result.clear();
+    for (const auto& line : lines) result += line + "\r\n";
+    result = plat::Trim(result);
+  }
+  return result;
+}
 
 bool IsSameFileName(const std::string& a, const std::string& b) { return plat::SameFileName(a, b); }
 

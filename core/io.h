@@ -1,14 +1,46 @@
-// File routines of the framework: unique names and folders for what the
-// programs write, the writable-folder test, deletes that retry while another
-// program still holds a file, and open/save dialog filters. No routine here
-// raises; failures answer false or an empty text.
+// Path macros and file routines of the framework. Settings, install scripts
+// and the catalogue name folders with macros ("<tmp>", "<mydoc>", ...) that
+// registered expanders replace; the file routines make unique names and
+// folders for what the programs write, test folders for writing, retry
+// deletes while another program still holds a file, and build open/save
+// dialog filters. No routine here raises; failures answer false or an empty
+// text.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "core/object_model.h"
+
 namespace XCore::IO {
+
+// ---- Path macros
+
+using TXMacroExpander = TXConstMonadicFunction<std::string>;
+
+// Adds the expander unless the same method (code and object) is registered.
+void RegisterMacroExpander(const TXMacroExpander& expander);
+// Removes it when registered.
+void UnregisterMacroExpander(const TXMacroExpander& expander);
+
+// Runs every registered expander over the text in registration order, then
+// the text macros: "<now>" (day number "." time fraction x 10000), "<low>"
+// and "<up>" (the macro removed, the whole text lower- or upper-cased), and
+// line by line "<short>" (the path after it in its short form) and "<reg>"
+// (the text after it made a safe identifier). Macros match in exact case.
+std::string ExpandMacros(const std::string& text);
+
+// The clock behind "<now>": the framework's date-time (days since
+// 1899-12-30, local time). Tests set their own; none restores the system's.
+using TXNowProc = double (*)();
+void SetMacroClock(TXNowProc now);
+
+// Unit start-up and shut-down: the expander list.
+void InitializeUnit();
+void FinalizeUnit();
+
+// ---- File routines
 
 bool IsSameFileName(const std::string& a, const std::string& b);
 bool FileOrFolderExists(const std::string& name);

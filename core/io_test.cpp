@@ -101,3 +101,47 @@ TEST(IO, FilterItemsAndPaths) {
 
 }  // namespace
 }  // namespace XCore::IO
+
+namespace XCore::IO {
+namespace {
+
+// An application expander registered after the system's.
+struct AppMacros {
+  std::string Expand(const std::string& aValue) {
+    std::string s = aValue;
+    size_t p = s.find("<app>");
+    if (p != std::string::npos) s.replace(p, 5, "/opt/app/");
+    return s;
+  }
+};
+
+double FixedNow() { return 45000.5; }  // noon
+
+TEST(Macros, ExpandersRunInRegistrationOrderThenTheTextMacros) {
+  AppMacros app;
+  auto expander = TXMacroExpander::Of<&AppMacros::Expand>(&app);
+  RegisterMacroExpander(expander);
+  RegisterMacroExpander(expander);  // once only
+  SetMacroClock(&FixedNow);
+  struct Case {
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"<app>bin", "/opt/app/bin"},
+      {"<APP>bin", "<APP>bin"},  // exact case only
+      {"log-<now>.txt", "log-45000.5000.txt"},
+      {"<app>My <low>Folder", "/opt/app/my folder"},
+      {"<up>abc", "ABC"},
+      {"Software\\<reg>My App/1", "Software\\My App_1"},
+      {"  x\n<reg>a/b \r\nend  ", "x\r\na_b\r\nend"},
+      {"<short>/home/ann/Long Name/", "/home/ann/Long Name/"},
+      {"<unknown> stays", "<unknown> stays"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ExpandMacros(c.text), c.want) << c.text;
+  UnregisterMacroExpander(expander);
+  EXPECT_EQ(ExpandMacros("<app>"), "<app>");
+  SetMacroClock(nullptr);
+}
+
+}  // namespace
+}  // namespace XCore::IO

@@ -27,8 +27,9 @@ TEST(VersionInfo, ReadsTheRecordBuiltIntoAProgram) {
 TEST(VersionInfo, FilesWithoutARecordGiveNone) {
   const fs::path dir = fs::temp_directory_path() / ("version-info-" + std::to_string(::getpid()));
   fs::create_directories(dir);
-  std::ifstream self("/proc/self/exe", std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(self)), std::istreambuf_iterator<char>());
+  const fs::path exe = fs::read_symlink("/proc/self/exe");
+  std::string bytes(static_cast<size_t>(fs::file_size(exe)), '\0');
+  std::ifstream(exe, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   // Cut-off copies: the section table or the record itself is missing.
   std::ofstream(dir / "head", std::ios::binary) << bytes.substr(0, 4096);
   std::ofstream(dir / "most", std::ios::binary) << bytes.substr(0, bytes.size() - 100);

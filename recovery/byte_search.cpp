@@ -8,10 +8,9 @@
 
 namespace {
 
-// Reads go to the stream in pieces aligned to this size, so that a failed
-// read zeroes no more than the piece it hit (the buffered streams below fail
-// whole aligned buffers of 64 KiB or more).
+// Reads go to the stream in ranges aligned to this size.
 constexpr int64_t kPiece = 64 * 1024;
+constexpr int64_t kSector = 512;
 // What a random access (a header field) reads ahead.
 constexpr int64_t kRandomWant = kPiece;
 // What a sequential search reads at a time.
@@ -62,6 +61,9 @@ TXSearch::TXSearch() = default;
 TXSearch::TXSearch(plat::TStream* stream, recovery::terminated_test terminated)
     : stream_(stream), terminated_(std::move(terminated)) {}
 
+TXSearch::TXSearch(plat::TStream* stream, const plat::IRef<IXWorker>& worker)
+    : stream_(stream), worker_(worker) {}
+
 TXSearch::~TXSearch() = default;
 
 void TXSearch::SetStream(plat::TStream* stream) {
@@ -101,13 +103,20 @@ bool TXSearch::ReadPiece(int64_t position, uint8_t* target, int64_t count) {
 }
 
 void TXSearch::ReadRange(int64_t position, uint8_t* target, int64_t count) {
-  // One read for the whole range; when it fails, piece by piece, so that
-  // only the pieces that cannot be read turn to zeros.
+  // One read for the whole range; when it fails, piece by piece and then
+  // sector by sector, so that only the sectors that cannot be read turn to
+  // zeros (as single-byte reads would find them).
   if (ReadPiece(position, target, count)) return;
   for (int64_t done = 0; done < count;) {
     const int64_t at = position + done;
     const int64_t n = std::min(kPiece - at % kPiece, count - done);
-    ReadPiece(at, target + done, n);
+    if (!ReadPiece(at, target + done, n)) {
+      for (int64_t s = 0; s < n;) {
+        const int64_t m = std::min(kSector - (at + s) % kSector, n - s);
+        ReadPiece(at + s, target + done + s, m);
+        s += m;
+      }
+    }
     done += n;
   }
 }

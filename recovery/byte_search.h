@@ -17,6 +17,8 @@
 #include <span>
 #include <vector>
 
+#include "core/worker.h"
+#include "platform/interfaces.h"
 #include "platform/object.h"
 #include "platform/stream.h"
 
@@ -37,13 +39,20 @@ class TXSearch : public plat::TObject {
  public:
   TXSearch();
   explicit TXSearch(plat::TStream* stream, recovery::terminated_test terminated = {});
+  TXSearch(plat::TStream* stream, const plat::IRef<IXWorker>& worker);
   ~TXSearch() override;
 
   // The data searched; not owned. Setting it forgets what was read before.
   plat::TStream* Stream() const { return stream_; }
   void SetStream(plat::TStream* stream);
+  // The work whose termination stops every read.
+  const plat::IRef<IXWorker>& Worker() const { return worker_; }
+  void SetWorker(const plat::IRef<IXWorker>& worker) { worker_ = worker; }
+  // A further test, for callers without a worker.
   void SetTerminatedTest(recovery::terminated_test test) { terminated_ = std::move(test); }
-  bool Terminated() const { return terminated_ && terminated_(); }
+  bool Terminated() const {
+    return (worker_ && worker_->GetTerminated()) || (terminated_ && terminated_());
+  }
 
   // The stream's size (0 without a stream).
   int64_t Size() { return StreamSize(); }
@@ -91,6 +100,7 @@ class TXSearch : public plat::TObject {
   int64_t StreamSize();
 
   plat::TStream* stream_ = nullptr;
+  plat::IRef<IXWorker> worker_;
   recovery::terminated_test terminated_;
   std::unique_ptr<uint8_t[]> window_;
   int64_t capacity_ = 0;

@@ -258,3 +258,18 @@ TEST(Search, CodesSelectedByTheRaiseMaskStopTheSearch) {
   XCore::Errors::SetRaiseMask(uint64_t{0});
   XCore::Errors::ClearError();
 }
+
+TEST(Search, ATerminatedWorkerEndsEverySearch) {
+  plat::TMemoryStream stream;
+  auto data = std::vector<uint8_t>(2048, 0);
+  Put(data, 512, {0xFF, 0xD8});
+  LoadStream(stream, data);
+  plat::IRef<IXWorker> worker(plat::New<TXWorker>(nullptr, core::rcInterlocked));
+  TXSearch search(&stream, worker);
+  int index;
+  EXPECT_EQ(search.FindAligned({{0xFF, 0xD8}}, index, 512, 0, kMax, 0), 512);
+  worker->Terminate(TXErrorData{});
+  uint8_t b;
+  EXPECT_FALSE(search.ReadByte(b, 0));
+  EXPECT_EQ(search.FindAligned({{0xFF, 0xD8}}, index, 512, 0, kMax, 0), -1);
+}

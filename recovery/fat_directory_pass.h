@@ -33,7 +33,8 @@ struct TXFATFoundFile {
   double Modified = 0;
   double Accessed = 0;
   bool Deleted = false;  // found through a deleted entry (or a lost directory)
-  const TXBlocks* Blocks = nullptr;  // the file's extents on the source, in file order
+  // The file's extents on the source, in file order; valid during the call.
+  const TXBlocks* Blocks = nullptr;
 };
 
 // What the pass needs of the scan that runs it: the stop test, the nested

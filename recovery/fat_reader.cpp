@@ -373,6 +373,8 @@ void TXFileSystemEntry::Dump(std::vector<std::string>& lines) const {
 
 void TXFAT::Clear() {
   Kind = 0;
+  data_offset_ = 0;
+  cluster_size_ = 0;
   DiskInfo.Clear();
   Boot.fill(0);
   Clusters.Clear();
@@ -382,8 +384,12 @@ void TXFAT::Clear() {
 void TXFAT::Open(plat::TStream* stream, const TXDiskInfoRecord& disk_info) {
   namespace fat = XDR::Work::F::FAT;
   Attach(stream, disk_info);
-  Kind = fat::FATKind(Boot);
-  if (Kind != 3 && Kind != 4) throw plat::EReadError("Not a FAT16 or FAT32 volume");
+  Kind = 0;
+  const uint8_t kind = fat::FATKind(Boot);
+  if (kind != 3 && kind != 4) throw plat::EReadError("Not a FAT16 or FAT32 volume");
+  data_offset_ = static_cast<int64_t>(fat::DataOffset(Boot));
+  cluster_size_ = fat::ClusterSize(Boot);
+  Kind = kind;
   const uint32_t entry_bytes = Kind == 4 ? 4 : 2;
   // A hostile boot sector may claim more clusters than its table can hold;
   // what lies past the table is not part of it.

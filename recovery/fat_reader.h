@@ -224,9 +224,19 @@ class TXFAT : public TXFileSystem {
   // cannot be read.
   void Open(plat::TStream* stream, const TXDiskInfoRecord& disk_info);
 
-  // Geometry of `Boot`.
-  uint32_t ClusterSize() const { return XDR::Work::F::FAT::ClusterSize(Boot); }
-  int64_t ClusterOffset(uint32_t n) const { return XDR::Work::F::FAT::ClusterOffset(Boot, n); }
+  // Geometry of `Boot`; kept from Open on, since chains ask for it at every
+  // cluster.
+  uint32_t ClusterSize() const {
+    return Kind ? cluster_size_ : XDR::Work::F::FAT::ClusterSize(Boot);
+  }
+  int64_t ClusterOffset(uint32_t n) const {
+    if (!Kind) return XDR::Work::F::FAT::ClusterOffset(Boot, n);
+    return data_offset_ + (static_cast<int64_t>(n) - 2) * cluster_size_;
+  }
   // A data cluster the table describes (2 up to the last record).
   bool IsDataCluster(uint32_t n) const { return n >= 2 && Clusters.Contains(n); }
+
+ private:
+  int64_t data_offset_ = 0;
+  uint32_t cluster_size_ = 0;
 };

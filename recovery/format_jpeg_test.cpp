@@ -196,3 +196,33 @@ TEST(TiffFormat, TheThumbnailComesFromTheEmbeddedPreview) {
   tif.EmbeddedOffset = 0;
   EXPECT_FALSE(tif.MakeThumbnail(ThumbnailSize, dims, stream, image));
 }
+
+TEST(ScanFormatBlocks, AFileSplitIntoBlocksIsCheckedAndDrawnFromTheSource) {
+  const auto jpeg = plat::test::MakeJpeg(640, 480, plat::clRed, 80);
+  // The first 4096 bytes at 1024, the rest at 20480, junk between.
+  auto data = RandomBytes(20480 + jpeg.size() + 1000, 9);
+  Put(data, 1024, std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + 4096));
+  Put(data, 20480, std::vector<uint8_t>(jpeg.begin() + 4096, jpeg.end()));
+  plat::TMemoryStream source;
+  LoadStream(source, data);
+  TXBlocks blocks;
+  blocks.AddBlock(1024, 4096);
+  blocks.AddBlock(20480, static_cast<int64_t>(jpeg.size()) - 4096);
+
+  auto jpg = TXDRScanFormatJPG::FormatClass().Create();
+  EXPECT_TRUE(jpg->ValidateBlocks(source, blocks));
+  TXSize dims;
+  plat::TBitmap image;
+  ASSERT_TRUE(jpg->MakeSmallThumbnail(dims, image, blocks, source));
+  EXPECT_EQ(dims, (TXSize{640, 480}));
+  EXPECT_EQ(image.Width(), 72);
+  ASSERT_TRUE(jpg->MakePreview(dims, image, blocks, source));
+  EXPECT_EQ(image.Width(), 600);
+
+  TXBlocks wrong;
+  wrong.AddBlock(20480, 1000);
+  EXPECT_FALSE(jpg->ValidateBlocks(source, wrong));
+  auto avi = ScanFormatClassOf(14).Create();
+  EXPECT_TRUE(avi->MakeSmallThumbnail(dims, image, blocks, source));
+  EXPECT_EQ(image.Width(), 0);
+}

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 
+#include "core/disk_info.h"
 #include "recovery/testing/media_builders.h"
 
 using namespace recovery::testing;
@@ -51,6 +52,17 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
   std::vector<uint8_t> large = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 24};
   large.resize(24);
   seeds["mov"].push_back(Concat({BoxOfSize("skip", 280, 280), large, BoxOfSize("free", 8, 8)}));
+  TXDiskInfoRecord info;
+  info.VolumeSerial = 0x1234;
+  info.VolumeName = "CARD";
+  info.FileSystemName = "FAT32";
+  info.ClusterSize = 32768;
+  info.TotalClusters = 100;
+  const std::string xml = info.SaveToXML();
+  std::vector<uint8_t> image(600, 0);
+  image.insert(image.end(), xml.begin(), xml.end());
+  seeds["trailer"].push_back(image);
+  seeds["trailer"].push_back(std::vector<uint8_t>(xml.begin(), xml.end()));
   return seeds;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/resampling.h"
+#include "core/streams.h"
 #include "platform/jpeg.h"
 
 #include "recovery/format_avi.h"
@@ -82,6 +83,39 @@ bool TXDRScanFormat::CheckHeader(TXSearch&, int64_t) { return true; }
 
 std::string TXDRScanFormat::DetectedExtension() const {
   return ScanFormatClassOf(FormatID).Extension;
+}
+
+bool TXDRScanFormat::ValidateBlocks(plat::TStream& source, const TXBlocks& blocks) {
+  try {
+    plat::Owned<TXBlockStream> stream(TXBlockStream::CreateUnowned(&source, &blocks));
+    TXSearch search(stream.get());
+    return CheckHeader(search, 0);
+  } catch (const plat::Exception&) {
+    return false;
+  }
+}
+
+bool TXDRScanFormat::MakeSized(TXSize size, TXSize& dims, plat::TBitmap& image,
+                               const TXBlocks& blocks, plat::TStream& source) {
+  dims.Clear();
+  try {
+    image.SetSize(0, 0);
+    if (!HasThumbnail()) return true;
+    plat::Owned<TXBlockStream> stream(TXBlockStream::CreateUnowned(&source, &blocks));
+    return MakeThumbnail(size, dims, *stream, image);
+  } catch (const plat::Exception&) {
+    return false;
+  }
+}
+
+bool TXDRScanFormat::MakeSmallThumbnail(TXSize& dims, plat::TBitmap& image, const TXBlocks& blocks,
+                                        plat::TStream& source) {
+  return MakeSized(ThumbnailSize, dims, image, blocks, source);
+}
+
+bool TXDRScanFormat::MakePreview(TXSize& dims, plat::TBitmap& image, const TXBlocks& blocks,
+                                 plat::TStream& source) {
+  return MakeSized(PreviewSize, dims, image, blocks, source);
 }
 
 const recovery::byte_pattern& Signature(int number) {

@@ -12,6 +12,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/block_list.h"
 #include "core/image_geometry.h"
 #include "core/object_model.h"
 #include "platform/graphics.h"
@@ -74,7 +75,23 @@ class TXDRScanFormat : public TXObject {
   // The extension of the format now detected.
   std::string DetectedExtension() const;
 
+  // CheckHeader at the start of a found file given by its blocks on Source;
+  // false on any failure.
+  bool ValidateBlocks(plat::TStream& source, const TXBlocks& blocks);
+  // The results page's thumbnail (ThumbnailSize) and preview (PreviewSize) of
+  // a found file: true at once, with nothing drawn, for a format without
+  // thumbnails. The file is read from Source through its blocks as the
+  // decoder asks for it, never copied whole.
+  bool MakeSmallThumbnail(TXSize& dims, plat::TBitmap& image, const TXBlocks& blocks,
+                          plat::TStream& source);
+  bool MakePreview(TXSize& dims, plat::TBitmap& image, const TXBlocks& blocks,
+                   plat::TStream& source);
+
   void DoCreate() override;
+
+ private:
+  bool MakeSized(TXSize size, TXSize& dims, plat::TBitmap& image, const TXBlocks& blocks,
+                 plat::TStream& source);
 };
 
 // The sizes of the results page's thumbnails and of its preview.

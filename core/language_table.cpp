@@ -1,0 +1,194 @@
+#include "core/language_table.h"
+
+#include "core/english_texts.h"
+#include "core/string_utils.h"
+
+namespace {
+
+constexpr int kPackRadix = 36;
+
+// A hexadecimal text id; 0 for anything else (0 is never stored).
+uint32_t ParseId(const std::string& name) {
+  if (name.empty() || name.size() > 8) return 0;
+  uint32_t v = 0;
+  for (char c : name) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else
+      return 0;
+    v = v * 16 + uint32_t(d);
+  }
+  return v;
+}
+
+TXLg* g_current = nullptr;
+TXAnyProcedureList* g_localizers = nullptr;
+bool g_suspended = false;
+
+}  // namespace
+
+bool TXW::LoadFromStream(plat::TStream& stream) {
+  std::string pending;
+  auto take_line = [&](const std::string& line) {
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) return;
+    uint32_t id = ParseId(line.substr(0, eq));
+    if (id != 0) Add(id, line.substr(eq + 1));
+  };
+  auto take_complete_lines = [&] {
+    size_t start = 0, nl;
+    while ((nl = pending.find_first_of("\r\n", start)) != std::string::npos) {
+      // A CR at the very end may be the first half of a CR LF still to come.
+      if (pending[nl] == '\r' && nl + 1 == pending.size()) break;
+      take_line(pending.substr(start, nl - start));
+      start = nl + ((pending[nl] == '\r' && pending[nl + 1] == '\n') ? 2 : 1);
+    }
+    pending.erase(0, start);
+  };
+  try {
+    char buf[65536];
+    for (;;) {
+      int64_t n = stream.Read(buf, sizeof buf);
+      if (n <= 0) break;
+      pending.append(buf, size_t(n));
+      take_complete_lines();
+    }
+  } catch (...) {
+    return false;
+  }
+  if (!pending.empty() && pending.back() == '\r') pending.pop_back();
+  if (!pending.empty()) take_line(pending);
+  return true;
+}
+
+void TXW::AddText(uint32_t id, const std::string& text) {
+  Add(id, XCore::Strings::EncodeRadixGroups(text, kPackRadix));
+}
+
+std::string TXW::GetText(uint32_t id) const {
+  int i = IndexOfKey(id);
+  if (i < 0) return {};
+  std::string text = XCore::Strings::DecodeRadixGroups(Items(i).Value, kPackRadix);
+  if (id < 0x80000000u) {
+    size_t pos = 0;
+    while ((pos = text.find("#13#10", pos)) != std::string::npos) {
+      text.replace(pos, 6, "\r\n");
+      pos += 2;
+    }
+  }
+  return text;
+}
+
+void TXLg::DoCreate() {
+  TXPersistent::DoCreate();
+  words_.reset(plat::New<TXW>());
+  notify_ = true;
+}
+
+void TXLg::DoClear() {
+  TXPersistent::DoClear();
+  if (words_) words_->Clear();
+}
+
+bool TXLg::AssignFrom(plat::TPersistent* source) {
+  if (auto* other = dynamic_cast<TXLg*>(source); other && other != this) {
+    words_->Clear();
+    for (int i = 0; i < other->words_->Count(); ++i) words_->Add(other->words_->Items(i));
+    notify_ = other->notify_;
+    if (this == g_current) XPulse::Lg::LanguageChanged();
+  }
+  return TXPersistent::AssignFrom(source);
+}
+
+uint32_t TXLg::GetLgID() const {
+  std::string text = GetText(1);
+  if (text.empty() || text.size() > 10) return 0;
+  uint64_t v = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return 0;
+    v = v * 10 + uint64_t(c - '0');
+  }
+  return v > UINT32_MAX ? 0 : uint32_t(v);
+}
+
+void TXLg::LoadTexts(plat::TStream& stream, bool rewind) {
+  if (rewind) stream.Seek(0, plat::TSeekOrigin::soBeginning);
+  words_->LoadFromStream(stream);
+  if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
+}
+
+void TXLg::LoadEnglishTexts() {
+  words_->Clear();
+  for (const auto& t : core::EnglishTexts()) words_->AddText(t.Id, t.Text);
+  if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
+}
+
+namespace XPulse::Lg {
+
+uint32_t DefaultLgID() { return kEnglishLgID; }
+
+TXLg* CurrentLg() { return g_current; }
+
+std::string GetText(uint32_t id) { return g_current ? g_current->GetText(id) : std::string(); }
+
+uint32_t CurrentLgID() { return g_current ? g_current->GetLgID() : 0; }
+
+std::string CurrentLgIDHex() {
+  static const char hex[] = "0123456789abcdef";
+  uint32_t id = CurrentLgID();
+  std::string s(4, '0');
+  for (int i = 3; i >= 0; --i, id >>= 4) s[size_t(i)] = hex[id & 15];
+  return s;
+}
+
+void RegisterLocalizer(const TXAnyProcedure& procedure) {
+  if (!g_localizers) g_localizers = plat::New<TXAnyProcedureList>();
+  g_localizers->AddUnique(procedure);
+  if (!g_suspended) procedure.Invoke();
+}
+
+void UnregisterLocalizer(const TXAnyProcedure& procedure) {
+  if (g_localizers) g_localizers->Remove(procedure);
+}
+
+void LanguageChanged() {
+  if (g_suspended || !g_localizers) return;
+  const int count = g_localizers->Count();
+  try {
+    // A procedure may unregister itself (or others) while the round runs.
+    for (int i = 0; i < count && i < g_localizers->Count(); ++i) {
+      TXAnyProcedure p = g_localizers->Items(i);
+      p.Invoke();
+    }
+  } catch (...) {
+    // A failing window ends the round; the language itself has changed.
+  }
+}
+
+void SuspendLocalizers() { g_suspended = true; }
+
+void ResumeLocalizers(bool run) {
+  g_suspended = false;
+  if (run) LanguageChanged();
+}
+
+void InitializeUnit() {
+  if (!g_localizers) g_localizers = plat::New<TXAnyProcedureList>();
+  if (!g_current) {
+    g_current = plat::New<TXLg>();
+    g_current->LoadEnglishTexts();
+  }
+}
+
+void FinalizeUnit() {
+  plat::FreeAndNil(g_localizers);
+  g_suspended = false;
+  plat::FreeAndNil(g_current);
+}
+
+}  // namespace XPulse::Lg

@@ -1,0 +1,92 @@
+// Language tables: every user-visible text is looked up, when it is shown,
+// in the current language by a 32-bit text id. The table keeps each text in
+// the packed form the language packs store (radix-36 digit groups of its
+// UTF-8 bytes) and decodes it at each look-up, so loading a pack only swaps
+// the table: no caller changes. Until a pack is loaded the current language
+// holds the built-in English texts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/collections.h"
+#include "core/object_model.h"
+#include "platform/stream.h"
+
+// The text table of one language: (text id, packed text) in line order; a
+// look-up takes the first entry with the id.
+class TXW : public TXPairs<uint32_t, std::string> {
+ public:
+  // Appends an entry for every accepted "hexid=packed" line (lines end with
+  // CR LF; a name that is not a hexadecimal number, or is 0, is skipped).
+  // False when reading raised; the entries read before stay.
+  bool LoadFromStream(plat::TStream& stream);
+  // Appends a text in its packed form.
+  void AddText(uint32_t id, const std::string& text);
+  // The decoded text; empty when the id has no entry. Below 0x80000000 the
+  // stored "#13#10" stands for a line break.
+  std::string GetText(uint32_t id) const;
+};
+
+// One language: its text table and a notify flag (true when created).
+class TXLg : public TXPersistent {
+  PLAT_CLASS(TXLg, TXPersistent)
+
+ public:
+  void DoCreate() override;
+  void DoClear() override;
+  // From another language: its entries and notify flag; the language-change
+  // procedures run when this is the current language.
+  bool AssignFrom(plat::TPersistent* source) override;
+
+  TXW& Words() { return *words_; }
+  const TXW& Words() const { return *words_; }
+  bool Notify() const { return notify_; }
+  void SetNotify(bool notify) { notify_ = notify; }
+
+  std::string GetText(uint32_t id) const { return words_->GetText(id); }
+  // Text id 1 as a decimal number; 0 when missing or not a number.
+  uint32_t GetLgID() const;
+  // Adds the stream's lines (from its start with `rewind`); then, when the
+  // notify flag is set and this is the current language, the
+  // language-change procedures run.
+  void LoadTexts(plat::TStream& stream, bool rewind);
+  // Replaces the table by the built-in English texts.
+  void LoadEnglishTexts();
+
+ private:
+  plat::Owned<TXW> words_;
+  bool notify_ = true;
+};
+
+namespace XPulse::Lg {
+
+inline constexpr uint32_t kEnglishLgID = 9;
+
+// The default language id (9).
+uint32_t DefaultLgID();
+
+// The current language; none before start-up and after shut-down.
+TXLg* CurrentLg();
+// The text of the current language; empty without one.
+std::string GetText(uint32_t id);
+uint32_t CurrentLgID();
+// The current language id as four lower-case hexadecimal digits ("0009").
+std::string CurrentLgIDHex();
+
+// Language-change procedures: each form and dialog registers its Localize.
+// Registering appends it unless listed, then (unless suspended) calls it.
+void RegisterLocalizer(const TXAnyProcedure& procedure);
+void UnregisterLocalizer(const TXAnyProcedure& procedure);
+// Calls every listed procedure in order unless suspended; a procedure that
+// raises ends the round silently.
+void LanguageChanged();
+void SuspendLocalizers();
+void ResumeLocalizers(bool run);
+
+// Unit start-up: the current language with the built-in English texts and
+// an empty procedure list; shut-down frees them.
+void InitializeUnit();
+void FinalizeUnit();
+
+}  // namespace XPulse::Lg

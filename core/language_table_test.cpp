@@ -1,0 +1,105 @@
+#include "core/language_table.h"
+
+#include <gtest/gtest.h>
+
+#include "core/english_texts.h"
+#include "core/string_utils.h"
+
+namespace {
+
+std::string Packed(const std::string& text) { return XCore::Strings::EncodeRadixGroups(text, 36); }
+
+// A word stream as the packs store it.
+plat::Owned<plat::TMemoryStream> Words(const std::string& lines) {
+  plat::Owned<plat::TMemoryStream> s(plat::New<plat::TMemoryStream>());
+  s->WriteBuffer(lines.data(), int64_t(lines.size()));
+  s->Seek(0, plat::TSeekOrigin::soBeginning);
+  return s;
+}
+
+TEST(LanguageTable, LooksTextsUpByIdAndDecodesThemEachTime) {
+  plat::Owned<TXLg> lg(plat::New<TXLg>());
+  auto words = Words("00000001=" + Packed("9") + "\r\n" +                   // the language id
+                     "ZZ=" + Packed("skipped") + "\r\n" +                   // not a number
+                     "00000000=" + Packed("skipped") + "\r\n" +             // id 0
+                     "1A=" + Packed("short name") + "\r\n" +                // fewer digits
+                     "0000002B=" + Packed("first") + "\r\n" +
+                     "0000002b=" + Packed("second") + "\r\n" +              // same id again
+                     "00000030=" + Packed("one#13#10two") + "\r\n" +
+                     "80000030=" + Packed("one#13#10two") + "\r\n" +
+                     "00000031=\r\n" +                                      // empty text
+                     "no equals sign\r\n" +
+                     "00000032=" + Packed("caf\xc3\xa9") + "=");            // split at the first "="; no break
+  lg->LoadTexts(*words, true);
+  EXPECT_EQ(lg->GetLgID(), 9u);
+  EXPECT_EQ(lg->GetText(0x1A), "short name");
+  EXPECT_EQ(lg->GetText(0x2B), "first");
+  EXPECT_EQ(lg->Words().Count(), 8);
+  EXPECT_EQ(lg->GetText(0x30), "one\r\ntwo");
+  EXPECT_EQ(lg->GetText(0x80000030), "one#13#10two");
+  EXPECT_EQ(lg->GetText(0x31), "");
+  EXPECT_EQ(lg->GetText(0x12345678), "");  // unknown
+  EXPECT_EQ(lg->GetText(0), "");
+  // Odd length: the last character is dropped.
+  EXPECT_EQ(lg->Words().Values(0x32).size() % 2, 1u);
+  EXPECT_EQ(lg->GetText(0x32), "caf\xc3\xa9");
+}
+
+TEST(LanguageTable, WithoutALanguageIdTheIdIsZero) {
+  plat::Owned<TXLg> lg(plat::New<TXLg>());
+  EXPECT_EQ(lg->GetLgID(), 0u);
+  auto words = Words("00000001=" + Packed("x9") + "\r\n");
+  lg->LoadTexts(*words, true);
+  EXPECT_EQ(lg->GetLgID(), 0u);
+}
+
+TEST(LanguageTable, TheCurrentLanguageStartsWithTheEnglishTexts) {
+  XPulse::Lg::InitializeUnit();
+  EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
+  EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0009");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "Creating the disk image file %s");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSkipThisCluster), "Skip this cluster");
+  EXPECT_EQ(XPulse::Lg::GetText(0x7FFFFFFF), "");
+  for (const auto& t : core::EnglishTexts()) EXPECT_EQ(XPulse::Lg::GetText(t.Id), t.Text);
+
+  // A loaded pack replaces the texts; callers ask by the same id.
+  plat::Owned<TXLg> german(plat::New<TXLg>());
+  auto words = Words("00000001=" + Packed("7") + "\r\n87000105=" + Packed("Fertig.") + "\r\n");
+  german->LoadTexts(*words, true);
+  XPulse::Lg::CurrentLg()->Assign(german.get());
+  EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0007");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageFinished), "Fertig.");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "");
+  XPulse::Lg::FinalizeUnit();
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageFinished), "");
+}
+
+struct Window {
+  int localized = 0;
+  void Localize() { ++localized; }
+};
+
+TEST(LanguageTable, LocalizersRunOnRegistrationAndOnEveryChange) {
+  XPulse::Lg::InitializeUnit();
+  Window a, b;
+  auto pa = TXAnyProcedure::Of<&Window::Localize>(&a);
+  auto pb = TXAnyProcedure::Of<&Window::Localize>(&b);
+  XPulse::Lg::RegisterLocalizer(pa);
+  EXPECT_EQ(a.localized, 1);
+  XPulse::Lg::SuspendLocalizers();
+  XPulse::Lg::RegisterLocalizer(pb);
+  XPulse::Lg::RegisterLocalizer(pa);  // listed once
+  EXPECT_EQ(b.localized, 0);
+  XPulse::Lg::ResumeLocalizers(true);
+  EXPECT_EQ(a.localized, 2);
+  EXPECT_EQ(b.localized, 1);
+  XPulse::Lg::CurrentLg()->LoadEnglishTexts();  // a change of the current language
+  EXPECT_EQ(a.localized, 3);
+  XPulse::Lg::UnregisterLocalizer(pa);
+  XPulse::Lg::LanguageChanged();
+  EXPECT_EQ(a.localized, 3);
+  EXPECT_EQ(b.localized, 3);
+  XPulse::Lg::FinalizeUnit();
+}
+
+}  // namespace
