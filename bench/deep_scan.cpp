@@ -21,12 +21,20 @@
 
 namespace {
 
+// The settings as the probe has them: a file-type filter of the given types.
 class BenchIni : public TXManagedObject, public virtual IXDRIni {
   PLAT_CLASS(BenchIni, TXManagedObject)
 
  public:
   std::set<std::string> Types;
-  std::set<std::string> GetSelectedExtensions() override { return Types; }
+  plat::Owned<TXDRFileTypes> Filter{plat::New<TXDRFileTypes>()};
+  TXDRFileTypes* GetFileTypes() override {
+#define XDR_BENCH_FLAG(name) \
+  Filter->name = std::string(#name)[0] != '_' || Types.contains("." + std::string(#name).substr(1));
+    XDR_FILE_TYPE_FLAGS(XDR_BENCH_FLAG)
+#undef XDR_BENCH_FLAG
+    return Filter.get();
+  }
 };
 
 std::string StatusText(const TXDRFileItem& item) {
@@ -34,7 +42,7 @@ std::string StatusText(const TXDRFileItem& item) {
                                        "drDeletedEntry", "drScanValid",    "drScanError"};
   std::string s;
   for (int v = 0; v < 7; ++v)
-    if (item.Has(static_cast<TXDRFileStatusValue>(v))) s += (s.empty() ? "" : "+") + std::string(kNames[v]);
+    if (item.Status.Contains(static_cast<TXDRFileStatusValue>(v))) s += (s.empty() ? "" : "+") + std::string(kNames[v]);
   return s.empty() ? "-" : s;
 }
 
@@ -52,9 +60,11 @@ class Watcher : public plat::TObject {
       const TXDRFileItem& item = *a->Item;
       ++Files;
       std::printf("%s\t%lld\t%s\t%s\t%lld\n", item.Name.c_str(),
-                  static_cast<long long>(item.Blocks.Size()), item.Extension.c_str(),
+                  static_cast<long long>(item.Size()), item.Extension.c_str(),
                   StatusText(item).c_str(),
-                  static_cast<long long>(item.Blocks.IsEmpty() ? -1 : item.Blocks.First().Start));
+                  static_cast<long long>(!item.Blocks() || item.Blocks()->IsEmpty()
+                                             ? -1
+                                             : item.Blocks()->First().Start));
       std::fflush(stdout);
     }
     if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) {
@@ -125,7 +135,7 @@ int main(int argc, char** argv) {
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   auto* gear = dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear());
-  TXStreamIO* io = gear ? gear->Data()->Source : nullptr;
+  TXCustomDiskIO* io = gear ? gear->Data()->Source : nullptr;
   const int64_t scanned = io && io->GetStream() ? io->GetStream()->GetSize() : 0;
   const int32_t scan_code = watcher->Code;
 

@@ -18,10 +18,15 @@ TXDRDataGear::TXDRDataGear(IXEngine* engine)
       Files(plat::New<TXDRFileCollection>()) {}
 
 std::set<std::string> TXDRDataGear::GetRunExtensions() {
-  if (Mode != 0 && Ini)
-    Extensions = Ini->GetSelectedExtensions();
-  else
+  TXDRFileTypes* types = Ini ? Ini->GetFileTypes() : nullptr;
+  if (Mode == 0 || !types) {
     Extensions = AllRunExtensions();
+    return Extensions;
+  }
+  plat::Owned<plat::TStringList> list(plat::New<plat::TStringList>());
+  types->GetSelectedExtensions(*list);
+  Extensions.clear();
+  for (int i = 0; i < list->Count(); ++i) Extensions.insert(recovery::ascii_lower(list->Get(i)));
   return Extensions;
 }
 

@@ -17,8 +17,8 @@
 class IXDRIni : public virtual plat::IInterface {
  public:
   static constexpr plat::TGUID IID = plat::TGUID::Parse("{91D2E793-90CF-49AC-BE07-D5B75E9B9F0B}");
-  // The extensions the user selected, lower case with their dot.
-  virtual std::set<std::string> GetSelectedExtensions() = 0;
+  // The settings' file-type filter.
+  virtual TXDRFileTypes* GetFileTypes() = 0;
 };
 
 class IXDRSkin : public virtual plat::IInterface {

@@ -28,8 +28,15 @@ class TestIni : public TXManagedObject, public virtual IXDRIni {
   PLAT_CLASS(TestIni, TXManagedObject)
 
  public:
-  std::set<std::string> Selected;
-  std::set<std::string> GetSelectedExtensions() override { return Selected; }
+  plat::Owned<TXDRFileTypes> Types{plat::New<TXDRFileTypes>()};
+  TXDRFileTypes* GetFileTypes() override { return Types.get(); }
+  // Only these extensions (groups all on).
+  void Select(const std::set<std::string>& exts) {
+    Types->SelectAll();
+#define XDR_TEST_FLAG(name) Types->name = std::string(#name)[0] != '_' || exts.contains("." + std::string(#name).substr(1));
+    XDR_FILE_TYPE_FLAGS(XDR_TEST_FLAG)
+#undef XDR_TEST_FLAG
+  }
 };
 
 class TestAsker : public IXDRClusterErrorAsker {
@@ -173,10 +180,10 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   EXPECT_EQ(h.rec->Added.size(), static_cast<size_t>(h.Files().Count()));
   EXPECT_EQ(std::set<std::string>(h.rec->Added.begin(), h.rec->Added.end()), names);
   ASSERT_TRUE(files.count("IMG_0001.JPG"));
-  EXPECT_TRUE(files["IMG_0001.JPG"]->Has(drEntry));
+  EXPECT_TRUE(files["IMG_0001.JPG"]->Status.Contains(drEntry));
   ASSERT_TRUE(files.count("000001.jpg"));
-  EXPECT_TRUE(files["000001.jpg"]->Has(drScanValid));
-  EXPECT_EQ(files["000001.jpg"]->Blocks.First().Start, card.raw1_at);
+  EXPECT_TRUE(files["000001.jpg"]->Status.Contains(drScanValid));
+  EXPECT_EQ(files["000001.jpg"]->Blocks()->First().Start, card.raw1_at);
 
   // Milestones of the passes, in order, and the position never falls.
   const auto& p = h.rec->Progress;
@@ -217,7 +224,7 @@ TEST(DeepScan, CarvesASourceWithoutFatFromStartToEnd) {
   h.ChooseDisk("/dev/sdy", 0);
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
-  EXPECT_EQ(h.Files().Items(1)->Blocks.First().Start, (2 << 20) + 1024);
+  EXPECT_EQ(h.Files().Items(1)->Blocks()->First().Start, (2 << 20) + 1024);
   ASSERT_FALSE(h.rec->Progress.empty());
   EXPECT_EQ(h.rec->Progress.back(), 1000);
   EXPECT_TRUE(std::is_sorted(h.rec->Progress.begin(), h.rec->Progress.end()));
@@ -229,10 +236,10 @@ TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   h.layer.AddDevice("/dev/sdy", RandomCard(1 << 20, {{8192, Jpeg(50, 50, plat::clRed)}}));
   h.ChooseDisk("/dev/sdy", 0);
   h.Data().Mode = 1;
-  h.ini->Selected = {".avi", ".mov"};
+  h.ini->Select({".avi", ".mov"});
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_TRUE(h.rec->Added.empty());
-  h.ini->Selected = {".jpg"};
+  h.ini->Select({".jpg"});
   // A failure on the main thread meanwhile is not the scan's.
   XCore::Errors::SetFirstError(errFileNotFound);
   EXPECT_EQ(h.Scan(), 0);
@@ -299,12 +306,12 @@ TEST(Restore, EqualNamesGetRunningNumbersAndUnwritableFilesFail) {
   for (int i = 0; i < 3; ++i) {
     TXDRFileItem* item = h.Files().Add();
     item->Name = "a.jpg";
-    item->Blocks.AddBlock(i * 1000, 500);
+    item->Blocks()->AddBlock(i * 1000, 500);
   }
   TXDRFileItem* skipped = h.Files().Add();
   skipped->Name = "b.jpg";
   skipped->Selected = false;
-  skipped->Blocks.AddBlock(0, 10);
+  skipped->Blocks()->AddBlock(0, 10);
   h.ChooseDisk("/dev/sdy", 0);
   h.Data().TargetFolder = out.Path() + "/sub";
   EXPECT_EQ(h.Run<TXDRActionRestoreFiles>(), 0);

@@ -18,7 +18,7 @@ int XDR::Work::R::RestoreFiles(const std::string& target_folder, TXDRFileCollect
       const std::string name = XCore::IO::UniqueFileName(folder + item->Name);
       bool written = false;
       try {
-        written = !name.empty() && item->Blocks.SaveDataToFile(source, name);
+        written = !name.empty() && item->Blocks() && item->Blocks()->SaveDataToFile(source, name);
       } catch (const EXError& e) {
         // A vanished device (or cancel) ends the whole restore.
         if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;

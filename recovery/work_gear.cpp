@@ -36,10 +36,12 @@ bool jpeg_decodes(plat::TStream& source, const TXBlocks& blocks) {
 }
 
 bool same_files(TXDRFileCollection& files, const TXBlocks& blocks, const std::string& ext) {
-  const int n = files.Count();
-  for (int i = 0; i < n; ++i) {
+  plat::TMonitorLock hold(files);
+  for (int i = 0; i < files.Count(); ++i) {
     TXDRFileItem* item = files.Items(i);
-    if (item->Blocks.Equals(&blocks) && recovery::ascii_lower(item->Extension) == ext) return true;
+    if (item->Blocks() && item->Blocks()->Equals(&blocks) &&
+        recovery::ascii_lower(item->Extension) == ext)
+      return true;
   }
   return false;
 }
@@ -102,10 +104,10 @@ bool TXCustomDRThread::OpenSource() {
       data_->CloseSource();
       if (!DiskPath.empty()) {
         data_->Source = data_->DiskIO.get();
-        ok = data_->DiskIO->Open(DiskPath, xdaRead);
+        ok = data_->DiskIO->Open(DiskPath, xioRead);
         // Only an opened volume can lack a size; a failed open keeps its code.
         if (ok) {
-          TXCustomBufStream* s = data_->DiskIO->GetStream();
+          TXCustomBufStream* s = data_->DiskIO->Stream();
           if (DiskSize != 0) {
             data_->DiskIO->DiskInfo.DiskSize = DiskSize;
             s->SetSize(DiskSize);
@@ -117,7 +119,7 @@ bool TXCustomDRThread::OpenSource() {
         }
       } else {
         data_->Source = data_->FileIO.get();
-        ok = data_->FileIO->Open(ImagePath, xdaRead);
+        ok = data_->FileIO->Open(ImagePath, xioRead);
       }
     } else if (!SourceStream()) {
       XCore::Errors::SetFirstError(errOpen);
@@ -197,38 +199,39 @@ void TXCustomDRScanThread::Complete() { Progress().Complete(); }
 bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   if (!file.Blocks) return false;
   auto* aspect = plat::New<TXDRFoundFileAspect>();
-  TXDRFileItem& item = *aspect->Item;
+  TXDRFileItem& item = *aspect->Item();
   item.Name = file.Name;
   item.Extension = file.Extension;
   item.Created = file.Created;
   item.Modified = file.Modified;
   item.Accessed = file.Accessed;
-  item.Blocks.Assign(*file.Blocks);
+  item.Blocks()->Assign(*file.Blocks);
   if (file.Deleted)
-    item.SetDeletedEntry();
+    item.Status.SetDeletedEntry();
   else
-    item.SetLiveEntry();
+    item.Status.SetLiveEntry();
   Worker()->NotifyObservers(TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr));
   return true;
 }
 
 void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
   auto* aspect = AspectOf<TXDRFoundFileAspect>(notification);
-  if (!aspect || !aspect->Item) return;
+  if (!aspect || !aspect->Item()) return;
   TXDRData& data = *Data();
   if (!data.Files) return;
-  TXDRFileItem& found = *aspect->Item;
+  TXDRFileItem& found = *aspect->Item();
   const std::string ext = recovery::ascii_lower(found.Extension);
-  if (found.Blocks.Size() <= 0 || !data.Extensions.contains(ext)) return;
-  if (found.Has(drDeletedEntry) && data.Files->IndexOfBlocks(found.Blocks) >= 0) return;
-  TXDRFileItem* item = data.Files->Add();
-  item->AssignFrom(&found);
+  if (found.Size() <= 0 || !data.Extensions.contains(ext)) return;
+  if (found.Status.Contains(drDeletedEntry) && data.Files->IndexOfBlocks(*found.Blocks()) >= 0)
+    return;
+  TXDRFileItem* item = data.Files->AddCopy(found);
   if (item->Name.empty()) {
     ++FoundCount;
     char number[16];
     std::snprintf(number, sizeof number, "%06d", FoundCount);
     item->Name = number + found.Extension;
   }
+  TraceFileItem(*item);
   Worker()->Notify(
       TXNotification<TXDRAddFileAspect>::Make(plat::New<TXDRAddFileAspect>(item), nullptr));
 }
@@ -338,19 +341,20 @@ void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source,
       if (e > f) {
         auto* aspect = plat::New<TXDRFoundFileAspect>();
         TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
-        TXDRFileItem& item = *aspect->Item;
+        TXDRFileItem& item = *aspect->Item();
         item.PictureSize.Create(format->Width, format->Height);
-        item.SetScanValid();
+        item.Status.SetScanValid();
         item.Extension = format->DetectedExtension();
-        item.Blocks.AssignClipped(regions, regions.PositionOf(f), regions.PositionOf(e));
-        const bool duplicate = same_files(files, item.Blocks, recovery::ascii_lower(item.Extension));
+        TXBlocks& blocks = *item.Blocks();
+        blocks.AssignClipped(regions, regions.PositionOf(f), regions.PositionOf(e));
+        const bool duplicate = same_files(files, blocks, recovery::ascii_lower(item.Extension));
         if (!duplicate && number != 0) {
           // Thumbnails of the other formats come with the picture module.
-          item.SetThumbnailResult(false);
+          item.Status.SetThumbnailResult(false);
           worker.NotifyObservers(note);
         } else if (!duplicate) {
-          if (jpeg_decodes(source, item.Blocks)) {
-            item.SetThumbnailResult(true);
+          if (jpeg_decodes(source, blocks)) {
+            item.Status.SetThumbnailResult(true);
             worker.NotifyObservers(note);
             next = e + 1;
           }

@@ -23,7 +23,8 @@
 #include "recovery/byte_search.h"
 #include "recovery/fat_directory_pass.h"
 #include "recovery/scan_format.h"
-#include "recovery/work_seams.h"
+#include "recovery/found_files.h"
+#include "recovery/sources.h"
 
 class TXDREngine;
 class TXDRWorkerGear;
@@ -43,7 +44,7 @@ class TXDRData : public TXPersistent {
   TXBlocks UsedBlocks;
   // The extensions a run admits, lower case with their dot.
   std::set<std::string> Extensions;
-  TXStreamIO* Source = nullptr;         // FileIO, DiskIO or none
+  TXCustomDiskIO* Source = nullptr;     // FileIO, DiskIO or none
   TXDRFileCollection* Files = nullptr;  // the engine's, not owned
   // The start time while running, the elapsed time afterwards (days).
   double Duration = 0;
