@@ -1,5 +1,7 @@
 #include "core/disk_info.h"
 
+#include "core/string_utils.h"
+
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -15,48 +17,6 @@ std::string WithTrailingDelimiter(const std::string& path) {
 std::string WithoutTrailingDelimiter(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
-}
-
-std::string EscapeXml(const std::string& s) {
-  std::string out;
-  out.reserve(s.size());
-  for (char c : s) {
-    switch (c) {
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '&': out += "&amp;"; break;
-      case '\'': out += "&apos;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-  return out;
-}
-
-// One pass: "&amp;lt;" becomes "&lt;".
-std::string UnescapeXml(const std::string& s) {
-  static const struct {
-    const char* entity;
-    char c;
-  } kEntities[] = {{"&lt;", '<'}, {"&gt;", '>'}, {"&amp;", '&'}, {"&apos;", '\''}, {"&quot;", '"'}};
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    bool matched = false;
-    if (s[i] == '&') {
-      for (const auto& e : kEntities) {
-        const size_t n = std::char_traits<char>::length(e.entity);
-        if (s.compare(i, n, e.entity) == 0) {
-          out += e.c;
-          i += n;
-          matched = true;
-          break;
-        }
-      }
-    }
-    if (!matched) out += s[i++];
-  }
-  return out;
 }
 
 std::string Tag(const char* name, const std::string& value) {
@@ -92,24 +52,6 @@ int64_t ParseDecimal(const std::string& text, int64_t lo, int64_t hi) {
 }
 
 }  // namespace
-
-namespace core {
-
-std::string byte_size_text(double bytes) {
-  char buf[64];
-  if (bytes < 1024) {
-    std::snprintf(buf, sizeof buf, "%0.0f bytes", bytes);
-  } else if (bytes < 1024.0 * 1024) {
-    std::snprintf(buf, sizeof buf, "%0.2f KB", bytes / 1024);
-  } else if (bytes < 1024.0 * 1024 * 1024) {
-    std::snprintf(buf, sizeof buf, "%0.2f MB", bytes / (1024.0 * 1024));
-  } else {
-    std::snprintf(buf, sizeof buf, "%0.2f GB", bytes / (1024.0 * 1024 * 1024));
-  }
-  return buf;
-}
-
-}  // namespace core
 
 namespace XCore::IO::Disk {
 
@@ -171,8 +113,8 @@ std::string TXDiskInfoRecord::SaveToXML() const {
   std::string s = "<xml>\r\n";
   s += Tag("volume_serial", std::to_string(VolumeSerial));
   s += Tag("volume_max_length", std::to_string(MaxComponentLength));
-  s += Tag("volume_name", EscapeXml(VolumeName));
-  s += Tag("file_system", EscapeXml(FileSystemName));
+  s += Tag("volume_name", XCore::Strings::EscapeXml(VolumeName));
+  s += Tag("file_system", XCore::Strings::EscapeXml(FileSystemName));
   s += Tag("sector_size", std::to_string(BytesPerSector));
   s += Tag("cluster_size", std::to_string(ClusterSize));
   s += Tag("total_clusters", std::to_string(TotalClusters));
@@ -192,8 +134,8 @@ void TXDiskInfoRecord::LoadFromXML(const std::string& bytes) {
   if (TagText(bytes, "volume_serial", v)) VolumeSerial = static_cast<uint32_t>(ParseDecimal(v, 0, kUInt32Max));
   if (TagText(bytes, "volume_max_length", v))
     MaxComponentLength = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
-  if (TagText(bytes, "volume_name", v)) VolumeName = UnescapeXml(v);
-  if (TagText(bytes, "file_system", v)) FileSystemName = UnescapeXml(v);
+  if (TagText(bytes, "volume_name", v)) VolumeName = XCore::Strings::UnescapeXml(v);
+  if (TagText(bytes, "file_system", v)) FileSystemName = XCore::Strings::UnescapeXml(v);
   if (TagText(bytes, "sector_size", v)) BytesPerSector = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
   if (TagText(bytes, "cluster_size", v)) ClusterSize = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
   if (TagText(bytes, "total_clusters", v)) TotalClusters = ParseDecimal(v, kInt64Min, kInt64Max);
@@ -247,10 +189,10 @@ void TXDiskInfoRecord::Describe(std::vector<std::string>& lines) const {
   lines.push_back("Sectors per cluster: " + std::to_string(SectorsPerCluster));
   lines.push_back("Total clusters: " + std::to_string(TotalClusters));
   lines.push_back("Total space: " + std::to_string(TotalSize) + " " +
-                  core::byte_size_text(static_cast<double>(TotalSize)));
+                  XCore::Strings::ByteSizeText(static_cast<double>(TotalSize)));
   lines.push_back("Free clusters: " + std::to_string(FreeClusters));
   lines.push_back("Free space: " + std::to_string(FreeSize) + " " +
-                  core::byte_size_text(static_cast<double>(FreeSize)));
+                  XCore::Strings::ByteSizeText(static_cast<double>(FreeSize)));
   lines.push_back("DiskSize: " + std::to_string(DiskSize) + " " +
-                  core::byte_size_text(static_cast<double>(DiskSize)));
+                  XCore::Strings::ByteSizeText(static_cast<double>(DiskSize)));
 }

@@ -82,9 +82,3 @@ bool GetDriveGeometry(plat::TDiskGeometry& geometry, const std::string& device_p
 
 }  // namespace XCore::IO::Disk
 
-namespace core {
-
-// "1023 bytes", "1.00 KB", "1.50 MB", "1.00 GB".
-std::string byte_size_text(double bytes);
-
-}  // namespace core

@@ -73,7 +73,6 @@ TEST(DiskInfo, DescribeListsTheRecord) {
   EXPECT_EQ(lines[6], "");
   EXPECT_EQ(lines[11], "Total space: 1024 1.00 KB");
   EXPECT_EQ(lines[13], "Free space: 0 0 bytes");
-  EXPECT_EQ(core::byte_size_text(1073741824.0), "1.00 GB");
 }
 
 TEST(DiskInfo, ReadVolumeOfAFatImage) {
