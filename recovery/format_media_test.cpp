@@ -97,7 +97,7 @@ TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
   }
 }
 
-TEST(MovFormat, TheSpecifiedExampleEndsAt51023) {
+TEST(MovFormat, TheFileEndsAfterItsLastBoxAt51023) {
   const auto file = Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("moov", 1000, 1000),
                             BoxOfSize("mdat", 50000, 50000), std::vector<uint8_t>(64, 0)});
   Candidate cand(file);
