@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/aspects.h"
+#include "core/notification_kinds.h"
 #include "core/engine.h"
 
 class TXCVCoreApp;

@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/aspects.h"
+#include "core/notification_kinds.h"
 #include "platform/message_queue.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "core/aspects.h"
+#include "core/notification_kinds.h"
 #include "core/stream_containers.h"
 #include "platform/component.h"
 #include "platform/graphics.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/aspects.h"
+#include "core/notification_kinds.h"
 
 namespace {
 

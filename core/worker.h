@@ -16,7 +16,7 @@
 #include <mutex>
 #include <string>
 
-#include "core/aspects.h"
+#include "core/notification_kinds.h"
 #include "core/error_registry.h"
 #include "core/notifications.h"
 
