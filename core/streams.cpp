@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error_registry.h"
@@ -30,6 +31,13 @@ void FailureFrom(const plat::Exception& e, int32_t& code, int32_t& sub_code, boo
   }
   sub_code = e.OSError();
   code = plat::DeviceErrorCode(e.OSError(), seeking ? plat::TDeviceOp::Seek : plat::TDeviceOp::Read);
+}
+
+// a + b, held at the ends of the 64-bit range instead of wrapping.
+int64_t ClampedSum(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace
@@ -62,16 +70,16 @@ void TXStreamWrapper::SetSize(int64_t new_size) {
 
 TXCustomSubStream::TXCustomSubStream(plat::TStream* source, int64_t window_offset,
                                      int64_t window_size, uint8_t owns_source)
-    : TXStreamWrapper(source, owns_source), window_offset_(window_offset) {
+    : TXStreamWrapper(source, owns_source), window_offset_(std::max<int64_t>(window_offset, 0)) {
   SetSize(window_size);
 }
 
 void TXCustomSubStream::SetSize(int64_t new_size) {
   window_size_ = std::max<int64_t>(new_size, 0);
   if (source_) {
-    const int64_t source_size = source_->Size();
-    if (window_offset_ + window_size_ > source_size)
-      window_size_ = std::max<int64_t>(source_size - window_offset_, 0);
+    // Compared as room left, so that a window claimed near 2^63 bytes cannot wrap.
+    const int64_t room = std::max<int64_t>(source_->Size() - window_offset_, 0);
+    window_size_ = std::min(window_size_, room);
   }
 }
 
@@ -79,7 +87,7 @@ int64_t TXCustomSubStream::Read(void* buffer, int64_t count) {
   if (!source_) return 0;
   int64_t pos = source_->Position();
   if (pos < window_offset_) pos = source_->Seek(window_offset_, TSeekOrigin::soBeginning);
-  count = std::min(count, std::max<int64_t>(window_offset_ + window_size_ - pos, 0));
+  count = std::min(count, std::max<int64_t>(ClampedSum(window_offset_, window_size_) - pos, 0));
   if (count <= 0) return 0;
   return std::max<int64_t>(source_->Read(buffer, count), 0);
 }
@@ -88,11 +96,13 @@ int64_t TXCustomSubStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (!source_) return 0;
   switch (origin) {
     case TSeekOrigin::soBeginning:
-      return source_->Seek(window_offset_ + offset, TSeekOrigin::soBeginning) - window_offset_;
+      return source_->Seek(ClampedSum(window_offset_, offset), TSeekOrigin::soBeginning) -
+             window_offset_;
     case TSeekOrigin::soCurrent:
       return source_->Seek(offset, TSeekOrigin::soCurrent) - window_offset_;
     case TSeekOrigin::soEnd:
-      return source_->Seek(window_offset_ + window_size_ + offset, TSeekOrigin::soBeginning) -
+      return source_->Seek(ClampedSum(ClampedSum(window_offset_, window_size_), offset),
+                           TSeekOrigin::soBeginning) -
              window_offset_;
   }
   return 0;
@@ -176,8 +186,12 @@ void TXCustomBufStream::SetBufferSize(int32_t buffer_size) {
 int64_t TXCustomBufStream::Seek(int64_t offset, TSeekOrigin origin) {
   switch (origin) {
     case TSeekOrigin::soBeginning: position_ = std::min(offset, size_); break;
-    case TSeekOrigin::soCurrent: position_ = std::min(position_ + offset, size_); break;
-    case TSeekOrigin::soEnd: position_ = size_ - (offset < 0 ? -offset : offset); break;
+    case TSeekOrigin::soCurrent: position_ = std::min(ClampedSum(position_, offset), size_); break;
+    case TSeekOrigin::soEnd: {
+      const int64_t back = offset == INT64_MIN ? INT64_MAX : (offset < 0 ? -offset : offset);
+      position_ = size_ - std::min(back, size_);
+      break;
+    }
   }
   if (position_ < 0) position_ = 0;
   return position_;
