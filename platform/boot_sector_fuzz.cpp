@@ -30,6 +30,7 @@ class TFuzzVolume : public plat::TDeviceFile {
   int64_t Read(void* buffer, int64_t count, int&) override {
     const int64_t end = claimed_ < 0 ? size_ : std::max(size_, claimed_);
     const int64_t n = std::clamp<int64_t>(end - position_, 0, count);
+    if (n == 0) return 0;
     auto* out = static_cast<uint8_t*>(buffer);
     const int64_t from_data = std::clamp<int64_t>(size_ - position_, 0, n);
     if (from_data > 0) std::memcpy(out, data_ + position_, static_cast<size_t>(from_data));
