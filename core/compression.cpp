@@ -224,8 +224,15 @@ bool InRange(plat::TStream& stream, int64_t position, int64_t count) {
   return position < size && count <= size - position;
 }
 
-void Absorb(void* buffer, int64_t count) {
+// The target reads as zeros. A failure that left the error entry empty would
+// vanish here, so its code is recorded before the raise mask is asked.
+void Absorb(void* buffer, int64_t count, const plat::Exception& e) {
   std::memset(buffer, 0, static_cast<size_t>(count));
+  if (XCore::Errors::GetErrorCode() == errNone) {
+    int32_t code = errRead, sub_code = 0;
+    core::failure_from(e, false, code, sub_code);
+    XCore::Errors::ReplaceError(code == errNone ? errRead : code, sub_code);
+  }
   XCore::Errors::CheckError();
 }
 
@@ -246,8 +253,8 @@ bool SafeReadAt(plat::TStream& stream, int64_t position, void* buffer, int64_t c
   try {
     stream.Seek(position, plat::TSeekOrigin::soBeginning);
     stream.ReadBuffer(buffer, count);
-  } catch (const plat::Exception&) {
-    Absorb(buffer, count);
+  } catch (const plat::Exception& e) {
+    Absorb(buffer, count, e);
   }
   return true;
 }
@@ -256,8 +263,8 @@ bool SafeRead(plat::TStream& stream, void* buffer, int64_t count) {
   if (!InRange(stream, stream.Position(), count)) return false;
   try {
     stream.ReadBuffer(buffer, count);
-  } catch (const plat::Exception&) {
-    Absorb(buffer, count);
+  } catch (const plat::Exception& e) {
+    Absorb(buffer, count, e);
   }
   return true;
 }

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -73,6 +75,52 @@ TEST(SafeRead, AFailedReadGivesZerosUnlessTheRaiseMaskStopsIt) {
     EXPECT_EQ(e.Code(), errDeviceNotReady);
   }
   XCore::Errors::SetRaiseMask(uint64_t{0});
+  XCore::Errors::ClearError();
+}
+
+// A stream of 100 bytes whose reads raise the platform's read error with the
+// given errno, leaving the error entry as it was.
+class FailingStream : public plat::TStream {
+ public:
+  explicit FailingStream(int err) : err_(err) {}
+  int64_t Read(void*, int64_t) override { throw plat::EReadError("Stream read error", err_); }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, plat::TSeekOrigin) override { return offset; }
+  int64_t GetSize() override { return 100; }
+
+ private:
+  int err_;
+};
+
+// An absorbed read that left no code behind still records why: 44, or 11 for a
+// device that has gone, which the recovery engine's raise mask stops at.
+TEST(SafeRead, AnAbsorbedFailureWithoutACodeRecordsOne) {
+  struct Case {
+    int err;
+    int32_t want;
+    bool at;  // SafeReadAt, else SafeRead
+  };
+  const Case cases[] = {
+      {EIO, errRead, true},   {EIO, errRead, false}, {0, errRead, true},
+      {ENODEV, errDeviceNotReady, true}, {ENXIO, errDeviceNotReady, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "errno " << c.err << (c.at ? " at" : ""));
+    FailingStream s(c.err);
+    uint8_t buf[8];
+    std::fill(std::begin(buf), std::end(buf), 7);
+    XCore::Errors::ClearError();
+    EXPECT_TRUE(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), c.want);
+    EXPECT_EQ(std::count(std::begin(buf), std::end(buf), 0), 8);
+    XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+    XCore::Errors::ClearError();
+    if (c.want == errDeviceNotReady)
+      EXPECT_THROW(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8), EXError);
+    else
+      EXPECT_TRUE(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8));
+    XCore::Errors::SetRaiseMask(uint64_t{0});
+  }
   XCore::Errors::ClearError();
 }
 

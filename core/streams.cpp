@@ -16,14 +16,7 @@ uint32_t system_ticks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-}  // namespace core
-
-namespace {
-
-using plat::TSeekOrigin;
-
-// The framework code of a failed source read, taken from what it raised.
-void FailureFrom(const plat::Exception& e, int32_t& code, int32_t& sub_code, bool seeking) {
+void failure_from(const plat::Exception& e, bool seeking, int32_t& code, int32_t& sub_code) {
   if (const auto* x = dynamic_cast<const EXError*>(&e)) {
     code = x->Code();
     sub_code = XCore::Errors::GetErrorData().SubCode;
@@ -32,6 +25,12 @@ void FailureFrom(const plat::Exception& e, int32_t& code, int32_t& sub_code, boo
   sub_code = e.OSError();
   code = plat::DeviceErrorCode(e.OSError(), seeking ? plat::TDeviceOp::Seek : plat::TDeviceOp::Read);
 }
+
+}  // namespace core
+
+namespace {
+
+using plat::TSeekOrigin;
 
 // a + b, held at the ends of the 64-bit range instead of wrapping.
 int64_t ClampedSum(int64_t a, int64_t b) {
@@ -270,7 +269,7 @@ bool TXCustomBufStream::ReadSpan(int64_t offset, uint8_t* dest, int64_t count,
     if (done == count) return true;
     failure = {errRead, 0};
   } catch (const plat::Exception& e) {
-    FailureFrom(e, failure.Code, failure.SubCode, seeking);
+    core::failure_from(e, seeking, failure.Code, failure.SubCode);
   }
   return false;
 }
@@ -298,7 +297,7 @@ void TXCustomBufStream::FillBuffer() {
         failure = {errSeek, 0};
       }
     } catch (const plat::Exception& e) {
-      FailureFrom(e, failure.Code, failure.SubCode, seeking);
+      core::failure_from(e, seeking, failure.Code, failure.SubCode);
     }
   }
   if (!ok && expected > 0) RecoverWindow(expected, failure);
