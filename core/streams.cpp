@@ -1,7 +1,6 @@
 #include "core/streams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstring>
@@ -390,9 +389,7 @@ TXBufFileStream* TXBufFileStream::CreateFromFile(const std::string& file_name, u
     }
   }
   if (!file) {
-    const int32_t code = (err == ENOENT || err == ENOTDIR) ? errFileNotFound
-                         : (err == EACCES || err == EPERM) ? errFileAccessDenied
-                                                           : errOpen;
+    const int32_t code = plat::FileOpenErrorCode(err);
     XCore::Errors::SetFirstError(code, code == errOpen ? err : 0, file_name, eaRaise);
   }
   return plat::New<TXBufFileStream>(file, buffer_size, uint8_t{1});
@@ -412,7 +409,7 @@ TXBufDiskStream::TXBufDiskStream(const std::string& path, uint8_t /*access*/, in
     if (code == errDeviceNotReady || code == errAccessDenied)
       XCore::Errors::ReplaceError(code, 0, path, eaRaise);
     XCore::Errors::ReplaceError(errOpen, err, path, eaRecord);
-    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
+    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + plat::SystemErrorText(err), err);
   }
   if (!disk_info_.ReadVolume(path) || disk_info_.TotalSize == 0) disk_info_.ReadGeometry(device);
   SetBufferSize(std::max<int32_t>(buffer_size - buffer_size % 512, 512));

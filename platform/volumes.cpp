@@ -40,6 +40,14 @@ int32_t DeviceErrorCode(int err, TDeviceOp op, bool gone) {
   return kDeviceReadFailed;
 }
 
+int32_t FileOpenErrorCode(int err) {
+  if (err == ENOENT || err == ENOTDIR) return kFileNotFound;
+  if (err == EACCES || err == EPERM) return kFileAccessDenied;
+  return kDeviceOpenFailed;
+}
+
+std::string SystemErrorText(int err) { return std::strerror(err); }
+
 // --- geometry
 
 TDiskGeometry GeometryForSize(int64_t size, uint32_t sector_size) {

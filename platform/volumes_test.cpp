@@ -34,6 +34,10 @@ TEST(Volumes, ErrnoMapsToTheFrameworkCodesInOnePlace) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(plat::DeviceErrorCode(c.err, c.op, c.gone), c.want) << std::strerror(c.err);
+  const std::pair<int, int32_t> file_cases[] = {
+      {ENOENT, 31}, {ENOTDIR, 31}, {EACCES, 33}, {EPERM, 33}, {EISDIR, 4}, {EMFILE, 4}};
+  for (const auto& [err, want] : file_cases)
+    EXPECT_EQ(plat::FileOpenErrorCode(err), want) << std::strerror(err);
 }
 
 TEST(Volumes, GeometryMultipliesToTheExactSize) {
