@@ -286,9 +286,9 @@ bool ReadSettingsText(plat::TStream& stream, std::string& text) {
     }
     // Compressed: inflated into a capped buffer, and read as UTF-8 like the
     // uncompressed forms.
-    TXCappedMemoryStream inflated(kMaxSettingsText);
-    if (size <= 0 ||
-        !ZLib::ZReadStream(stream, inflated, true, 0, size, nullptr, eaRecord))
+    plat::TMemoryStream inflated;
+    TXCappedStream capped(&inflated, kMaxSettingsText);
+    if (size <= 0 || !ZLib::ZReadStream(stream, capped, true, 0, size, nullptr, eaRecord))
       return false;
     text.assign(reinterpret_cast<const char*>(inflated.Memory()),
                 static_cast<size_t>(inflated.Size()));
