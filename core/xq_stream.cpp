@@ -255,6 +255,8 @@ void TXRStream::SetMagics(uint16_t base_word) {
 }
 
 void TXRStream::Reset() {
+  window_.clear();
+  window_start_ = -1;
   open_header_.reset();
   stream_ = nullptr;
   own_file_.reset();
@@ -276,8 +278,26 @@ void TXRStream::Close() {
 }
 
 void TXRStream::ReadAt(int64_t offset, void* buffer, int64_t count) {
-  stream_->SetPosition(base_ + offset);
-  stream_->ReadBuffer(buffer, count);
+  const int64_t pos = base_ + offset;
+  // While only reading, the index walk's small reads (a link, the record
+  // behind it, a table) come from one window instead of a system call each.
+  if (CanWrite() || count > kReadWindow) {
+    stream_->SetPosition(pos);
+    stream_->ReadBuffer(buffer, count);
+    return;
+  }
+  if (window_start_ < 0 || pos < window_start_ ||
+      pos + count > window_start_ + static_cast<int64_t>(window_.size())) {
+    window_.resize(kReadWindow);
+    stream_->SetPosition(pos);
+    window_.resize(static_cast<size_t>(stream_->Read(window_.data(), kReadWindow)));
+    window_start_ = pos;
+    if (static_cast<int64_t>(window_.size()) < count) {
+      window_start_ = -1;
+      throw plat::EReadError("Stream read error");
+    }
+  }
+  std::memcpy(buffer, window_.data() + (pos - window_start_), static_cast<size_t>(count));
 }
 
 void TXRStream::WriteAt(int64_t offset, const void* buffer, int64_t count) {

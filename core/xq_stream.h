@@ -285,6 +285,9 @@ class TXRStream : public TXPersistent {
   plat::Owned<TXRHeaderObject> open_header_;
   int added_ = 0;
   int64_t write_pos_ = 0;  // where the open header's next resource goes
+  static constexpr int64_t kReadWindow = 4096;
+  std::vector<uint8_t> window_;
+  int64_t window_start_ = -1;
   int32_t last_read_count_ = 0;
 };
 
