@@ -454,22 +454,27 @@ bool TXRStreamFiler::SetIdentity(TXRStream& container) {
   return true;
 }
 
-bool TXRStreamFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
-  bool ok = true;
-  for (TXFilerGroup* g : Groups()) {
+namespace {
+
+// Every container group in order; the first that fails ends the walk with
+// its code in the error entry.
+bool EachGroup(TXFilerGroupList& groups, TXRStream& container, TXProgress* progress,
+               bool (TXRStreamFilerGroup::*step)(TXRStream&, TXProgress*)) {
+  for (TXFilerGroup* g : groups) {
     auto* group = dynamic_cast<TXRStreamFilerGroup*>(g);
-    if (group && !group->LoadFromContainer(container, progress)) ok = false;
+    if (group && !(group->*step)(container, progress)) return false;
   }
-  return ok;
+  return true;
+}
+
+}  // namespace
+
+bool TXRStreamFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
+  return EachGroup(Groups(), container, progress, &TXRStreamFilerGroup::LoadFromContainer);
 }
 
 bool TXRStreamFiler::SaveGroups(TXRStream& container, TXProgress* progress) {
-  bool ok = true;
-  for (TXFilerGroup* g : Groups()) {
-    auto* group = dynamic_cast<TXRStreamFilerGroup*>(g);
-    if (group && !group->SaveToContainer(container, progress)) ok = false;
-  }
-  return ok;
+  return EachGroup(Groups(), container, progress, &TXRStreamFilerGroup::SaveToContainer);
 }
 
 bool TXRStreamFiler::LoadFromStream(plat::TStream& stream, TXProgress* progress,

@@ -118,7 +118,8 @@ class TXRStreamFiler : public TXFiler {
 
   virtual bool CheckIdentity(TXRStream& container);
   virtual bool SetIdentity(TXRStream& container);
-  // Every TXRStreamFilerGroup in order; a group that fails fails the whole.
+  // Every TXRStreamFilerGroup in order; the first group that fails fails
+  // the whole, its code kept.
   virtual bool LoadGroups(TXRStream& container, TXProgress* progress);
   virtual bool SaveGroups(TXRStream& container, TXProgress* progress);
 
