@@ -117,7 +117,8 @@ std::string TXRGroupObject::Name() const { return core::short_name_text(Body.Nam
 
 bool TXRGroupObject::ReadData(TXRStream& owner) {
   data_->Clear();
-  TXCappedStream capped(data_.get(), owner.InflateCap);
+  // Group data is read with the index, for every group, so its cap is lower.
+  TXCappedStream capped(data_.get(), std::min(owner.InflateCap, TXRStream::kMaxGroupData));
   Valid = ZReadStreamCRC(*owner.Stream(), Body.DataCRC, capped, true,
                          owner.Base() + Offset + RecordSize(),
                          static_cast<int64_t>(Body.DataSize), nullptr, eaRecord);

@@ -171,6 +171,7 @@ class TXRStream : public TXPersistent {
   // What a resource or group's data may inflate to unless a caller asks for
   // less; beyond it the data counts as damaged.
   static constexpr int64_t kDefaultInflateCap = int64_t{512} << 20;
+  static constexpr int64_t kMaxGroupData = int64_t{64} << 20;
 
   TXRStream();
   ~TXRStream() override;
