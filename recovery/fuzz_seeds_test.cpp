@@ -44,8 +44,8 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
 
   seeds["jpeg"].push_back(JpegSkeleton({{0xE0, 14}, {0xDB, 65}, {0xC0, 15}, {0xC4, 30}, {0xDA, 10}}, 200));
   seeds["jpeg"].push_back(JpegSkeleton({{0xE1, 40}, {0xDA, 10}}, 20, false));
-  seeds["mrw"].push_back(MrwHeader(64, 30, 20, 12, 64));
-  seeds["mrw"].push_back(MrwHeader(64, 31, 21, 16, 64));
+  seeds["mrw"].push_back(MrwFile(30, 20, 12));
+  seeds["mrw"].push_back(MrwFile(31, 21, 16));
   seeds["avi"].push_back(AviFile(100, 108));
   seeds["mov"].push_back(Concat({FtypBox("mp42", {"isom", "mp41"}), BoxOfSize("moov", 16, 16),
                                  BoxOfSize("mdat", 32, 32), std::vector<uint8_t>(8, 0)}));

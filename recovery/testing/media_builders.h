@@ -17,7 +17,9 @@ struct TiffEntry {
   uint16_t tag;
   uint16_t type;
   uint32_t count;
-  uint32_t value;  // written as the type stores it in the entry (16-bit types left-justified)
+  // Written as the type stores it in the entry (16-bit types left-justified);
+  // two SHORTs in the entry: the first in the low half, the second in the high.
+  uint32_t value;
 };
 
 class TiffWriter {
@@ -44,10 +46,10 @@ class TiffWriter {
   std::vector<uint8_t> bytes_;
 };
 
-// An MRW header: "\0MRM", data offset, sensor width and height at 24 and 26,
-// bits per sample at 32. Padded to `size` bytes.
-std::vector<uint8_t> MrwHeader(uint32_t data_offset, uint16_t width, uint16_t height,
-                               uint8_t bits, size_t size = 64);
+// A Minolta raw file as the camera lays it out: the MRM block with its PRD
+// (sensor height and width, bits per sample) and WBG blocks, then the raw
+// data (12-bit samples packed, 16-bit ones whole) when `data` is set.
+std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool data = true);
 
 // A RIFF chunk of type "AVI " whose size field says `riff_size`; the bytes
 // are padded to `length`.
