@@ -240,7 +240,9 @@ TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_TRUE(h.rec->Added.empty());
   h.ini->Select({".jpg"});
-  // A failure on the main thread meanwhile is not the scan's.
+  // A failure on the main thread meanwhile is not the scan's (an earlier
+  // test may have left one there: start clean).
+  XCore::Errors::ClearError();
   XCore::Errors::SetFirstError(errFileNotFound);
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errFileNotFound);
