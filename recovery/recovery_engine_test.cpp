@@ -335,6 +335,65 @@ TEST(Restore, EqualNamesGetRunningNumbersAndUnwritableFilesFail) {
   EXPECT_TRUE(std::filesystem::exists(out.Path() + "/sub2/a1.jpg"));
 }
 
+TEST(Restore, NeverWritesOverOrThroughWhatIsAlreadyThere) {
+  plat::test::TTempDir out;
+  namespace fs = std::filesystem;
+  const Bytes data = recovery::testing::RandomBytes(4000, 9);
+  plat::TMemoryStream source;
+  recovery::testing::LoadStream(source, data);
+  std::ofstream(out.File("kept.jpg")) << "kept";
+  std::ofstream(out.File("outside.txt")) << "outside";
+  fs::create_symlink(out.File("nowhere.jpg"), out.File("dangling.jpg"));
+  fs::create_symlink(out.File("outside.txt"), out.File("link.jpg"));
+  TXDRFileCollection files;
+  for (const char* name : {"kept.jpg", "dangling.jpg", "link.jpg"}) {
+    TXDRFileItem* item = files.Add();
+    item->Name = name;
+    item->Blocks()->AddBlock(1000, 700);
+  }
+  auto worker = plat::MakeOwned<TXWorker>();
+  EXPECT_EQ(XDR::Work::R::RestoreFiles(out.Path(), files, source, *worker), 0);
+  const Bytes want(data.begin() + 1000, data.begin() + 1700);
+  for (const char* name : {"kept1.jpg", "dangling1.jpg", "link1.jpg"})
+    EXPECT_EQ(ReadFile(out.File(name)), want) << name;
+  EXPECT_EQ(ReadFile(out.File("kept.jpg")), Bytes({'k', 'e', 'p', 't'}));
+  EXPECT_EQ(ReadFile(out.File("outside.txt")).size(), 7u);
+  EXPECT_FALSE(fs::exists(out.File("nowhere.jpg")));
+  EXPECT_TRUE(fs::is_symlink(out.File("dangling.jpg")));
+}
+
+// Cancels its worker when a read reaches a position.
+class CancellingStream : public plat::TMemoryStream {
+ public:
+  IXWorker* worker = nullptr;
+  int64_t at = 0;
+  int64_t Read(void* buffer, int64_t count) override {
+    if (worker && Position() <= at && at < Position() + count) worker->Cancel();
+    return plat::TMemoryStream::Read(buffer, count);
+  }
+};
+
+TEST(Restore, CancelHalfWayStopsBeforeTheNextItemAndKeepsWhatWasWritten) {
+  plat::test::TTempDir out;
+  const Bytes data = recovery::testing::RandomBytes(4000, 5);
+  CancellingStream source;
+  recovery::testing::LoadStream(source, data);
+  auto worker = plat::MakeOwned<TXWorker>();
+  source.worker = worker.get();
+  source.at = 1500;  // inside the second file
+  TXDRFileCollection files;
+  for (int i = 0; i < 3; ++i) {
+    TXDRFileItem* item = files.Add();
+    item->Name = "f" + std::to_string(i) + ".bin";
+    item->Blocks()->AddBlock(1000 * i, 1000);
+  }
+  XDR::Work::R::RestoreFiles(out.Path(), files, source, *worker);
+  EXPECT_EQ(ReadFile(out.File("f0.bin")), Bytes(data.begin(), data.begin() + 1000));
+  EXPECT_EQ(ReadFile(out.File("f1.bin")), Bytes(data.begin() + 1000, data.begin() + 2000));
+  EXPECT_FALSE(std::filesystem::exists(out.File("f2.bin")));
+  EXPECT_TRUE(worker->GetCancelled());
+}
+
 // --- disk-image creation: a volume of nine 1024-byte clusters (no file
 // system: the cluster size comes from the drive's geometry, 2 sectors here).
 
