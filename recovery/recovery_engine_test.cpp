@@ -10,6 +10,8 @@
 #include <set>
 
 #include "core/english_texts.h"
+#include "core/string_utils.h"
+#include "platform/file_utils.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/media_builders.h"
@@ -470,6 +472,49 @@ TEST(DiskImage, FinishingEndsWithCodeFourteenAndNoTrailer) {
   EXPECT_EQ(r.code, 14);
   EXPECT_EQ(r.Written(), r.Expected({}, 5));
   EXPECT_EQ(r.h.Data().ImageFileError.Code, 14);
+}
+
+TEST(DiskImage, ATargetOnTheSourceIsRefusedWithNothingWritten) {
+  Harness h;
+  plat::test::TTempDir dir;
+  const std::string card = dir.File("card.img");
+  const Bytes volume = recovery::testing::RandomBytes(64 * 1024, 4);
+  plat::test::WriteFile(card, volume);
+  std::filesystem::create_symlink(card, dir.File("link.img"));
+  h.layer.AddFileDevice(card, card);
+  h.ChooseDisk(card, 0);
+  for (const std::string& target : {card, dir.File("link.img")}) {
+    h.Data().ImageFile = target;
+    EXPECT_EQ(h.Run<TXDRActionImageFile>(), errTargetOnSource) << target;
+    EXPECT_EQ(h.Data().ImageFileError.Code, errTargetOnSource);
+    EXPECT_EQ(ReadFile(card), volume);
+    ASSERT_FALSE(h.rec->Log.empty());
+    EXPECT_EQ(h.rec->Log.back(), XCore::Strings::SafeFormat(T(core::kTxtImageTargetOnSource), {target}));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(DiskImage, CancelMidCopyLeavesTheShorterImageUnderItsName) {
+  Harness h;
+  plat::test::TTempDir dir;
+  const Bytes volume = recovery::testing::RandomBytes(8 << 20, 9);
+  h.layer.AddDevice("/dev/sdw", volume);
+  const std::string image = dir.File("card.bin");
+  plat::test::WriteFile(image, Bytes(20000, 0x55));  // replaced only when the copy ends
+  h.layer.BeforeRead = [&](const std::string&, int64_t offset, int64_t) {
+    EXPECT_EQ(plat::FileSize(image), 20000);
+    if (offset >= (4 << 20)) h.Gear()->Worker()->Cancel();
+  };
+  h.ChooseDisk("/dev/sdw", 8 << 20);
+  h.Data().ImageFile = image;
+  EXPECT_EQ(h.Run<TXDRActionImageFile>(), 1);
+  h.layer.BeforeRead = nullptr;
+  const Bytes written = ReadFile(image);
+  ASSERT_GE(written.size(), 1u << 20);
+  ASSERT_LT(written.size(), volume.size());
+  EXPECT_EQ(written, Bytes(volume.begin(), volume.begin() + static_cast<long>(written.size())));
+  EXPECT_EQ(h.rec->Log.back(), T(core::kTxtImageCancelled));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(DiskImage, ASkipCountBelowOneCountsAsOne) {
