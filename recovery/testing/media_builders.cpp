@@ -110,6 +110,41 @@ std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool
   return b;
 }
 
+std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes) {
+  TiffWriter w(little_endian, 8);
+  w.Directory(8, {{256, kLong, 1, 64}, {257, kLong, 1, 32}, {273, kLong, 1, 200},
+                  {279, kLong, 1, strip_bytes}});
+  std::vector<uint8_t> strip(strip_bytes);
+  for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 13 + 5);
+  w.Raw(200, strip);
+  return w.Bytes();
+}
+
+std::vector<uint8_t> RawWithPreview(std::string_view make, const std::vector<uint8_t>& preview,
+                                    uint32_t raw_bytes, bool dng) {
+  TiffWriter w(true, 8);
+  const auto len = static_cast<uint32_t>(preview.size());
+  const uint32_t raw_at = 301 + len + 3;
+  std::vector<TiffEntry> ifd0 = {{271, kAscii, static_cast<uint32_t>(make.size() + 1), 160},
+                                 {330, kLong, 1, 220},
+                                 {513, kLong, 1, 301},
+                                 {514, kLong, 1, len}};
+  if (dng) ifd0.push_back({50706, kByte, 4, 0x00000401});
+  w.Directory(8, ifd0);
+  w.Text(160, make);
+  w.Directory(220, {{273, kLong, 1, raw_at}, {279, kLong, 1, raw_bytes}});
+  w.Raw(301, preview);
+  std::vector<uint8_t> raw(raw_bytes);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 29 + 1);
+  w.Raw(raw_at, raw);
+  return w.Bytes();
+}
+
+std::vector<uint8_t> QuickTimeFile(uint32_t moov_size, uint32_t mdat_size) {
+  return Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("moov", moov_size, moov_size),
+                 BoxOfSize("mdat", mdat_size, mdat_size)});
+}
+
 std::vector<uint8_t> AviFile(uint32_t riff_size, size_t length) {
   std::vector<uint8_t> b(std::max<size_t>(length, 12), 0);
   std::copy_n("RIFF", 4, b.begin());

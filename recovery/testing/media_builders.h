@@ -46,6 +46,19 @@ class TiffWriter {
   std::vector<uint8_t> bytes_;
 };
 
+// A plain TIFF: one directory with one strip of `strip_bytes` at 200; the
+// file ends with the strip.
+std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes);
+// A camera raw file: IFD0 names the maker and points at a JPEG preview
+// (tags 513 and 514, at offset 301) and at a sub-directory whose one strip of
+// `raw_bytes` follows the preview; `dng` adds the DNG version tag. The file
+// ends with the raw strip.
+std::vector<uint8_t> RawWithPreview(std::string_view make, const std::vector<uint8_t>& preview,
+                                    uint32_t raw_bytes, bool dng = false);
+// A QuickTime file: a 24-byte "ftyp" box of brand "qt  ", then "moov" and
+// "mdat" boxes of the given sizes.
+std::vector<uint8_t> QuickTimeFile(uint32_t moov_size, uint32_t mdat_size);
+
 // A Minolta raw file as the camera lays it out: the MRM block with its PRD
 // (sensor height and width, bits per sample) and WBG blocks, then the raw
 // data (12-bit samples packed, 16-bit ones whole) when `data` is set.
