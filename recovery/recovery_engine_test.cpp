@@ -19,6 +19,7 @@
 #include "recovery/disk_image_creation.h"
 #include "recovery/restore.h"
 #include "recovery/testing/fat_image_builder.h"
+#include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
 
 namespace {
@@ -153,7 +154,12 @@ struct Card {
     b.AddFile("DCIM/IMG_0001.JPG", live);
     b.AddFile("NOTES.TXT", recovery::testing::PatternBytes(3000, 3));
     b.AddFile("DCIM/IMG_0002.JPG", gone);
-    b.Delete("DCIM/IMG_0002.JPG");
+    // Deleted clips: one whose clusters still hold it, one whose clusters
+    // hold other bytes (its format check refuses it).
+    b.AddFile("DCIM/MOV_0001.AVI", recovery::testing::AviFile(4992, 5000));
+    b.AddFile("DCIM/MOV_0002.AVI", recovery::testing::RandomBytes(5000, 8));
+    for (const char* name : {"DCIM/IMG_0002.JPG", "DCIM/MOV_0001.AVI", "DCIM/MOV_0002.AVI"})
+      b.Delete(name);
     const int64_t size = static_cast<int64_t>(b.ReadImage().size());
     raw1_at = size - (4 << 20);
     raw2_at = size - (2 << 20) + 512;
@@ -177,7 +183,7 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   std::set<std::string> names;
   for (auto& [n, item] : files) names.insert(n);
   EXPECT_EQ(names, (std::set<std::string>{"IMG_0001.JPG", "!MG_0002.JPG", "IMG_0003.JPG",
-                                          "000001.jpg", "000002.jpg"}));
+                                          "!OV_0001.AVI", "000001.jpg", "000002.jpg"}));
   // Each announced once, in the order found.
   EXPECT_EQ(h.rec->Added.size(), static_cast<size_t>(h.Files().Count()));
   EXPECT_EQ(std::set<std::string>(h.rec->Added.begin(), h.rec->Added.end()), names);
@@ -186,6 +192,16 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   ASSERT_TRUE(files.count("000001.jpg"));
   EXPECT_TRUE(files["000001.jpg"]->Status.Contains(drScanValid));
   EXPECT_EQ(files["000001.jpg"]->Blocks()->First().Start, card.raw1_at);
+  // Pictures found either way keep their size and thumbnail; a clip has none
+  // to make.
+  struct Want { const char* name; TXSize size; bool picture; };
+  for (const Want& w : {Want{"IMG_0001.JPG", {64, 48}, true}, Want{"!MG_0002.JPG", {80, 40}, true},
+                        Want{"000001.jpg", {96, 64}, true}, Want{"!OV_0001.AVI", {0, 0}, false}}) {
+    ASSERT_TRUE(files.count(w.name)) << w.name;
+    EXPECT_TRUE(files[w.name]->Status.Contains(drThnValidated)) << w.name;
+    EXPECT_EQ(files[w.name]->PictureSize, w.size) << w.name;
+    EXPECT_EQ(files[w.name]->Thumbnail()->Width() > 0, w.picture) << w.name;
+  }
 
   // Milestones of the passes, in order, and the position never falls.
   const auto& p = h.rec->Progress;
