@@ -194,6 +194,7 @@ void TXCustomDRScanThread::Complete() { Progress().Complete(); }
 bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   if (!file.Blocks) return false;
   auto* aspect = plat::New<TXDRFoundFileAspect>();
+  const TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
   TXDRFileItem& item = *aspect->Item();
   item.Name = file.Name;
   item.Extension = file.Extension;
@@ -216,7 +217,7 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
     item.PictureSize.Create(format->Width, format->Height);
     XDR::Gears::Work::TakeThumbnail(*format, item, *source);
   }
-  Worker()->NotifyObservers(TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr));
+  Worker()->NotifyObservers(note);
   return true;
 }
 
