@@ -145,3 +145,19 @@ TEST(MovFormat, AStoppedWorkerEndsTheWalk) {
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
   EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
 }
+
+TEST(MovFormat, AHeaderCheckAlsoTakesAFirstBoxOfAnotherSize) {
+  // A 20-byte "ftyp" box: no carving signature, but a sound first box.
+  auto ftyp20 = Box("ftyp", {'q', 't', ' ', ' ', 0, 0, 2, 0, 'q', 't', ' ', ' '});
+  auto clip = Concat({ftyp20, BoxOfSize("mdat", 4000, 4000)});
+  Candidate cand(clip);
+  auto mov = TXDRScanFormatMOV::FormatClass().Create();
+  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
+  EXPECT_TRUE(mov->CheckHeader(cand.search, Candidate::P));
+  auto other = clip;
+  std::copy_n("ftyx", 4, other.begin() + 4);
+  Candidate foreign(other);
+  EXPECT_FALSE(mov->CheckHeader(foreign.search, Candidate::P));
+  Candidate random(RandomBytes(64, 4));
+  EXPECT_FALSE(mov->CheckHeader(random.search, Candidate::P));
+}
