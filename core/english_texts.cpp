@@ -18,6 +18,8 @@ constexpr TEnglishText kTexts[] = {
     {kTxtImageCancelled, "Cancelled. The disk image file is incomplete."},
     {kTxtImageDiskDisconnected, "The disk was disconnected."},
     {kTxtImageReconnectDisk, "Connect the disk again and start over."},
+    {kTxtImageTargetOnSource,
+     "The disk image file %s would lie on the disk it copies. Choose a folder on another drive."},
 
     {kTxtSlowDiskQuestion,
      "The disk reads very slowly and may be damaged.\r\n"

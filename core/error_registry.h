@@ -86,6 +86,7 @@ enum : int32_t {
   errWrite = 45,
   errIndexing = 46,
   errNoEndRecord = 47,
+  errTargetOnSource = 48,  // a file would be written onto the drive being read
   errNothingToFetch = -1,
   errNoServer = 1000,
   errServiceRefused = 1003,
