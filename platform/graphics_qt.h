@@ -5,10 +5,12 @@
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <utility>
 
 #include "platform/graphics.h"
+#include "platform/regions.h"
 
 namespace plat::detail {
 
@@ -40,6 +42,9 @@ bool HasGuiApplication();
 // The Qt font that draws a TFont: the pixel height taken from Height, the
 // face asked for first and the installed faces of its kind after it.
 QFont ToQFont(const TFont& font);
+
+// The pixels of a region, for window shapes and clipping.
+QRegion ToQRegion(const TRegion& region);
 
 // A window's painter lent to a canvas while its paint event runs: the window
 // layer binds it for the event's length; area is the window's client area.
