@@ -138,9 +138,13 @@ void EnsureGui() {
   });
   SetLoopWaitHook([](int32_t timeout_ms) {
     bridge->in_loop_wait = true;
+    // A bounded wait: the loop looks at its queue again at least this often,
+    // whatever becomes of a wake-up.
+    constexpr int32_t kLongestWait = 50;
+    if (timeout_ms < 0 || timeout_ms > kLongestWait) timeout_ms = kLongestWait;
     QTimer limit;
     limit.setSingleShot(true);
-    if (timeout_ms >= 0) limit.start(timeout_ms);
+    limit.start(timeout_ms);
     if (timeout_ms == 0)
       QCoreApplication::processEvents(QEventLoop::AllEvents);
     else
@@ -174,21 +178,6 @@ void DeleteWidget(QWidget* widget) {
   }
   delete widget;
 }
-
-QFont ToQFont(const TFont& font) {
-  QFont f(QString::fromStdString(font.Name()));
-  if (font.Height() < 0)
-    f.setPixelSize(std::max(1, -font.Height()));
-  else if (font.Height() > 0)
-    f.setPixelSize(std::max(1, font.Height() * 3 / 4));  // cell height: less the leading
-  f.setBold(font.Style() & fsBold);
-  f.setItalic(font.Style() & fsItalic);
-  f.setUnderline(font.Style() & fsUnderline);
-  f.setStrikeOut(font.Style() & fsStrikeOut);
-  return f;
-}
-
-QColor ToQColor(TColor color) { return QColor::fromRgba(ToArgb(color)); }
 
 LRESULT Deliver(TControl* control, UINT msg, WPARAM wparam, LPARAM lparam) {
   try {
@@ -610,21 +599,21 @@ void TControl::DefaultHandler(TMessage& message) {
       painter.fillRect(QRect(0, 0, width_, height_), detail::ToQColor(color_));
       return;
     }
-    // Painted through the canvas of a bitmap the size of the control.
+    // Painted through the control's canvas, bound to the window's painter
+    // for the length of the event.
     TCanvas& canvas = PaintCanvas();
+    detail::TCanvasBinding binding(canvas, painter, Rect(0, 0, width_, height_));
+    canvas.Font.Assign(&font_);
     canvas.Brush.Color = color_;
     canvas.Brush.Style = TBrushStyle::bsSolid;
     canvas.FillRect(Rect(0, 0, width_, height_));
     Paint();
-    painter.drawImage(0, 0, paint_buffer_->Image());
   }
 }
 
 TCanvas& TControl::PaintCanvas() {
-  if (!paint_buffer_) paint_buffer_ = MakeOwned<TBitmap>();
-  if (paint_buffer_->Width() != std::max(1, width_) || paint_buffer_->Height() != std::max(1, height_))
-    paint_buffer_->SetSize(std::max(1, width_), std::max(1, height_));
-  return paint_buffer_->Canvas();
+  if (!canvas_) canvas_ = MakeOwned<TCanvas>();
+  return *canvas_;
 }
 
 void TControl::Invalidate() {
@@ -778,7 +767,7 @@ void TControl::CMColorChanged(TMessage&) {
 void TControl::CMParentFontChanged(TMessage&) {
   if (!parent_font_ || !parent_) return;
   font_changing_ = true;
-  font_.Assign(parent_->Font());
+  font_.Assign(&parent_->Font());
   font_changing_ = false;
 }
 
@@ -1215,6 +1204,3 @@ TCustomControl::~TCustomControl() = default;
 
 }  // namespace plat
 
-// fontconfig keeps its configuration and caches for the life of the process;
-// the leak checker of the sanitized test build is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }

@@ -239,8 +239,7 @@ class TControl : public TComponent {
   virtual void DestroyWidget();
   // Painting a windowless control (the widget's paint event).
   virtual void Paint() {}
-  // The canvas Paint draws on (a bitmap the size of the control, shown when
-  // painting ends).
+  // The canvas Paint draws on: bound to the window while it paints.
   TCanvas& PaintCanvas();
   // The window manager changed the window's state (SC_MINIMIZE, SC_MAXIMIZE
   // or SC_RESTORE); a form decides, and undoes what it refuses.
@@ -270,7 +269,7 @@ class TControl : public TComponent {
   // widget reports clicks itself); painting through Paint.
   bool click_events_ = true;
   bool self_painted_ = false;
-  Owned<TBitmap> paint_buffer_;
+  Owned<TCanvas> canvas_;
 
  private:
   friend class TWinControl;

@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include "platform/controls.h"
+#include "platform/graphics_qt.h"
 
 namespace plat::detail {
 
@@ -30,9 +31,6 @@ void AttachWidget(QWidget* widget, TControl* control);
 // Deletes a widget of ours; while the widget is inside one of its own event
 // handlers it is hidden and deleted after the handler.
 void DeleteWidget(QWidget* widget);
-
-QFont ToQFont(const TFont& font);
-QColor ToQColor(TColor color);
 
 // Delivers a message from the toolkit; an exception never crosses the toolkit
 // (it goes to the application's handler). Answers the result.

@@ -148,11 +148,13 @@ TModalResult TCustomForm::ShowModal() {
         if (IsWindow(me) && modal_ && ModalHook()) ModalHook()(*this);
       });
     }
-    RunMessageLoopUntil([this, &app] {
-      if (app.Terminated() || !modal_) return true;
+    bool closed = false;  // the loop may ask again after the last answer
+    RunMessageLoopUntil([this, &app, &closed] {
+      if (closed || app.Terminated() || !modal_) return true;
       if (modal_result_ == mrNone) return false;
       CloseModal();
-      return modal_result_ != mrNone;
+      closed = modal_result_ != mrNone;
+      return closed;
     });
   } catch (...) {
     modal_ = false;

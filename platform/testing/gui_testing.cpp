@@ -11,6 +11,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/controls_qt.h"
+#include "platform/testing/gui_application.h"
 
 namespace plat::testing {
 
@@ -38,6 +39,7 @@ void SendMouse(TControl& control, QEvent::Type type, Qt::MouseButton button, int
 }  // namespace
 
 bool PumpUntil(const std::function<bool()>& done, int deadline_ms) {
+  test::EnsureGuiApplication();
   detail::EnsureGui();
   bool timed_out = false;
   const uintptr_t timer = SetThreadTimer(deadline_ms, [&](uintptr_t) { timed_out = true; }, true);
@@ -156,6 +158,7 @@ void GrabControl(TControl& control, TBitmap& into) {
 }
 
 void ResetApplication() {
+  test::EnsureGuiApplication();
   detail::SetModalHook(nullptr);
   Application().ResetTerminate();
 }
