@@ -405,6 +405,7 @@ int g_plain_calls = 0;
 void Plain() { ++g_plain_calls; }
 
 TEST(Types, AnyProcedureIsFoundByCodeAndObject) {
+  g_plain_calls = 0;
   Listener a, b;
   const TXAnyProcedure pa = TXAnyProcedure::Of<&Listener::Hear>(&a);
   const TXAnyProcedure pb = TXAnyProcedure::Of<&Listener::Hear>(&b);
