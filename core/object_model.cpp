@@ -141,8 +141,12 @@ void TXManagedObject::AfterConstruction() {
 }
 
 void TXManagedObject::BeforeDestruction() {
+  // Only a destruction that is asked for checks the count: an object whose
+  // creation failed may still hold its initial reference.
+  const bool asked = state_ == core::osAlive;
   state_ = core::osDestroying;
-  if (ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
+    InterfaceDestructionError();
   TXObject::BeforeDestruction();
 }
 
@@ -194,8 +198,10 @@ void TXManagedPersistent::AfterConstruction() {
 }
 
 void TXManagedPersistent::BeforeDestruction() {
+  const bool asked = State() == core::osAlive;  // as in TXManagedObject
   TXPersistent::BeforeDestruction();
-  if (ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
+    InterfaceDestructionError();
 }
 
 void TXManagedPersistent::AssignInterface(plat::IInterface* source) {

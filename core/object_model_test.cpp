@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/error_registry.h"
+
 namespace {
 
 std::vector<std::string> g_trace;
@@ -62,6 +64,45 @@ TEST(ManagedObject, FreeingACountedObjectThatIsStillReferencedRaises) {
     EXPECT_STREQ(e.what(), "Interface Destruction Error");
   }
   EXPECT_EQ(obj->_Release(), 0);  // frees it
+}
+
+// The clean-up after a failed creation does not ask for the count: the
+// initial reference may still be there.
+TEST(ManagedObject, ACountedObjectWhoseCreationFailsIsFreed) {
+  struct TFailing : TCounted {
+    explicit TFailing(bool after_inherited) : after_inherited_(after_inherited) {}
+    void AfterConstruction() override {
+      if (after_inherited_) TCounted::AfterConstruction();
+      throw plat::EInvalidOperation("no start");
+    }
+    bool after_inherited_;
+  };
+  for (bool after_inherited : {false, true}) {
+    TCounted::freed = 0;
+    try {
+      plat::Finish(new TFailing(after_inherited));
+      FAIL();
+    } catch (const plat::EInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), "no start");
+    }
+    EXPECT_EQ(TCounted::freed, 1) << after_inherited;
+  }
+}
+
+TEST(ManagedObject, AnOwnedCountedObjectStillReferencedIsRecordedAndKept) {
+  XCore::Errors::Startup();
+  TCounted::freed = 0;
+  plat::IRef<IXThreadable> ref;
+  {
+    auto owned = plat::MakeOwned<TCounted>(core::rcCounted);
+    ref = owned.get();
+  }
+  EXPECT_EQ(XCore::Errors::GetErrorData().ToText(), "3 0 Interface Destruction Error");
+  EXPECT_EQ(TCounted::freed, 0);
+  ref = nullptr;
+  EXPECT_EQ(TCounted::freed, 1);
+  XCore::Errors::ResetForTesting();
+  plat::SetFreeErrorHandler(nullptr);
 }
 
 TEST(ManagedObject, AnswersItsInterfacesById) {
@@ -405,6 +446,7 @@ int g_plain_calls = 0;
 void Plain() { ++g_plain_calls; }
 
 TEST(Types, AnyProcedureIsFoundByCodeAndObject) {
+  g_plain_calls = 0;
   Listener a, b;
   const TXAnyProcedure pa = TXAnyProcedure::Of<&Listener::Hear>(&a);
   const TXAnyProcedure pb = TXAnyProcedure::Of<&Listener::Hear>(&b);

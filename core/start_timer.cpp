@@ -1,7 +1,5 @@
 #include "core/start_timer.h"
 
-#include "core/startup.h"
-
 namespace XCore::Timers {
 
 namespace {
@@ -15,9 +13,6 @@ plat::TComponent& Owner() {
   return *g_owner;
 }
 
-const XCore::Startup::TXUnitRegistration unit(
-    XCore::Startup::stApp, "XCore.Timers", nullptr, [] { plat::FreeAndNil(g_owner); });
-
 }  // namespace
 
 TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
@@ -28,6 +23,8 @@ TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
   t->SetEnabled(true);
   return t;
 }
+
+void FinalizeUnit() { plat::FreeAndNil(g_owner); }
 
 int PendingStartTimers() { return g_owner ? g_owner->ComponentCount() : 0; }
 

@@ -25,5 +25,7 @@ namespace XCore::Timers {
 TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method);
 // How many such timers wait.
 int PendingStartTimers();
+// Unit shut-down: frees the timers still waiting.
+void FinalizeUnit();
 
 }  // namespace XCore::Timers

@@ -1,5 +1,7 @@
 #include "platform/object.h"
 
+#include <fmt/format.h>
+
 #include <map>
 #include <shared_mutex>
 
@@ -84,6 +86,44 @@ TObject::~TObject() { delete monitor_.load(std::memory_order_acquire); }
 void TObject::Free() {
   BeforeDestruction();
   delete this;
+}
+
+namespace {
+
+void WriteFreeError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    fmt::print(stderr, "Error while freeing an object: {}\n", e.what());
+  } catch (...) {
+    fmt::print(stderr, "Error while freeing an object\n");
+  }
+}
+
+std::atomic<TFreeErrorHandler> g_free_error_handler{nullptr};
+
+}  // namespace
+
+TFreeErrorHandler SetFreeErrorHandler(TFreeErrorHandler handler) {
+  return g_free_error_handler.exchange(handler, std::memory_order_acq_rel);
+}
+
+void ReportFreeError(std::exception_ptr error) noexcept {
+  TFreeErrorHandler handler = g_free_error_handler.load(std::memory_order_acquire);
+  try {
+    (handler ? handler : &WriteFreeError)(error);
+  } catch (...) {
+    // A handler that raises has nowhere to go either.
+  }
+}
+
+void Freer::operator()(TObject* obj) const noexcept {
+  if (!obj) return;
+  try {
+    obj->Free();
+  } catch (...) {
+    ReportFreeError(std::current_exception());
+  }
 }
 
 void TObject::MonitorEnter() const {

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -98,8 +99,27 @@ class TObject {
   mutable std::atomic<std::recursive_mutex*> monitor_{nullptr};
 };
 
+// What becomes of an exception that freeing raises where it cannot pass on:
+// at the end of an owning pointer, or in the clean-up after a failed
+// creation. The default writes it to the standard error; the framework's
+// error registry records it in the thread's error entry.
+using TFreeErrorHandler = void (*)(std::exception_ptr error);
+// Answers the handler it replaces; none restores the default.
+TFreeErrorHandler SetFreeErrorHandler(TFreeErrorHandler handler);
+void ReportFreeError(std::exception_ptr error) noexcept;
+
+// Owning pointer whose deleter runs the destruction protocol. It ends inside
+// destructors, so what Free raises is reported, not passed on.
+struct Freer {
+  void operator()(TObject* obj) const noexcept;
+};
+template <class T>
+using Owned = std::unique_ptr<T, Freer>;
+
 // Runs the creation protocol on an object whose constructors have finished.
-// When a hook raises, the object is destroyed and the exception passes on.
+// When a hook raises, the object is destroyed (after AfterConstruction with
+// its destruction hooks, since every constructor ran) and the exception
+// passes on.
 template <class T>
 T* Finish(T* obj) {
   try {
@@ -109,7 +129,13 @@ T* Finish(T* obj) {
     delete obj;
     throw;
   }
-  obj->AfterConstruction();
+  try {
+    obj->AfterConstruction();
+  } catch (...) {
+    // An object still referenced refuses, and stays with its references.
+    Freer()(obj);
+    throw;
+  }
   return obj;
 }
 
@@ -135,15 +161,6 @@ void FreeAndNil(T*& obj) {
   obj = nullptr;
   if (o) o->Free();
 }
-
-// Owning pointer whose deleter runs the destruction protocol.
-struct Freer {
-  void operator()(TObject* obj) const {
-    if (obj) obj->Free();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
 
 template <class T, class... Args>
 Owned<T> MakeOwned(Args&&... args) {
