@@ -1,6 +1,5 @@
 #include "ui/window_utils.h"
 
-#include "core/startup.h"
 #include "platform/graphics.h"
 #include "platform/system_metrics.h"
 
@@ -20,9 +19,6 @@ plat::TCanvas& Scratch() {
   }
   return g_scratch->Canvas();
 }
-
-const XCore::Startup::TXUnitRegistration unit(XCore::Startup::stWindowUtils, "window utilities (text and captions)",
-                                              &InitializeWindowUnit, &FinalizeWindowUnit);
 
 }  // namespace
 

@@ -21,7 +21,8 @@ void TextExtentInFont(const std::string& text, const plat::TFont& font, int& wid
 int CaptionButtonWidth();
 
 // Unit start-up and shut-down: reads the caption-button width and makes the
-// scratch bitmap; frees it at the end. (Main thread.)
+// scratch bitmap; frees it at the end. A program with windows adds these to
+// the start-up table at the window utilities' step. (Main thread.)
 void InitializeWindowUnit();
 void FinalizeWindowUnit();
 
