@@ -1,5 +1,7 @@
 #include "ui/window_utils.h"
 
+#include "platform/cursors.h"
+#include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/system_metrics.h"
 
@@ -36,6 +38,21 @@ void TextExtentInFont(const std::string& text, const plat::TFont& font, int& wid
   height = size.cy;
 }
 
+plat::TPoint ClientOriginInParent(const plat::TControl& control) {
+  const plat::TPoint origin = control.ClientOrigin();
+  if (!control.Parent()) return origin;
+  return control.Parent()->ScreenToClient(origin);
+}
+
+plat::TPoint ClientToWindowPoint(const plat::TControl& form, plat::TPoint point) {
+  // The window's corner on the screen: its position, in its parent's client
+  // coordinates when it has one.
+  plat::TPoint corner{form.Left(), form.Top()};
+  if (form.Parent()) corner = form.Parent()->ClientToScreen(corner);
+  const plat::TPoint origin = form.ClientOrigin();
+  return {point.X + origin.X - corner.X, point.Y + origin.Y - corner.Y};
+}
+
 int CaptionButtonWidth() {
   if (g_caption_width == 0) {
     plat::TNonClientMetrics metrics;
@@ -49,6 +66,9 @@ void InitializeWindowUnit() {
   g_caption_width = 0;
   CaptionButtonWidth();
   Scratch();
+  plat::Screen().SetCursors(crXHandMove, plat::CursorShape(plat::TCursorShape::csOpenHand));
+  plat::Screen().SetCursors(crXHandPoint, plat::CursorShape(plat::TCursorShape::csPointingHand));
+  plat::Screen().SetCursors(crXPick, plat::CursorShape(plat::TCursorShape::csCross));
 }
 
 void FinalizeWindowUnit() { g_scratch.reset(); }

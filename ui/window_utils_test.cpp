@@ -5,8 +5,11 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/cursors.h"
+#include "platform/forms.h"
 #include "platform/process.h"
 #include "platform/screen.h"
+#include "platform/std_controls.h"
 #include "platform/system_metrics.h"
 #include "platform/testing/gui_application.h"
 
@@ -92,6 +95,38 @@ TEST(WindowUtils, TextAndResolutionIgnoreQtsScaleFactor) {
   unsetenv("CORVANE_EXPECTED_EXTENT");
   ASSERT_GT(child, 0);
   EXPECT_EQ(plat::WaitForProcess(child), 0);
+}
+
+TEST(WindowUtils, OriginsConvertBetweenControlParentAndWindow) {
+  plat::test::EnsureGuiApplication();
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
+  form->SetBounds(200, 100, 400, 300);
+  auto* panel = plat::New<plat::TWinControl>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 20, 200, 100);
+  auto* button = plat::New<plat::TButton>(form.get());
+  button->SetParent(panel);
+  button->SetBounds(5, 7, 75, 23);
+
+  EXPECT_EQ(ClientOriginInParent(*button), (plat::TPoint{5, 7}));
+  EXPECT_EQ(ClientOriginInParent(*panel), (plat::TPoint{10, 20}));
+  const plat::TPoint screen = form->ClientOrigin();
+  EXPECT_EQ(ClientOriginInParent(*form), screen);
+
+  // The client area starts where the window does once the frame is counted.
+  const plat::TPoint at = ClientToWindowPoint(*form, {3, 4});
+  EXPECT_EQ(at.X - 3, screen.X - form->Left());
+  EXPECT_EQ(at.Y - 4, screen.Y - form->Top());
+}
+
+TEST(WindowUtils, StartUpInstallsTheHandAndPickCursors) {
+  plat::test::EnsureGuiApplication();
+  InitializeWindowUnit();
+  EXPECT_EQ(plat::Screen().Cursors(crXHandMove), plat::CursorShape(plat::TCursorShape::csOpenHand));
+  EXPECT_EQ(plat::Screen().Cursors(crXHandPoint), plat::CursorShape(plat::TCursorShape::csPointingHand));
+  EXPECT_EQ(plat::Screen().Cursors(crXPick), plat::CursorShape(plat::TCursorShape::csCross));
+  EXPECT_NE(plat::CursorShape(plat::TCursorShape::csOpenHand), plat::CursorShape(plat::TCursorShape::csCross));
+  FinalizeWindowUnit();
 }
 
 }  // namespace
