@@ -174,7 +174,7 @@ std::vector<Line> LayOut(const QFontMetrics& metrics, const QString& text, int w
 }  // namespace
 
 int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned format) {
-  if (text.empty() || !detail::HasGuiApplication()) {
+  if (!detail::HasGuiApplication()) {
     if (format & DT_CALCRECT) {
       rect.Right = rect.Left;
       rect.Bottom = rect.Top;
@@ -183,8 +183,16 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned for
   }
   const QFont font = detail::ToQFont(canvas.Font);
   const QFontMetrics metrics(font);
-  const std::vector<Line> lines = LayOut(metrics, QString::fromStdString(text), rect.Width(), format);
   const int line_height = metrics.height() + ((format & DT_EXTERNALLEADING) ? metrics.leading() : 0);
+  if (text.empty()) {
+    // No line at all, except that a single line keeps its height.
+    if (format & DT_CALCRECT) {
+      rect.Right = rect.Left;
+      rect.Bottom = rect.Top + ((format & DT_SINGLELINE) ? line_height : 0);
+    }
+    return line_height;
+  }
+  const std::vector<Line> lines = LayOut(metrics, QString::fromStdString(text), rect.Width(), format);
   const int height = line_height * static_cast<int>(lines.size());
 
   if (format & DT_CALCRECT) {

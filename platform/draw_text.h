@@ -50,7 +50,8 @@ inline constexpr unsigned DT_PREFIXONLY = 0x200000;
 //   single line down. DT_RTLREADING reads the text right to left.
 // - DT_CALCRECT draws nothing: rect's right moves to the end of the widest
 //   line and its bottom to the end of the last.
-// Empty text is 0 high. Text is clipped to rect unless DT_NOCLIP.
+// Empty text measures 0 high, or one line with DT_SINGLELINE (the answer is
+// a line's height either way). Text is clipped to rect unless DT_NOCLIP.
 int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned format);
 
 }  // namespace plat

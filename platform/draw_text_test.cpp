@@ -71,10 +71,14 @@ TEST_F(DrawTextTest, HeightGrowsWithTextAtAFixedWidth) {
   EXPECT_GT(Measure("Unrecoverable", DT_WORDBREAK | DT_EDITCONTROL, 20).Height(), line);
 }
 
-TEST_F(DrawTextTest, EmptyTextTakesNoSpace) {
-  const TRect r = Measure("", DT_WORDBREAK);
-  EXPECT_EQ(r.Width(), 0);
-  EXPECT_EQ(r.Height(), 0);
+TEST_F(DrawTextTest, EmptyTextIsNoLineUnlessSingleLine) {
+  const int line = Measure("Photos", 0).Height();
+  for (unsigned format : {0u, DT_WORDBREAK, DT_SINGLELINE}) {
+    TRect r = Rect(5, 5, 100, 100);
+    EXPECT_EQ(DrawText(Canvas(), "", r, format | DT_CALCRECT), line);
+    EXPECT_EQ(r.Width(), 0);
+    EXPECT_EQ(r.Height(), format == DT_SINGLELINE ? line : 0);
+  }
 }
 
 TEST_F(DrawTextTest, AmpersandMarksTheAcceleratorUnlessNoPrefix) {
