@@ -352,6 +352,7 @@ void TControl::RegisterHandlers() {
   OnMessage<&TControl::CMParentColorChanged, TControl>(CM_PARENTCOLORCHANGED);
   OnMessage<&TControl::CMMouseEnter, TControl>(CM_MOUSEENTER);
   OnMessage<&TControl::CMMouseLeave, TControl>(CM_MOUSELEAVE);
+  OnMessage<&TControl::WMContextMenu, TControl>(WM_CONTEXTMENU);
   for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
                  WM_MOUSEMOVE})
     OnMessage<&TControl::MouseMessage, TControl>(m);
@@ -378,6 +379,8 @@ TControl::~TControl() {
 void TControl::Construct() {
   static const bool registered = (RegisterHandlers(), TWinControl::RegisterHandlers(), true);
   (void)registered;
+  // Fonts and measures need the toolkit's application, windows or not.
+  detail::EnsureGui();
   TComponent::Construct();
   font_.SetPixelsPerInch(ScreenPixelsPerInchY());
   font_.OnChange = TNotifyEvent::Of<&TControl::FontChanged>(this);
@@ -783,6 +786,16 @@ void TControl::CMMouseEnter(TMessage&) {
 
 void TControl::CMMouseLeave(TMessage&) {
   if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::WMContextMenu(TMessage& m) {
+  if (!popup_menu_) {
+    // The parent's menu serves its children that have none.
+    if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+    return;
+  }
+  detail::ShowPopupMenu(popup_menu_, this, detail::LoWordX(m.LParam), detail::HiWordY(m.LParam));
+  m.Result = 1;
 }
 
 void TControl::MouseMessage(TMessage& m) {
