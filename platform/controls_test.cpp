@@ -11,6 +11,7 @@
 #include "platform/std_controls.h"
 #include "platform/testing/gui_testing.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace plat {
@@ -255,6 +256,26 @@ TEST_F(Controls, ReleaseInItsOwnClickFreesTheFormAfterTheHandler) {
   testing::Click(*button);
   EXPECT_EQ(h.runs, 1);
   testing::PumpUntil([&] { return w->removed == 1; });
+}
+
+TEST_F(Controls, AFormFreedInItsOwnButtonsClickLosesItsWindowsAfterTheHandler) {
+  auto* form = New<TForm>(nullptr);
+  auto* button = New<TButton>(form);
+  button->SetParent(form);
+  form->Show();
+  Owned<TWatcher> w(New<TWatcher>());
+  w->Watch(form);
+  struct Handler {
+    TForm* form;
+    void Click(TObject*) { form->Free(); }
+  } h{form};
+  button->OnClick = TNotifyEvent::Of<&Handler::Click>(&h);
+  QPointer<QWidget> widget(button->WidgetOrNull());
+  testing::Click(*button);
+  EXPECT_EQ(w->removed, 1);
+  EXPECT_TRUE(widget);  // its own mouse handler was still running
+  testing::PumpFor(20);
+  EXPECT_FALSE(widget);
 }
 
 TEST_F(Controls, AWindowManagerCloseHidesTheForm) {
