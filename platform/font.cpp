@@ -90,8 +90,14 @@ void TFont::SetLogFont(const TLogFont& font) {
 }
 
 void TFont::Assign(TPersistent* source) {
-  auto* other = dynamic_cast<TFont*>(source);
-  if (!other) return TPersistent::Assign(source);
+  if (auto* other = dynamic_cast<TFont*>(source))
+    Assign(*other);
+  else
+    TPersistent::Assign(source);
+}
+
+void TFont::Assign(const TFont& source) {
+  const TFont* other = &source;
   if (other == this) return;
   name_ = other->name_;
   height_ = other->ppi_ == ppi_ ? other->height_ : MulDiv(other->height_, ppi_, other->ppi_);

@@ -80,6 +80,7 @@ class TFont : public TPersistent {
   // Takes name, height, style, colour, charset and pitch of another font,
   // converting the height when the resolutions differ; one OnChange.
   void Assign(TPersistent* source) override;
+  void Assign(const TFont& source);
   bool Equals(const TFont& other) const;
 
   TNotifyEvent OnChange;
