@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <unordered_map>
 
 #include "platform/controls_qt.h"
@@ -31,8 +32,34 @@ class TControlBridge : public QObject {
 
   std::atomic<bool> drain_posted{false};
   bool in_loop_wait = false;
-  std::map<QWidget*, int> busy;  // widgets inside their own event handlers
-  std::vector<QPointer<QWidget>> doomed;  // deleted when their handler ends
+  // Widgets whose events are being handled, innermost last; a widget freed
+  // meanwhile (or whose child is) goes only once they are done.
+  std::vector<QPointer<QWidget>> active;
+  std::vector<QPointer<QWidget>> doomed;
+  bool InUse(QWidget* w) const {
+    for (const auto& a : active)
+      if (a && (a == w || w->isAncestorOf(a))) return true;
+    return false;
+  }
+  void FlushDoomed() {
+    if (doomed.empty()) return;
+    std::vector<QPointer<QWidget>> keep;
+    auto list = std::move(doomed);
+    doomed.clear();
+    for (auto& w : list) {
+      if (!w) continue;
+      if (InUse(w))
+        keep.push_back(w);
+      else
+        delete w.data();
+    }
+    for (auto& w : keep) doomed.push_back(w);
+  }
+  // Marks a widget as in use for the length of a scope.
+  struct Using {
+    explicit Using(QWidget* w);
+    ~Using();
+  };
   QTimer* timer = nullptr;
 };
 
@@ -42,6 +69,13 @@ constexpr const char* kControlProperty = "platControl";
 const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 0x2B1);
 
 TControlBridge* bridge = nullptr;
+
+}  // namespace
+
+TControlBridge::Using::Using(QWidget* w) { bridge->active.emplace_back(w); }
+TControlBridge::Using::~Using() { bridge->active.pop_back(); }
+
+namespace {
 
 std::mutex handler_mutex;
 std::unordered_map<const TClass*, std::unordered_map<UINT, TMessageHandlerFn>>& Handlers() {
@@ -150,6 +184,7 @@ void EnsureGui() {
     else
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     bridge->in_loop_wait = false;
+    bridge->FlushDoomed();
   });
 }
 
@@ -169,8 +204,7 @@ void DeleteWidget(QWidget* widget) {
   if (!widget) return;
   widget->removeEventFilter(bridge);
   widget->setProperty(kControlProperty, QVariant());
-  auto it = bridge->busy.find(widget);
-  if (it != bridge->busy.end()) {
+  if (bridge->InUse(widget)) {
     widget->hide();
     widget->setParent(nullptr);
     bridge->doomed.emplace_back(widget);
@@ -180,6 +214,7 @@ void DeleteWidget(QWidget* widget) {
 }
 
 LRESULT Deliver(TControl* control, UINT msg, WPARAM wparam, LPARAM lparam) {
+  TControlBridge::Using in_use(control->WidgetOrNull());
   try {
     return control->Perform(msg, wparam, lparam);
   } catch (...) {
@@ -214,8 +249,8 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
   auto* widget = qobject_cast<QWidget*>(watched);
   TControl* control = widget ? FindControl(widget) : nullptr;
   if (!control || widget != control->WidgetOrNull()) return false;
-  ++busy[widget];
   QPointer<QWidget> guard(widget);
+  std::optional<Using> in_use(std::in_place, widget);
   bool eat = false;
   auto alive = [&] { return guard && FindControl(widget) == control; };
   using detail::Deliver;
@@ -285,18 +320,9 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
     }
     default: break;
   }
-  if (guard) {
-    auto it = busy.find(widget);
-    if (it != busy.end() && --it->second == 0) busy.erase(it);
-  }
-  // Widgets freed inside their own handler go now that it has ended.
-  if (!doomed.empty() && busy.empty()) {
-    auto list = std::move(doomed);
-    doomed.clear();
-    for (auto& w : list)
-      if (w) w->deleteLater();
-    eat = true;
-  }
+  in_use.reset();
+  // Widgets freed inside a handler go now that no handler of theirs runs.
+  if (active.empty()) FlushDoomed();
   if (!guard) return true;
   return eat;
 }
@@ -352,6 +378,7 @@ void TControl::RegisterHandlers() {
   OnMessage<&TControl::CMParentColorChanged, TControl>(CM_PARENTCOLORCHANGED);
   OnMessage<&TControl::CMMouseEnter, TControl>(CM_MOUSEENTER);
   OnMessage<&TControl::CMMouseLeave, TControl>(CM_MOUSELEAVE);
+  OnMessage<&TControl::WMContextMenu, TControl>(WM_CONTEXTMENU);
   for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
                  WM_MOUSEMOVE})
     OnMessage<&TControl::MouseMessage, TControl>(m);
@@ -378,6 +405,8 @@ TControl::~TControl() {
 void TControl::Construct() {
   static const bool registered = (RegisterHandlers(), TWinControl::RegisterHandlers(), true);
   (void)registered;
+  // Fonts and measures need the toolkit's application, windows or not.
+  detail::EnsureGui();
   TComponent::Construct();
   font_.SetPixelsPerInch(ScreenPixelsPerInchY());
   font_.OnChange = TNotifyEvent::Of<&TControl::FontChanged>(this);
@@ -783,6 +812,16 @@ void TControl::CMMouseEnter(TMessage&) {
 
 void TControl::CMMouseLeave(TMessage&) {
   if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::WMContextMenu(TMessage& m) {
+  if (!popup_menu_) {
+    // The parent's menu serves its children that have none.
+    if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+    return;
+  }
+  detail::ShowPopupMenu(popup_menu_, this, detail::LoWordX(m.LParam), detail::HiWordY(m.LParam));
+  m.Result = 1;
 }
 
 void TControl::MouseMessage(TMessage& m) {

@@ -262,6 +262,7 @@ class TControl : public TComponent {
   void CMMouseEnter(TMessage& m);
   void CMMouseLeave(TMessage& m);
   void MouseMessage(TMessage& m);
+  void WMContextMenu(TMessage& m);
 
   QWidget* widget_ = nullptr;  // owned; deleted by DestroyWidget
   TWinControl* parent_ = nullptr;

@@ -36,6 +36,9 @@ void DeleteWidget(QWidget* widget);
 // (it goes to the application's handler). Answers the result.
 LRESULT Deliver(TControl* control, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
 
+// Shows the control's popup menu at a screen point (WM_CONTEXTMENU).
+void ShowPopupMenu(TComponent* menu, TControl* control, int x, int y);
+
 inline LPARAM MakeLParam(int x, int y) {
   return static_cast<LPARAM>((static_cast<uint32_t>(static_cast<uint16_t>(y)) << 16) |
                              static_cast<uint16_t>(x));

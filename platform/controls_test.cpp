@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <thread>
 
 #include "platform/forms.h"
+#include "platform/process.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_testing.h"
 
+#include <QPointer>
 #include <QWidget>
 
 namespace plat {
@@ -255,6 +258,26 @@ TEST_F(Controls, ReleaseInItsOwnClickFreesTheFormAfterTheHandler) {
   testing::PumpUntil([&] { return w->removed == 1; });
 }
 
+TEST_F(Controls, AFormFreedInItsOwnButtonsClickLosesItsWindowsAfterTheHandler) {
+  auto* form = New<TForm>(nullptr);
+  auto* button = New<TButton>(form);
+  button->SetParent(form);
+  form->Show();
+  Owned<TWatcher> w(New<TWatcher>());
+  w->Watch(form);
+  struct Handler {
+    TForm* form;
+    void Click(TObject*) { form->Free(); }
+  } h{form};
+  button->OnClick = TNotifyEvent::Of<&Handler::Click>(&h);
+  QPointer<QWidget> widget(button->WidgetOrNull());
+  testing::Click(*button);
+  EXPECT_EQ(w->removed, 1);
+  EXPECT_TRUE(widget);  // its own mouse handler was still running
+  testing::PumpFor(20);
+  EXPECT_FALSE(widget);
+}
+
 TEST_F(Controls, AWindowManagerCloseHidesTheForm) {
   Owned<TForm> main(New<TForm>(nullptr));  // not the application's main form
   main->Show();
@@ -372,9 +395,28 @@ TEST_F(Controls, LogicalGeometryAt96PixelsPerInchOffscreen) {
   EXPECT_EQ(Screen().PixelsPerInch(), 96);
   Owned<TForm> form(New<TForm>(nullptr));
   form->SetBounds(10, 20, 300, 200);
+  auto* b = New<TButton>(form.get());
+  b->SetParent(form.get());
+  b->SetBounds(8, 9, 75, 23);
   form->Show();
   testing::PumpFor(10);
   EXPECT_EQ(form->BoundsRect(), Bounds(10, 20, 300, 200));
+  EXPECT_EQ(b->WidgetOrNull()->geometry(), QRect(8, 9, 75, 23));
+  EXPECT_EQ(b->WidgetOrNull()->mapTo(form->WidgetOrNull(), QPoint(0, 0)), QPoint(8, 9));
+}
+
+// The toolkit's own scaling must not reach the layer's logical pixels: the
+// test above runs again in a child with QT_SCALE_FACTOR=2.
+TEST(ControlsScaled, QtScaleFactorMovesNoLogicalGeometry) {
+  if (std::getenv("CORVANE_SCALED_CHILD")) GTEST_SKIP() << "the child runs the geometry test";
+  setenv("QT_SCALE_FACTOR", "2", 1);
+  setenv("CORVANE_SCALED_CHILD", "1", 1);
+  const TProcessID pid = StartProcess(
+      "/proc/self/exe", {"--gtest_filter=Controls.LogicalGeometryAt96PixelsPerInchOffscreen"});
+  unsetenv("QT_SCALE_FACTOR");
+  unsetenv("CORVANE_SCALED_CHILD");
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WaitForProcess(pid), 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "platform/controls_qt.h"
 #include "platform/screen.h"
+#include "platform/system_metrics.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -649,6 +650,8 @@ TCustomForm* TScreen::ActiveForm() const {
 }
 
 TWinControl* TScreen::ActiveControl() const { return FindFocusedControl(); }
+
+std::vector<std::string> TScreen::Fonts() const { return ScreenFontNames(); }
 
 namespace {
 Qt::CursorShape ShapeOf(TCursor c) {

@@ -309,6 +309,9 @@ class TScreen : public TComponent {
   int DataModuleCount() const { return static_cast<int>(data_modules_.size()); }
   TDataModule* DataModules(int index) const { return data_modules_.at(index); }
 
+  // The names of the installed font families, sorted.
+  std::vector<std::string> Fonts() const;
+
   // The cursor over every window (crDefault: each control's own).
   TCursor Cursor() const { return cursor_; }
   void SetCursor(TCursor cursor);

@@ -11,12 +11,28 @@
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
+
+#include "platform/interfaces.h"
 
 namespace plat {
 
 class TObject;
 class TPropTable;
+
+// Interfaces by id. An interface with an id declares it with PLAT_INTERFACE,
+// which registers the id with every unit that includes the interface's
+// header; a class's interface table holds the registered interfaces that its
+// instances implement, so a query by id finds them all.
+using TInterfaceCast = void* (*)(TObject* obj);
+struct TInterfaceEntry {
+  TGUID IID;
+  TInterfaceCast Cast;  // the object as that interface (a void* of I*); none when not
+};
+// False when the id is registered already (the first stays).
+bool RegisterInterface(const TGUID& iid, TInterfaceCast cast);
 
 // The class object of one class: what the class library's class references
 // carry. One per class, made by PLAT_CLASS, never copied.
@@ -25,8 +41,11 @@ class TClass {
   using Allocator = TObject* (*)();
   using Describer = void (*)(TPropTable&);
 
-  TClass(const char* name, const TClass* parent, Allocator alloc, Describer describe)
-      : name_(name), parent_(parent), alloc_(alloc), describe_(describe) {}
+  // `type` is the C++ class whose class object this is; without it the
+  // class keeps no interface table and queries search every registered id.
+  TClass(const char* name, const TClass* parent, Allocator alloc, Describer describe,
+         const std::type_info* type = nullptr)
+      : name_(name), parent_(parent), alloc_(alloc), describe_(describe), type_(type) {}
   ~TClass();
   TClass(const TClass&) = delete;
   TClass& operator=(const TClass&) = delete;
@@ -47,13 +66,25 @@ class TClass {
 
   Describer OwnDescriber() const { return describe_; }
 
+  // The registered interfaces that instances of the class implement, in
+  // registration order. Built from the first instance asked (whose C++ class
+  // must be this one), then read without locks.
+  std::vector<TInterfaceEntry> Interfaces(TObject& instance) const;
+
  private:
+  friend class TObject;
+  struct InterfaceTable;
+  const InterfaceTable& InterfacesOf(TObject& instance) const;
+
   std::string name_;
   const TClass* parent_;
   Allocator alloc_;
   Describer describe_;
+  const std::type_info* type_;
   mutable std::once_flag props_once_;
   mutable TPropTable* props_ = nullptr;  // built once, freed with the class
+  mutable std::once_flag interfaces_once_;
+  mutable InterfaceTable* interfaces_ = nullptr;  // built once, freed with the class
 };
 
 // The class registry: classes found by name (without regard to ASCII case, as
@@ -88,6 +119,10 @@ class TObject {
 
   // Destroys the object: BeforeDestruction, then the destructors.
   void Free();
+
+  // The object as the interface of that id (a void* of the interface
+  // pointer) when its class implements it; none otherwise. Adds no reference.
+  void* GetInterface(const TGUID& iid);
 
   // The object's own re-entrant monitor, made on first use.
   void MonitorEnter() const;
@@ -184,6 +219,10 @@ class TMonitorLock {
 };
 
 namespace detail {
+template <class I>
+void* CastTo(TObject* obj) {
+  return static_cast<void*>(dynamic_cast<I*>(obj));
+}
 template <class T>
 TObject* AllocateInstance() {
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
@@ -213,12 +252,24 @@ constexpr TClass::Describer OwnDescriber() {
   static const ::plat::TClass& StaticClass() {                                          \
     static const ::plat::TClass cls(#Name, &Parent::StaticClass(),                      \
                                     &::plat::detail::AllocateInstance<Name>,            \
-                                    ::plat::detail::OwnDescriber<Name, Parent>());      \
+                                    ::plat::detail::OwnDescriber<Name, Parent>(),       \
+                                    &typeid(Name));                                     \
     return cls;                                                                         \
   }                                                                                     \
   const ::plat::TClass& ClassType() const override { return StaticClass(); }            \
                                                                                         \
  private:
+
+// Gives an interface its id and registers it. Put it first in the interface's
+// body: `class IXWorker : public virtual IXObservable { PLAT_INTERFACE(IXWorker,
+// "{F8750091-49E0-49BC-B3F6-CE3BACF87C85}") public: ... };`
+#define PLAT_INTERFACE(Name, Guid)                                                     \
+ public:                                                                                \
+  static constexpr ::plat::TGUID IID = ::plat::TGUID::Parse(Guid);                      \
+                                                                                        \
+ private:                                                                               \
+  static inline const bool interface_registered_ =                                      \
+      ::plat::RegisterInterface(IID, &::plat::detail::CastTo<Name>);
 
 #include "platform/exceptions.h"
 

@@ -114,4 +114,50 @@ TEST(Object, AnOwnedObjectThatRefusesToGoIsReportedAndKept) {
   kept->Free();
 }
 
+// Interfaces by id
+
+class IShape : public virtual plat::IInterface {
+  PLAT_INTERFACE(IShape, "{2B0F6C1E-5A7D-4E43-9C1B-7F3D2A6E8B01}")
+
+ public:
+  virtual int Corners() = 0;
+};
+
+class ISolid : public virtual plat::IInterface {
+  PLAT_INTERFACE(ISolid, "{9E4A1D37-0C62-4B58-A3F5-1B8E7C2D4F02}")
+};
+
+class Square : public plat::TObject, public virtual IShape {
+  PLAT_CLASS(Square, plat::TObject)
+
+ public:
+  int Corners() override { return 4; }
+  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
+    *out = GetInterface(iid);
+    return *out ? plat::S_OK : plat::E_NOINTERFACE;
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+};
+
+// Shares the class object of Square.
+struct Cube : Square, ISolid {};
+
+TEST(Object, AClassAnswersTheInterfacesItImplementsById) {
+  Cube cube;
+  Square square;
+  for (int round = 0; round < 2; ++round) {  // the second from the built tables
+    EXPECT_EQ(cube.GetInterface(ISolid::IID), static_cast<ISolid*>(&cube));
+    EXPECT_EQ(cube.GetInterface(IShape::IID), static_cast<IShape*>(&cube));
+    EXPECT_EQ(square.GetInterface(IShape::IID), static_cast<IShape*>(&square));
+    EXPECT_EQ(square.GetInterface(ISolid::IID), nullptr);
+    EXPECT_EQ(Base().GetInterface(IShape::IID), nullptr);
+  }
+  std::vector<std::string> ids;
+  for (const plat::TInterfaceEntry& e : Square::StaticClass().Interfaces(square))
+    ids.push_back(e.IID == IShape::IID ? "IShape" : e.IID == ISolid::IID ? "ISolid" : "other");
+  EXPECT_EQ(ids, (std::vector<std::string>{"other", "IShape"}));  // IInterface first
+  EXPECT_EQ(plat::Supports<IShape>(static_cast<plat::TObject*>(&cube))->Corners(), 4);
+}
+
 }  // namespace

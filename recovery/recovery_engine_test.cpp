@@ -240,7 +240,9 @@ TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_TRUE(h.rec->Added.empty());
   h.ini->Select({".jpg"});
-  // A failure on the main thread meanwhile is not the scan's.
+  // A failure on the main thread meanwhile is not the scan's. (Read failures
+  // of tests before this one may still be in the entry.)
+  XCore::Errors::ClearError();
   XCore::Errors::SetFirstError(errFileNotFound);
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errFileNotFound);

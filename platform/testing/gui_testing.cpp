@@ -112,7 +112,11 @@ void PressKey(TWinControl& control, int qt_key) {
   const QString text = qt_key == Qt::Key_Return ? QString("\r")
                        : qt_key == Qt::Key_Escape ? QString(QChar(0x1B))
                        : qt_key == Qt::Key_Space  ? QString(" ")
-                                                  : QString();
+                       : (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
+                           ? QString(QChar('a' + (qt_key - Qt::Key_A)))
+                       : (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
+                           ? QString(QChar('0' + (qt_key - Qt::Key_0)))
+                           : QString();
   QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
   QApplication::sendEvent(w, &press);
   QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
