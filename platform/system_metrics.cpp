@@ -28,14 +28,18 @@ class DesktopSource : public TSystemMetricsSource {
   bool NonClientMetrics(TNonClientMetrics& m) override {
     if (!detail::HasGuiApplication()) return false;
     const int ppi = ScreenPixelsPerInchY();
-    auto scaled = [ppi](int n) { return MulDiv(n, ppi, 96); };
-    m.BorderWidth = 1;
-    m.ScrollWidth = m.ScrollHeight = scaled(17);
-    m.CaptionWidth = scaled(36);
-    m.CaptionHeight = scaled(22);
-    m.SmCaptionWidth = m.SmCaptionHeight = scaled(22);
-    m.MenuWidth = m.MenuHeight = scaled(19);
-    m.PaddedBorderWidth = scaled(4);
+    // The sizes of window parts, as the system metrics give them (the
+    // caption and menu heights here leave out the border line below them).
+    m.BorderWidth = GetSystemMetrics(SM_CXBORDER);
+    m.ScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
+    m.ScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
+    m.CaptionWidth = GetSystemMetrics(SM_CXSIZE);
+    m.CaptionHeight = GetSystemMetrics(SM_CYCAPTION) - 1;
+    m.SmCaptionWidth = GetSystemMetrics(SM_CXSMSIZE);
+    m.SmCaptionHeight = GetSystemMetrics(SM_CYSMCAPTION) - 1;
+    m.MenuWidth = GetSystemMetrics(SM_CXMENUSIZE);
+    m.MenuHeight = GetSystemMetrics(SM_CYMENU) - 1;
+    m.PaddedBorderWidth = GetSystemMetrics(SM_CXPADDEDBORDER);
     m.MessageFont = m.StatusFont = m.MenuFont = DesktopFont(QFontDatabase::GeneralFont, ppi);
     m.CaptionFont = m.SmCaptionFont = DesktopFont(QFontDatabase::TitleFont, ppi);
     return true;
