@@ -94,20 +94,25 @@ TClass::~TClass() {
   delete interfaces_;
 }
 
+TClass::InterfaceTable* TClass::NewInterfaceTable(TObject& instance) {
+  auto table = std::make_unique<InterfaceTable>();
+  InterfaceIds& ids = Ids();
+  table->registered = ids.count.load(std::memory_order_acquire);
+  for (size_t i = 0; i < table->registered; ++i)
+    if (ids.entries[i].Cast(&instance)) table->entries.push_back(ids.entries[i]);
+  return table.release();
+}
+
 const TClass::InterfaceTable& TClass::InterfacesOf(TObject& instance) const {
-  std::call_once(interfaces_once_, [&] {
-    auto table = std::make_unique<InterfaceTable>();
-    InterfaceIds& ids = Ids();
-    table->registered = ids.count.load(std::memory_order_acquire);
-    for (size_t i = 0; i < table->registered; ++i)
-      if (ids.entries[i].Cast(&instance)) table->entries.push_back(ids.entries[i]);
-    interfaces_ = table.release();
-  });
+  std::call_once(interfaces_once_, [&] { interfaces_ = NewInterfaceTable(instance); });
   return *interfaces_;
 }
 
 std::vector<TInterfaceEntry> TClass::Interfaces(TObject& instance) const {
-  return InterfacesOf(instance).entries;
+  if (type_ && *type_ == typeid(instance)) return InterfacesOf(instance).entries;
+  // An instance of a C++ class below this one: its own answer, not kept.
+  std::unique_ptr<InterfaceTable> table(NewInterfaceTable(instance));
+  return table->entries;
 }
 
 bool TClass::InheritsFrom(const TClass& other) const {

@@ -74,6 +74,7 @@ class TClass {
  private:
   friend class TObject;
   struct InterfaceTable;
+  static InterfaceTable* NewInterfaceTable(TObject& instance);
   const InterfaceTable& InterfacesOf(TObject& instance) const;
 
   std::string name_;

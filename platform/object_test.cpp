@@ -157,6 +157,7 @@ TEST(Object, AClassAnswersTheInterfacesItImplementsById) {
   for (const plat::TInterfaceEntry& e : Square::StaticClass().Interfaces(square))
     ids.push_back(e.IID == IShape::IID ? "IShape" : e.IID == ISolid::IID ? "ISolid" : "other");
   EXPECT_EQ(ids, (std::vector<std::string>{"other", "IShape"}));  // IInterface first
+  EXPECT_EQ(Square::StaticClass().Interfaces(cube).size(), 3u);  // not kept for Square
   EXPECT_EQ(plat::Supports<IShape>(static_cast<plat::TObject*>(&cube))->Corners(), 4);
 }
 
