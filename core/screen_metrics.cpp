@@ -1,6 +1,7 @@
 #include "core/screen_metrics.h"
 
 #include <array>
+#include <atomic>
 #include <mutex>
 
 #include "platform/file_utils.h"
@@ -27,18 +28,24 @@ bool IsListed(int n) {
   return (n >= 1 && n <= 24) || n == 32 || n == 48 || n == 64 || n == 75 || n == 100;
 }
 
-std::once_flag g_once;
+std::mutex g_mutex;
 Metrics g_metrics;
+// The screen switch the figures were worked out for; none yet.
+std::atomic<long long> g_read_for{-1};
 
 const Metrics& Read() {
-  std::call_once(g_once, [] {
+  const long long now = plat::ScreenChanges();
+  if (g_read_for.load(std::memory_order_acquire) == now) return g_metrics;
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_read_for.load(std::memory_order_relaxed) != now) {
     g_metrics.ppi_x = plat::ScreenPixelsPerInchX();
     g_metrics.ppi_y = plat::ScreenPixelsPerInchY();
     for (int n = 1; n <= 100; ++n)
       if (IsListed(n)) g_metrics.scaled[size_t(n)] = MulDiv96(n, g_metrics.ppi_y);
     for (int i = 0; i < int(g_metrics.system.size()); ++i)
       g_metrics.system[size_t(i)] = plat::GetSystemMetrics(i);
-  });
+    g_read_for.store(now, std::memory_order_release);
+  }
   return g_metrics;
 }
 

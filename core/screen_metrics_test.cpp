@@ -23,6 +23,18 @@ TEST(ScreenMetrics, WithoutADisplaySizesStayAsDesigned) {
   EXPECT_EQ(SystemMetric(plat::SM_CXSMICON), 16);
 }
 
+TEST(ScreenMetrics, SizesFollowAScreenThatTestsPutInPlace) {
+  plat::SetScreenPixelsPerInchForTesting(120);
+  EXPECT_EQ(PixelsPerInchY(), 120);
+  EXPECT_TRUE(IsScaledScreen());
+  EXPECT_EQ(Scaled(8), 10);
+  EXPECT_EQ(ScaleByDPI(75), 94);
+  EXPECT_EQ(SystemMetric(plat::SM_CXSMICON), 20);
+  plat::SetScreenPixelsPerInchForTesting(0);
+  EXPECT_EQ(Scaled(8), 8);
+  EXPECT_FALSE(IsScaledScreen());
+}
+
 TEST(ScreenMetrics, SpecialFoldersAreMadeWhenMissing) {
   const fs::path home = fs::temp_directory_path() / ("special-" + std::to_string(::getpid()));
   const char* old_home = std::getenv("HOME");

@@ -15,6 +15,24 @@ namespace plat {
 
 namespace {
 
+std::mutex g_launcher_mutex;
+TLauncher g_launcher;
+
+// The launcher tests put in place, or an empty one.
+TLauncher CurrentLauncher() {
+  std::lock_guard<std::mutex> g(g_launcher_mutex);
+  return g_launcher;
+}
+
+// Starts a program for the shell verbs and lets it run on.
+bool Launch(const TLaunch& launch) {
+  if (TLauncher l = CurrentLauncher()) return l(launch);
+  TProcessID pid = StartProcess(launch.program, launch.args, launch.folder);
+  if (pid < 0) return false;
+  ReleaseProcess(pid);
+  return true;
+}
+
 std::mutex g_released_mutex;
 std::set<TProcessID> g_released;
 
@@ -86,13 +104,16 @@ void ReleaseProcess(TProcessID pid) {
   ReapReleased();
 }
 
+void SetDesktopLauncher(TLauncher launcher) {
+  std::lock_guard<std::mutex> g(g_launcher_mutex);
+  g_launcher = std::move(launcher);
+}
+
 bool OpenWithDesktop(const std::string& target) {
   if (target.empty()) return false;
+  if (TLauncher l = CurrentLauncher()) return l({target, {}, {}, true});
   // xdg-open may stay until the handler ends, so nobody waits for it.
-  TProcessID pid = StartProcess("xdg-open", {target});
-  if (pid < 0) return false;
-  ReleaseProcess(pid);
-  return true;
+  return Launch({"xdg-open", {target}, {}, false});
 }
 
 bool ShellExecute(const std::string& verb, const std::string& file, const std::string& folder,
@@ -101,23 +122,16 @@ bool ShellExecute(const std::string& verb, const std::string& file, const std::s
   if (target.size() >= 2 && target.front() == '"' && target.back() == '"')
     target = target.substr(1, target.size() - 2);
   if (target.empty()) return false;
-  TProcessID pid = -1;
   if (verb == "open") {
     struct stat st;
     bool program = ::stat(target.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
                    ::access(target.c_str(), X_OK) == 0;
     if (!program) return OpenWithDesktop(target);
-    pid = StartProcess(target, SplitParameters(parameters), folder);
-  } else if (verb == "explore") {
-    return OpenWithDesktop(target);
-  } else if (verb == "print") {
-    pid = StartProcess("lp", {"--", target}, folder);
-  } else {
-    return false;
+    return Launch({target, SplitParameters(parameters), folder, false});
   }
-  if (pid < 0) return false;
-  ReleaseProcess(pid);
-  return true;
+  if (verb == "explore") return OpenWithDesktop(target);
+  if (verb == "print") return Launch({"lp", {"--", target}, folder, false});
+  return false;
 }
 
 std::vector<std::string> SplitParameters(const std::string& text) {

@@ -4,6 +4,7 @@
 // commands. Documents, folders and URLs open with the desktop's handler.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,21 @@ bool OpenWithDesktop(const std::string& target);
 // other verbs and when nothing could be started.
 bool ShellExecute(const std::string& verb, const std::string& file, const std::string& folder,
                   const std::string& parameters);
+
+// One start of a program or opening of a document by the shell verbs or
+// OpenWithDesktop.
+struct TLaunch {
+  std::string program;  // the program, or for a document its path or URL
+  std::vector<std::string> args;
+  std::string folder;
+  bool document = false;
+};
+
+// Where the shell verbs and OpenWithDesktop send what they start; answers
+// whether it started. Tests put a recorder here so that nothing real starts;
+// an empty launcher gives the real one back.
+using TLauncher = std::function<bool(const TLaunch&)>;
+void SetDesktopLauncher(TLauncher launcher);
 
 // Splits a parameter text into arguments without any expansion: blanks
 // separate, double quotes group (the quotes themselves are dropped), and

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <set>
 
+#include "platform/testing/recording_launcher.h"
+
 namespace plat {
 namespace {
 
@@ -62,6 +64,30 @@ TEST(Process, ShellOpenRunsAProgramWithItsParametersInTheFolder) {
   EXPECT_FALSE(ShellExecute("install", touch.string(), "", ""));
   EXPECT_FALSE(ShellExecute("open", "", "", ""));
   fs::remove_all(dir);
+}
+
+TEST(Process, TheShellVerbsGoThroughTheLauncherThatTestsPutInPlace) {
+  const fs::path touch = fs::exists("/usr/bin/touch") ? "/usr/bin/touch" : "/bin/touch";
+  testing::TRecordingLauncher desktop;
+  EXPECT_TRUE(ShellExecute("open", "\"" + touch.string() + "\"", "/tmp", "\"a b\" c"));
+  EXPECT_TRUE(ShellExecute("open", "/no/such/file.pdf", "", ""));
+  EXPECT_TRUE(OpenWithDesktop("https://example.org/"));
+  EXPECT_TRUE(ShellExecute("print", "/tmp/x.txt", "", ""));
+  desktop.Answer = false;
+  EXPECT_FALSE(ShellExecute("explore", "/tmp", "", ""));
+
+  const auto& l = desktop.Launches();
+  ASSERT_EQ(l.size(), 5u);
+  EXPECT_EQ(l[0].program, touch.string());  // the quotes are gone
+  EXPECT_EQ(l[0].args, (std::vector<std::string>{"a b", "c"}));
+  EXPECT_EQ(l[0].folder, "/tmp");
+  EXPECT_FALSE(l[0].document);
+  EXPECT_TRUE(l[1].document);  // not a program: the desktop opens it
+  EXPECT_EQ(l[1].program, "/no/such/file.pdf");
+  EXPECT_EQ(l[2].program, "https://example.org/");
+  EXPECT_EQ(l[3].program, "lp");
+  EXPECT_EQ(l[3].args, (std::vector<std::string>{"--", "/tmp/x.txt"}));
+  EXPECT_EQ(l[4].program, "/tmp");
 }
 
 TEST(Process, SplitsParametersWithoutExpandingAnything) {

@@ -2,11 +2,15 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <atomic>
 #include <cmath>
 
 namespace plat {
 
 namespace {
+
+std::atomic<int> g_test_ppi{0};
+std::atomic<unsigned> g_changes{0};
 
 // Only a running GUI application has a screen to ask.
 QScreen* PrimaryScreen() {
@@ -22,12 +26,21 @@ int Scaled(int n) {
 
 }  // namespace
 
+void SetScreenPixelsPerInchForTesting(int ppi) {
+  g_test_ppi = ppi > 0 ? ppi : 0;
+  ++g_changes;
+}
+
+unsigned ScreenChanges() { return g_changes; }
+
 int ScreenPixelsPerInchX() {
+  if (int ppi = g_test_ppi) return ppi;
   QScreen* s = PrimaryScreen();
   return s ? static_cast<int>(std::lround(s->logicalDotsPerInchX())) : 96;
 }
 
 int ScreenPixelsPerInchY() {
+  if (int ppi = g_test_ppi) return ppi;
   QScreen* s = PrimaryScreen();
   return s ? static_cast<int>(std::lround(s->logicalDotsPerInchY())) : 96;
 }

@@ -9,6 +9,12 @@ namespace plat {
 int ScreenPixelsPerInchX();
 int ScreenPixelsPerInchY();
 
+// Tests put a screen of their own resolution in place of the real one (0 gives
+// the real one back). Every switch is counted, so that readers which keep
+// sizes worked out from the resolution know when to work them out again.
+void SetScreenPixelsPerInchForTesting(int ppi);
+unsigned ScreenChanges();
+
 // The system metrics that the framework reads, numbered as the system's.
 enum TSystemMetric : int {
   SM_CXVSCROLL = 2,

@@ -11,6 +11,7 @@
 #include <QWindowStateChangeEvent>
 
 #include "platform/controls_qt.h"
+#include "platform/screen.h"
 #include "platform/testing/gui_application.h"
 
 namespace plat::testing {
@@ -88,9 +89,13 @@ TFakeScreen::TFakeScreen(int ppi) {
   TMonitorInfo primary{Bounds(0, 0, 1920, 1080), Bounds(0, 0, 1920, 1040), ppi, true};
   TMonitorInfo left{Bounds(-1280, 0, 1280, 1024), Bounds(-1280, 0, 1280, 1024), ppi, false};
   Screen().SetMonitorsForTesting({primary, left});
+  SetScreenPixelsPerInchForTesting(ppi);
 }
 
-TFakeScreen::~TFakeScreen() { Screen().SetMonitorsForTesting({}); }
+TFakeScreen::~TFakeScreen() {
+  Screen().SetMonitorsForTesting({});
+  SetScreenPixelsPerInchForTesting(0);
+}
 
 void Click(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
