@@ -42,6 +42,9 @@ class TXCVApp : public TXInitializableObject {
 
   // The program folder (with a trailing delimiter) and file.
   const std::string& ProgramFolder() const { return program_folder_; }
+  // For a program that stands for another one (tests, a program run from a
+  // temporary copy).
+  void SetProgramFolder(const std::string& folder) { program_folder_ = folder; }
   const std::string& ProgramFile() const { return program_file_; }
   // Empty until the application wizard sets it.
   const std::string& DataFolder() const { return data_folder_; }

@@ -90,6 +90,8 @@ bool WriteLanguagePack(TXLgProject& project, plat::TStream& stream) {
 void ApplyProject(TXLgProject& project) {
   TXLg* lg = CurrentLg();
   if (!lg) return;
+  // Within a caller's suspension the caller runs them, once.
+  const bool suspended = LocalizersSuspended();
   SuspendLocalizers();
   try {
     lg->Clear();
@@ -102,10 +104,10 @@ void ApplyProject(TXLgProject& project) {
     }
     lg->LoadTexts(project.Words(), true);
   } catch (...) {
-    ResumeLocalizers(true);
+    if (!suspended) ResumeLocalizers(true);
     throw;
   }
-  ResumeLocalizers(true);
+  if (!suspended) ResumeLocalizers(true);
 }
 
 bool LoadLanguagePack(std::span<const uint8_t> pack, uint32_t app_id, uint32_t app_ver) {

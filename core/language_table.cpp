@@ -303,6 +303,8 @@ void LanguageChanged() {
 
 void SuspendLocalizers() { g_suspended = true; }
 
+bool LocalizersSuspended() { return g_suspended; }
+
 void ResumeLocalizers(bool run) {
   g_suspended = false;
   if (run) LanguageChanged();

@@ -160,6 +160,7 @@ void UnregisterLocalizer(const TXAnyProcedure& procedure);
 void LanguageChanged();
 void SuspendLocalizers();
 void ResumeLocalizers(bool run);
+bool LocalizersSuspended();
 
 // Unit start-up: an empty current language and procedure list (programs
 // load their pack into it); shut-down frees them.
