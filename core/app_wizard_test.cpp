@@ -10,7 +10,7 @@
 #include "core/language_pack.h"
 #include "core/registry.h"
 #include "core/testing/temp_key_store.h"
-#include "platform/known_folders.h"
+#include "platform/testing/fake_devices.h"
 
 namespace {
 
@@ -48,19 +48,16 @@ class AppWizard : public ::testing::Test {
     wizard_.reset(plat::New<TXAppWizard>());
     wizard_->AppID = 7000;
     wizard_->AppVer = 500;
-    folder_ = plat::TempFolder() + "corvane-wizard-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
-    folder_ += "/";
   }
   void TearDown() override {
     wizard_.reset();
     XPulse::App::FinalizeParams();
     XPulse::App::FinalizeApp();
     XPulse::Lg::FinalizeUnit();
-    fs::remove_all(folder_);
   }
   plat::Owned<TXAppWizard> wizard_;
-  std::string folder_;
+  plat::test::TTempDir dir_;
+  const std::string folder_ = dir_.Path() + "/";
 };
 
 struct Localizer {

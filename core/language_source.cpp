@@ -6,28 +6,6 @@
 
 namespace XPulse::Lg {
 
-namespace {
-
-bool ParseHexId(std::string_view name, uint32_t& id) {
-  if (name.empty() || name.size() > 8) return false;
-  id = 0;
-  for (char c : name) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else
-      return false;
-    id = id * 16 + uint32_t(d);
-  }
-  return id != 0;
-}
-
-}  // namespace
-
 bool ParseLanguageSource(std::string_view source, std::vector<TXLgSourceText>& texts,
                          std::string& error) {
   texts.clear();
@@ -46,7 +24,7 @@ bool ParseLanguageSource(std::string_view source, std::vector<TXLgSourceText>& t
     };
     const size_t eq = line.find('=');
     TXLgSourceText entry;
-    if (eq == std::string_view::npos || !ParseHexId(line.substr(0, eq), entry.Id))
+    if (eq == std::string_view::npos || (entry.Id = ParseTextId(line.substr(0, eq))) == 0)
       return fail("not a hexadecimal text id and \"=\"");
     if (!seen.insert(entry.Id).second) return fail("the id is listed twice");
     const std::string_view raw = line.substr(eq + 1);

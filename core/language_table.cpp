@@ -15,24 +15,6 @@ namespace {
 
 constexpr int kPackRadix = 36;
 
-// A hexadecimal text id; 0 for anything else (0 is never stored).
-uint32_t ParseId(const std::string& name) {
-  if (name.empty() || name.size() > 8) return 0;
-  uint32_t v = 0;
-  for (char c : name) {
-    int d;
-    if (c >= '0' && c <= '9')
-      d = c - '0';
-    else if (c >= 'A' && c <= 'F')
-      d = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f')
-      d = c - 'a' + 10;
-    else
-      return 0;
-    v = v * 16 + uint32_t(d);
-  }
-  return v;
-}
 
 TXLg* g_current = nullptr;
 TXAnyProcedureList* g_localizers = nullptr;
@@ -45,7 +27,7 @@ bool TXW::LoadFromStream(plat::TStream& stream) {
   auto take_line = [&](const std::string& line) {
     size_t eq = line.find('=');
     if (eq == std::string::npos) return;
-    uint32_t id = ParseId(line.substr(0, eq));
+    uint32_t id = XPulse::Lg::ParseTextId(line.substr(0, eq));
     if (id != 0) Add(id, line.substr(eq + 1));
   };
   auto take_complete_lines = [&] {
@@ -256,6 +238,24 @@ void TXLgHeaderList::Sort() {
 }
 
 namespace XPulse::Lg {
+
+uint32_t ParseTextId(std::string_view name) {
+  if (name.empty() || name.size() > 8) return 0;
+  uint32_t v = 0;
+  for (char c : name) {
+    int d;
+    if (c >= '0' && c <= '9')
+      d = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      d = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      d = c - 'a' + 10;
+    else
+      return 0;
+    v = v * 16 + uint32_t(d);
+  }
+  return v;
+}
 
 uint32_t DefaultLgID() { return kEnglishLgID; }
 

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "core/collections.h"
 #include "core/object_model.h"
@@ -138,6 +139,10 @@ class TXLgHeaderList : public TXObjectList<TXLgHeader> {
 namespace XPulse::Lg {
 
 inline constexpr uint32_t kEnglishLgID = 9;
+
+// A text id written in 1 to 8 hexadecimal digits; 0 for anything else (0 is
+// never stored).
+uint32_t ParseTextId(std::string_view name);
 
 // The default language id (9).
 uint32_t DefaultLgID();

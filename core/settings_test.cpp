@@ -9,7 +9,7 @@
 #include "core/notification_kinds.h"
 #include "core/object_text.h"
 #include "platform/file_utils.h"
-#include "platform/known_folders.h"
+#include "platform/testing/fake_devices.h"
 #include "platform/properties.h"
 
 namespace {
@@ -42,12 +42,8 @@ class TOldIni : public TTestIni {
 
 class SettingsFile : public ::testing::Test {
  protected:
-  void SetUp() override {
-    folder_ = plat::TempFolder() + "corvane-ini-XXXXXX";
-    ASSERT_NE(::mkdtemp(folder_.data()), nullptr);
-    folder_ += "/";
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  plat::test::TTempDir dir_;
+  const std::string folder_ = dir_.Path() + "/";
   static std::string Read(const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -58,7 +54,6 @@ class SettingsFile : public ::testing::Test {
     std::sort(names.begin(), names.end());
     return names;
   }
-  std::string folder_;
 };
 
 TEST_F(SettingsFile, SavedPlainOrCompressedAndLoadedBackWithoutBeingTold) {

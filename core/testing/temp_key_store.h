@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/testing/fake_devices.h"
+
 namespace core::test {
 
 class TTempKeyStore {
@@ -13,10 +15,8 @@ class TTempKeyStore {
   TTempKeyStore(const TTempKeyStore&) = delete;
   TTempKeyStore& operator=(const TTempKeyStore&) = delete;
 
-  const std::string& Folder() const { return folder_; }
-
  private:
-  std::string folder_;
+  plat::test::TTempDir dir_;
 };
 
 }  // namespace core::test
