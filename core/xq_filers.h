@@ -118,7 +118,8 @@ class TXRStreamFiler : public TXFiler {
 
   virtual bool CheckIdentity(TXRStream& container);
   virtual bool SetIdentity(TXRStream& container);
-  // Every TXRStreamFilerGroup in order; a group that fails fails the whole.
+  // Every TXRStreamFilerGroup in order; the first group that fails fails
+  // the whole, its code kept.
   virtual bool LoadGroups(TXRStream& container, TXProgress* progress);
   virtual bool SaveGroups(TXRStream& container, TXProgress* progress);
 
@@ -138,6 +139,8 @@ class TXRStreamFiler : public TXFiler {
 
  private:
   plat::Owned<TXRStream> MakeContainer() const;
+  bool SaveIntoFile(const std::string& file_name, bool append, TXProgress* progress,
+                    uint8_t raise_on_error);
   void CheckHeader(plat::TObject* sender, bool& accept);
 };
 

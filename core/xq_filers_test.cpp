@@ -297,6 +297,38 @@ TEST_F(XQFilers, AppendedLogsLoadEveryItemOnce) {
   EXPECT_EQ(back.items->Items(1)->Value, 1);
 }
 
+class TStreamsFiler : public TXRStreamFiler {
+ public:
+  plat::TObject* items = nullptr;
+  void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override {
+    TXRStreamFiler::Bind(obj, mode, options);
+    Groups().AddGroup(this, TXRStreamItemsFilerGroup::StaticClass(), items, nullptr);
+  }
+};
+
+TEST_F(XQFilers, StreamDataBeyondItsDeclaredSizeIsDamage) {
+  TXStreamCollection<TXStreamItem> items;
+  TXStreamItem* item = items.Add();
+  plat::TMemoryStream data;
+  data.WriteBuffer("0123456789", 10);
+  item->Data()->LoadFromStream(".bin", data);
+  item->Data()->SetSize(3);  // as a forged package would declare
+  plat::TMemoryStream s;
+  TStreamsFiler out;
+  out.items = &items;
+  out.Bind(nullptr, 0, {});
+  ASSERT_TRUE(out.SaveToStream(s, nullptr, eaRecord));
+
+  TXStreamCollection<TXStreamItem> back;
+  TStreamsFiler in;
+  in.items = &back;
+  in.Bind(nullptr, 0, {});
+  s.SetPosition(0);
+  EXPECT_FALSE(in.Load(s, nullptr, eaRecord));
+  EXPECT_EQ(GetErrorCode(), errRead);
+  EXPECT_EQ(back.Count(), 0);
+}
+
 TEST_F(XQFilers, StreamItemsKeepTheirNamesAndData) {
   TXStreamCollection<TXStreamItem> items;
   for (int i = 0; i < 2; ++i) {
@@ -306,14 +338,6 @@ TEST_F(XQFilers, StreamItemsKeepTheirNamesAndData) {
     data.WriteBuffer("0123456789", 10 - i);
     item->Data()->LoadFromStream(".bin", data);
   }
-  class TStreamsFiler : public TXRStreamFiler {
-   public:
-    plat::TObject* items = nullptr;
-    void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override {
-      TXRStreamFiler::Bind(obj, mode, options);
-      Groups().AddGroup(this, TXRStreamItemsFilerGroup::StaticClass(), items, nullptr);
-    }
-  };
   plat::TMemoryStream s;
   TStreamsFiler out;
   out.items = &items;

@@ -117,7 +117,8 @@ std::string TXRGroupObject::Name() const { return core::short_name_text(Body.Nam
 
 bool TXRGroupObject::ReadData(TXRStream& owner) {
   data_->Clear();
-  TXCappedStream capped(data_.get(), owner.InflateCap);
+  // Group data is read with the index, for every group, so its cap is lower.
+  TXCappedStream capped(data_.get(), std::min(owner.InflateCap, TXRStream::kMaxGroupData));
   Valid = ZReadStreamCRC(*owner.Stream(), Body.DataCRC, capped, true,
                          owner.Base() + Offset + RecordSize(),
                          static_cast<int64_t>(Body.DataSize), nullptr, eaRecord);
@@ -255,6 +256,8 @@ void TXRStream::SetMagics(uint16_t base_word) {
 }
 
 void TXRStream::Reset() {
+  window_.clear();
+  window_start_ = -1;
   open_header_.reset();
   stream_ = nullptr;
   own_file_.reset();
@@ -276,8 +279,26 @@ void TXRStream::Close() {
 }
 
 void TXRStream::ReadAt(int64_t offset, void* buffer, int64_t count) {
-  stream_->SetPosition(base_ + offset);
-  stream_->ReadBuffer(buffer, count);
+  const int64_t pos = base_ + offset;
+  // While only reading, the index walk's small reads (a link, the record
+  // behind it, a table) come from one window instead of a system call each.
+  if (CanWrite() || count > kReadWindow) {
+    stream_->SetPosition(pos);
+    stream_->ReadBuffer(buffer, count);
+    return;
+  }
+  if (window_start_ < 0 || pos < window_start_ ||
+      pos + count > window_start_ + static_cast<int64_t>(window_.size())) {
+    window_.resize(kReadWindow);
+    stream_->SetPosition(pos);
+    window_.resize(static_cast<size_t>(stream_->Read(window_.data(), kReadWindow)));
+    window_start_ = pos;
+    if (static_cast<int64_t>(window_.size()) < count) {
+      window_start_ = -1;
+      throw plat::EReadError("Stream read error");
+    }
+  }
+  std::memcpy(buffer, window_.data() + (pos - window_start_), static_cast<size_t>(count));
 }
 
 void TXRStream::WriteAt(int64_t offset, const void* buffer, int64_t count) {
@@ -481,12 +502,12 @@ plat::Owned<plat::TStream> OpenContainerFile(uint8_t flags, const std::string& f
 
 }  // namespace
 
-bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
-                         IXWorker*, int64_t base) {
+bool TXRStream::OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                           int64_t base, bool append) {
   bool ok = false;
   try {
     plat::Owned<plat::TStream> file = OpenContainerFile(flags, file_name, base);
-    ok = Open(flags, file.get(), base, false);
+    ok = Open(flags, file.get(), base, append);
     if (ok) own_file_ = std::move(file);
   } catch (const std::exception&) {
     Close();
@@ -496,19 +517,14 @@ bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t ra
   return ok;
 }
 
+bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                         IXWorker*, int64_t base) {
+  return OpenFileAt(flags, file_name, raise_on_error, base, false);
+}
+
 bool TXRStream::OpenFileForAppend(uint8_t flags, const std::string& file_name,
                                   uint8_t raise_on_error, IXWorker*, int64_t base) {
-  bool ok = false;
-  try {
-    plat::Owned<plat::TStream> file = OpenContainerFile(flags, file_name, base);
-    ok = Open(flags, file.get(), base, true);
-    if (ok) own_file_ = std::move(file);
-  } catch (const std::exception&) {
-    Close();
-    SetError(false, errRead);
-  }
-  SetError(ok, errRead, 0, {}, raise_on_error);
-  return ok;
+  return OpenFileAt(flags, file_name, raise_on_error, base, true);
 }
 
 bool TXRStream::AddGroup(int32_t id, const std::string& name, IXWorker* worker,

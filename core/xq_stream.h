@@ -171,6 +171,7 @@ class TXRStream : public TXPersistent {
   // What a resource or group's data may inflate to unless a caller asks for
   // less; beyond it the data counts as damaged.
   static constexpr int64_t kDefaultInflateCap = int64_t{512} << 20;
+  static constexpr int64_t kMaxGroupData = int64_t{64} << 20;
 
   TXRStream();
   ~TXRStream() override;
@@ -267,6 +268,8 @@ class TXRStream : public TXPersistent {
   void WriteEndRecord();
   void WriteLink(int64_t new_slot);
   bool Open(uint8_t flags, plat::TStream* stream, int64_t base, bool append);
+  bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                  int64_t base, bool append);
   void MarkDamaged() { damaged_ = true; }
 
   TXStreamIdentity file_header_;
@@ -283,6 +286,9 @@ class TXRStream : public TXPersistent {
   plat::Owned<TXRHeaderObject> open_header_;
   int added_ = 0;
   int64_t write_pos_ = 0;  // where the open header's next resource goes
+  static constexpr int64_t kReadWindow = 4096;
+  std::vector<uint8_t> window_;
+  int64_t window_start_ = -1;
   int32_t last_read_count_ = 0;
 };
 
