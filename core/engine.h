@@ -5,7 +5,8 @@
 //   - Send queues the message and drains the whole queue on the calling
 //     thread (so messages posted earlier go first);
 //   - Post queues it and posts WM_APP+200 to the engine's window, whose
-//     procedure drains the queue on the thread that made the engine.
+//     procedure delivers what was queued by then on the thread that made the
+//     engine (what comes meanwhile waits for its own WM_APP+200).
 // Gears are the named parts of an engine; they execute commands and observe
 // one another.
 #pragma once
