@@ -217,4 +217,50 @@ TEST_F(AppWizard, WithoutARegistryKeyNothingIsReadOrWritten) {
   EXPECT_FALSE(reg->KeyExists("\\Software"));
 }
 
+TEST_F(AppWizard, StartChoosesTheFolderLoadsSettingsAndLanguageThenTheDataOnTheLoop) {
+  core::test::TTempKeyStore store;
+  XPulse::App::CVApp()->SetProgramFolder(folder_);
+  XAppW::DefaultDataRoot() = folder_;
+  wizard_->DataExt = "Data";
+  wizard_->RegKey = "Corvane\\Wizard";
+  auto en = Pack(9, "English"), de = Pack(7, "Deutsch");
+  wizard_->AddLanguageFile(en.get());
+  wizard_->AddLanguageFile(de.get());
+  plat::Owned<TXIni> ini(plat::New<TXIni>());
+  wizard_->Ini = ini.get();
+  wizard_->IniFileName = "<data>settings.xml";
+  struct Events {
+    std::vector<std::string> log;
+    void Init(plat::TObject*) { log.push_back("init"); }
+    void LoadIni(plat::TObject*) { log.push_back("ini"); }
+    void LoadData(plat::TObject*) { log.push_back("data"); }
+  } events;
+  wizard_->OnInitApp = plat::TNotifyEvent::Of<&Events::Init>(&events);
+  wizard_->OnLoadIni = plat::TNotifyEvent::Of<&Events::LoadIni>(&events);
+  wizard_->OnLoadData = plat::TNotifyEvent::Of<&Events::LoadData>(&events);
+
+  ASSERT_TRUE(wizard_->Start());
+  EXPECT_TRUE(wizard_->NewSettings);  // no settings file yet
+  EXPECT_EQ(XPulse::App::CVApp()->DataFolder(), folder_ + "Data/");
+  EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
+  EXPECT_EQ(events.log, (std::vector<std::string>{"init", "ini"}));
+  bool gave_up = false;  // bounded only so that a fault cannot hang the run
+  const uintptr_t guard = plat::SetThreadTimer(30000, [&](uintptr_t) { gave_up = true; }, true);
+  plat::RunMessageLoopUntil([&] { return events.log.size() == 3 || gave_up; });
+  plat::KillTimer(0, guard);
+  EXPECT_EQ(events.log.back(), "data");
+
+  // The user picks German; shut-down keeps it for the next start.
+  ASSERT_TRUE(wizard_->SelectLanguage(1));
+  wizard_->SaveData();
+  EXPECT_TRUE(fs::exists(folder_ + "Data/settings.xml"));
+  EXPECT_EQ(wizard_->ReadRegLgID(), 7u);
+  wizard_->LgID = 9;
+  wizard_->NewSettings = false;
+  wizard_->LoadSettings();
+  EXPECT_FALSE(wizard_->NewSettings);
+  EXPECT_EQ(ini->lgID, 7u);
+  EXPECT_EQ(wizard_->LgID, 7u);
+}
+
 }  // namespace
