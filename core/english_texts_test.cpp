@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 fs::path SourceDir() {
   if (const char* dir = std::getenv("CORVANE_SOURCE_DIR")) return dir;
-  return fs::path(__FILE__).parent_path().parent_path();  // a run outside CTest
+  return CORVANE_SOURCE_TREE;
 }
 
 std::string ReadAll(const fs::path& file) {
