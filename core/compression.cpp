@@ -37,8 +37,16 @@ bool InflateWindow(plat::TStream& source, plat::TStream& dest, int64_t position,
       plat::New<TXSubStream>(&source, position, stored_size, uint8_t{0}));
   window->SetPosition(0);
   plat::Owned<TXZDecompressionStream> z(plat::New<TXZDecompressionStream>(window.get()));
-  z->ReadAll(dest, worker, stored_size);
+  z->ReadAll(dest, worker, stored_size, XCore::ZLib::kMaxInflatedBlockSize);
   return z->Ended();
+}
+
+// Whether `count` bytes at `position` lie within the source; a damaged record
+// may name any position and size.
+bool WithinSource(plat::TStream& source, int64_t position, int64_t count) {
+  if (position < 0 || count < 0) return false;
+  const int64_t size = source.Size();
+  return position <= size && count <= size - position;
 }
 
 }  // namespace
@@ -185,7 +193,8 @@ int32_t TXZDecompressionStream::Read(void* buffer, int32_t count, IXWorker* work
   return static_cast<int32_t>(Inflate(static_cast<uint8_t*>(buffer), count));
 }
 
-int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total) {
+int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total,
+                                       int64_t limit) {
   Total = total;
   worker_ = worker;
   // The total is the compressed size, so the bytes taken keep the
@@ -196,6 +205,7 @@ int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, i
   while (true) {
     const int64_t n = Inflate(buf.data(), static_cast<int64_t>(buf.size()));
     if (n <= 0) break;
+    if (n > limit - written) RaiseZlib("Decompressed data too large");
     dest.WriteBuffer(buf.data(), n);
     written += n;
   }
@@ -214,8 +224,15 @@ bool InRange(plat::TStream& stream, int64_t position, int64_t count) {
   return position < size && count <= size - position;
 }
 
-void Absorb(void* buffer, int64_t count) {
+// The target reads as zeros. A failure that left the error entry empty would
+// vanish here, so its code is recorded before the raise mask is asked.
+void Absorb(void* buffer, int64_t count, const plat::Exception& e) {
   std::memset(buffer, 0, static_cast<size_t>(count));
+  if (XCore::Errors::GetErrorCode() == errNone) {
+    int32_t code = errRead, sub_code = 0;
+    core::failure_from(e, false, code, sub_code);
+    XCore::Errors::ReplaceError(code == errNone ? errRead : code, sub_code);
+  }
   XCore::Errors::CheckError();
 }
 
@@ -236,8 +253,8 @@ bool SafeReadAt(plat::TStream& stream, int64_t position, void* buffer, int64_t c
   try {
     stream.Seek(position, plat::TSeekOrigin::soBeginning);
     stream.ReadBuffer(buffer, count);
-  } catch (const plat::Exception&) {
-    Absorb(buffer, count);
+  } catch (const plat::Exception& e) {
+    Absorb(buffer, count, e);
   }
   return true;
 }
@@ -246,8 +263,8 @@ bool SafeRead(plat::TStream& stream, void* buffer, int64_t count) {
   if (!InRange(stream, stream.Position(), count)) return false;
   try {
     stream.ReadBuffer(buffer, count);
-  } catch (const plat::Exception&) {
-    Absorb(buffer, count);
+  } catch (const plat::Exception& e) {
+    Absorb(buffer, count, e);
   }
   return true;
 }
@@ -348,25 +365,30 @@ bool ZWriteMemoryStreamCRC(plat::TStream& dest, uint32_t& crc, int64_t& position
 bool ZReadBuffer(plat::TStream& source, void* buffer, bool compressed, int64_t position,
                  int64_t count, IXWorker* worker, uint8_t raise_on_error) {
   bool ok = false;
+  // A compressed block's stored size is not known here; its stream ends
+  // where the source does.
+  const int64_t stored = compressed ? 0 : std::max<int64_t>(count, 0);
   try {
-    source.SetPosition(position);
-    if (count <= 0) {
-      ok = true;
-    } else if (compressed) {
-      plat::Owned<TXZDecompressionStream> z(plat::New<TXZDecompressionStream>(&source));
-      auto* out = static_cast<uint8_t*>(buffer);
-      int64_t done = 0;
-      while (done < count) {
-        const int32_t step = static_cast<int32_t>(std::min<int64_t>(count - done, 1 << 30));
-        const int32_t n = z->Read(out + done, step, worker);
-        if (n <= 0) break;
-        done += n;
+    if (WithinSource(source, position, stored)) {
+      source.SetPosition(position);
+      if (count <= 0) {
+        ok = true;
+      } else if (compressed) {
+        plat::Owned<TXZDecompressionStream> z(plat::New<TXZDecompressionStream>(&source));
+        auto* out = static_cast<uint8_t*>(buffer);
+        int64_t done = 0;
+        while (done < count) {
+          const int32_t step = static_cast<int32_t>(std::min<int64_t>(count - done, 1 << 30));
+          const int32_t n = z->Read(out + done, step, worker);
+          if (n <= 0) break;
+          done += n;
+        }
+        // A block that ends before its bytes is damaged, not short.
+        ok = done == count;
+      } else {
+        source.ReadBuffer(buffer, count);
+        ok = true;
       }
-      // A block that ends before its bytes is damaged, not short.
-      ok = done == count;
-    } else {
-      source.ReadBuffer(buffer, count);
-      ok = true;
     }
   } catch (const std::exception&) {
   }
@@ -381,7 +403,7 @@ bool ZReadStream(plat::TStream& source, plat::TStream& dest, bool compressed, in
     dest.SetPosition(0);
     if (stored_size <= 0) {
       ok = true;
-    } else {
+    } else if (WithinSource(source, position, stored_size)) {
       source.SetPosition(position);
       if (compressed) {
         ok = InflateWindow(source, dest, position, stored_size, worker);
@@ -430,7 +452,7 @@ bool xZDecompress::ReadText(plat::TStream& source, std::string& text, bool compr
   try {
     if (stored_size <= 0) {
       ok = true;
-    } else {
+    } else if (WithinSource(source, position, stored_size)) {
       source.SetPosition(position);
       if (compressed) {
         plat::TMemoryStream bytes;

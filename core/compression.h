@@ -82,7 +82,9 @@ class TXZDecompressionStream : public plat::TObject {
   int32_t Read(void* buffer, int32_t count, IXWorker* worker);
   // Everything left, in 64 KiB steps, to Dest's position; answers the bytes
   // written. Progress counts the compressed bytes taken against `total`.
-  int64_t ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total);
+  // Raises EStreamError rather than write more than `limit` bytes.
+  int64_t ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total,
+                  int64_t limit = INT64_MAX);
   // The zlib stream's end was reached.
   bool Ended() const { return ended_; }
 
@@ -103,6 +105,11 @@ class TXZDecompressionStream : public plat::TObject {
 };
 
 namespace XCore::ZLib {
+
+// The most a block read into a stream may inflate to: such blocks carry no
+// size of their own, and a few kilobytes of hostile data could otherwise ask
+// for gigabytes.
+inline constexpr int64_t kMaxInflatedBlockSize = int64_t{256} << 20;
 
 // Bounded reads. Each refuses (false, nothing read) a position before the
 // stream or at or past its end, and a range that runs past the end. A read

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -73,6 +75,52 @@ TEST(SafeRead, AFailedReadGivesZerosUnlessTheRaiseMaskStopsIt) {
     EXPECT_EQ(e.Code(), errDeviceNotReady);
   }
   XCore::Errors::SetRaiseMask(uint64_t{0});
+  XCore::Errors::ClearError();
+}
+
+// A stream of 100 bytes whose reads raise the platform's read error with the
+// given errno, leaving the error entry as it was.
+class FailingStream : public plat::TStream {
+ public:
+  explicit FailingStream(int err) : err_(err) {}
+  int64_t Read(void*, int64_t) override { throw plat::EReadError("Stream read error", err_); }
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, plat::TSeekOrigin) override { return offset; }
+  int64_t GetSize() override { return 100; }
+
+ private:
+  int err_;
+};
+
+// An absorbed read that left no code behind still records why: 44, or 11 for a
+// device that has gone, which the recovery engine's raise mask stops at.
+TEST(SafeRead, AnAbsorbedFailureWithoutACodeRecordsOne) {
+  struct Case {
+    int err;
+    int32_t want;
+    bool at;  // SafeReadAt, else SafeRead
+  };
+  const Case cases[] = {
+      {EIO, errRead, true},   {EIO, errRead, false}, {0, errRead, true},
+      {ENODEV, errDeviceNotReady, true}, {ENXIO, errDeviceNotReady, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "errno " << c.err << (c.at ? " at" : ""));
+    FailingStream s(c.err);
+    uint8_t buf[8];
+    std::fill(std::begin(buf), std::end(buf), 7);
+    XCore::Errors::ClearError();
+    EXPECT_TRUE(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), c.want);
+    EXPECT_EQ(std::count(std::begin(buf), std::end(buf), 0), 8);
+    XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+    XCore::Errors::ClearError();
+    if (c.want == errDeviceNotReady)
+      EXPECT_THROW(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8), EXError);
+    else
+      EXPECT_TRUE(c.at ? SafeReadAt(s, 10, buf, 8) : SafeRead(s, buf, 8));
+    XCore::Errors::SetRaiseMask(uint64_t{0});
+  }
   XCore::Errors::ClearError();
 }
 
@@ -199,6 +247,84 @@ TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
     std::vector<uint8_t> back(200000);
     EXPECT_FALSE(ZReadBufferCRC(damaged, crc, back.data(), true, pos, 200000, nullptr, 0));
   }
+}
+
+// Positions and stored sizes that the source cannot hold, as a damaged
+// container record would give them: every reader refuses with 44 before
+// allocating or reading anything.
+TEST(ZBlocks, BlocksBeyondTheSourceAreRefusedWith44) {
+  constexpr int64_t kMax = INT64_MAX;
+  const auto data = Bytes(5000, true);
+  plat::TMemoryStream source;
+  int64_t pos = 0, stored = 0;
+  ASSERT_TRUE(ZWriteBuffer(source, pos, stored, data.data(), 5000, clDefault, nullptr, 0));
+  struct Case {
+    bool compressed;
+    int64_t position, size;
+  };
+  const Case cases[] = {
+      {false, 0, int64_t{1} << 41}, {false, 10, kMax},       {false, -8, 16},
+      {false, kMax, 16},            {false, stored, 1},       {true, 0, kMax},
+      {true, 10, kMax - 5},         {true, -2, stored},       {true, kMax, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << (c.compressed ? "compressed " : "stored ") << c.position
+                                    << " + " << c.size);
+    plat::TMemoryStream dest;
+    XCore::Errors::ClearError();
+    EXPECT_FALSE(ZReadStream(source, dest, c.compressed, c.position, c.size, nullptr, 0));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+    EXPECT_EQ(dest.Size(), 0);
+    std::string text = "x";
+    XCore::Errors::ClearError();
+    EXPECT_FALSE(xZDecompress::ReadText(source, text, c.compressed, c.position, c.size, nullptr, 0));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+    EXPECT_EQ(text, "");
+    if (!c.compressed && c.size <= 16) {
+      std::vector<uint8_t> buf(16);
+      XCore::Errors::ClearError();
+      EXPECT_FALSE(ZReadBuffer(source, buf.data(), false, c.position, c.size, nullptr, 0));
+      EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+    }
+  }
+  XCore::Errors::ClearError();
+}
+
+// A small block of zeros that inflates past the cap: refused with 44, without
+// the whole of it being produced.
+TEST(ZBlocks, NoBlockInflatesBeyondTheCap) {
+  plat::TMemoryStream source;
+  z_stream z{};
+  ASSERT_EQ(deflateInit(&z, 9), Z_OK);
+  std::vector<uint8_t> zeros(1 << 20), out(1 << 16);
+  const int64_t chunks = kMaxInflatedBlockSize / static_cast<int64_t>(zeros.size()) + 1;
+  for (int64_t i = 0; i < chunks; ++i) {
+    z.next_in = zeros.data();
+    z.avail_in = static_cast<uInt>(zeros.size());
+    const int flush = i + 1 == chunks ? Z_FINISH : Z_NO_FLUSH;
+    do {
+      z.next_out = out.data();
+      z.avail_out = static_cast<uInt>(out.size());
+      deflate(&z, flush);
+      source.WriteBuffer(out.data(), static_cast<int64_t>(out.size() - z.avail_out));
+    } while (z.avail_out == 0);
+  }
+  deflateEnd(&z);
+  // Counts what it is given and keeps none of it.
+  class Sink : public plat::TStream {
+   public:
+    int64_t Read(void*, int64_t) override { return 0; }
+    int64_t Write(const void*, int64_t count) override {
+      written += count;
+      return count;
+    }
+    int64_t Seek(int64_t, plat::TSeekOrigin) override { return 0; }
+    int64_t written = 0;
+  } sink;
+  EXPECT_FALSE(ZReadStream(source, sink, true, 0, source.Size(), nullptr, 0));
+  EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
+  EXPECT_LE(sink.written, kMaxInflatedBlockSize);
+  XCore::Errors::ClearError();
 }
 
 TEST(ZBlocks, AnEmptyCompressedBufferIsACompleteZlibStream) {

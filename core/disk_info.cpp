@@ -2,7 +2,6 @@
 
 #include "core/string_utils.h"
 
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <limits>

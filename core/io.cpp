@@ -2,10 +2,10 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
 #include <mutex>
 #include <thread>
 
+#include "core/app.h"
 #include "core/collections.h"
 #include "core/string_utils.h"
 #include "platform/file_utils.h"
@@ -23,32 +23,7 @@ TXLiteList<TXMacroExpander>& Expanders() {
   return *g_expanders;
 }
 
-// Days since 1899-12-30 in local time, with the time of day as the fraction.
-double SystemNow() {
-  std::time_t t = std::time(nullptr);
-  std::tm lt{};
-  localtime_r(&t, &lt);
-  // Days from 1970-01-01 of the local civil date (proleptic Gregorian).
-  int y = lt.tm_year + 1900, m = lt.tm_mon + 1, d = lt.tm_mday;
-  y -= m <= 2;
-  const int era = (y >= 0 ? y : y - 399) / 400;
-  const int yoe = y - era * 400;
-  const int doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  const int doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  const long days = long(era) * 146097 + doe - 719468;
-  return double(days + 25569) + (lt.tm_hour * 3600 + lt.tm_min * 60 + lt.tm_sec) / 86400.0;
-}
-
 TXNowProc g_now = nullptr;
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
-  if (what.empty()) return;
-  size_t pos = 0;
-  while ((pos = text.find(what, pos)) != std::string::npos) {
-    text.replace(pos, what.size(), by);
-    pos += by.size();
-  }
-}
 
 std::vector<std::string> SplitLines(const std::string& text) {
   std::vector<std::string> lines;
@@ -115,17 +90,18 @@ std::string ExpandMacros(const std::string& text) {
   if (result.find('<') == std::string::npos) return result;
 
   if (result.find("<now>") != std::string::npos) {
-    double now = (g_now ? g_now : SystemNow)();
+    double now = (g_now ? g_now : XCore::App::AppNow)();
     double day = std::floor(now);
     auto fraction = static_cast<int64_t>((now - day) * 10000);
-    ReplaceAll(result, "<now>", std::to_string(static_cast<int64_t>(day)) + "." + std::to_string(fraction));
+    result = XCore::Strings::ReplaceAll(
+        "<now>", std::to_string(static_cast<int64_t>(day)) + "." + std::to_string(fraction), result);
   }
   if (result.find("<low>") != std::string::npos) {
-    ReplaceAll(result, "<low>", "");
+    result = XCore::Strings::ReplaceAll("<low>", "", result);
     result = plat::LowerCase(result);
   }
   if (result.find("<up>") != std::string::npos) {
-    ReplaceAll(result, "<up>", "");
+    result = XCore::Strings::ReplaceAll("<up>", "", result);
     result = plat::UpperCase(result);
   }
   const bool has_short = result.find("<short>") != std::string::npos;

@@ -1,8 +1,8 @@
 #include "core/streams.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 
 #include "core/error_registry.h"
@@ -15,14 +15,7 @@ uint32_t system_ticks() {
       duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
 
-}  // namespace core
-
-namespace {
-
-using plat::TSeekOrigin;
-
-// The framework code of a failed source read, taken from what it raised.
-void FailureFrom(const plat::Exception& e, int32_t& code, int32_t& sub_code, bool seeking) {
+void failure_from(const plat::Exception& e, bool seeking, int32_t& code, int32_t& sub_code) {
   if (const auto* x = dynamic_cast<const EXError*>(&e)) {
     code = x->Code();
     sub_code = XCore::Errors::GetErrorData().SubCode;
@@ -30,6 +23,19 @@ void FailureFrom(const plat::Exception& e, int32_t& code, int32_t& sub_code, boo
   }
   sub_code = e.OSError();
   code = plat::DeviceErrorCode(e.OSError(), seeking ? plat::TDeviceOp::Seek : plat::TDeviceOp::Read);
+}
+
+}  // namespace core
+
+namespace {
+
+using plat::TSeekOrigin;
+
+// a + b, held at the ends of the 64-bit range instead of wrapping.
+int64_t ClampedSum(int64_t a, int64_t b) {
+  int64_t sum;
+  if (!__builtin_add_overflow(a, b, &sum)) return sum;
+  return b > 0 ? INT64_MAX : INT64_MIN;
 }
 
 }  // namespace
@@ -62,16 +68,16 @@ void TXStreamWrapper::SetSize(int64_t new_size) {
 
 TXCustomSubStream::TXCustomSubStream(plat::TStream* source, int64_t window_offset,
                                      int64_t window_size, uint8_t owns_source)
-    : TXStreamWrapper(source, owns_source), window_offset_(window_offset) {
+    : TXStreamWrapper(source, owns_source), window_offset_(std::max<int64_t>(window_offset, 0)) {
   SetSize(window_size);
 }
 
 void TXCustomSubStream::SetSize(int64_t new_size) {
   window_size_ = std::max<int64_t>(new_size, 0);
   if (source_) {
-    const int64_t source_size = source_->Size();
-    if (window_offset_ + window_size_ > source_size)
-      window_size_ = std::max<int64_t>(source_size - window_offset_, 0);
+    // Compared as room left, so that a window claimed near 2^63 bytes cannot wrap.
+    const int64_t room = std::max<int64_t>(source_->Size() - window_offset_, 0);
+    window_size_ = std::min(window_size_, room);
   }
 }
 
@@ -79,7 +85,7 @@ int64_t TXCustomSubStream::Read(void* buffer, int64_t count) {
   if (!source_) return 0;
   int64_t pos = source_->Position();
   if (pos < window_offset_) pos = source_->Seek(window_offset_, TSeekOrigin::soBeginning);
-  count = std::min(count, std::max<int64_t>(window_offset_ + window_size_ - pos, 0));
+  count = std::min(count, std::max<int64_t>(ClampedSum(window_offset_, window_size_) - pos, 0));
   if (count <= 0) return 0;
   return std::max<int64_t>(source_->Read(buffer, count), 0);
 }
@@ -88,11 +94,13 @@ int64_t TXCustomSubStream::Seek(int64_t offset, TSeekOrigin origin) {
   if (!source_) return 0;
   switch (origin) {
     case TSeekOrigin::soBeginning:
-      return source_->Seek(window_offset_ + offset, TSeekOrigin::soBeginning) - window_offset_;
+      return source_->Seek(ClampedSum(window_offset_, offset), TSeekOrigin::soBeginning) -
+             window_offset_;
     case TSeekOrigin::soCurrent:
       return source_->Seek(offset, TSeekOrigin::soCurrent) - window_offset_;
     case TSeekOrigin::soEnd:
-      return source_->Seek(window_offset_ + window_size_ + offset, TSeekOrigin::soBeginning) -
+      return source_->Seek(ClampedSum(ClampedSum(window_offset_, window_size_), offset),
+                           TSeekOrigin::soBeginning) -
              window_offset_;
   }
   return 0;
@@ -176,8 +184,12 @@ void TXCustomBufStream::SetBufferSize(int32_t buffer_size) {
 int64_t TXCustomBufStream::Seek(int64_t offset, TSeekOrigin origin) {
   switch (origin) {
     case TSeekOrigin::soBeginning: position_ = std::min(offset, size_); break;
-    case TSeekOrigin::soCurrent: position_ = std::min(position_ + offset, size_); break;
-    case TSeekOrigin::soEnd: position_ = size_ - (offset < 0 ? -offset : offset); break;
+    case TSeekOrigin::soCurrent: position_ = std::min(ClampedSum(position_, offset), size_); break;
+    case TSeekOrigin::soEnd: {
+      const int64_t back = offset == INT64_MIN ? INT64_MAX : (offset < 0 ? -offset : offset);
+      position_ = size_ - std::min(back, size_);
+      break;
+    }
   }
   if (position_ < 0) position_ = 0;
   return position_;
@@ -256,7 +268,7 @@ bool TXCustomBufStream::ReadSpan(int64_t offset, uint8_t* dest, int64_t count,
     if (done == count) return true;
     failure = {errRead, 0};
   } catch (const plat::Exception& e) {
-    FailureFrom(e, failure.Code, failure.SubCode, seeking);
+    core::failure_from(e, seeking, failure.Code, failure.SubCode);
   }
   return false;
 }
@@ -284,7 +296,7 @@ void TXCustomBufStream::FillBuffer() {
         failure = {errSeek, 0};
       }
     } catch (const plat::Exception& e) {
-      FailureFrom(e, failure.Code, failure.SubCode, seeking);
+      core::failure_from(e, seeking, failure.Code, failure.SubCode);
     }
   }
   if (!ok && expected > 0) RecoverWindow(expected, failure);
@@ -377,9 +389,7 @@ TXBufFileStream* TXBufFileStream::CreateFromFile(const std::string& file_name, u
     }
   }
   if (!file) {
-    const int32_t code = (err == ENOENT || err == ENOTDIR) ? errFileNotFound
-                         : (err == EACCES || err == EPERM) ? errFileAccessDenied
-                                                           : errOpen;
+    const int32_t code = plat::FileOpenErrorCode(err);
     XCore::Errors::SetFirstError(code, code == errOpen ? err : 0, file_name, eaRaise);
   }
   return plat::New<TXBufFileStream>(file, buffer_size, uint8_t{1});
@@ -399,7 +409,7 @@ TXBufDiskStream::TXBufDiskStream(const std::string& path, uint8_t /*access*/, in
     if (code == errDeviceNotReady || code == errAccessDenied)
       XCore::Errors::ReplaceError(code, 0, path, eaRaise);
     XCore::Errors::ReplaceError(errOpen, err, path, eaRecord);
-    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(err), err);
+    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + plat::SystemErrorText(err), err);
   }
   if (!disk_info_.ReadVolume(path) || disk_info_.TotalSize == 0) disk_info_.ReadGeometry(device);
   SetBufferSize(std::max<int32_t>(buffer_size - buffer_size % 512, 512));

@@ -245,4 +245,9 @@ namespace core {
 // The system's millisecond tick count.
 uint32_t system_ticks();
 
+// The framework code of a failed source read or seek, from what it raised: an
+// EXError's own code, else the one of its errno (11 once the device has gone,
+// 44 or 13 otherwise, also when no errno was given).
+void failure_from(const plat::Exception& e, bool seeking, int32_t& code, int32_t& sub_code);
+
 }  // namespace core

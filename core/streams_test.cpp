@@ -86,6 +86,9 @@ TEST(BufStream, SeekClampsToTheStream) {
       {100, 50, TSeekOrigin::soCurrent, 150},    {100, -200, TSeekOrigin::soCurrent, 0},
       {0, 10, TSeekOrigin::soEnd, 990},          {0, -10, TSeekOrigin::soEnd, 990},
       {0, 5000, TSeekOrigin::soEnd, 0},
+      {100, INT64_MAX, TSeekOrigin::soCurrent, 1000},
+      {100, INT64_MIN, TSeekOrigin::soCurrent, 0},
+      {0, INT64_MIN, TSeekOrigin::soEnd, 0},
   };
   for (const auto& c : cases) {
     s->SetPosition(c.start);
@@ -124,6 +127,37 @@ TEST(SubStream, ShowsAWindowCutAtTheSourcesEnd) {
   EXPECT_EQ(buf[0], data[94]);
   w->SetSize(-3);
   EXPECT_EQ(w->Size(), 0);
+}
+
+// Offsets and sizes near the ends of the 64-bit range: the window stays within
+// the source and every answer is a position that exists.
+TEST(SubStream, HugeOffsetsAndSizesStayWithinTheSource) {
+  constexpr int64_t kMax = INT64_MAX;
+  struct Case {
+    int64_t offset, size;
+    int64_t want_size;
+    int64_t seek;
+    TSeekOrigin origin;
+  };
+  const Case cases[] = {
+      {10, kMax, 90, 5, TSeekOrigin::soBeginning},
+      {kMax, 10, 0, 0, TSeekOrigin::soBeginning},
+      {kMax - 5, kMax, 0, 0, TSeekOrigin::soEnd},
+      {10, 20, 20, kMax, TSeekOrigin::soBeginning},
+      {10, 20, 20, kMax - 25, TSeekOrigin::soEnd},
+      {-50, 20, 20, 0, TSeekOrigin::soBeginning},
+  };
+  const auto data = Pattern(100);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.offset << " + " << c.size << ", seek " << c.seek);
+    RecordingStream source(data);
+    plat::Owned<TXSubStream> w(plat::New<TXSubStream>(&source, c.offset, c.size, uint8_t{0}));
+    EXPECT_EQ(w->Size(), c.want_size);
+    EXPECT_GE(w->WindowOffset(), 0);
+    EXPECT_GE(w->Seek(c.seek, c.origin), 0);
+    uint8_t buf[200];
+    EXPECT_LE(w->Read(buf, sizeof buf), w->Size());
+  }
 }
 
 TEST(BlockStream, ReadsTheBlocksAsOneStream) {

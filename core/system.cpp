@@ -1,20 +1,13 @@
 #include "core/system.h"
 
 #include "core/io.h"
+#include "core/string_utils.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
 
 namespace {
 
 TXCVSystem* g_system = nullptr;
-
-void ReplaceAll(std::string& text, const std::string& what, const std::string& by) {
-  size_t pos = 0;
-  while ((pos = text.find(what, pos)) != std::string::npos) {
-    text.replace(pos, what.size(), by);
-    pos += by.size();
-  }
-}
 
 XCore::IO::TXMacroExpander SystemExpander(TXCVSystem* system) {
   return XCore::IO::TXMacroExpander::Of<&TXCVSystem::ExpandSystemMacros>(system);
@@ -56,7 +49,7 @@ std::string TXCVSystem::ExpandSystemMacros(const std::string& aValue) {
   };
   std::string text = aValue;
   if (text.find('<') == std::string::npos) return text;
-  for (const auto& [macro, value] : macros) ReplaceAll(text, macro, *value);
+  for (const auto& [macro, value] : macros) text = XCore::Strings::ReplaceAll(macro, *value, text);
   return text;
 }
 

@@ -1,11 +1,9 @@
 #include "platform/date_time.h"
 
-#include <sys/time.h>
-
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/exceptions.h"
 
 namespace plat {
@@ -105,16 +103,7 @@ TDateTimeParts DecodeDateTime(TDateTime value) {
 
 bool SameDateTime(TDateTime a, TDateTime b) { return std::fabs(a - b) < kOneMillisecond; }
 
-TDateTime Now() {
-  timeval tv{};
-  gettimeofday(&tv, nullptr);
-  const time_t secs = tv.tv_sec;
-  tm local{};
-  localtime_r(&secs, &local);
-  TDateTime v = 0;
-  TryEncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
-                    local.tm_min, std::min(local.tm_sec, 59), static_cast<int>(tv.tv_usec / 1000), v);
-  return v;
-}
+// One reading of the local clock for the whole layer.
+TDateTime Now() { return NowLocal(); }
 
 }  // namespace plat

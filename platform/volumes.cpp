@@ -17,6 +17,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/text.h"
+
 namespace plat {
 
 // --- errors
@@ -37,6 +39,14 @@ int32_t DeviceErrorCode(int err, TDeviceOp op, bool gone) {
   }
   return kDeviceReadFailed;
 }
+
+int32_t FileOpenErrorCode(int err) {
+  if (err == ENOENT || err == ENOTDIR) return kFileNotFound;
+  if (err == EACCES || err == EPERM) return kFileAccessDenied;
+  return kDeviceOpenFailed;
+}
+
+std::string SystemErrorText(int err) { return std::strerror(err); }
 
 // --- geometry
 
@@ -155,39 +165,15 @@ uint32_t Le32(const uint8_t* p) {
 }
 uint64_t Le64(const uint8_t* p) { return Le32(p) | (static_cast<uint64_t>(Le32(p + 4)) << 32); }
 
-void AppendUtf8(std::string& out, uint32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
+// UTF-16LE up to the first NUL unit.
 std::string Utf16LeToUtf8(const uint8_t* p, size_t units) {
-  std::string out;
+  std::u16string text;
   for (size_t i = 0; i < units; ++i) {
-    uint32_t c = Le16(p + 2 * i);
+    const char16_t c = Le16(p + 2 * i);
     if (c == 0) break;
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
-      const uint32_t lo = Le16(p + 2 * (i + 1));
-      if (lo >= 0xDC00 && lo < 0xE000) {
-        c = 0x10000 + ((c - 0xD800) << 10) + (lo - 0xDC00);
-        ++i;
-      }
-    }
-    AppendUtf8(out, c);
+    text += c;
   }
-  return out;
+  return Utf16ToUtf8(text);
 }
 
 // FAT labels are 11 OEM bytes padded with blanks; bytes above ASCII are kept
@@ -202,8 +188,19 @@ std::string FatLabel(const uint8_t* p) {
 
 bool IsPowerOfTwo(uint32_t v) { return v && !(v & (v - 1)); }
 
+// Whether [offset, offset + count) lies within the volume, so that no table a
+// boot sector claims is allocated or read beyond what the volume holds. A
+// source of unknown size takes the claim as it is.
+bool WithinVolume(TDeviceFile& file, int64_t offset, int64_t count) {
+  if (offset < 0 || count < 0) return false;
+  const int64_t size = file.Size();
+  if (size < 0) return offset <= INT64_MAX - count;
+  return offset <= size && count <= size - offset;
+}
+
 constexpr uint32_t kFatFlags = 0x00000006;  // case-preserved names, Unicode on disk
 constexpr uint32_t kNtfsFlags = 0x000700FF;
+constexpr uint64_t kMaxNtfsCluster = 2 << 20;  // the largest cluster NTFS formats
 
 // The label entry of a FAT root directory held in `dir`; false at its end
 // marker without one, true with `found` when it was met.
@@ -270,9 +267,10 @@ bool ParseFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   bool ended = false;
   bool readable = true;
   if (fs.FatBits != 32) {
-    std::vector<uint8_t> dir(static_cast<size_t>(root_sectors * bps));
     const int64_t at = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
-    readable = ReadExactAt(*file, at, dir.data(), static_cast<int64_t>(dir.size()), err);
+    readable = WithinVolume(*file, at, root_sectors * bps);
+    std::vector<uint8_t> dir(readable ? static_cast<size_t>(root_sectors * bps) : 0);
+    if (readable) readable = ReadExactAt(*file, at, dir.data(), static_cast<int64_t>(dir.size()), err);
     if (readable) found = ScanFatDirForLabel(dir.data(), dir.size(), label, ended);
   } else {
     const int64_t data_start = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
@@ -305,8 +303,14 @@ bool ParseFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
       if (free != 0xFFFFFFFF && free <= clusters) fs.FreeClusters = free;
     }
   } else {
-    std::vector<uint8_t> fat(static_cast<size_t>(fat_size) * bps);
-    if (ReadExactAt(*file, fat_start, fat.data(), static_cast<int64_t>(fat.size()), err)) {
+    // Only the entries of the volume's clusters are counted, so only they are
+    // read, however large the boot sector says its table is.
+    const int64_t entries = clusters + 2;
+    const int64_t needed = fs.FatBits == 16 ? entries * 2 : (entries * 3 + 1) / 2;
+    const int64_t bytes = std::min(needed, static_cast<int64_t>(fat_size) * bps);
+    if (!WithinVolume(*file, fat_start, bytes)) return true;
+    std::vector<uint8_t> fat(static_cast<size_t>(bytes));
+    if (ReadExactAt(*file, fat_start, fat.data(), bytes, err)) {
       int64_t free = 0;
       for (int64_t c = 2; c < clusters + 2; ++c) {
         uint32_t v;
@@ -362,13 +366,16 @@ bool ParseExFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
 bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   const uint32_t bps = Le16(s + 11);
   if (bps < 256 || bps > 4096 || !IsPowerOfTwo(bps)) return false;
+  // Above 0x80 the byte is a negative power of two: 0xF4 is 2^12 sectors.
   const uint32_t raw_spc = s[13];
-  const uint32_t spc = raw_spc > 0x80 ? 1u << (256 - raw_spc) : raw_spc;
-  if (!IsPowerOfTwo(spc)) return false;
+  const uint32_t spc_shift = raw_spc > 0x80 ? 256 - raw_spc : 0;
+  if (spc_shift > 12) return false;
+  const uint32_t spc = raw_spc > 0x80 ? 1u << spc_shift : raw_spc;
+  if (!IsPowerOfTwo(spc) || static_cast<uint64_t>(spc) * bps > kMaxNtfsCluster) return false;
   fs.FileSystemName = "NTFS";
   fs.BytesPerSector = bps;
   fs.SectorsPerCluster = spc;
-  fs.TotalClusters = static_cast<int64_t>(Le64(s + 40) / spc);
+  fs.TotalClusters = static_cast<int64_t>(std::min<uint64_t>(Le64(s + 40) / spc, INT64_MAX));
   fs.Serial = Le32(s + 72);  // Windows reports the low half of the 64-bit number
   fs.MaxComponentLength = 255;
   fs.FileSystemFlags = kNtfsFlags;
@@ -380,10 +387,13 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   const int64_t record_size =
       per_record < 0 ? int64_t{1} << std::min(-per_record, 20) : per_record * cluster_bytes;
   if (record_size < 512 || record_size > (1 << 20)) return true;
-  const int64_t mft = static_cast<int64_t>(Le64(s + 48)) * cluster_bytes;
+  const uint64_t mft_cluster = Le64(s + 48);
+  if (mft_cluster > static_cast<uint64_t>((INT64_MAX - 4 * record_size) / cluster_bytes)) return true;
+  const int64_t volume_record = static_cast<int64_t>(mft_cluster) * cluster_bytes + 3 * record_size;
+  if (!WithinVolume(*file, volume_record, record_size)) return true;
   std::vector<uint8_t> rec(static_cast<size_t>(record_size));
   int err = 0;
-  if (!ReadExactAt(*file, mft + 3 * record_size, rec.data(), record_size, err)) return true;
+  if (!ReadExactAt(*file, volume_record, rec.data(), record_size, err)) return true;
   if (std::memcmp(rec.data(), "FILE", 4) != 0) return true;
   const size_t usa = Le16(&rec[4]);
   const size_t usa_count = Le16(&rec[6]);
@@ -402,7 +412,7 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
     if (type == 0x60 && rec[off + 8] == 0) {
       const uint32_t value_len = Le32(&rec[off + 16]);
       const uint32_t value_off = Le16(&rec[off + 20]);
-      if (value_off + value_len <= len) fs.Label = Utf16LeToUtf8(&rec[off + value_off], value_len / 2);
+      if (value_len <= len && value_off <= len - value_len) fs.Label = Utf16LeToUtf8(&rec[off + value_off], value_len / 2);
       break;
     }
     off += len;

@@ -21,6 +21,8 @@ enum : int32_t {
   kDeviceAccessDenied = 10,
   kDeviceNotReady = 11,
   kDeviceSeekFailed = 13,
+  kFileNotFound = 31,
+  kFileAccessDenied = 33,
   kDeviceReadFailed = 44,
 };
 
@@ -33,6 +35,11 @@ enum class TDeviceOp { Open, Seek, Read };
 int32_t DeviceErrorCode(int err, TDeviceOp op, bool gone = false);
 // errno values that mean the device is missing or not ready.
 bool IsDeviceGoneErrno(int err);
+// A file that could not be opened: 31 when it or its folder is missing, 33
+// when denied, 4 for anything else.
+int32_t FileOpenErrorCode(int err);
+// The system's own words for an errno.
+std::string SystemErrorText(int err);
 
 // Drive geometry in the form the framework's disk queries expect. Linux has no
 // real geometry, so one is chosen whose product is the exact size.

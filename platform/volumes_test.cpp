@@ -6,7 +6,10 @@
 
 #include <cerrno>
 #include <cstring>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 #include "platform/testing/fake_devices.h"
 
@@ -31,6 +34,10 @@ TEST(Volumes, ErrnoMapsToTheFrameworkCodesInOnePlace) {
   };
   for (const auto& c : cases)
     EXPECT_EQ(plat::DeviceErrorCode(c.err, c.op, c.gone), c.want) << std::strerror(c.err);
+  const std::pair<int, int32_t> file_cases[] = {
+      {ENOENT, 31}, {ENOTDIR, 31}, {EACCES, 33}, {EPERM, 33}, {EISDIR, 4}, {EMFILE, 4}};
+  for (const auto& [err, want] : file_cases)
+    EXPECT_EQ(plat::FileOpenErrorCode(err), want) << std::strerror(err);
 }
 
 TEST(Volumes, GeometryMultipliesToTheExactSize) {
@@ -109,7 +116,12 @@ void PutUtf16(std::vector<uint8_t>& b, size_t at, const char* ascii) {
   for (size_t i = 0; ascii[i]; ++i) Put16(b, at + 2 * i, static_cast<uint8_t>(ascii[i]));
 }
 
-TEST(Volumes, ExFatLabelComesFromTheRootDirectory) {
+constexpr size_t kNtfsVolumeRecord = 16 * 4096 + 3 * 1024;  // MFT record 3
+constexpr size_t kNtfsVolumeName = kNtfsVolumeRecord + 56;  // its $VOLUME_NAME attribute
+
+// A 1 MiB exFAT volume: 512-byte sectors, 4 KiB clusters, the root directory
+// at cluster 4 naming the volume "PHOTO".
+std::vector<uint8_t> ExFatVolume() {
   std::vector<uint8_t> v(1 << 20);
   std::memcpy(&v[3], "EXFAT   ", 8);
   Put32(v, 88, 64);           // cluster heap at sector 64
@@ -122,9 +134,13 @@ TEST(Volumes, ExFatLabelComesFromTheRootDirectory) {
   v[root] = 0x83;
   v[root + 1] = 5;
   PutUtf16(v, root + 2, "PHOTO");
+  return v;
+}
+
+TEST(Volumes, ExFatLabelComesFromTheRootDirectory) {
   plat::test::TFakeDeviceLayer layer;
   plat::TScopedDeviceLayer scope(layer);
-  layer.AddDevice("/dev/mmcblk0p1", v);
+  layer.AddDevice("/dev/mmcblk0p1", ExFatVolume());
   plat::TVolumeInfo info;
   int32_t code = 0;
   int err = 0;
@@ -136,7 +152,9 @@ TEST(Volumes, ExFatLabelComesFromTheRootDirectory) {
   EXPECT_EQ(info.FileSystem.SectorsPerCluster * info.FileSystem.BytesPerSector, 4096u);
 }
 
-TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
+// A 1 MiB NTFS volume: 512-byte sectors, 4 KiB clusters, the MFT at cluster
+// 16 with 1 KiB records, and record 3 naming the volume "Backup".
+std::vector<uint8_t> NtfsVolume() {
   std::vector<uint8_t> v(1 << 20);
   std::memcpy(&v[3], "NTFS    ", 8);
   Put16(v, 11, 512);
@@ -146,7 +164,7 @@ TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
   v[64] = 0xF6;              // records of 2^10 bytes
   Put32(v, 72, 0x89ABCDEF);  // serial, low half
   Put32(v, 76, 0x01234567);
-  const size_t rec = 16 * 4096 + 3 * 1024;
+  const size_t rec = kNtfsVolumeRecord;
   std::memcpy(&v[rec], "FILE", 4);
   Put16(v, rec + 4, 48);  // update sequence at 48, 3 entries
   Put16(v, rec + 6, 3);
@@ -154,16 +172,20 @@ TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
   Put16(v, rec + 510, 0x0007);
   Put16(v, rec + 1022, 0x0007);
   Put16(v, rec + 20, 56);  // first attribute
-  const size_t a = rec + 56;
+  const size_t a = kNtfsVolumeName;
   Put32(v, a, 0x60);
   Put32(v, a + 4, 40);
   Put32(v, a + 16, 12);
   Put16(v, a + 20, 24);
   PutUtf16(v, a + 24, "Backup");
   Put32(v, a + 40, 0xFFFFFFFF);
+  return v;
+}
+
+TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
   plat::test::TFakeDeviceLayer layer;
   plat::TScopedDeviceLayer scope(layer);
-  layer.AddDevice("/dev/sdc1", v);
+  layer.AddDevice("/dev/sdc1", NtfsVolume());
   plat::TVolumeInfo info;
   int32_t code = 0;
   int err = 0;
@@ -172,6 +194,101 @@ TEST(Volumes, NtfsLabelComesFromTheVolumeRecord) {
   EXPECT_EQ(info.FileSystem.Label, "Backup");
   EXPECT_EQ(info.FileSystem.Serial, 0x89ABCDEFu);
   EXPECT_EQ(info.FileSystem.TotalClusters, 256);
+}
+
+// A 1 MiB FAT12 volume of 4 KiB sectors, one sector a cluster, whose boot
+// sector keeps its FAT size in the 32-bit field.
+std::vector<uint8_t> Fat12Volume(uint32_t fat_sectors) {
+  std::vector<uint8_t> v(1 << 20);
+  v[0] = 0xEB;
+  Put16(v, 11, 4096);
+  v[13] = 1;
+  Put16(v, 14, 1);  // reserved sectors
+  v[16] = 1;        // one FAT
+  Put16(v, 17, 128);
+  Put32(v, 32, 1 + fat_sectors + 1 + 200);  // 200 clusters behind the root directory
+  Put32(v, 36, fat_sectors);  // over the extended boot record, which is then absent
+  v[510] = 0x55;
+  v[511] = 0xAA;
+  return v;
+}
+
+// Boot sectors that claim what no volume holds: each is read without undefined
+// shifts, overflowing products or tables beyond the volume.
+TEST(Volumes, HostileBootSectorsAreReadWithinTheVolume) {
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> volume;
+    bool recognised;
+    const char* label;
+  };
+  auto ntfs = [](auto change) {
+    std::vector<uint8_t> v = NtfsVolume();
+    change(v);
+    return v;
+  };
+  const Case cases[] = {
+      {"NTFS, 2^127 sectors a cluster", ntfs([](auto& v) { v[13] = 0x81; }), false, ""},
+      {"NTFS, 2^32 sectors a cluster", ntfs([](auto& v) { v[13] = 0xE0; }), false, ""},
+      {"NTFS, 16 MiB clusters", ntfs([](auto& v) { v[13] = 0xF1; }), false, ""},
+      {"NTFS, 2 MiB clusters", ntfs([](auto& v) { v[13] = 0xF4; }), true, ""},
+      {"NTFS, MFT past 2^63 bytes",
+       ntfs([](auto& v) {
+         Put32(v, 48, 0xFFFFFFFF);
+         Put32(v, 52, 0x7FFFFFFF);
+       }), true, ""},
+      {"NTFS, MFT past the volume", ntfs([](auto& v) { Put32(v, 48, 1 << 20); }), true, ""},
+      {"NTFS, label longer than its attribute",
+       ntfs([](auto& v) { Put32(v, kNtfsVolumeName + 16, 0xFFFFFFF0); }), true, ""},
+      {"FAT12, 16 TB FAT", Fat12Volume(0xF0000000), true, ""},
+      {"FAT12, FAT past the volume", Fat12Volume(4096), true, ""},
+  };
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scope(layer);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    layer.AddDevice("/dev/sdh1", c.volume);
+    plat::TVolumeInfo info;
+    int32_t code = 0;
+    int err = 0;
+    ASSERT_TRUE(plat::QueryVolume("/dev/sdh1", info, code, err));
+    EXPECT_EQ(info.Recognised, c.recognised);
+    EXPECT_EQ(info.FileSystem.Label, c.label);
+    EXPECT_GE(info.FileSystem.TotalClusters, 0);
+  }
+}
+
+// Writes the boot-sector fuzzer's seeds when CORVANE_FUZZ_CORPUS names a
+// folder (scripts/fuzz sets it): the starts of the volumes above, far enough
+// to hold the tables that name them.
+TEST(FuzzSeeds, WritesTheBootSectorSeeds) {
+  const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
+  if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
+  auto start = [](std::vector<uint8_t> v, size_t n) {
+    v.resize(n);
+    return v;
+  };
+  std::vector<std::vector<uint8_t>> seeds = {
+      start(NtfsVolume(), kNtfsVolumeRecord + 1024),
+      start(ExFatVolume(), 64 * 512 + 3 * 4096),
+      start(Fat12Volume(1), 4 * 4096),
+  };
+  plat::test::TTempDir dir;
+  for (int bits : {12, 16}) {
+    const std::string img = dir.File("seed.img");
+    if (!plat::test::MakeFatImage(img, {bits, bits == 12 ? 1024 : 20480, "SEED", 1, 0})) continue;
+    std::ifstream in(img, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    seeds.push_back(start(bytes, 128 * 1024));
+  }
+  const auto folder = std::filesystem::path(root) / "boot_sector";
+  std::filesystem::create_directories(folder);
+  for (size_t i = 0; i < seeds.size(); ++i) {
+    std::ofstream out(folder / ("seed" + std::to_string(i)), std::ios::binary);
+    out.write(reinterpret_cast<const char*>(seeds[i].data()),
+              static_cast<std::streamsize>(seeds[i].size()));
+    ASSERT_TRUE(out.good());
+  }
 }
 
 // A small sysfs: sda with two partitions, a removable whole disk without
