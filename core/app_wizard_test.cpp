@@ -11,6 +11,7 @@
 #include "core/registry.h"
 #include "core/testing/temp_key_store.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/message_loop.h"
 
 namespace {
 
@@ -244,10 +245,7 @@ TEST_F(AppWizard, StartChoosesTheFolderLoadsSettingsAndLanguageThenTheDataOnTheL
   EXPECT_EQ(XPulse::App::CVApp()->DataFolder(), folder_ + "Data/");
   EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
   EXPECT_EQ(events.log, (std::vector<std::string>{"init", "ini"}));
-  bool gave_up = false;  // bounded only so that a fault cannot hang the run
-  const uintptr_t guard = plat::SetThreadTimer(30000, [&](uintptr_t) { gave_up = true; }, true);
-  plat::RunMessageLoopUntil([&] { return events.log.size() == 3 || gave_up; });
-  plat::KillTimer(0, guard);
+  plat::test::RunLoopUntil([&] { return events.log.size() == 3; });
   EXPECT_EQ(events.log.back(), "data");
 
   // The user picks German; shut-down keeps it for the next start.

@@ -5,19 +5,14 @@
 
 #include "core/app.h"
 #include "core/application.h"
+#include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 #include "platform/text.h"
 
 namespace XEngine {
 namespace {
 
-// Runs the loop until `done`; bounded only so that a fault cannot hang the run.
-void RunUntil(const std::function<bool()>& done) {
-  bool gave_up = false;
-  const uintptr_t guard = plat::SetThreadTimer(30000, [&](uintptr_t) { gave_up = true; }, true);
-  plat::RunMessageLoopUntil([&] { return done() || gave_up; });
-  plat::KillTimer(0, guard);
-}
+using plat::test::RunLoopUntil;
 
 struct Log {
   std::vector<std::string> calls;
@@ -51,7 +46,7 @@ TEST(ComponentGear, PostIntCommandRunsTheHandlerThenTheEventOnceEachAndLeavesNoT
   gear->OnIntCommand = TXIntCommandEvent::Of<&LoggingGear::Event>(gear.get());
   gear->PostIntCommand(gear.get(), 3, xhtClose, "Close", 2, "a");
   EXPECT_TRUE(log.calls.empty());  // later, not now
-  RunUntil([&] { return log.calls.size() >= 2; });
+  RunLoopUntil([&] { return log.calls.size() >= 2; });
   // Any further firing would come within the loop's next rounds.
   plat::ProcessMessages();
   EXPECT_EQ(log.calls, (std::vector<std::string>{"do 3 20 Close 2 a", "event 3 20 Close 2 a"}));
@@ -65,7 +60,7 @@ TEST(ComponentGear, CommandsPostedByAGearThatIsFreedAreDropped) {
   gear->OnIntCommand = TXIntCommandEvent::Of<&LoggingGear::Event>(gear);
   gear->PostIntCommand(nullptr, 0, xhtNone, "", 1, "");
   gear->Free();
-  RunUntil([] { return XCore::Timers::PendingStartTimers() == 0; });
+  RunLoopUntil([] { return XCore::Timers::PendingStartTimers() == 0; });
   EXPECT_TRUE(log.calls.empty());
 }
 
@@ -144,7 +139,7 @@ TEST(MsgWindow, AnotherProgramFindsItByTitleClosesItAndCopiesText) {
   const plat::TProcessID peer =
       plat::test::StartPeer("MsgWindowPeer.AsksTheWindowWithTheTitleToClose", title);
   ASSERT_GT(peer, 0);
-  RunUntil([&] { return target.done; });
+  RunLoopUntil([&] { return target.done; });
   EXPECT_EQ(plat::WaitForProcess(peer), 0);
   EXPECT_EQ(target.terminated, 1);
   EXPECT_EQ(target.copied, "Pfad: C:\\Bilder \xc3\xa9t\xc3\xa9");

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 
 namespace plat {
@@ -73,11 +74,7 @@ TEST(WindowSharing, AnotherProcessFindsAWindowByTitleAndSendsToIt) {
 
   const TProcessID peer = test::StartPeer("WindowSharingPeer.SendsToTheWindowWithTheTitle", title);
   ASSERT_GT(peer, 0);
-  // Bounded only so that a broken peer cannot hang the run.
-  bool gave_up = false;
-  const uintptr_t guard = SetThreadTimer(30000, [&](uintptr_t) { gave_up = true; }, true);
-  RunMessageLoopUntil([&] { return target.done || gave_up; });
-  KillTimer(0, guard);
+  test::RunLoopUntil([&] { return target.done; });
   EXPECT_EQ(WaitForProcess(peer), 0);
   EXPECT_TRUE(target.done);
   EXPECT_EQ(target.copied, kPayload);
