@@ -6,7 +6,8 @@
 //   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]
 //
 // One line per found file on stdout as it arrives (name, size, extension,
-// status, start of its first block; tab-separated) and a last line on
+// status, start of its first block, the thumbnail's size or "no thumbnail",
+// the picture's size; tab-separated) and a last line on
 // stderr: "scanned N bytes in S s (X MB/s), F files, peak RSS M MiB, result C".
 #include <chrono>
 #include <cstdio>
@@ -61,12 +62,19 @@ class Watcher : public plat::TObject {
     if (auto* a = AspectOf<TXDRAddFileAspect>(n)) {
       const TXDRFileItem& item = *a->Item;
       ++Files;
-      std::printf("%s\t%lld\t%s\t%s\t%lld\n", item.Name.c_str(),
+      const TXImageObject* thumbnail = item.Thumbnail();
+      const std::string thumb =
+          thumbnail && thumbnail->Width() > 0
+              ? "thumbnail " + std::to_string(thumbnail->Width()) + "x" +
+                    std::to_string(thumbnail->Height())
+              : "no thumbnail";
+      std::printf("%s\t%lld\t%s\t%s\t%lld\t%s\tpicture %dx%d\n", item.Name.c_str(),
                   static_cast<long long>(item.Size()), item.Extension.c_str(),
                   StatusText(item).c_str(),
                   static_cast<long long>(!item.Blocks() || item.Blocks()->IsEmpty()
                                              ? -1
-                                             : item.Blocks()->First().Start));
+                                             : item.Blocks()->First().Start),
+                  thumb.c_str(), item.PictureSize.Width, item.PictureSize.Height);
       std::fflush(stdout);
     }
     if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) {

@@ -10,8 +10,9 @@
 #include "core/object_model.h"
 
 class IXCodeTrek : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXCodeTrek, "{8FC001A3-B4FA-46AB-9515-D70E77598BBF}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{8FC001A3-B4FA-46AB-9515-D70E77598BBF}");
   virtual void Clear() = 0;
   virtual void Add(const std::string& text) = 0;
 };

@@ -37,8 +37,9 @@ class IXMessage : public virtual plat::IInterface {};
 class TXCustomAspect;
 
 class IXNotification : public virtual IXMessage {
+  PLAT_INTERFACE(IXNotification, "{5BC47003-9CEE-4E80-91C8-D767148DAD08}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{5BC47003-9CEE-4E80-91C8-D767148DAD08}");
   // The notification's name, compared by name filters.
   virtual std::string GetText() = 0;
   virtual plat::TObject* GetSender() = 0;
@@ -52,8 +53,9 @@ class IXObserverKeeper : public virtual plat::IInterface {
 };
 
 class IXObservable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXObservable, "{B20EF935-64CA-4664-8996-8386C69F511A}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{B20EF935-64CA-4664-8996-8386C69F511A}");
   // Adds the subscription unless one with the same class and method exists.
   virtual void SubscribeNamed(const std::string& name_filter, TXAspectClass aspect,
                               TXObserverMethod method) = 0;
@@ -86,8 +88,9 @@ class IXObservable : public virtual plat::IInterface {
 };
 
 class IXCommand : public virtual IXMessage {
+  PLAT_INTERFACE(IXCommand, "{07F40CAB-175D-4210-AC33-BDF9EA8B157E}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{07F40CAB-175D-4210-AC33-BDF9EA8B157E}");
   virtual bool CanExecute() = 0;
   virtual int32_t GetResult() = 0;
   virtual void Execute() = 0;
@@ -96,8 +99,9 @@ class IXCommand : public virtual IXMessage {
 using TXCommandRef = plat::IRef<IXCommand>;
 
 class IXGearable : public virtual IXObservable {
+  PLAT_INTERFACE(IXGearable, "{3BD733B8-803C-4773-8654-AB0F7F6D64E9}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{3BD733B8-803C-4773-8654-AB0F7F6D64E9}");
   virtual void ExecuteCommand(const TXCommandRef& command) = 0;
   virtual void PostCommand(const TXCommandRef& command) = 0;
   virtual void SendCommand(const TXCommandRef& command) = 0;
@@ -117,8 +121,9 @@ class IXGear : public virtual IXGearable {
 class TXGearList;
 
 class IXEngine : public virtual IXGear {
+  PLAT_INTERFACE(IXEngine, "{C0552465-21F3-4214-A458-EE828D7C2B4F}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{C0552465-21F3-4214-A458-EE828D7C2B4F}");
   // Drops every queued message for `target`.
   virtual void RemoveFor(plat::TObject* target) = 0;
   virtual void Send(plat::TObject* target, const plat::IRef<IXMessage>& message) = 0;

@@ -19,6 +19,7 @@ inline constexpr uint32_t kTxtImageStoppedAt = 0x87000106;
 inline constexpr uint32_t kTxtImageCancelled = 0x87000107;
 inline constexpr uint32_t kTxtImageDiskDisconnected = 0x87000108;
 inline constexpr uint32_t kTxtImageReconnectDisk = 0x87000109;
+inline constexpr uint32_t kTxtImageTargetOnSource = 0x8700010A;  // "%s": the image file
 
 // The question asked once when a disk reads very slowly during a scan.
 inline constexpr uint32_t kTxtSlowDiskQuestion = 0x87000201;
@@ -59,8 +60,8 @@ struct TXFormatText {
   int Args;
 };
 inline constexpr TXFormatText kFormatTexts[] = {
-    {kTxtImageCreating, 1},   {kTxtFolderNotCreated, 1}, {kTxtChooseOtherDrive, 1},
-    {kTxtClusterUnreadable, 2}, {kTxtClusterSize, 1},
+    {kTxtImageCreating, 1},     {kTxtImageTargetOnSource, 1}, {kTxtFolderNotCreated, 1},
+    {kTxtChooseOtherDrive, 1},  {kTxtClusterUnreadable, 2},   {kTxtClusterSize, 1},
 };
 
 }  // namespace core

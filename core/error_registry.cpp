@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/object.h"
 #include "platform/thread.h"
 
 // --- TXErrorData
@@ -249,7 +250,24 @@ bool SynchronizeWithEntry(const std::function<void()>& call) {
   });
 }
 
+namespace {
+
+// Freeing that raised where it could not pass on (an owning pointer's end):
+// the thread's entry keeps it, unless an earlier error is there.
+void RecordFreeError(std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    SetFirstError(errUnknown, 0, e.what());
+  } catch (...) {
+    SetFirstError(errUnknown);
+  }
+}
+
+}  // namespace
+
 void Shutdown() {
+  plat::SetFreeErrorHandler(nullptr);
   Locked([](Registry& r) {
     r.shut_down = true;
     for (auto& e : r.entries) e.second = TXErrorData{};
@@ -258,7 +276,10 @@ void Shutdown() {
 
 bool IsShutDown() { return R().shut_down; }
 
-void Startup() { ResetForTesting(); }
+void Startup() {
+  ResetForTesting();
+  plat::SetFreeErrorHandler(&RecordFreeError);
+}
 
 void ResetForTesting() {
   Locked([](Registry& r) {

@@ -86,6 +86,7 @@ enum : int32_t {
   errWrite = 45,
   errIndexing = 46,
   errNoEndRecord = 47,
+  errTargetOnSource = 48,  // a file would be written onto the drive being read
   errNothingToFetch = -1,
   errNoServer = 1000,
   errServiceRefused = 1003,
@@ -135,10 +136,11 @@ bool SynchronizeWithEntry(const std::function<void()>& call);
 
 // Unit finalization: from now on every query answers 3 and setters do
 // nothing. The registry's memory is kept, since other threads may still be
-// inside a routine.
+// inside a routine. Errors of freeing go to the standard error again.
 void Shutdown();
 bool IsShutDown();
-// Unit start-up: the shut-down flag cleared, no entries.
+// Unit start-up: the shut-down flag cleared, no entries; an error that
+// freeing raises where it cannot pass on is recorded in the thread's entry.
 void Startup();
 // Undoes Shutdown and forgets every entry (tests only).
 void ResetForTesting();

@@ -15,7 +15,11 @@ namespace E = XCore::Errors;
 
 class ErrorRegistry : public ::testing::Test {
  protected:
-  void SetUp() override { E::ResetForTesting(); }
+  void SetUp() override {
+    E::ResetForTesting();
+    // A finalized unit table before us left the main thread refusing calls.
+    plat::ReopenSentCalls(plat::MainThreadId());
+  }
   void TearDown() override { E::ResetForTesting(); }
 };
 

@@ -8,11 +8,6 @@ namespace {
 
 std::atomic<bool> g_copy_lg_id_on_assign{false};
 
-const bool g_registered = [] {
-  core::register_interface<IXLocalizable>();
-  return true;
-}();
-
 }  // namespace
 
 // --- TXLocalizedPersistent
@@ -28,7 +23,6 @@ bool TXLocalizedPersistent::AssignFrom(plat::TPersistent* source) {
 // --- TXLocalizedCollectionItem
 
 bool TXLocalizedCollectionItem::AssignFrom(plat::TPersistent* source) {
-  (void)g_registered;
   if (source && source->Is<TXLocalizedCollectionItem>())
     lg_id_ = static_cast<TXLocalizedCollectionItem*>(source)->lg_id_;
   return TXManagedCollectionItem::AssignFrom(source);

@@ -16,8 +16,9 @@
 inline constexpr uint32_t kDefaultLgID = 9;
 
 class IXLocalizable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXLocalizable, "{814D7D34-B67B-498F-B9FA-BDC03EDA522E}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{814D7D34-B67B-498F-B9FA-BDC03EDA522E}");
   virtual uint32_t GetLgID() const = 0;
   virtual void SetLgID(uint32_t id) = 0;
 };

@@ -5,37 +5,6 @@
 
 namespace core {
 
-namespace {
-
-// The id of the root interface, as COM gives it.
-constexpr plat::TGUID kIInterfaceIID = plat::TGUID::Parse("{00000000-0000-0000-C000-000000000046}");
-
-struct InterfaceIds {
-  std::mutex lock;
-  std::vector<std::pair<plat::TGUID, void* (*)(plat::IInterface*)>> casts;
-};
-
-InterfaceIds& Ids() {
-  // Never destroyed: objects may be queried from static destructors.
-  static InterfaceIds* ids = [] {
-    auto* t = new InterfaceIds;
-    auto add = [t](const plat::TGUID& iid, void* (*cast)(plat::IInterface*)) {
-      t->casts.emplace_back(iid, cast);
-    };
-    add(IXThreadable::IID,
-        [](plat::IInterface* p) -> void* { return dynamic_cast<IXThreadable*>(p); });
-    add(IXAssignable::IID,
-        [](plat::IInterface* p) -> void* { return dynamic_cast<IXAssignable*>(p); });
-    add(IXNameable::IID, [](plat::IInterface* p) -> void* { return dynamic_cast<IXNameable*>(p); });
-    add(IXSerializable::IID,
-        [](plat::IInterface* p) -> void* { return dynamic_cast<IXSerializable*>(p); });
-    add(kIInterfaceIID, [](plat::IInterface* p) -> void* { return p; });
-    return t;
-  }();
-  return *ids;
-}
-
-}  // namespace
 
 int32_t ref_count::AddRef() {
   switch (mode_) {
@@ -63,32 +32,10 @@ void ref_count::DropInitial() {
   if (mode_ != rcNotCounted) count_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
-int32_t query_interface(plat::IInterface* self, const plat::TGUID& iid, void** out) {
-  void* found = nullptr;
-  {
-    auto& ids = Ids();
-    std::lock_guard hold(ids.lock);
-    for (const auto& [id, cast] : ids.casts) {
-      if (id == iid) {
-        found = cast(self);
-        break;
-      }
-    }
-  }
+int32_t query_interface(plat::TObject* self, const plat::TGUID& iid, void** out) {
+  void* found = self ? self->GetInterface(iid) : nullptr;
   if (out) *out = found;
   return found ? plat::S_OK : plat::E_NOINTERFACE;
-}
-
-void register_interface_id(const plat::TGUID& iid, void* (*cast)(plat::IInterface*)) {
-  auto& ids = Ids();
-  std::lock_guard hold(ids.lock);
-  for (auto& entry : ids.casts) {
-    if (entry.first == iid) {
-      entry.second = cast;
-      return;
-    }
-  }
-  ids.casts.emplace_back(iid, cast);
 }
 
 }  // namespace core
@@ -141,8 +88,12 @@ void TXManagedObject::AfterConstruction() {
 }
 
 void TXManagedObject::BeforeDestruction() {
+  // Only a destruction that is asked for checks the count: an object whose
+  // creation failed may still hold its initial reference.
+  const bool asked = state_ == core::osAlive;
   state_ = core::osDestroying;
-  if (ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
+    InterfaceDestructionError();
   TXObject::BeforeDestruction();
 }
 
@@ -194,8 +145,10 @@ void TXManagedPersistent::AfterConstruction() {
 }
 
 void TXManagedPersistent::BeforeDestruction() {
+  const bool asked = State() == core::osAlive;  // as in TXManagedObject
   TXPersistent::BeforeDestruction();
-  if (ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
+    InterfaceDestructionError();
 }
 
 void TXManagedPersistent::AssignInterface(plat::IInterface* source) {

@@ -24,25 +24,29 @@
 #include "platform/persistent.h"
 
 // Interfaces. Every class that implements one answers its id through
-// QueryInterface; plat::Supports<I> asks for it.
+// QueryInterface, from its class's interface table; plat::Supports<I> asks
+// for it.
 
 class IXThreadable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXThreadable, "{8C5471A3-7CC6-43D4-AC58-9D9EC771167A}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{8C5471A3-7CC6-43D4-AC58-9D9EC771167A}");
   virtual void Lock() = 0;
   virtual void Unlock() = 0;
 };
 
 class IXAssignable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXAssignable, "{E5DB37F6-BC83-405A-82CB-7BDEBF953B04}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{E5DB37F6-BC83-405A-82CB-7BDEBF953B04}");
   virtual void Assign(plat::TPersistent* source) = 0;
   virtual void AssignInterface(plat::IInterface* source) = 0;
 };
 
 class IXNameable : public virtual IXAssignable {
+  PLAT_INTERFACE(IXNameable, "{FABE2ECB-D8BC-4916-9928-D89056D831C2}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{FABE2ECB-D8BC-4916-9928-D89056D831C2}");
   virtual std::string GetName() const = 0;
   virtual void SetName(const std::string& name) = 0;
   // Assign that leaves the target's name alone.
@@ -51,8 +55,9 @@ class IXNameable : public virtual IXAssignable {
 };
 
 class IXSerializable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXSerializable, "{FF56EF0E-A1A6-431D-999E-CA23821A899C}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{FF56EF0E-A1A6-431D-999E-CA23821A899C}");
   virtual void Serialize() = 0;
   virtual void Deserialize() = 0;
 };
@@ -85,16 +90,14 @@ class ref_count {
   std::atomic<int32_t> count_{1};
 };
 
-// QueryInterface of the framework's classes: the interfaces whose ids are
-// registered (this unit's four, and those other units register) when the
-// object implements them. Does not add a reference.
-int32_t query_interface(plat::IInterface* self, const plat::TGUID& iid, void** out);
-void register_interface_id(const plat::TGUID& iid, void* (*cast)(plat::IInterface*));
+// QueryInterface of the framework's classes: the interface of that id when
+// the object's class implements it (its interface table). Does not add a
+// reference.
+int32_t query_interface(plat::TObject* self, const plat::TGUID& iid, void** out);
+// For an interface declared without PLAT_INTERFACE: registers its id.
 template <class I>
 void register_interface() {
-  register_interface_id(I::IID, [](plat::IInterface* p) -> void* {
-    return static_cast<void*>(dynamic_cast<I*>(p));
-  });
+  plat::RegisterInterface(I::IID, &plat::detail::CastTo<I>);
 }
 
 }  // namespace core

@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "core/engine.h"
+#include "core/error_registry.h"
+#include "core/worker.h"
+
 namespace {
 
 std::vector<std::string> g_trace;
@@ -64,6 +68,45 @@ TEST(ManagedObject, FreeingACountedObjectThatIsStillReferencedRaises) {
   EXPECT_EQ(obj->_Release(), 0);  // frees it
 }
 
+// The clean-up after a failed creation does not ask for the count: the
+// initial reference may still be there.
+TEST(ManagedObject, ACountedObjectWhoseCreationFailsIsFreed) {
+  struct TFailing : TCounted {
+    explicit TFailing(bool after_inherited) : after_inherited_(after_inherited) {}
+    void AfterConstruction() override {
+      if (after_inherited_) TCounted::AfterConstruction();
+      throw plat::EInvalidOperation("no start");
+    }
+    bool after_inherited_;
+  };
+  for (bool after_inherited : {false, true}) {
+    TCounted::freed = 0;
+    try {
+      plat::Finish(new TFailing(after_inherited));
+      FAIL();
+    } catch (const plat::EInvalidOperation& e) {
+      EXPECT_STREQ(e.what(), "no start");
+    }
+    EXPECT_EQ(TCounted::freed, 1) << after_inherited;
+  }
+}
+
+TEST(ManagedObject, AnOwnedCountedObjectStillReferencedIsRecordedAndKept) {
+  XCore::Errors::Startup();
+  TCounted::freed = 0;
+  plat::IRef<IXThreadable> ref;
+  {
+    auto owned = plat::MakeOwned<TCounted>(core::rcCounted);
+    ref = owned.get();
+  }
+  EXPECT_EQ(XCore::Errors::GetErrorData().ToText(), "3 0 Interface Destruction Error");
+  EXPECT_EQ(TCounted::freed, 0);
+  ref = nullptr;
+  EXPECT_EQ(TCounted::freed, 1);
+  XCore::Errors::ResetForTesting();
+  plat::SetFreeErrorHandler(nullptr);
+}
+
 TEST(ManagedObject, AnswersItsInterfacesById) {
   auto obj = plat::MakeOwned<TCounted>();
   void* p = nullptr;
@@ -77,6 +120,75 @@ TEST(ManagedObject, AnswersItsInterfacesById) {
   EXPECT_FALSE(XCore::Types::ObjectSupports(obj.get(), n));
   EXPECT_FALSE(XCore::Types::ObjectSupports<IXNameable>(nullptr, n));
   EXPECT_EQ(n, reinterpret_cast<IXNameable*>(0x1));  // left unset
+}
+
+// Interfaces by id
+
+// What engines ask a gear for when they look it up by name.
+class IXGearData : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXGearData, "{5C54418D-6C9B-46BF-AC70-82ECE7AB4E4C}")
+
+ public:
+  virtual int Value() = 0;
+};
+
+class TDataGear : public TXGear, public virtual IXGearData {
+  PLAT_CLASS(TDataGear, TXGear)
+
+ public:
+  using TXGear::TXGear;
+  int Value() override { return 42; }
+};
+
+// Answers what a contained worker answers, as forms and frames delegate.
+class TDelegating : public TXManagedObject {
+  PLAT_CLASS(TDelegating, TXManagedObject)
+
+ public:
+  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
+    if (TXManagedObject::QueryInterface(iid, out) == plat::S_OK) return plat::S_OK;
+    return worker->QueryInterface(iid, out);
+  }
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+};
+
+TEST(Interfaces, EveryInterfaceWithAnIdIsFoundByIt) {
+  auto worker = plat::MakeOwned<TXWorker>();
+  auto engine = plat::MakeOwned<TXEngine>();
+  auto delegating = plat::MakeOwned<TDelegating>();
+  auto* progress = worker->GetProgress().Get();
+  struct Case { plat::IInterface* obj; plat::TGUID iid; void* want; };
+  const Case cases[] = {
+      {worker.get(), IXWorker::IID, static_cast<IXWorker*>(worker.get())},
+      {worker.get(), IXObservable::IID, static_cast<IXObservable*>(worker.get())},
+      {worker.get(), IXThreadable::IID, static_cast<IXThreadable*>(worker.get())},
+      {worker.get(), IXEngine::IID, nullptr},
+      {progress, IXProgress::IID, static_cast<IXProgress*>(progress)},
+      {engine.get(), IXEngine::IID, static_cast<IXEngine*>(engine.get())},
+      {engine.get(), IXGearable::IID, static_cast<IXGearable*>(engine.get())},
+      {delegating.get(), IXThreadable::IID, static_cast<IXThreadable*>(delegating.get())},
+      {delegating.get(), IXWorker::IID, static_cast<IXWorker*>(delegating->worker.get())},
+  };
+  for (const auto& c : cases) {
+    void* p = reinterpret_cast<void*>(0x1);
+    c.obj->QueryInterface(c.iid, &p);
+    EXPECT_EQ(p, c.want) << plat::ObjectOf(c.obj)->ClassName();
+  }
+  EXPECT_EQ(plat::Supports<IXWorker>(static_cast<plat::TObject*>(delegating.get())),
+            static_cast<IXWorker*>(delegating->worker.get()));
+}
+
+TEST(Interfaces, EnginesFindAGearByTheInterfaceItOffers) {
+  auto engine = plat::MakeOwned<TXEngine>();
+  auto* data = engine->AddGear(plat::New<TDataGear>(engine.get(), "Data"));
+  engine->AddGear(plat::New<TXGear>(engine.get(), "View"));
+  plat::IInterface* found = nullptr;
+  ASSERT_TRUE(engine->FindGearInterface("Data", found));
+  // The query's answer, the interface itself.
+  EXPECT_EQ(static_cast<IXGearData*>(static_cast<void*>(found))->Value(), 42);
+  EXPECT_EQ(static_cast<void*>(found), static_cast<void*>(static_cast<IXGearData*>(data)));
+  EXPECT_FALSE(engine->FindGearInterface("View", found));
+  EXPECT_EQ(found, nullptr);
 }
 
 // Creation order
@@ -405,6 +517,7 @@ int g_plain_calls = 0;
 void Plain() { ++g_plain_calls; }
 
 TEST(Types, AnyProcedureIsFoundByCodeAndObject) {
+  g_plain_calls = 0;
   Listener a, b;
   const TXAnyProcedure pa = TXAnyProcedure::Of<&Listener::Hear>(&a);
   const TXAnyProcedure pb = TXAnyProcedure::Of<&Listener::Hear>(&b);

@@ -68,6 +68,9 @@ void TXServiceManager::UnregisterClass(const plat::TClass* cls, plat::TObject* k
     links_.erase(link);
     std::erase_if(types_, [&](const auto& e) { return e.first == linked; });
   }
-  // Registering the same object again must not free it.
-  if (object && object != keep) FreeOwned(object);
+  // Registering the same object again must not free it, nor may unmapping
+  // one type free an object that another type still finds.
+  if (object && object != keep &&
+      std::none_of(types_.begin(), types_.end(), [&](const auto& e) { return e.second == object; }))
+    FreeOwned(object);
 }

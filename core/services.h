@@ -25,7 +25,8 @@ class TXServiceManager : public TXNamedPersistent {
   void Register(T* object) {
     RegisterClass(&T::StaticClass(), object);
   }
-  // Unmaps T (and the class linked to it); an owned object is freed.
+  // Unmaps T (and the class linked to it); an owned object is freed when no
+  // other type maps it.
   template <class T>
   void Unregister() {
     UnregisterClass(&T::StaticClass(), nullptr);
@@ -43,7 +44,8 @@ class TXServiceManager : public TXNamedPersistent {
   }
 
   void RegisterClass(const plat::TClass* cls, plat::TObject* object);
-  // Unmaps `cls` and its link; frees an owned object unless it is `keep`.
+  // Unmaps `cls` and its link; frees an owned object unless it is `keep` or
+  // still mapped.
   void UnregisterClass(const plat::TClass* cls, plat::TObject* keep);
   plat::TObject* Find(const plat::TClass* cls) const;
   bool Owns(const plat::TObject* object) const;

@@ -8,12 +8,6 @@
 
 namespace {
 
-// Lets plat::Supports<IXDataStorable> find the interface on stream holders.
-const bool g_registered = [] {
-  core::register_interface<IXDataStorable>();
-  return true;
-}();
-
 std::string LowerAscii(std::string s) {
   for (char& c : s)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
@@ -33,7 +27,7 @@ constexpr size_t kStep = 65536;
 
 // --- TXStreamObject
 
-TXStreamObject::TXStreamObject() : data_(plat::MakeOwned<plat::TMemoryStream>()) { (void)g_registered; }
+TXStreamObject::TXStreamObject() : data_(plat::MakeOwned<plat::TMemoryStream>()) {}
 
 TXStreamObject::~TXStreamObject() = default;
 

@@ -20,8 +20,9 @@
 
 // Whether a holder's data is written when its owner is streamed.
 class IXDataStorable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXDataStorable, "{6E438483-F9A4-4855-9A40-051D5076A48B}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{6E438483-F9A4-4855-9A40-051D5076A48B}");
   virtual void SetStored(bool value) = 0;
 };
 

@@ -21,8 +21,9 @@
 #include "core/notifications.h"
 
 class IXProgress : public virtual IXObservable {
+  PLAT_INTERFACE(IXProgress, "{9629854F-687C-48C9-B834-011214A23A34}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{9629854F-687C-48C9-B834-011214A23A34}");
   virtual int32_t GetPosition() = 0;
   virtual void Reset() = 0;
   virtual void BeginSection(const std::string& title, uint8_t percent) = 0;
@@ -40,8 +41,9 @@ class IXProgress : public virtual IXObservable {
 };
 
 class IXWorker : public virtual IXObservable {
+  PLAT_INTERFACE(IXWorker, "{F8750091-49E0-49BC-B3F6-CE3BACF87C85}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{F8750091-49E0-49BC-B3F6-CE3BACF87C85}");
   virtual std::string GetName() = 0;
   virtual void SetName(const std::string& name) = 0;
   virtual bool GetTerminated() = 0;

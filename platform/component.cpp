@@ -35,14 +35,10 @@ bool IsValidIdent(const std::string& text) {
 }
 
 TComponent::~TComponent() {
+  // Reached with listeners or an owner only when deleted without Free: they
+  // learn late, from a component that is no longer what it was.
   state_ |= csDestroying;
-  // Those that asked learn first, while the owned components still exist.
-  while (!free_notifies_.empty()) {
-    TComponent* other = free_notifies_.back();
-    free_notifies_.pop_back();
-    Erase(other->free_notifies_, this);
-    other->Notification(this, TOperation::opRemove);
-  }
+  NotifyFreed();
   DestroyComponents();
   if (owner_) owner_->RemoveComponent(this);
 }
@@ -57,6 +53,21 @@ void TComponent::Construct() {
 void TComponent::BeforeDestruction() {
   TPersistent::BeforeDestruction();
   if (!HasState(csDestroying)) Destroying();
+  // While the component is still whole, so that what a listener or the owner
+  // holds of it can be recognised (and dropped) by its class.
+  NotifyFreed();
+  if (owner_) owner_->RemoveComponent(this);
+}
+
+void TComponent::NotifyFreed() {
+  // Those that asked learn first, while the owned components still exist; the
+  // owner learns once, through RemoveComponent.
+  while (!free_notifies_.empty()) {
+    TComponent* other = free_notifies_.back();
+    free_notifies_.pop_back();
+    Erase(other->free_notifies_, this);
+    if (other != owner_) other->Notification(this, TOperation::opRemove);
+  }
 }
 
 void TComponent::SetName(const std::string& name) {

@@ -38,7 +38,9 @@ class TComponent : public TPersistent {
  public:
   TComponent() = default;
   explicit TComponent(TComponent* owner) { PreConstruct(owner); }
-  // Tells those that asked, frees the owned components, leaves the owner.
+  // Frees the owned components. Those that asked for free notifications and
+  // the owner are told by BeforeDestruction, on the way through Free; here
+  // only when the component is deleted without it.
   ~TComponent() override;
 
   // The owner the component joins when its creation protocol runs.
@@ -98,6 +100,7 @@ class TComponent : public TPersistent {
  private:
   void Insert(TComponent* component);
   void Remove(TComponent* component);
+  void NotifyFreed();
 
   TComponent* pending_owner_ = nullptr;
   TComponent* owner_ = nullptr;

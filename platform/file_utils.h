@@ -32,6 +32,12 @@ bool CreateNewFile(const std::string& path);
 // The stand-in for clearing the read-only attribute: the owner may write.
 bool ClearFileAttributes(const std::string& path);
 
+// True when writing `target` (which need not exist yet) could change
+// `source`: the same file, or a file on the source's drive, that is on the
+// source device itself or on one of its partitions (a device is also the
+// drive of its partitions, and a loop device's backing file stands for it).
+bool IsOnSourceDrive(const std::string& target, const std::string& source);
+
 bool SameFileName(const std::string& a, const std::string& b);
 // Paths have no short (8.3) forms here: the path itself.
 std::string ShortPathName(const std::string& path);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -66,6 +67,47 @@ TEST(FileUtils, FoldersAndFiles) {
   EXPECT_FALSE(FileOrDirectoryExists(dir + "f"));
   EXPECT_FALSE(RemoveDir(dir + "x"));  // not empty
   EXPECT_TRUE(RemoveDir(dir + "x/y/z/"));
+  fs::remove_all(tmpl);
+}
+
+TEST(FileUtils, ATargetOnTheSourceIsRecognised) {
+  std::string tmpl = (fs::temp_directory_path() / "file-utils-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string dir = tmpl + "/";
+  const std::string source = dir + "card.img";
+  std::ofstream(source) << "card";
+  fs::create_hard_link(source, dir + "hard.img");
+  fs::create_symlink(source, dir + "soft.img");
+  std::ofstream(dir + "other.img") << "other";
+
+  EXPECT_TRUE(IsOnSourceDrive(source, source));
+  EXPECT_TRUE(IsOnSourceDrive(dir + "hard.img", source));
+  EXPECT_TRUE(IsOnSourceDrive(dir + "soft.img", source));
+  // A source file is its own drive: its neighbours do not touch it.
+  EXPECT_FALSE(IsOnSourceDrive(dir + "other.img", source));
+  EXPECT_FALSE(IsOnSourceDrive(dir + "new.img", source));
+  EXPECT_FALSE(IsOnSourceDrive(dir + "new.img", dir + "missing.img"));
+
+  // The block device that holds the temporary folder, when it has one: a
+  // file there lies on it, and on the whole disk of a partition.
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.c_str(), &st), 0);
+  const std::string sys = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
+                          std::to_string(minor(st.st_dev));
+  std::ifstream uevent(sys + "/uevent");
+  std::string line, name;
+  while (std::getline(uevent, line))
+    if (line.rfind("DEVNAME=", 0) == 0) name = line.substr(8);
+  struct stat dev {};
+  if (!name.empty() && ::stat(("/dev/" + name).c_str(), &dev) == 0 && S_ISBLK(dev.st_mode)) {
+    EXPECT_TRUE(IsOnSourceDrive(dir + "new.img", "/dev/" + name));
+    EXPECT_TRUE(IsOnSourceDrive(source, "/dev/" + name));
+    const std::string whole = fs::canonical(sys).parent_path().filename().string();
+    if (fs::exists(fs::canonical(sys) / "partition") && fs::exists("/dev/" + whole)) {
+      EXPECT_TRUE(IsOnSourceDrive(dir + "new.img", "/dev/" + whole));
+    }
+  }
+  EXPECT_FALSE(IsOnSourceDrive(dir + "new.img", "/dev/null"));
   fs::remove_all(tmpl);
 }
 

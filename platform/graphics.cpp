@@ -1,6 +1,7 @@
 #include "platform/graphics.h"
 
 #include <QBuffer>
+#include <QFontMetrics>
 #include <QPainter>
 
 #include <algorithm>
@@ -14,25 +15,6 @@
 #include "platform/png.h"
 
 namespace plat {
-
-TColor GetSysColor(int index) {
-  switch (index) {
-    case COLOR_WINDOW: return clWhite;
-    case COLOR_WINDOWTEXT: return clBlack;
-    case COLOR_BTNFACE: return RGB(240, 240, 240);
-    case COLOR_BTNSHADOW: return RGB(160, 160, 160);
-    case COLOR_BTNHIGHLIGHT: return clWhite;
-    case COLOR_HIGHLIGHT: return RGB(0, 120, 215);
-    case COLOR_HOTLIGHT: return RGB(0, 102, 204);
-    default: return 0;
-  }
-}
-
-TColor ColorToRGB(TColor color) {
-  if (color == clNone || color == clDefault) return clBlack;
-  if (color < 0) return GetSysColor(color & 0xFF);
-  return color & 0xFFFFFF;
-}
 
 int ScreenColorDepth() { return 32; }
 
@@ -110,17 +92,16 @@ TGraphicClass GraphicClassForExtension(const std::string& extension) {
 namespace detail {
 
 void PaintImage(TCanvas& canvas, const TRect& rect, const QImage& image, bool blend) {
+  if (image.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
   TBitmap* target = canvas.Bitmap();
-  if (!target || image.isNull() || rect.Width() <= 0 || rect.Height() <= 0) return;
-  QImage& dest = target->Image();
-  if (dest.isNull()) return;
   // Painting a bitmap onto itself needs its own copy of the source.
-  const QImage source = (&dest == &image) ? image.copy() : image;
-  QPainter p(&dest);
-  p.setCompositionMode(blend ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
-  if (rect.Width() != source.width() || rect.Height() != source.height())
-    p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-  p.drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), blend ? source : Opaque(source));
+  const QImage source = (target && &target->Image() == &image) ? image.copy() : image;
+  WithPainter(canvas, [&](QPainter& p) {
+    p.setCompositionMode(blend ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+    if (rect.Width() != source.width() || rect.Height() != source.height())
+      p.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    p.drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), blend ? source : Opaque(source));
+  });
 }
 
 QImage Opaque(const QImage& image) {
@@ -172,10 +153,17 @@ void PutPixel(QImage& img, int x, int y, uint32_t argb) {
   }
 }
 
+QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+
 }  // namespace
 
 void TCanvas::FillRect(const TRect& rect) {
-  if (!owner_ || Brush.Style == TBrushStyle::bsClear) return;
+  if (Brush.Style == TBrushStyle::bsClear) return;
+  if (detail::TPaintDevice* d = detail::TPaintDevice::Of(*this)) {
+    if (rect.Width() > 0 && rect.Height() > 0) d->Painter->fillRect(ToQRect(rect), detail::ToQColor(Brush.Color));
+    return;
+  }
+  if (!owner_) return;
   QImage& img = owner_->Image();
   const int l = std::max(rect.Left, 0), t = std::max(rect.Top, 0);
   const int r = std::min(rect.Right, img.width()), b = std::min(rect.Bottom, img.height());
@@ -185,7 +173,7 @@ void TCanvas::FillRect(const TRect& rect) {
 }
 
 void TCanvas::FrameRect(const TRect& rect) {
-  if (!owner_ || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  if (rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
   const TBrush keep = Brush;
   Brush.Style = TBrushStyle::bsSolid;
   FillRect(Rect(rect.Left, rect.Top, rect.Right, rect.Top + 1));
@@ -195,24 +183,69 @@ void TCanvas::FrameRect(const TRect& rect) {
   Brush = keep;
 }
 
+void TCanvas::Rectangle(const TRect& rect) {
+  FillRect(rect);
+  if (Pen.Style == TPenStyle::psClear || rect.Right <= rect.Left || rect.Bottom <= rect.Top) return;
+  const TPoint keep = pen_pos_;
+  MoveTo(rect.Left, rect.Top);
+  LineTo(rect.Right - 1, rect.Top);
+  LineTo(rect.Right - 1, rect.Bottom - 1);
+  LineTo(rect.Left, rect.Bottom - 1);
+  LineTo(rect.Left, rect.Top);
+  pen_pos_ = keep;
+}
+
 void TCanvas::MoveTo(int x, int y) { pen_pos_ = {x, y}; }
 
 void TCanvas::LineTo(int x, int y) {
   const TPoint from = pen_pos_;
   pen_pos_ = {x, y};
-  if (!owner_ || Pen.Style == TPenStyle::psClear) return;
+  if (Pen.Style == TPenStyle::psClear) return;
+  if (detail::TPaintDevice* d = detail::TPaintDevice::Of(*this)) {
+    QPainter& p = *d->Painter;
+    p.save();
+    QPen pen(detail::ToQColor(Pen.Color), std::max(Pen.Width, 1));
+    pen.setCapStyle(Qt::FlatCap);
+    switch (Pen.Style) {
+      case TPenStyle::psDash: pen.setStyle(Qt::DashLine); break;
+      case TPenStyle::psDot: pen.setStyle(Qt::DotLine); break;
+      case TPenStyle::psDashDot: pen.setStyle(Qt::DashDotLine); break;
+      default: break;
+    }
+    if (Pen.Mode == TPenMode::pmNot) p.setCompositionMode(QPainter::RasterOp_NotDestination);
+    p.setPen(pen);
+    p.drawLine(from.X, from.Y, x, y);
+    p.restore();
+    return;
+  }
+  if (!owner_) return;
   QImage& img = owner_->Image();
   const uint32_t argb = detail::ToArgb(Pen.Color);
+  const bool invert = Pen.Mode == TPenMode::pmNot;
   const int half = std::max(Pen.Width, 1) / 2;
   const int thick = std::max(Pen.Width, 1);
+  // Dashes of the platform's cosmetic pens: 18 on 6 off, dots 3 on 3 off.
+  const int on = Pen.Style == TPenStyle::psDash ? 18 : Pen.Style == TPenStyle::psDot ? 3 : 0;
+  const int period = on == 18 ? 24 : 6;
+  int step = 0;
   // Bresenham; the end point is left out, as the platform's lines do.
   int x0 = from.X, y0 = from.Y;
   const int dx = std::abs(x - x0), sx = x0 < x ? 1 : -1;
   const int dy = -std::abs(y - y0), sy = y0 < y ? 1 : -1;
   int err = dx + dy;
   while (x0 != x || y0 != y) {
-    for (int oy = 0; oy < thick; ++oy)
-      for (int ox = 0; ox < thick; ++ox) PutPixel(img, x0 - half + ox, y0 - half + oy, argb);
+    if (on == 0 || step++ % period < on) {
+      for (int oy = 0; oy < thick; ++oy)
+        for (int ox = 0; ox < thick; ++ox) {
+          const int px = x0 - half + ox, py = y0 - half + oy;
+          if (invert) {
+            const TColor under = Pixel(px, py);
+            if (under != clNone) PutPixel(img, px, py, detail::ToArgb(~under & 0xFFFFFF));
+          } else {
+            PutPixel(img, px, py, argb);
+          }
+        }
+    }
     const int e2 = 2 * err;
     if (e2 >= dy) {
       err += dy;
@@ -226,7 +259,7 @@ void TCanvas::LineTo(int x, int y) {
 }
 
 TColor TCanvas::Pixel(int x, int y) const {
-  if (!owner_) return clNone;
+  if (!owner_ || device_) return clNone;
   const QImage& img = owner_->Image();
   if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return clNone;
   const uint8_t* row = img.constScanLine(y);
@@ -235,6 +268,10 @@ TColor TCanvas::Pixel(int x, int y) const {
 }
 
 void TCanvas::SetPixel(int x, int y, TColor color) {
+  if (device_) {
+    device_->Painter->fillRect(QRect(x, y, 1, 1), detail::ToQColor(color));
+    return;
+  }
   if (owner_) PutPixel(owner_->Image(), x, y, detail::ToArgb(color));
 }
 
@@ -243,6 +280,61 @@ void TCanvas::Draw(int x, int y, const TGraphic& graphic) {
 }
 
 void TCanvas::StretchDraw(const TRect& rect, const TGraphic& graphic) { graphic.Draw(*this, rect); }
+
+TSize TCanvas::TextExtent(const std::string& text) const {
+  if (!detail::HasGuiApplication()) return {};
+  const QFontMetrics m(detail::ToQFont(Font));
+  return {m.horizontalAdvance(QString::fromStdString(text)), m.height()};
+}
+
+void TCanvas::TextOut(int x, int y, const std::string& text) {
+  const TSize size = TextExtent(text);
+  TextRect(Bounds(x, y, size.cx, size.cy), x, y, text);
+  pen_pos_ = {x + size.cx, y};
+}
+
+void TCanvas::TextRect(const TRect& rect, int x, int y, const std::string& text) {
+  if (!detail::HasGuiApplication()) return;
+  FillRect(rect);
+  if (text.empty() || rect.Width() <= 0 || rect.Height() <= 0) return;
+  const QFont font = detail::ToQFont(Font);
+  detail::WithPainter(*this, [&](QPainter& p) {
+    p.setClipRect(ToQRect(rect), Qt::IntersectClip);
+    p.setFont(font);
+    p.setPen(detail::ToQColor(Font.Color()));
+    p.drawText(QPoint(x, y + QFontMetrics(font).ascent()), QString::fromStdString(text));
+  });
+}
+
+TRect TCanvas::ClipRect() const {
+  if (device_) return device_->Area;
+  if (owner_) return Rect(0, 0, owner_->Width(), owner_->Height());
+  return {};
+}
+
+bool TCanvas::HandleAllocated() const { return device_ != nullptr || owner_ != nullptr; }
+
+void Frame3D(TCanvas& canvas, TRect& rect, TColor top_color, TColor bottom_color, int width) {
+  const TPen keep = canvas.Pen;
+  canvas.Pen.Width = 1;
+  canvas.Pen.Style = TPenStyle::psSolid;
+  canvas.Pen.Mode = TPenMode::pmCopy;
+  rect.Bottom -= 1;
+  rect.Right -= 1;
+  for (int i = 0; i < width; ++i) {
+    canvas.Pen.Color = top_color;
+    canvas.MoveTo(rect.Left, rect.Bottom);
+    canvas.LineTo(rect.Left, rect.Top);
+    canvas.LineTo(rect.Right, rect.Top);
+    canvas.Pen.Color = bottom_color;
+    canvas.LineTo(rect.Right, rect.Bottom);
+    canvas.LineTo(rect.Left - 1, rect.Bottom);
+    InflateRect(rect, -1, -1);
+  }
+  rect.Bottom += 1;
+  rect.Right += 1;
+  canvas.Pen = keep;
+}
 
 // --- TBitmap
 

@@ -1,7 +1,7 @@
-// The class library's raster graphics without any window: colours and
-// rectangles, the abstract picture, a bitmap with its canvas, and the
-// registry that finds picture classes by the names stored data uses.
-// Pixels live in memory; nothing here needs a display.
+// The class library's raster graphics: rectangles, the abstract picture, a
+// bitmap with its canvas, and the registry that finds picture classes by the
+// names stored data uses. A canvas draws on a bitmap's pixels in memory, or,
+// for the length of a paint event, on a window (bound by the window layer).
 #pragma once
 
 #include "platform/screen.h"
@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/colors.h"
+#include "platform/font.h"
 #include "platform/object.h"
 #include "platform/stream.h"
 
@@ -19,45 +21,6 @@ namespace plat {
 
 PLAT_EXCEPTION(EInvalidGraphic, Exception);
 PLAT_EXCEPTION(EOutOfResources, Exception);
-
-// A colour value: red in the low byte, then green, then blue. Negative values
-// name system colours (their low byte is the index for GetSysColor).
-using TColor = int32_t;
-
-inline constexpr TColor clBlack = 0x000000;
-inline constexpr TColor clWhite = 0xFFFFFF;
-inline constexpr TColor clRed = 0x0000FF;
-inline constexpr TColor clLime = 0x00FF00;
-inline constexpr TColor clBlue = 0xFF0000;
-inline constexpr TColor clGray = 0x808080;
-inline constexpr TColor clSilver = 0xC0C0C0;
-inline constexpr TColor clNone = 0x1FFFFFFF;
-inline constexpr TColor clDefault = 0x20000000;
-
-inline constexpr TColor kSysColorBase = static_cast<TColor>(0xFF000000u);
-inline constexpr int COLOR_WINDOW = 5;
-inline constexpr int COLOR_WINDOWTEXT = 8;
-inline constexpr int COLOR_BTNFACE = 15;
-inline constexpr int COLOR_BTNSHADOW = 16;
-inline constexpr int COLOR_HIGHLIGHT = 13;
-inline constexpr int COLOR_BTNHIGHLIGHT = 20;
-inline constexpr int COLOR_HOTLIGHT = 26;
-inline constexpr TColor clWindow = kSysColorBase | COLOR_WINDOW;
-inline constexpr TColor clWindowText = kSysColorBase | COLOR_WINDOWTEXT;
-inline constexpr TColor clBtnFace = kSysColorBase | COLOR_BTNFACE;
-inline constexpr TColor clBtnShadow = kSysColorBase | COLOR_BTNSHADOW;
-inline constexpr TColor clBtnHighlight = kSysColorBase | COLOR_BTNHIGHLIGHT;
-inline constexpr TColor clHighlight = kSysColorBase | COLOR_HIGHLIGHT;
-inline constexpr TColor clHotLight = kSysColorBase | COLOR_HOTLIGHT;
-
-// The current theme's colour for a system colour index (a fixed light theme;
-// 0 for an unknown index).
-TColor GetSysColor(int index);
-// A plain RGB value: system colours resolved, clNone and clDefault black.
-TColor ColorToRGB(TColor color);
-inline constexpr TColor RGB(uint8_t r, uint8_t g, uint8_t b) {
-  return static_cast<TColor>(r | (g << 8) | (b << 16));
-}
 
 // Screen metrics that picture code asks for; there is no screen, so these are
 // the values of a plain true-colour desktop.
@@ -86,6 +49,29 @@ inline constexpr TRect Rect(int left, int top, int right, int bottom) {
 }
 inline constexpr TRect Bounds(int left, int top, int width, int height) {
   return TRect{left, top, left + width, top + height};
+}
+
+struct TSize {
+  int cx = 0;
+  int cy = 0;
+  friend bool operator==(const TSize&, const TSize&) = default;
+};
+
+// Shrinks (positive) or grows (negative) the rectangle on every side.
+inline void InflateRect(TRect& r, int dx, int dy) {
+  r.Left -= dx;
+  r.Top -= dy;
+  r.Right += dx;
+  r.Bottom += dy;
+}
+inline void OffsetRect(TRect& r, int dx, int dy) {
+  r.Left += dx;
+  r.Top += dy;
+  r.Right += dx;
+  r.Bottom += dy;
+}
+inline bool PtInRect(const TRect& r, TPoint p) {
+  return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }
 
 class TCanvas;
@@ -133,7 +119,9 @@ TGraphicClass GraphicClassForExtension(const std::string& extension);
 enum class TPixelFormat { pfDevice, pf24bit, pf32bit };
 enum class TAlphaFormat { afIgnored, afDefined };
 enum class TBrushStyle { bsSolid, bsClear };
-enum class TPenStyle { psSolid, psClear };
+enum class TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
+// pmNot inverts what is under the pen (design-time outlines).
+enum class TPenMode { pmCopy, pmNot };
 
 struct TBrush {
   TColor Color = clWhite;
@@ -144,45 +132,75 @@ struct TPen {
   TColor Color = clBlack;
   int Width = 1;
   TPenStyle Style = TPenStyle::psSolid;
+  TPenMode Mode = TPenMode::pmCopy;
 };
 
 class TBitmap;
+namespace detail {
+struct TPaintDevice;
+}
 
-// Draws on a bitmap's pixels. Fills and lines write opaque pixels. The
-// canvas's Lock keeps a work thread that paints into the bitmap apart from
-// another thread drawing it.
+// Draws on a bitmap's pixels, or on the window whose paint event the window
+// layer has bound to it. Fills and lines on a bitmap write opaque pixels.
+// The canvas's Lock keeps a work thread that paints into the bitmap apart
+// from another thread drawing it. Text needs the GUI application: without
+// one, text measures 0 and is not drawn.
 class TCanvas : public TObject {
   PLAT_CLASS(TCanvas, TObject)
 
  public:
   explicit TCanvas(TBitmap* owner = nullptr) : owner_(owner) {}
 
+  TFont Font;
   TBrush Brush;
   TPen Pen;
 
   void FillRect(const TRect& rect);
   // A one-pixel frame inside rect in the brush colour.
   void FrameRect(const TRect& rect);
+  // Filled with the brush and outlined with the pen.
+  void Rectangle(const TRect& rect);
   void MoveTo(int x, int y);
   // A line from the pen position to (x, y), the end pixel left out.
   void LineTo(int x, int y);
   TPoint PenPos() const { return pen_pos_; }
 
-  TColor Pixel(int x, int y) const;  // clNone outside
+  TColor Pixel(int x, int y) const;  // clNone outside, and on a window
   void SetPixel(int x, int y, TColor color);
 
   void Draw(int x, int y, const TGraphic& graphic);
   void StretchDraw(const TRect& rect, const TGraphic& graphic);
 
+  // Text in the canvas's font, on one line, "&" taken as it stands.
+  TSize TextExtent(const std::string& text) const;
+  int TextWidth(const std::string& text) const { return TextExtent(text).cx; }
+  int TextHeight(const std::string& text) const { return TextExtent(text).cy; }
+  // Draws with the top-left of the text at (x, y), on the brush colour unless
+  // the brush is clear; the pen position moves to the text's right end.
+  void TextOut(int x, int y, const std::string& text);
+  // The same, clipped to rect (the brush fills all of rect first).
+  void TextRect(const TRect& rect, int x, int y, const std::string& text);
+
+  // The drawable area: the bitmap, or the bound window's area.
+  TRect ClipRect() const;
+
   void Lock() { MonitorEnter(); }
   void Unlock() { MonitorExit(); }
 
   TBitmap* Bitmap() const { return owner_; }
+  // Whether a window's paint event is bound (see platform/graphics_qt.h).
+  bool HandleAllocated() const;
 
  private:
+  friend struct detail::TPaintDevice;
   TBitmap* owner_;
+  detail::TPaintDevice* device_ = nullptr;
   TPoint pen_pos_;
 };
+
+// A frame of width lines inside rect: top and left edges in top_color,
+// bottom and right edges in bottom_color; rect shrinks by width on each side.
+void Frame3D(TCanvas& canvas, TRect& rect, TColor top_color, TColor bottom_color, int width);
 
 // A bitmap in memory: 32-bit (blue, green, red, alpha per pixel) or 24-bit
 // (blue, green, red), rows top-down.

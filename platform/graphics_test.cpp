@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/graphics_qt.h"
 #include "platform/icon.h"
 #include "platform/jpeg.h"
 #include "platform/picture.h"
 #include "platform/png.h"
+#include "platform/testing/gui_application.h"
 #include "platform/testing/media_builders.h"
 
 namespace plat {
@@ -120,6 +122,55 @@ TEST(Picture, LoadsFilesByTheirExtension) {
   EXPECT_NE(copy.Graphic(), p.Graphic());
   EXPECT_EQ(copy.Width(), 9);
   EXPECT_THROW(p.LoadFromFile(dir + "/c.xyz"), EInvalidGraphic);
+}
+
+}  // namespace
+}  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(Canvas, Frame3DDrawsItsEdgesAndShrinksTheRectangle) {
+  auto bmp = test::MakeBitmap(10, 10, clWhite);
+  TRect r = Rect(0, 0, 10, 10);
+  Frame3D(bmp->Canvas(), r, clRed, clBlue, 2);
+  EXPECT_EQ(r, Rect(2, 2, 8, 8));
+  const TCanvas& c = bmp->Canvas();
+  EXPECT_EQ(c.Pixel(0, 0), clRed);
+  EXPECT_EQ(c.Pixel(1, 5), clRed);
+  EXPECT_EQ(c.Pixel(5, 1), clRed);
+  EXPECT_EQ(c.Pixel(9, 9), clBlue);
+  EXPECT_EQ(c.Pixel(8, 5), clBlue);
+  EXPECT_EQ(c.Pixel(5, 9), clBlue);
+  EXPECT_EQ(c.Pixel(2, 2), clWhite);
+}
+
+TEST(Canvas, ABoundPainterTakesTheDrawingUntilReleased) {
+  test::EnsureGuiApplication();
+  auto bmp = test::MakeBitmap(20, 20, clWhite);
+  TCanvas& c = bmp->Canvas();
+  QImage window(30, 30, QImage::Format_ARGB32);
+  window.fill(Qt::white);
+  {
+    QPainter painter(&window);
+    detail::TCanvasBinding bind(c, painter, Rect(0, 0, 30, 30));
+    EXPECT_EQ(c.ClipRect(), Rect(0, 0, 30, 30));
+    c.Brush.Color = clRed;
+    c.FillRect(Rect(25, 25, 30, 30));
+    c.Font.SetColor(clBlack);
+    c.TextOut(0, 0, "W");
+    EXPECT_EQ(c.Pixel(0, 0), clNone);  // a window is not read back
+  }
+  EXPECT_EQ(detail::FromArgb(window.pixel(27, 27)), clRed);
+  bool ink = false;
+  for (int y = 0; y < 15; ++y)
+    for (int x = 0; x < 15; ++x) ink |= window.pixel(x, y) != 0xFFFFFFFFu;
+  EXPECT_TRUE(ink);
+  // The bitmap saw none of it, and gets the drawing again afterwards.
+  EXPECT_EQ(c.Pixel(19, 19), clWhite);
+  c.FillRect(Rect(0, 0, 20, 20));
+  EXPECT_EQ(c.Pixel(19, 19), clRed);
+  EXPECT_EQ(c.ClipRect(), Rect(0, 0, 20, 20));
 }
 
 }  // namespace

@@ -24,6 +24,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   char message[JMSG_LENGTH_MAX];
+  bool reject_premature_end = false;
 };
 
 void OnErrorExit(j_common_ptr cinfo) {
@@ -34,6 +35,16 @@ void OnErrorExit(j_common_ptr cinfo) {
 
 // Warnings (corrupt data that libjpeg works around) stay quiet.
 void OnOutputMessage(j_common_ptr) {}
+
+// Warnings otherwise; the two that say the data ended early become errors
+// when the caller asked for that.
+void OnEmitMessage(j_common_ptr cinfo, int level) {
+  auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level < 0 && err->reject_premature_end &&
+      (cinfo->err->msg_code == JWRN_HIT_MARKER || cinfo->err->msg_code == JWRN_JPEG_EOF))
+    OnErrorExit(cinfo);
+  if (level < 0) ++cinfo->err->num_warnings;
+}
 
 // A source that reads a plat::TStream in chunks within a byte budget.
 struct StreamSource {
@@ -209,6 +220,8 @@ void SetupJob(DecodeJob& job, const TJPEGDecodeOptions& options) {
   job.cinfo.err = jpeg_std_error(&job.err.pub);
   job.err.pub.error_exit = OnErrorExit;
   job.err.pub.output_message = OnOutputMessage;
+  job.err.pub.emit_message = OnEmitMessage;
+  job.err.reject_premature_end = options.RejectPrematureEnd;
   job.err.message[0] = 0;
   jpeg_create_decompress(&job.cinfo);
   if (options.MaxMemory > 0) job.cinfo.mem->max_memory_to_use = static_cast<long>(options.MaxMemory);

@@ -27,6 +27,10 @@ struct TJPEGDecodeOptions {
   // A picture whose data ends early is shown as far as it goes (the rest
   // grey) instead of failing.
   bool AllowTruncated = false;
+  // Entropy-coded data that stop early (a marker or the end of the data in
+  // the middle of the picture) fail the decode instead of leaving the rest
+  // grey: for callers that decide by the decode whether data are a picture.
+  bool RejectPrematureEnd = false;
 };
 
 // Size of the picture after scaling, from the headers only.

@@ -93,6 +93,7 @@ struct State {
   TMessageHandler handler;
   std::vector<TQuitHandler> quit_handlers;
   TLoopExceptionHandler exception_handler;
+  std::function<void(int32_t)> loop_wait;  // the main thread's GUI wait
 };
 
 // Never freed: threads may post while static objects are being destroyed.
@@ -607,11 +608,38 @@ bool PeekMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove) {
   return TakeMessage(msg, wnd, min, max, remove, kAnyStamp);
 }
 
+namespace {
+
+// The loop's wait: the GUI's own event loop on the main thread when joined,
+// else the queue's.
+void LoopWait() {
+  std::function<void(int32_t)> hook;
+  if (IsMainThread()) {
+    State& s = S();
+    std::lock_guard hold(s.m);
+    Queue& q = MyQueueLocked(s);
+    if (s.loop_wait) {
+      if (q.changes != q.seen) {
+        q.seen = q.changes;
+        return;
+      }
+      hook = s.loop_wait;
+    }
+  }
+  if (!hook) {
+    WaitMessage(-1);
+    return;
+  }
+  hook(MillisecondsToNextTimer());
+}
+
+}  // namespace
+
 bool GetMessage(TMsg& msg, HWND wnd, UINT min, UINT max) {
   for (;;) {
     CheckSynchronize();
     if (PeekMessage(msg, wnd, min, max, PM_REMOVE)) return msg.message != WM_QUIT;
-    WaitMessage(-1);
+    LoopWait();
   }
 }
 
@@ -843,7 +871,7 @@ bool RunMessageLoopUntil(const std::function<bool()>& done) {
     CheckSynchronize();
     TMsg m;
     if (!PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
-      if (!done()) WaitMessage(-1);
+      if (!done()) LoopWait();
       continue;
     }
     if (m.message == WM_QUIT) {
@@ -870,6 +898,12 @@ void SetQueueWaker(std::function<void()> wake) {
   State& s = S();
   std::lock_guard hold(s.m);
   MyQueueLocked(s).waker = std::move(wake);
+}
+
+void SetLoopWaitHook(std::function<void(int32_t timeout_ms)> wait) {
+  State& s = S();
+  std::lock_guard hold(s.m);
+  s.loop_wait = std::move(wait);
 }
 
 uint32_t GetTickCount() {

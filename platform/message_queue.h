@@ -217,6 +217,12 @@ void ResetLoop();
 // runs ProcessMessages on the owning thread, and MillisecondsToNextTimer
 // tells it when timers want it.
 void SetQueueWaker(std::function<void()> wake);
+// When set, the main thread's loops (GetMessage, HandleMessage, RunMessageLoop,
+// RunMessageLoopUntil) wait through `wait` instead of blocking: the GUI event
+// loop runs its own events and returns once the waker fired or `timeout_ms`
+// passed (-1: no limit). Other waits (WaitMessage, thread joins, sends) never
+// run user input.
+void SetLoopWaitHook(std::function<void(int32_t timeout_ms)> wait);
 
 // The system's tick count: milliseconds from an arbitrary start, wrapping
 // after 2^32.

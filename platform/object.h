@@ -6,16 +6,33 @@
 
 #include <atomic>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
+#include <vector>
+
+#include "platform/interfaces.h"
 
 namespace plat {
 
 class TObject;
 class TPropTable;
+
+// Interfaces by id. An interface with an id declares it with PLAT_INTERFACE,
+// which registers the id with every unit that includes the interface's
+// header; a class's interface table holds the registered interfaces that its
+// instances implement, so a query by id finds them all.
+using TInterfaceCast = void* (*)(TObject* obj);
+struct TInterfaceEntry {
+  TGUID IID;
+  TInterfaceCast Cast;  // the object as that interface (a void* of I*); none when not
+};
+// False when the id is registered already (the first stays).
+bool RegisterInterface(const TGUID& iid, TInterfaceCast cast);
 
 // The class object of one class: what the class library's class references
 // carry. One per class, made by PLAT_CLASS, never copied.
@@ -24,8 +41,11 @@ class TClass {
   using Allocator = TObject* (*)();
   using Describer = void (*)(TPropTable&);
 
-  TClass(const char* name, const TClass* parent, Allocator alloc, Describer describe)
-      : name_(name), parent_(parent), alloc_(alloc), describe_(describe) {}
+  // `type` is the C++ class whose class object this is; without it the
+  // class keeps no interface table and queries search every registered id.
+  TClass(const char* name, const TClass* parent, Allocator alloc, Describer describe,
+         const std::type_info* type = nullptr)
+      : name_(name), parent_(parent), alloc_(alloc), describe_(describe), type_(type) {}
   ~TClass();
   TClass(const TClass&) = delete;
   TClass& operator=(const TClass&) = delete;
@@ -46,13 +66,25 @@ class TClass {
 
   Describer OwnDescriber() const { return describe_; }
 
+  // The registered interfaces that instances of the class implement, in
+  // registration order. Built from the first instance asked (whose C++ class
+  // must be this one), then read without locks.
+  std::vector<TInterfaceEntry> Interfaces(TObject& instance) const;
+
  private:
+  friend class TObject;
+  struct InterfaceTable;
+  const InterfaceTable& InterfacesOf(TObject& instance) const;
+
   std::string name_;
   const TClass* parent_;
   Allocator alloc_;
   Describer describe_;
+  const std::type_info* type_;
   mutable std::once_flag props_once_;
   mutable TPropTable* props_ = nullptr;  // built once, freed with the class
+  mutable std::once_flag interfaces_once_;
+  mutable InterfaceTable* interfaces_ = nullptr;  // built once, freed with the class
 };
 
 // The class registry: classes found by name (without regard to ASCII case, as
@@ -88,6 +120,10 @@ class TObject {
   // Destroys the object: BeforeDestruction, then the destructors.
   void Free();
 
+  // The object as the interface of that id (a void* of the interface
+  // pointer) when its class implements it; none otherwise. Adds no reference.
+  void* GetInterface(const TGUID& iid);
+
   // The object's own re-entrant monitor, made on first use.
   void MonitorEnter() const;
   void MonitorExit() const;
@@ -98,8 +134,27 @@ class TObject {
   mutable std::atomic<std::recursive_mutex*> monitor_{nullptr};
 };
 
+// What becomes of an exception that freeing raises where it cannot pass on:
+// at the end of an owning pointer, or in the clean-up after a failed
+// creation. The default writes it to the standard error; the framework's
+// error registry records it in the thread's error entry.
+using TFreeErrorHandler = void (*)(std::exception_ptr error);
+// Answers the handler it replaces; none restores the default.
+TFreeErrorHandler SetFreeErrorHandler(TFreeErrorHandler handler);
+void ReportFreeError(std::exception_ptr error) noexcept;
+
+// Owning pointer whose deleter runs the destruction protocol. It ends inside
+// destructors, so what Free raises is reported, not passed on.
+struct Freer {
+  void operator()(TObject* obj) const noexcept;
+};
+template <class T>
+using Owned = std::unique_ptr<T, Freer>;
+
 // Runs the creation protocol on an object whose constructors have finished.
-// When a hook raises, the object is destroyed and the exception passes on.
+// When a hook raises, the object is destroyed (after AfterConstruction with
+// its destruction hooks, since every constructor ran) and the exception
+// passes on.
 template <class T>
 T* Finish(T* obj) {
   try {
@@ -109,7 +164,13 @@ T* Finish(T* obj) {
     delete obj;
     throw;
   }
-  obj->AfterConstruction();
+  try {
+    obj->AfterConstruction();
+  } catch (...) {
+    // An object still referenced refuses, and stays with its references.
+    Freer()(obj);
+    throw;
+  }
   return obj;
 }
 
@@ -136,15 +197,6 @@ void FreeAndNil(T*& obj) {
   if (o) o->Free();
 }
 
-// Owning pointer whose deleter runs the destruction protocol.
-struct Freer {
-  void operator()(TObject* obj) const {
-    if (obj) obj->Free();
-  }
-};
-template <class T>
-using Owned = std::unique_ptr<T, Freer>;
-
 template <class T, class... Args>
 Owned<T> MakeOwned(Args&&... args) {
   return Owned<T>(New<T>(std::forward<Args>(args)...));
@@ -167,6 +219,10 @@ class TMonitorLock {
 };
 
 namespace detail {
+template <class I>
+void* CastTo(TObject* obj) {
+  return static_cast<void*>(dynamic_cast<I*>(obj));
+}
 template <class T>
 TObject* AllocateInstance() {
   if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
@@ -196,12 +252,24 @@ constexpr TClass::Describer OwnDescriber() {
   static const ::plat::TClass& StaticClass() {                                          \
     static const ::plat::TClass cls(#Name, &Parent::StaticClass(),                      \
                                     &::plat::detail::AllocateInstance<Name>,            \
-                                    ::plat::detail::OwnDescriber<Name, Parent>());      \
+                                    ::plat::detail::OwnDescriber<Name, Parent>(),       \
+                                    &typeid(Name));                                     \
     return cls;                                                                         \
   }                                                                                     \
   const ::plat::TClass& ClassType() const override { return StaticClass(); }            \
                                                                                         \
  private:
+
+// Gives an interface its id and registers it. Put it first in the interface's
+// body: `class IXWorker : public virtual IXObservable { PLAT_INTERFACE(IXWorker,
+// "{F8750091-49E0-49BC-B3F6-CE3BACF87C85}") public: ... };`
+#define PLAT_INTERFACE(Name, Guid)                                                     \
+ public:                                                                                \
+  static constexpr ::plat::TGUID IID = ::plat::TGUID::Parse(Guid);                      \
+                                                                                        \
+ private:                                                                               \
+  static inline const bool interface_registered_ =                                      \
+      ::plat::RegisterInterface(IID, &::plat::detail::CastTo<Name>);
 
 #include "platform/exceptions.h"
 

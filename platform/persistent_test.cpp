@@ -199,6 +199,54 @@ TEST(Component, SiblingsLearnThroughTheirOwner) {
   form->Free();
 }
 
+// A form keeps typed references to its controls and drops one when told of
+// its removal: it must be told once, while the control is still a control.
+class TControlPart : public TPart {
+  PLAT_CLASS(TControlPart, TPart)
+};
+
+class TFormPart : public plat::TComponent {
+  PLAT_CLASS(TFormPart, plat::TComponent)
+
+ public:
+  void Notification(plat::TComponent* c, plat::TOperation op) override {
+    if (op == plat::TOperation::opRemove) {
+      ++told;
+      if (dynamic_cast<TControlPart*>(c) == control) control = nullptr;
+    }
+    plat::TComponent::Notification(c, op);
+  }
+  TControlPart* control = nullptr;
+  int told = 0;
+};
+
+TEST(Component, ListenersAreToldOnceWhileTheComponentIsWhole) {
+  enum Link { kOwned, kAsked, kOwnedAndAsked };
+  struct Case { Link link; bool with_free; };
+  const Case cases[] = {
+      {kOwned, true},
+      {kAsked, true},
+      {kOwnedAndAsked, true},
+      {kOwned, false},  // deleted without Free: told late, but told
+      {kAsked, false},
+  };
+  for (const auto& c : cases) {
+    auto form = plat::MakeOwned<TFormPart>(nullptr);
+    auto* control = plat::New<TControlPart>(c.link == kAsked ? nullptr : form.get());
+    if (c.link != kOwned) control->FreeNotification(form.get());
+    form->control = control;
+    if (c.with_free) {
+      control->Free();
+      EXPECT_EQ(form->control, nullptr) << c.link;
+    } else {
+      delete control;
+    }
+    EXPECT_EQ(form->told, 1) << c.link << c.with_free;
+    form->control = nullptr;
+    EXPECT_EQ(form->ComponentCount(), 0);
+  }
+}
+
 TEST(Component, NamesAreValidatedByTheOwner) {
   auto form = plat::MakeOwned<TPart>(nullptr);
   auto* a = MakePart(form.get(), "Panel");

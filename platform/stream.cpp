@@ -168,6 +168,8 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode) : path_(path) {
   int flags = O_CLOEXEC;
   if (mode == fmCreate) {
     flags |= O_RDWR | O_CREAT | O_TRUNC;
+  } else if (mode == fmCreateNew) {
+    flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
   } else {
     switch (mode & 3) {
       case fmOpenWrite: flags |= O_WRONLY; break;
@@ -178,7 +180,7 @@ TFileStream::TFileStream(const std::string& path, uint16_t mode) : path_(path) {
   handle_ = ::open(path.c_str(), flags, 0644);
   if (handle_ < 0) {
     errno_ = errno;
-    if (mode == fmCreate)
+    if (mode == fmCreate || mode == fmCreateNew)
       throw EFCreateError("Cannot create file \"" + path + "\". " + std::strerror(errno_), errno_);
     throw EFOpenError("Cannot open file \"" + path + "\". " + std::strerror(errno_), errno_);
   }

@@ -72,6 +72,9 @@ enum : uint16_t {
   fmOpenReadWrite = 0x0002,
   fmShareDenyNone = 0x0040,
   fmCreate = 0xFF00,
+  // Creates a file that did not exist (never truncates one, never follows a
+  // link at the path): EEXIST or ELOOP say that the name is taken.
+  fmCreateNew = 0xFE00,
 };
 
 // A stream over an open descriptor; the handle stream does not close it.

@@ -72,6 +72,7 @@ void TXSearch::SetStream(plat::TStream* stream) {
 }
 
 void TXSearch::Invalidate() {
+  memo_.valid = false;
   win_start_ = 0;
   win_len_ = 0;
   size_ = -1;
@@ -273,7 +274,23 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
 }
 
 int64_t TXSearch::FindPattern(std::span<const uint8_t> pattern, int64_t start) {
-  return FindBytes(pattern, kMaxInt64, start);
+  // The last search covered [from, found) without a match (to the end when
+  // nothing was found): a later start inside it has the same answer. Carving
+  // asks this for every candidate, so without it a source full of headers
+  // without an end would be read to its end once per header.
+  const bool same = memo_.valid && start >= memo_.from &&
+                    (memo_.found == -1 || start <= memo_.found) &&
+                    std::equal(pattern.begin(), pattern.end(), memo_.pattern.begin(),
+                               memo_.pattern.end());
+  if (same && stream_ && StreamSize() == memo_.size && !Terminated()) return memo_.found;
+  const int64_t found = FindBytes(pattern, kMaxInt64, start);
+  if (found == -1 && Terminated()) return -1;
+  memo_.valid = stream_ != nullptr;
+  memo_.pattern.assign(pattern.begin(), pattern.end());
+  memo_.from = start;
+  memo_.found = found;
+  memo_.size = size_;
+  return found;
 }
 
 int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& index,

@@ -77,6 +77,9 @@ class TXSearch : public plat::TObject {
   // positions up to Limit (inclusive, lowered to the stream size); -1 when
   // none, when Start > Limit, or when the work is stopped.
   int64_t FindBytes(std::span<const uint8_t> pattern, int64_t limit, int64_t start);
+  // FindBytes to the end of the stream. It remembers its last answer, so
+  // that searches from later starts inside the range that it covered cost
+  // nothing: the cost over many candidates stays linear in the stream.
   int64_t FindPattern(std::span<const uint8_t> pattern, int64_t start);
 
   // The first position P >= Start with P - Base a multiple of Step at which
@@ -107,4 +110,11 @@ class TXSearch : public plat::TObject {
   int64_t win_start_ = 0;
   int64_t win_len_ = 0;
   int64_t size_ = -1;
+  struct {
+    bool valid = false;
+    std::vector<uint8_t> pattern;
+    int64_t from = 0;
+    int64_t found = -1;
+    int64_t size = -1;
+  } memo_;
 };

@@ -1,13 +1,16 @@
 #include "recovery/disk_image_creation.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <vector>
 
 #include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
+#include "platform/file_utils.h"
 #include "recovery/recovery_engine.h"
+#include "recovery/restore.h"
 
 std::string XDR::Gears::Work::I::LogText(uint32_t id) { return XPulse::Lg::GetText(id); }
 
@@ -36,11 +39,21 @@ void TXDRDiskImageThread::Work() {
   int64_t index = 0;
   bool complete = false;
   plat::Owned<plat::TFileStream> target;
+  std::string part;  // the image while it is written, beside TargetFile
+  // The copy must never land on what it copies: refused before anything is
+  // opened, with nothing written.
+  if (plat::IsOnSourceDrive(TargetFile, DiskPath.empty() ? ImagePath : DiskPath)) {
+    Log(XCore::Strings::SafeFormat(LogText(core::kTxtImageTargetOnSource), {TargetFile}));
+    worker.Terminate(TXErrorData::CreateWithText(errTargetOnSource, 0, TargetFile));
+    return;
+  }
   try {
     if (!OpenSource()) XCore::Errors::RaiseCurrentError();
     plat::TStream& source = *SourceStream();
     const int64_t size = source.GetSize();
-    target.reset(plat::New<plat::TFileStream>(TargetFile, plat::fmCreate));
+    // An existing file of that name is replaced only by the finished copy.
+    target = XDR::Work::R::CreateUniqueFile(TargetFile + ".part", part);
+    if (!target) XCore::Errors::RaiseCurrentError();
     Log(XCore::Strings::SafeFormat(LogText(core::kTxtImageCreating), {TargetFile}));
     first_ = last_ = -1;
     Dialog.Choice = TXDRClusterErrorData::chNotAsked;
@@ -115,6 +128,11 @@ void TXDRDiskImageThread::Work() {
     if (XCore::Errors::GetErrorCode() == 0) XCore::Errors::SetFirstError(errWrite);
   }
   target.reset();
+  // Whatever was copied (a finish or a cancel leaves a shorter image) takes
+  // the chosen name.
+  if (!part.empty() && !plat::RenameFile(part, TargetFile) &&
+      XCore::Errors::GetErrorCode() == 0)
+    XCore::Errors::SetFirstError(errWrite, errno, TargetFile);
   Data()->CloseSource();
   TXErrorData error = XCore::Errors::GetErrorData();
   if (worker.GetCancelled() || (!complete && error.Code == 0))

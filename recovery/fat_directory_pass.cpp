@@ -368,10 +368,15 @@ void TXDRFATDisk::RecoverLiveFile(TXFileSystemEntry& entry, TXBlocks& used_block
   int64_t remaining = entry.Size;
   uint32_t c = FAT.IsDataCluster(entry.FirstCluster) ? entry.FirstCluster : 0;
   uint32_t last = 0;
-  uint32_t steps = 0;
+  // A chain that comes back to one of its clusters has looped: it does not
+  // cover the file, however often it runs round.
+  if (chain_mark_.size() != FAT.Clusters.Count() || ++chain_stamp_ == 0) {
+    chain_mark_.assign(FAT.Clusters.Count(), 0);
+    chain_stamp_ = 1;
+  }
   while (c != 0 && remaining > 0) {
-    // A chain longer than the volume has looped.
-    if (++steps > FAT.Clusters.Count()) return;
+    if (chain_mark_[c] == chain_stamp_) return;
+    chain_mark_[c] = chain_stamp_;
     blocks.AddBlock(FAT.ClusterOffset(c), std::min<int64_t>(cluster_size, remaining));
     remaining -= cluster_size;
     last = c;

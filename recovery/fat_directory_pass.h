@@ -166,5 +166,7 @@ class TXDRFATDisk : public TXPersistent {
   int64_t source_size_ = 0;
   std::vector<uint8_t> buffer_;
   std::vector<bool> parsed_;               // clusters that have an object
+  std::vector<uint32_t> chain_mark_;       // the stamp of the chain that last met a cluster
+  uint32_t chain_stamp_ = 0;
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk
 };

@@ -191,19 +191,26 @@ TEST_P(FatVolume, AnnouncesLiveDeletedAndLostFilesWithTheirNamesDatesAndData) {
   EXPECT_EQ(lost, 1);
 }
 
-TEST_P(FatVolume, LiveFileWhoseChainRunsShortIsNotAnnounced) {
-  FatImageBuilder b = Make();
-  b.AddFile("LONG.JPG", PatternBytes(9000, 1));
-  b.AddFile("OK.JPG", PatternBytes(900, 2));
-  uint32_t first = 0;
-  {
+TEST_P(FatVolume, LiveFileWhoseChainDoesNotCoverItsSizeIsNotAnnounced) {
+  // The second cluster of a 20,000-byte file: ends the chain, points to
+  // itself, points back to the first.
+  struct Case { const char* what; int next; };  // -1: end of chain; else first + next
+  const Case cases[] = {{"short", -1}, {"self loop", 1}, {"loop to the start", 0}};
+  for (const auto& c : cases) {
+    FatImageBuilder b = Make();
+    b.AddFile("LONG.JPG", PatternBytes(20000, 1));
+    b.AddFile("OK.JPG", PatternBytes(900, 2));
+    uint32_t first = 0;
+    {
+      PassRun r(b.ImagePath());
+      ASSERT_EQ(r.host.Names(), (std::set<std::string>{"LONG.JPG", "OK.JPG"}));
+      first = r.disk.DirClusters[0]->Entries[0]->FirstCluster;
+    }
+    b.Patch(TableEntryOffset(b.Boot(), first + 1),
+            c.next < 0 ? EndOfChain(b.Boot()) : LittleEndian(b.Boot(), first + c.next));
     PassRun r(b.ImagePath());
-    ASSERT_EQ(r.host.Names(), (std::set<std::string>{"LONG.JPG", "OK.JPG"}));
-    first = r.disk.DirClusters[0]->Entries[0]->FirstCluster;
+    EXPECT_EQ(r.host.Names(), (std::set<std::string>{"OK.JPG"})) << c.what;
   }
-  b.Patch(TableEntryOffset(b.Boot(), first + 1), EndOfChain(b.Boot()));
-  PassRun r(b.ImagePath());
-  EXPECT_EQ(r.host.Names(), (std::set<std::string>{"OK.JPG"}));
 }
 
 TEST_P(FatVolume, DeletedFileWhoseStartIsWipedIsNotAnnounced) {

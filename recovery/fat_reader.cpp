@@ -27,6 +27,48 @@ std::string TrimmedText(const uint8_t* p, size_t count) {
   return s.substr(first, last - first + 1);
 }
 
+// The characters of code page 437 from 0x80 on: short names are stored in
+// the OEM code page, and 437 is what Linux's FAT driver assumes by default.
+constexpr char16_t kCodePage437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7,
+    0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4, 0x00C5,
+    0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192,
+    0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA,
+    0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556,
+    0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510,
+    0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B,
+    0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229,
+    0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// Trimmed OEM text as UTF-8.
+std::string OemText(const uint8_t* p, size_t count) {
+  const std::string raw = TrimmedText(p, count);
+  std::string out;
+  for (const char ch : raw) {
+    const auto b = static_cast<uint8_t>(ch);
+    const char32_t c = b < 0x80 ? b : kCodePage437High[b - 0x80];
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
 // Days from 1970-01-01 to a civil date (proleptic Gregorian).
 int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
   y -= m <= 2;
@@ -69,6 +111,7 @@ bool IsNameChar(uint8_t c) {
 bool IsFirstNameChar(uint8_t c) { return c == 0 || c == 5 || c == '.' || IsNameChar(c); }
 
 constexpr uint8_t kDeletedMark = 0xE5;
+constexpr uint8_t kStoredE5 = 0x05;
 constexpr uint8_t kAttrVolume = 0x08;
 constexpr uint8_t kAttrDirectory = 0x10;
 constexpr uint8_t kAttrLongName = 0x0F;
@@ -307,7 +350,9 @@ std::string EntryName(const uint8_t* entry) {
   uint8_t name[8];
   std::memcpy(name, entry, 8);
   if (name[0] == kDeletedMark) name[0] = '!';
-  return TrimmedText(name, 8) + "." + TrimmedText(entry + 8, 3);
+  // A live name that begins with the deleted mark's byte stores it as 05.
+  if (name[0] == kStoredE5) name[0] = kDeletedMark;
+  return OemText(name, 8) + "." + OemText(entry + 8, 3);
 }
 
 double EntryCreated(const uint8_t* entry) { return EntryDate(entry, 16, 14); }

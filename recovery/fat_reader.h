@@ -121,8 +121,9 @@ bool IsFileEntry(const uint8_t* entry);
 
 uint32_t EntryFirstCluster(const uint8_t* entry, bool fat32);
 uint32_t EntrySize(const uint8_t* entry);
-// name + "." + extension, blanks trimmed from both; a deleted entry's first
-// byte E5 shows as "!".
+// name + "." + extension, blanks trimmed from both, as UTF-8 from the OEM
+// code page 437; a deleted entry's first byte E5 shows as "!", and a first
+// byte 05 stands for E5.
 std::string EntryName(const uint8_t* entry);
 // Day counts since 1899-12-30; 0 for a long-name entry or a date or time that
 // names no moment (month 0, 30 February, 25 o'clock).

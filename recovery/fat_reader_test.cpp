@@ -197,10 +197,19 @@ TEST(FatDirEntry, ValidityOfEntries) {
   }
 }
 
-TEST(FatDirEntry, NamesKeepTheirDotAndMarkDeletedFiles) {
-  EXPECT_EQ(fat::EntryName(MakeDirEntry("README", 0x20, 0, 1).data()), "README.");
-  EXPECT_EQ(fat::EntryName(MakeDirEntry("\xE5MG_0001JPG", 0x20, 0, 1).data()), "!MG_0001.JPG");
-  EXPECT_EQ(fat::EntryName(MakeDirEntry("A       B", 0x20, 0, 1).data()), "A.B");
+TEST(FatDirEntry, NamesKeepTheirDotMarkDeletedFilesAndReadTheOemCodePage) {
+  struct Case { const char* stored; const char* name; };
+  const Case cases[] = {
+      {"README", "README."},
+      {"\xE5MG_0001JPG", "!MG_0001.JPG"},
+      {"A       B", "A.B"},
+      {"CAF\x90    JPG", "CAF\u00C9.JPG"},          // É
+      {"\x05" "BC     JPG", "\u03C3BC.JPG"},       // 05 stands for E5 (σ)
+      {"\xE5" "AF\x90    JPG", "!AF\u00C9.JPG"},   // deleted, with É
+      {"NA\x9A" "E    \xE1\xFF ", "NA\u00DC" "E.\u00DF\u00A0"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(fat::EntryName(MakeDirEntry(c.stored, 0x20, 0, 1).data()), c.name) << c.name;
 }
 
 TEST(FatDirEntry, FirstClusterUsesTheHighWordOnlyOnFat32) {

@@ -173,6 +173,78 @@ TEST(JpegFormat, AThumbnailReadsNoMoreThanThePicture) {
   EXPECT_LT(stream.BytesRead(), 2 * static_cast<int64_t>(jpeg.size()) + 256 * 1024);
 }
 
+TEST(JpegFormat, EndSearchesCostOneReadOfTheSourceHoweverManyCandidates) {
+  // Headers without an end every 512 bytes, then zeros to the end: each
+  // candidate's search would run to the end of the source.
+  std::vector<uint8_t> data;
+  const int kHeaders = 64;
+  for (int i = 0; i < kHeaders; ++i) {
+    auto h = JpegSkeleton({{0xE0, 16}, {0xDA, 10}}, 100, false);
+    h.resize(512, 0);
+    data.insert(data.end(), h.begin(), h.end());
+  }
+  data.resize(data.size() + (8 << 20), 0);
+  TCountingStream stream;
+  LoadStream(stream, data);
+  TXSearch search(&stream);
+  TXDRScanFormatJPG jpg;
+  EXPECT_EQ(jpg.FindEnd(search, 0), -1);
+  const int64_t first = stream.BytesRead();
+  EXPECT_GE(first, static_cast<int64_t>(data.size()) - 512 * kHeaders);
+  for (int i = 1; i < kHeaders; ++i) EXPECT_EQ(jpg.FindEnd(search, 512 * i), -1);
+  EXPECT_LT(stream.BytesRead(), first + static_cast<int64_t>(data.size()) / 4);
+
+  // An end found once answers the candidates before it alike; one after it
+  // is searched afresh.
+  std::vector<uint8_t> two = JpegSkeleton({{0xE0, 16}, {0xDA, 10}}, 100, false);
+  two.resize(512, 0);
+  auto second = JpegSkeleton({{0xE0, 16}, {0xDA, 10}}, 100);
+  two.insert(two.end(), second.begin(), second.end());
+  two.resize(2048, 0);
+  auto third = JpegSkeleton({{0xE0, 16}, {0xDA, 10}}, 100);
+  two.insert(two.end(), third.begin(), third.end());
+  plat::TMemoryStream s2;
+  LoadStream(s2, two);
+  TXSearch search2(&s2);
+  const int64_t end2 = 512 + static_cast<int64_t>(second.size()) - 1;
+  EXPECT_EQ(jpg.FindEnd(search2, 0), end2);
+  EXPECT_EQ(jpg.FindEnd(search2, 512), end2);
+  EXPECT_EQ(jpg.FindEnd(search2, 2048), 2048 + static_cast<int64_t>(third.size()) - 1);
+}
+
+TEST(JpegFormat, ThumbnailsOfPicturesThatEndEarlyFail) {
+  const auto jpeg = plat::test::MakeJpeg(640, 480, plat::clLime, 85, true);
+  auto cut = std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + static_cast<long>(jpeg.size() / 2));
+  auto cut_with_end = cut;
+  cut_with_end.insert(cut_with_end.end(), {0xFF, 0xD9});
+  // A header that claims a far larger picture than its data hold.
+  auto claims_more = jpeg;
+  for (size_t i = 2; i + 8 < claims_more.size(); ++i) {
+    if (claims_more[i] == 0xFF && claims_more[i + 1] == 0xC0) {
+      claims_more[i + 5] = 0x2A;  // height 11000
+      claims_more[i + 6] = 0xF8;
+      claims_more[i + 7] = 0x2A;  // width 11000
+      claims_more[i + 8] = 0xF8;
+      break;
+    }
+  }
+  for (const auto* data : {&cut, &cut_with_end, &claims_more}) {
+    plat::TMemoryStream stream;
+    LoadStream(stream, *data);
+    TXDRScanFormatJPG jpg;
+    TXSize dims;
+    plat::TBitmap image;
+    EXPECT_FALSE(jpg.MakeThumbnail(ThumbnailSize, dims, stream, image)) << data->size();
+    EXPECT_TRUE(image.Empty());
+  }
+  plat::TMemoryStream whole;
+  LoadStream(whole, jpeg);
+  TXDRScanFormatJPG jpg;
+  TXSize dims;
+  plat::TBitmap image;
+  EXPECT_TRUE(jpg.MakeThumbnail(ThumbnailSize, dims, whole, image));
+}
+
 TEST(TiffFormat, TheThumbnailComesFromTheEmbeddedPreview) {
   const auto preview = plat::test::MakeJpeg(320, 240, plat::clRed, 80);
   TiffWriter w(true, 8);

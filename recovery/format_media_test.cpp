@@ -24,22 +24,23 @@ struct Candidate {
 
 }  // namespace
 
-TEST(MrwFormat, LengthFollowsFromTheSensorSizeAndSampleBits) {
+TEST(MrwFormat, EndsWithItsRawDataAndReadsTheSizeAsStored) {
   struct Case {
     uint16_t w, h;
     uint8_t bits;
-    int64_t data;
   };
   const Case cases[] = {
-      {3000, 2000, 12, 9000000},
-      {3000, 2000, 16, 12000000},
-      {3, 3, 16, 16},  // odd pixel count rounded down to even
-      {3, 3, 12, 12},
+      {300, 200, 12},
+      {300, 200, 16},
+      {3, 3, 16},  // odd pixel count rounded down to even
+      {3, 3, 12},
   };
   for (const auto& c : cases) {
-    Candidate cand(MrwHeader(0x1000, c.w, c.h, c.bits));
+    const auto file = MrwFile(c.w, c.h, c.bits);
+    Candidate cand(file);
     auto mrw = TXDRScanFormatMRW::FormatClass().Create();
-    EXPECT_EQ(mrw->FindEnd(cand.search, Candidate::P), Candidate::P + 0x1000 + c.data - 1);
+    EXPECT_EQ(mrw->FindEnd(cand.search, Candidate::P),
+              Candidate::P + static_cast<int64_t>(file.size()) - 1);
     EXPECT_EQ(mrw->Width, c.w);
     EXPECT_EQ(mrw->Height, c.h);
     EXPECT_TRUE(mrw->CheckHeader(cand.search, Candidate::P));
@@ -48,9 +49,9 @@ TEST(MrwFormat, LengthFollowsFromTheSensorSizeAndSampleBits) {
 
 TEST(MrwFormat, RejectsZeroSizesAndOtherHeaders) {
   auto mrw = TXDRScanFormatMRW::FormatClass().Create();
-  Candidate zero_width(MrwHeader(0x1000, 0, 2000, 12));
+  Candidate zero_width(MrwFile(0, 2000, 12, false));
   EXPECT_EQ(mrw->FindEnd(zero_width.search, Candidate::P), -1);
-  auto other = MrwHeader(0x1000, 10, 10, 12);
+  auto other = MrwFile(10, 10, 12);
   other[0] = 'X';
   Candidate foreign(other);
   EXPECT_EQ(mrw->FindEnd(foreign.search, Candidate::P), -1);
@@ -143,4 +144,20 @@ TEST(MovFormat, AStoppedWorkerEndsTheWalk) {
   cand.search.SetTerminatedTest([] { return true; });
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
   EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
+}
+
+TEST(MovFormat, AHeaderCheckAlsoTakesAFirstBoxOfAnotherSize) {
+  // A 20-byte "ftyp" box: no carving signature, but a sound first box.
+  auto ftyp20 = Box("ftyp", {'q', 't', ' ', ' ', 0, 0, 2, 0, 'q', 't', ' ', ' '});
+  auto clip = Concat({ftyp20, BoxOfSize("mdat", 4000, 4000)});
+  Candidate cand(clip);
+  auto mov = TXDRScanFormatMOV::FormatClass().Create();
+  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
+  EXPECT_TRUE(mov->CheckHeader(cand.search, Candidate::P));
+  auto other = clip;
+  std::copy_n("ftyx", 4, other.begin() + 4);
+  Candidate foreign(other);
+  EXPECT_FALSE(mov->CheckHeader(foreign.search, Candidate::P));
+  Candidate random(RandomBytes(64, 4));
+  EXPECT_FALSE(mov->CheckHeader(random.search, Candidate::P));
 }

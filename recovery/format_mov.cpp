@@ -66,5 +66,12 @@ int64_t TXDRScanFormatMOV::FindEnd(TXSearch& search, int64_t position) {
 }
 
 bool TXDRScanFormatMOV::CheckHeader(TXSearch& search, int64_t position) {
-  return FindEnd(search, position) != -1;
+  // The carving signatures name the usual "ftyp" sizes only. A file that a
+  // directory entry names may begin with another (QuickTime writes one of
+  // 20 bytes): there a first box of a known type and a sane size will do.
+  try {
+    return FindEnd(search, position) != -1 || ReadMovBox(search, position) > 0;
+  } catch (const plat::Exception&) {
+    return false;
+  }
 }

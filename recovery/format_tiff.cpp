@@ -14,7 +14,11 @@ struct walk_failed {};
 // first met; these bound what a hostile file can make the walk do.
 constexpr int kMaxDepth = 16;
 constexpr int kMaxDirectories = 1024;
-constexpr int64_t kMaxElementReads = 64 * 1024 * 1024;
+// Element reads per candidate: no sound file needs more, and a hostile
+// array shared by many candidates must not cost each of them a fortune.
+constexpr int64_t kMaxElementReads = 1 << 20;
+// Array elements read with one window read.
+constexpr uint32_t kElementChunk = 1024;
 constexpr int64_t kMaxText = 64 * 1024;
 constexpr uint32_t kA100Length = 20534752;
 
@@ -37,7 +41,8 @@ class TXDRScanFormatTIF::Walk {
         p_(position),
         le_(little_endian),
         rw2_(format.ClassRef().FormatID == TXDRScanFormatRW2::FormatClass().FormatID),
-        size_(search.Size()) {}
+        size_(search.Size()),
+        budget_(std::min(kMaxElementReads, std::max<int64_t>(size_ - position, 0) / 2 + 1024)) {}
 
   int64_t Run();
 
@@ -47,9 +52,10 @@ class TXDRScanFormatTIF::Walk {
   struct Array {
     bool set = false;
     bool in_entry = true;
+    bool single = false;  // element 0 is `value` itself (the RW2 strip tag)
     uint32_t value = 0;  // the value field as a number
     uint32_t count = 0;
-    int elem = 4;        // bytes per element as read: 2 for 16-bit types, else 4
+    int elem = 4;        // bytes per element as read: 1, 2 or 4
     uint8_t raw[4] = {};
   };
   struct Entry {
@@ -87,9 +93,16 @@ class TXDRScanFormatTIF::Walk {
   Array MakeArray(const Entry& e) const;
   // Element k of the array; elements past an in-entry array read as 0.
   uint32_t Element(const Array& a, uint32_t k);
+  uint32_t Decode(const uint8_t* p, int elem) const;
+  // Elements [first, first + count) of an array stored outside its entry.
+  void Elements(const Array& a, uint32_t first, uint32_t count, uint32_t* out);
+  // Raises Extent to every nonzero start k plus its length k.
+  void ExtendByPairs(const Array& starts, const Array& lengths, int64_t& extent);
   // The array's first Count elements must lie in the stream.
   void CheckFits(const Array& a, uint64_t count) const;
   std::string Text(const Entry& e, int64_t& extent);
+  // Width x height x 2 of the sensor, no larger than the stream.
+  uint64_t SensorBytes() const;
   int64_t Directory(uint32_t offset, uint32_t& next, int depth);
 
   TXDRScanFormatTIF& format_;
@@ -107,7 +120,7 @@ class TXDRScanFormatTIF::Walk {
   uint32_t sensor_width_ = 0, sensor_height_ = 0;
   std::unordered_set<uint32_t> visited_;
   int directories_ = 0;
-  int64_t budget_ = kMaxElementReads;
+  int64_t budget_;
 };
 
 TXDRScanFormatTIF::Walk::Array TXDRScanFormatTIF::Walk::MakeArray(const Entry& e) const {
@@ -116,26 +129,71 @@ TXDRScanFormatTIF::Walk::Array TXDRScanFormatTIF::Walk::MakeArray(const Entry& e
   a.in_entry = e.in_entry;
   a.value = e.value;
   a.count = e.count;
-  a.elem = e.type < 14 && kTypeSize[e.type] == 2 ? 2 : 4;
+  const uint8_t size = e.type < 14 ? kTypeSize[e.type] : 0;
+  a.elem = size == 1 || size == 2 ? size : 4;
   std::copy(e.raw, e.raw + 4, a.raw);
   return a;
 }
 
+uint32_t TXDRScanFormatTIF::Walk::Decode(const uint8_t* p, int elem) const {
+  if (elem == 1) return p[0];
+  if (elem == 2) return le_ ? recovery::get_le16(p) : recovery::get_be16(p);
+  return le_ ? recovery::get_le32(p) : recovery::get_be32(p);
+}
+
 uint32_t TXDRScanFormatTIF::Walk::Element(const Array& a, uint32_t k) {
   if (!a.set) return 0;
+  if (a.single) return k == 0 ? a.value : 0;
   if (a.in_entry) {
-    if (k == 0) return a.value;
-    if (a.elem == 2 && k == 1) return le_ ? recovery::get_le16(a.raw + 2) : recovery::get_be16(a.raw + 2);
-    return 0;
+    if (k >= a.count) return 0;
+    // Elements stored in the entry lie one after the other in its value field.
+    return int64_t{k + 1} * a.elem <= 4 ? Decode(a.raw + k * a.elem, a.elem) : 0;
   }
-  const int64_t at = int64_t{a.value} + int64_t{k} * a.elem;
-  return a.elem == 2 ? U16(at) : U32(at);
+  uint32_t v;
+  Elements(a, k, 1, &v);
+  return v;
+}
+
+void TXDRScanFormatTIF::Walk::Elements(const Array& a, uint32_t first, uint32_t count,
+                                        uint32_t* out) {
+  uint8_t bytes[kElementChunk * 4];
+  const int64_t at = int64_t{a.value} + int64_t{first} * a.elem;
+  Read(bytes, int64_t{count} * a.elem, at);
+  for (uint32_t i = 0; i < count; ++i) out[i] = Decode(bytes + size_t{i} * a.elem, a.elem);
+}
+
+void TXDRScanFormatTIF::Walk::ExtendByPairs(const Array& starts, const Array& lengths,
+                                            int64_t& extent) {
+  CheckFits(starts, starts.count);
+  CheckFits(lengths, starts.count);
+  Spend(starts.count);
+  uint32_t s[kElementChunk], n[kElementChunk];
+  for (uint32_t k = 0; k < starts.count; k += kElementChunk) {
+    const uint32_t chunk = std::min(kElementChunk, starts.count - k);
+    for (const auto& [array, out] : {std::pair{&starts, s}, std::pair{&lengths, n}}) {
+      if (array->set && !array->in_entry && !array->single) {
+        Elements(*array, k, chunk, out);
+      } else {
+        for (uint32_t i = 0; i < chunk; ++i) out[i] = Element(*array, k + i);
+      }
+    }
+    for (uint32_t i = 0; i < chunk; ++i)
+      if (s[i] != 0) extent = std::max(extent, int64_t{s[i]} + n[i]);
+  }
 }
 
 void TXDRScanFormatTIF::Walk::CheckFits(const Array& a, uint64_t count) const {
-  if (!a.set || a.in_entry) return;
+  if (!a.set || a.in_entry || a.single) return;
   const int64_t need = p_ + int64_t{a.value} + static_cast<int64_t>(count) * a.elem;
   if (need > size_) throw walk_failed{};
+}
+
+uint64_t TXDRScanFormatTIF::Walk::SensorBytes() const {
+  const uint64_t cap = static_cast<uint64_t>(std::max<int64_t>(size_, 0));
+  const uint64_t w = sensor_width_, h = sensor_height_;
+  if (w == 0 || h == 0) return 0;
+  if (h > cap / 2 / w) return cap;  // also keeps the product from overflowing
+  return w * h * 2;
 }
 
 std::string TXDRScanFormatTIF::Walk::Text(const Entry& e, int64_t& extent) {
@@ -212,7 +270,8 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
         if (rw2_) {
           strips_seen_ = true;
           strips = MakeArray(e);
-          strips.in_entry = true;
+          strips.single = true;
+          strips.count = 1;
         }
         break;
       case 324:
@@ -252,30 +311,18 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
   }
   next = U32(int64_t{offset} + 2 + 12 * int64_t{n});
 
-  if (strips.set && !strips.in_entry) {
-    CheckFits(strips, strips.count);
-    CheckFits(counts, strips.count);
-    Spend(strips.count);
-    for (uint32_t k = 0; k < strips.count; ++k) {
-      const uint32_t start = Element(strips, k);
-      if (start != 0) extent = std::max(extent, int64_t{start} + Element(counts, k));
-    }
-  } else if (strips.set && strips.value != 0) {
+  if (strips.set && strips.count == 1 && (strips.in_entry || strips.single)) {
+    // One strip: an RW2 file may leave its length to the sensor's size.
+    const uint32_t start = Element(strips, 0);
     CheckFits(counts, 1);
-    int64_t count = counts.count ? Element(counts, 0) : 0;
-    if (rw2_ && count == 0) count = int64_t{sensor_width_} * sensor_height_ * 2;
-    extent = std::max(extent, int64_t{strips.value} + count);
+    uint64_t count = Element(counts, 0);
+    if (rw2_ && count == 0) count = SensorBytes();
+    if (start != 0) extent = std::max(extent, int64_t{start} + static_cast<int64_t>(count));
+  } else if (strips.set) {
+    ExtendByPairs(strips, counts, extent);
   }
 
-  if (tiles.set) {
-    CheckFits(tiles, tiles.count);
-    CheckFits(tile_counts, tiles.count);
-    Spend(tiles.count);
-    for (uint32_t k = 0; k < tiles.count; ++k) {
-      const uint32_t start = Element(tiles, k);
-      if (start != 0) extent = std::max(extent, int64_t{start} + Element(tile_counts, k));
-    }
-  }
+  if (tiles.set) ExtendByPairs(tiles, tile_counts, extent);
 
   if (subdirs.set && depth < kMaxDepth) {
     CheckFits(subdirs, subdirs.count);

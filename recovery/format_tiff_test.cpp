@@ -171,6 +171,42 @@ TEST_P(TiffByteOrder, SixteenBitValuesAndArraysFollowTheirType) {
   EXPECT_EQ(r.end, P + 2500 - 1);
 }
 
+TEST_P(TiffByteOrder, ShortsInsideTheEntryAreReadOneByOne) {
+  const bool le = GetParam();
+  // Two strips whose offsets and lengths both fit in their entries.
+  TiffWriter two(le, 8);
+  two.Directory(8, {{273, kShort, 2, 1000 | 2000u << 16}, {279, kShort, 2, 100 | 200u << 16}});
+  EXPECT_EQ(Walk(two.Bytes()).end, P + 2200 - 1);
+  // The later strip may come first; lengths out of the entry pair up alike.
+  TiffWriter mixed(le, 8);
+  mixed.Directory(8, {{273, kShort, 2, 3000 | 1000u << 16}, {279, kLong, 2, 200}});
+  mixed.Longs(200, {50, 70});
+  EXPECT_EQ(Walk(mixed.Bytes()).end, P + 3050 - 1);
+}
+
+TEST(TiffFormat, AHugeSensorSizeIsCappedByTheStream) {
+  TiffWriter rw2(true, 8, std::string_view("IIU\0", 4));
+  rw2.Directory(8, {{2, kLong, 1, 0xFFFFFFFF}, {3, kLong, 1, 0xFFFF0000}, {280, kLong, 1, 4000}});
+  const size_t tail = 1000;
+  const Result r = Walk(rw2.Bytes(), TXDRScanFormatRW2::FormatClass(), tail);
+  const int64_t stream_size = P + static_cast<int64_t>(rw2.Bytes().size() + tail);
+  EXPECT_EQ(r.end, P + 4000 + stream_size - 1);
+}
+
+TEST(TiffFormat, ArraysLongerThanAnyCameraWritesRejectTheCandidate) {
+  // A strip array of 2^20 + 1 elements fits in the stream, but no sound
+  // file has that many strips; the walk stops instead of reading them all.
+  const uint32_t n = (1u << 20) + 1;
+  TiffWriter w(true, 8);
+  w.Directory(8, {{273, kLong, n, 100}, {279, kLong, n, 100}});
+  w.Pad(100 + 4 * size_t{n});
+  EXPECT_EQ(Walk(w.Bytes()).end, -1);
+  TiffWriter fewer(true, 8);
+  fewer.Directory(8, {{273, kLong, 1000, 100}, {279, kLong, 1000, 100}});
+  fewer.Longs(100, std::vector<uint32_t>(1000, 2500));  // offsets and lengths alike
+  EXPECT_EQ(Walk(fewer.Bytes()).end, P + 5000 - 1);
+}
+
 TEST_P(TiffByteOrder, DirectoriesThatPointBackEndTheWalk) {
   const bool le = GetParam();
   TiffWriter loop(le, 8);

@@ -9,7 +9,9 @@
 #include <string>
 
 #include "core/disk_info.h"
+#include "platform/testing/media_builders.h"
 #include "recovery/testing/media_builders.h"
+#include "recovery/testing/test_streams.h"
 
 using namespace recovery::testing;
 
@@ -44,14 +46,29 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
 
   seeds["jpeg"].push_back(JpegSkeleton({{0xE0, 14}, {0xDB, 65}, {0xC0, 15}, {0xC4, 30}, {0xDA, 10}}, 200));
   seeds["jpeg"].push_back(JpegSkeleton({{0xE1, 40}, {0xDA, 10}}, 20, false));
-  seeds["mrw"].push_back(MrwHeader(64, 30, 20, 12, 64));
-  seeds["mrw"].push_back(MrwHeader(64, 31, 21, 16, 64));
+  seeds["mrw"].push_back(MrwFile(30, 20, 12));
+  seeds["mrw"].push_back(MrwFile(31, 21, 16));
   seeds["avi"].push_back(AviFile(100, 108));
   seeds["mov"].push_back(Concat({FtypBox("mp42", {"isom", "mp41"}), BoxOfSize("moov", 16, 16),
                                  BoxOfSize("mdat", 32, 32), std::vector<uint8_t>(8, 0)}));
   std::vector<uint8_t> large = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 24};
   large.resize(24);
   seeds["mov"].push_back(Concat({BoxOfSize("skip", 280, 280), large, BoxOfSize("free", 8, 8)}));
+  // A source to carve: each kind at a 512-byte boundary, in random bytes.
+  std::vector<uint8_t> carve = RandomBytes(40 * 512, 21);
+  const std::vector<std::vector<uint8_t>> kinds = {
+      plat::test::MakeJpeg(48, 32, plat::clRed, 60),
+      TiffWithStrip(false, 300),
+      RawWithPreview("NIKON CORPORATION", plat::test::MakeJpeg(40, 24, plat::clLime, 60), 400),
+      AviFile(600, 608),
+      QuickTimeFile(100, 200),
+      MrwFile(20, 10, 12)};
+  size_t at = 0;
+  for (const auto& k : kinds) {
+    Put(carve, at, k);
+    at += (k.size() / 512 + 2) * 512;
+  }
+  seeds["carve"].push_back(carve);
   TXDiskInfoRecord info;
   info.VolumeSerial = 0x1234;
   info.VolumeName = "CARD";

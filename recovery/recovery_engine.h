@@ -15,15 +15,17 @@
 
 // The settings' side of the engine: the file-type filter.
 class IXDRIni : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXDRIni, "{91D2E793-90CF-49AC-BE07-D5B75E9B9F0B}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{91D2E793-90CF-49AC-BE07-D5B75E9B9F0B}");
   // The settings' file-type filter.
   virtual TXDRFileTypes* GetFileTypes() = 0;
 };
 
 class IXDRSkin : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXDRSkin, "{71E62F5D-C9F7-482C-AF23-9E2115E4EA6D}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{71E62F5D-C9F7-482C-AF23-9E2115E4EA6D}");
 };
 
 // Every extension the carving and the FAT pass can admit.

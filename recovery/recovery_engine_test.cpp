@@ -10,7 +10,9 @@
 #include <set>
 
 #include "core/english_texts.h"
+#include "core/string_utils.h"
 #include "core/testing/english.h"
+#include "platform/file_utils.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/media_builders.h"
@@ -18,6 +20,7 @@
 #include "recovery/disk_image_creation.h"
 #include "recovery/restore.h"
 #include "recovery/testing/fat_image_builder.h"
+#include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
 
 namespace {
@@ -152,7 +155,12 @@ struct Card {
     b.AddFile("DCIM/IMG_0001.JPG", live);
     b.AddFile("NOTES.TXT", recovery::testing::PatternBytes(3000, 3));
     b.AddFile("DCIM/IMG_0002.JPG", gone);
-    b.Delete("DCIM/IMG_0002.JPG");
+    // Deleted clips: one whose clusters still hold it, one whose clusters
+    // hold other bytes (its format check refuses it).
+    b.AddFile("DCIM/MOV_0001.AVI", recovery::testing::AviFile(4992, 5000));
+    b.AddFile("DCIM/MOV_0002.AVI", recovery::testing::RandomBytes(5000, 8));
+    for (const char* name : {"DCIM/IMG_0002.JPG", "DCIM/MOV_0001.AVI", "DCIM/MOV_0002.AVI"})
+      b.Delete(name);
     const int64_t size = static_cast<int64_t>(b.ReadImage().size());
     raw1_at = size - (4 << 20);
     raw2_at = size - (2 << 20) + 512;
@@ -176,7 +184,7 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   std::set<std::string> names;
   for (auto& [n, item] : files) names.insert(n);
   EXPECT_EQ(names, (std::set<std::string>{"IMG_0001.JPG", "!MG_0002.JPG", "IMG_0003.JPG",
-                                          "000001.jpg", "000002.jpg"}));
+                                          "!OV_0001.AVI", "000001.jpg", "000002.jpg"}));
   // Each announced once, in the order found.
   EXPECT_EQ(h.rec->Added.size(), static_cast<size_t>(h.Files().Count()));
   EXPECT_EQ(std::set<std::string>(h.rec->Added.begin(), h.rec->Added.end()), names);
@@ -185,6 +193,16 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   ASSERT_TRUE(files.count("000001.jpg"));
   EXPECT_TRUE(files["000001.jpg"]->Status.Contains(drScanValid));
   EXPECT_EQ(files["000001.jpg"]->Blocks()->First().Start, card.raw1_at);
+  // Pictures found either way keep their size and thumbnail; a clip has none
+  // to make.
+  struct Want { const char* name; TXSize size; bool picture; };
+  for (const Want& w : {Want{"IMG_0001.JPG", {64, 48}, true}, Want{"!MG_0002.JPG", {80, 40}, true},
+                        Want{"000001.jpg", {96, 64}, true}, Want{"!OV_0001.AVI", {0, 0}, false}}) {
+    ASSERT_TRUE(files.count(w.name)) << w.name;
+    EXPECT_TRUE(files[w.name]->Status.Contains(drThnValidated)) << w.name;
+    EXPECT_EQ(files[w.name]->PictureSize, w.size) << w.name;
+    EXPECT_EQ(files[w.name]->Thumbnail()->Width() > 0, w.picture) << w.name;
+  }
 
   // Milestones of the passes, in order, and the position never falls.
   const auto& p = h.rec->Progress;
@@ -241,8 +259,8 @@ TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_TRUE(h.rec->Added.empty());
   h.ini->Select({".jpg"});
-  // A failure on the main thread meanwhile is not the scan's (whatever tests
-  // before left in the entry).
+  // A failure on the main thread meanwhile is not the scan's (an earlier
+  // test may have left one there: start clean).
   XCore::Errors::ClearError();
   XCore::Errors::SetFirstError(errFileNotFound);
   EXPECT_EQ(h.Scan(), 0);
@@ -336,6 +354,65 @@ TEST(Restore, EqualNamesGetRunningNumbersAndUnwritableFilesFail) {
   EXPECT_TRUE(std::filesystem::exists(out.Path() + "/sub2/a1.jpg"));
 }
 
+TEST(Restore, NeverWritesOverOrThroughWhatIsAlreadyThere) {
+  plat::test::TTempDir out;
+  namespace fs = std::filesystem;
+  const Bytes data = recovery::testing::RandomBytes(4000, 9);
+  plat::TMemoryStream source;
+  recovery::testing::LoadStream(source, data);
+  std::ofstream(out.File("kept.jpg")) << "kept";
+  std::ofstream(out.File("outside.txt")) << "outside";
+  fs::create_symlink(out.File("nowhere.jpg"), out.File("dangling.jpg"));
+  fs::create_symlink(out.File("outside.txt"), out.File("link.jpg"));
+  TXDRFileCollection files;
+  for (const char* name : {"kept.jpg", "dangling.jpg", "link.jpg"}) {
+    TXDRFileItem* item = files.Add();
+    item->Name = name;
+    item->Blocks()->AddBlock(1000, 700);
+  }
+  auto worker = plat::MakeOwned<TXWorker>();
+  EXPECT_EQ(XDR::Work::R::RestoreFiles(out.Path(), files, source, *worker), 0);
+  const Bytes want(data.begin() + 1000, data.begin() + 1700);
+  for (const char* name : {"kept1.jpg", "dangling1.jpg", "link1.jpg"})
+    EXPECT_EQ(ReadFile(out.File(name)), want) << name;
+  EXPECT_EQ(ReadFile(out.File("kept.jpg")), Bytes({'k', 'e', 'p', 't'}));
+  EXPECT_EQ(ReadFile(out.File("outside.txt")).size(), 7u);
+  EXPECT_FALSE(fs::exists(out.File("nowhere.jpg")));
+  EXPECT_TRUE(fs::is_symlink(out.File("dangling.jpg")));
+}
+
+// Cancels its worker when a read reaches a position.
+class CancellingStream : public plat::TMemoryStream {
+ public:
+  IXWorker* worker = nullptr;
+  int64_t at = 0;
+  int64_t Read(void* buffer, int64_t count) override {
+    if (worker && Position() <= at && at < Position() + count) worker->Cancel();
+    return plat::TMemoryStream::Read(buffer, count);
+  }
+};
+
+TEST(Restore, CancelHalfWayStopsBeforeTheNextItemAndKeepsWhatWasWritten) {
+  plat::test::TTempDir out;
+  const Bytes data = recovery::testing::RandomBytes(4000, 5);
+  CancellingStream source;
+  recovery::testing::LoadStream(source, data);
+  auto worker = plat::MakeOwned<TXWorker>();
+  source.worker = worker.get();
+  source.at = 1500;  // inside the second file
+  TXDRFileCollection files;
+  for (int i = 0; i < 3; ++i) {
+    TXDRFileItem* item = files.Add();
+    item->Name = "f" + std::to_string(i) + ".bin";
+    item->Blocks()->AddBlock(1000 * i, 1000);
+  }
+  XDR::Work::R::RestoreFiles(out.Path(), files, source, *worker);
+  EXPECT_EQ(ReadFile(out.File("f0.bin")), Bytes(data.begin(), data.begin() + 1000));
+  EXPECT_EQ(ReadFile(out.File("f1.bin")), Bytes(data.begin() + 1000, data.begin() + 2000));
+  EXPECT_FALSE(std::filesystem::exists(out.File("f2.bin")));
+  EXPECT_TRUE(worker->GetCancelled());
+}
+
 // --- disk-image creation: a volume of nine 1024-byte clusters (no file
 // system: the cluster size comes from the drive's geometry, 2 sectors here).
 
@@ -413,6 +490,49 @@ TEST(DiskImage, FinishingEndsWithCodeFourteenAndNoTrailer) {
   EXPECT_EQ(r.code, 14);
   EXPECT_EQ(r.Written(), r.Expected({}, 5));
   EXPECT_EQ(r.h.Data().ImageFileError.Code, 14);
+}
+
+TEST(DiskImage, ATargetOnTheSourceIsRefusedWithNothingWritten) {
+  Harness h;
+  plat::test::TTempDir dir;
+  const std::string card = dir.File("card.img");
+  const Bytes volume = recovery::testing::RandomBytes(64 * 1024, 4);
+  plat::test::WriteFile(card, volume);
+  std::filesystem::create_symlink(card, dir.File("link.img"));
+  h.layer.AddFileDevice(card, card);
+  h.ChooseDisk(card, 0);
+  for (const std::string& target : {card, dir.File("link.img")}) {
+    h.Data().ImageFile = target;
+    EXPECT_EQ(h.Run<TXDRActionImageFile>(), errTargetOnSource) << target;
+    EXPECT_EQ(h.Data().ImageFileError.Code, errTargetOnSource);
+    EXPECT_EQ(ReadFile(card), volume);
+    ASSERT_FALSE(h.rec->Log.empty());
+    EXPECT_EQ(h.rec->Log.back(), XCore::Strings::SafeFormat(T(core::kTxtImageTargetOnSource), {target}));
+  }
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
+}
+
+TEST(DiskImage, CancelMidCopyLeavesTheShorterImageUnderItsName) {
+  Harness h;
+  plat::test::TTempDir dir;
+  const Bytes volume = recovery::testing::RandomBytes(8 << 20, 9);
+  h.layer.AddDevice("/dev/sdw", volume);
+  const std::string image = dir.File("card.bin");
+  plat::test::WriteFile(image, Bytes(20000, 0x55));  // replaced only when the copy ends
+  h.layer.BeforeRead = [&](const std::string&, int64_t offset, int64_t) {
+    EXPECT_EQ(plat::FileSize(image), 20000);
+    if (offset >= (4 << 20)) h.Gear()->Worker()->Cancel();
+  };
+  h.ChooseDisk("/dev/sdw", 8 << 20);
+  h.Data().ImageFile = image;
+  EXPECT_EQ(h.Run<TXDRActionImageFile>(), 1);
+  h.layer.BeforeRead = nullptr;
+  const Bytes written = ReadFile(image);
+  ASSERT_GE(written.size(), 1u << 20);
+  ASSERT_LT(written.size(), volume.size());
+  EXPECT_EQ(written, Bytes(volume.begin(), volume.begin() + static_cast<long>(written.size())));
+  EXPECT_EQ(h.rec->Log.back(), T(core::kTxtImageCancelled));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 
 TEST(DiskImage, ASkipCountBelowOneCountsAsOne) {

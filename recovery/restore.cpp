@@ -1,8 +1,41 @@
 #include "recovery/restore.h"
 
+#include <cerrno>
 #include <cmath>
 
 #include "core/io.h"
+#include "platform/file_utils.h"
+
+namespace {
+
+// Names tried before a file counts as not writable.
+constexpr uint32_t kMaxNameAttempts = 1000000;
+
+}  // namespace
+
+plat::Owned<plat::TFileStream> XDR::Work::R::CreateUniqueFile(const std::string& wanted,
+                                                              std::string& created) {
+  created.clear();
+  const std::string ext = plat::ExtractFileExt(wanted);
+  const std::string stem = wanted.substr(0, wanted.size() - ext.size());
+  for (uint32_t n = 0; n < kMaxNameAttempts; ++n) {
+    const std::string name = n == 0 ? wanted : stem + std::to_string(n) + ext;
+    try {
+      plat::Owned<plat::TFileStream> file(plat::New<plat::TFileStream>(name, plat::fmCreateNew));
+      created = name;
+      return file;
+    } catch (const plat::EFCreateError& e) {
+      // A file, a folder or a link of that name (dangling or not): the next.
+      if (e.OSError() == EEXIST || e.OSError() == ELOOP || e.OSError() == EISDIR) continue;
+      XCore::Errors::ClearError();
+      XCore::Errors::SetError(false, errOpen, e.OSError(), name);
+      XCore::Errors::CheckError();
+      return nullptr;
+    }
+  }
+  XCore::Errors::SetFirstError(errOpen, EEXIST, wanted);
+  return nullptr;
+}
 
 int XDR::Work::R::RestoreFiles(const std::string& target_folder, TXDRFileCollection& files,
                                plat::TStream& source, IXWorker& worker) {
@@ -15,10 +48,14 @@ int XDR::Work::R::RestoreFiles(const std::string& target_folder, TXDRFileCollect
     if (worker.GetTerminated()) break;
     TXDRFileItem* item = files.Items(i);
     if (item->Selected) {
-      const std::string name = XCore::IO::UniqueFileName(folder + item->Name);
       bool written = false;
       try {
-        written = !name.empty() && item->Blocks() && item->Blocks()->SaveDataToFile(source, name);
+        // Made exclusively under a free name: nothing can appear between
+        // the test and the creation, and a link at the name is not followed.
+        std::string name;
+        plat::Owned<plat::TFileStream> file =
+            item->Blocks() ? CreateUniqueFile(folder + item->Name, name) : nullptr;
+        written = file && item->Blocks()->CopyData(source, *file);
       } catch (const EXError& e) {
         // A vanished device (or cancel) ends the whole restore.
         if (e.Code() == errDeviceNotReady || e.Code() == errCancelled) throw;

@@ -16,6 +16,12 @@ namespace XDR::Work::R {
 int RestoreFiles(const std::string& target_folder, TXDRFileCollection& files,
                  plat::TStream& source, IXWorker& worker);
 
+// Creates `wanted`, or when anything of that name exists (a link too, even
+// one that leads nowhere), the first free name with 1, 2, ... before its
+// extension; never opens an existing file. Created is the name made; none
+// (and the failure in the error entry) when no name could be made.
+plat::Owned<plat::TFileStream> CreateUniqueFile(const std::string& wanted, std::string& created);
+
 }  // namespace XDR::Work::R
 
 class TXDRRestoreFilesThread : public TXCustomDRThread {

@@ -186,14 +186,20 @@ namespace recovery {
 namespace {
 
 // Pictures above this are not decoded for a thumbnail (a hostile header can
-// claim 65535 x 65535).
+// claim 65535 x 65535), and the decoder's own buffers stay within this much
+// memory: a scaled baseline decode needs little, and a progressive header
+// that claims a huge picture must not take hundreds of megabytes.
 constexpr int64_t kMaxThumbnailSourcePixels = int64_t{1} << 27;
+constexpr int64_t kMaxThumbnailDecoderMemory = int64_t{32} << 20;
 
 bool Decode(plat::TStream& data, int64_t offset, plat::TJPEGScale scale, plat::TBitmap& target) {
   plat::TJPEGDecodeOptions options;
   options.Scale = scale;
   options.MaxInputBytes = std::max<int64_t>(data.Size() - offset, 1);
   options.MaxSourcePixels = kMaxThumbnailSourcePixels;
+  options.MaxMemory = kMaxThumbnailDecoderMemory;
+  // The decode also decides whether carved bytes are a picture at all.
+  options.RejectPrematureEnd = true;
   data.SetPosition(offset);
   return plat::DecodeJPEGStream(data, options, target);
 }

@@ -9,11 +9,6 @@
 
 namespace {
 
-const bool kRegistered = [] {
-  core::register_interface<IXStreamIO>();
-  return true;
-}();
-
 // Copies `count` bytes of `source` from its position to `dest` in large runs.
 void CopyRun(plat::TStream& source, plat::TStream& dest, int64_t count) {
   constexpr int64_t kChunk = 1024 * 1024;
@@ -55,7 +50,6 @@ bool TXDiskAspect::AssignFrom(TXObject* source) {
 }
 
 int32_t TXStreamIO::QueryInterface(const plat::TGUID& iid, void** out) {
-  (void)kRegistered;
   return core::query_interface(this, iid, out);
 }
 

@@ -36,8 +36,9 @@ class TXDiskAspect : public TXCustomAspect {
 };
 
 class IXStreamIO : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXStreamIO, "{D8CF6B0E-EEE3-4C50-AAFD-94F09AF25198}")
+
  public:
-  static constexpr plat::TGUID IID = plat::TGUID::Parse("{D8CF6B0E-EEE3-4C50-AAFD-94F09AF25198}");
   virtual plat::TStream* GetStream() = 0;
   virtual bool Open(const std::string& path, uint8_t flags) = 0;
   virtual bool Reopen() = 0;

@@ -19,22 +19,6 @@ bool counts_as_success(int32_t code) {
   return code == 0 || code == 12 || code == errSeek || code == errEndOfStream || code == errRead;
 }
 
-// The thumbnail test of a carved JPEG: the picture decodes at one eighth,
-// read in chunks from its blocks.
-bool jpeg_decodes(plat::TStream& source, const TXBlocks& blocks) {
-  plat::Owned<TXBlockStream> data(TXBlockStream::CreateUnowned(&source, &blocks));
-  data->Seek(0, plat::TSeekOrigin::soBeginning);
-  plat::TJPEGDecodeOptions options;
-  options.Scale = plat::TJPEGScale::jsEighth;
-  options.MaxInputBytes = blocks.Size();
-  plat::Owned<plat::TBitmap> picture(plat::New<plat::TBitmap>());
-  try {
-    return plat::DecodeJPEGStream(*data, options, *picture);
-  } catch (...) {
-    return false;
-  }
-}
-
 bool same_files(TXDRFileCollection& files, const TXBlocks& blocks, const std::string& ext) {
   plat::TMonitorLock hold(files);
   for (int i = 0; i < files.Count(); ++i) {
@@ -47,6 +31,17 @@ bool same_files(TXDRFileCollection& files, const TXBlocks& blocks, const std::st
 }
 
 }  // namespace
+
+bool XDR::Gears::Work::TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item,
+                                     plat::TStream& source) {
+  TXSize dims;
+  plat::Owned<plat::TBitmap> picture(plat::New<plat::TBitmap>());
+  const bool ok = format.MakeSmallThumbnail(dims, *picture, *item.Blocks(), source);
+  item.Status.SetThumbnailResult(ok);
+  if (ok && !picture->Empty()) item.Thumbnail()->LoadFromObject(picture.get());
+  if (item.PictureSize.IsEmpty()) item.PictureSize = dims;
+  return ok;
+}
 
 // --- TXDRData
 
@@ -199,6 +194,7 @@ void TXCustomDRScanThread::Complete() { Progress().Complete(); }
 bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   if (!file.Blocks) return false;
   auto* aspect = plat::New<TXDRFoundFileAspect>();
+  const TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
   TXDRFileItem& item = *aspect->Item();
   item.Name = file.Name;
   item.Extension = file.Extension;
@@ -210,7 +206,18 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
     item.Status.SetDeletedEntry();
   else
     item.Status.SetLiveEntry();
-  Worker()->NotifyObservers(TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr));
+  // The format of the extension checks the first bytes: for a deleted file
+  // its answer decides, for a live one the file system's word does. Both get
+  // the picture's size and the thumbnail.
+  if (const TXDRScanFormatClass* cls = ScanFormatClassByExtension(file.Extension)) {
+    plat::TStream* source = SourceStream();
+    if (!source) return false;
+    plat::Owned<TXDRScanFormat> format = cls->Create();
+    if (!format->ValidateBlocks(*source, *file.Blocks) && file.Deleted) return false;
+    item.PictureSize.Create(format->Width, format->Height);
+    XDR::Gears::Work::TakeThumbnail(*format, item, *source);
+  }
+  Worker()->NotifyObservers(note);
   return true;
 }
 
@@ -224,13 +231,14 @@ void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
   if (found.Size() <= 0 || !data.Extensions.contains(ext)) return;
   if (found.Status.Contains(drDeletedEntry) && data.Files->IndexOfBlocks(*found.Blocks()) >= 0)
     return;
-  TXDRFileItem* item = data.Files->AddCopy(found);
-  if (item->Name.empty()) {
+  // Named before it joins the collection, which the pages read meanwhile.
+  if (found.Name.empty()) {
     ++FoundCount;
     char number[16];
     std::snprintf(number, sizeof number, "%06d", FoundCount);
-    item->Name = number + found.Extension;
+    found.Name = number + found.Extension;
   }
+  TXDRFileItem* item = data.Files->AddCopy(found);
   TraceFileItem(*item);
   Worker()->Notify(
       TXNotification<TXDRAddFileAspect>::Make(plat::New<TXDRAddFileAspect>(item), nullptr));
@@ -349,12 +357,12 @@ void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source,
         blocks.AssignClipped(regions, regions.PositionOf(f), regions.PositionOf(e));
         const bool duplicate = same_files(files, blocks, recovery::ascii_lower(item.Extension));
         if (!duplicate && number != 0) {
-          // Thumbnails of the other formats come with the picture module.
-          item.Status.SetThumbnailResult(false);
+          TakeThumbnail(*format, item, source);
           worker.NotifyObservers(note);
         } else if (!duplicate) {
-          if (jpeg_decodes(source, blocks)) {
-            item.Status.SetThumbnailResult(true);
+          // The thumbnail's decode decides whether a JPEG is announced; its
+          // picture is kept.
+          if (TakeThumbnail(*format, item, source)) {
             worker.NotifyObservers(note);
             next = e + 1;
           }

@@ -152,6 +152,11 @@ namespace XDR::Gears::Work {
 void CarveBlocks(TXSearch& search, plat::TStream& source, const TXBlocks& regions,
                  TXDRFileCollection& files, IXWorker& worker);
 
+// The item's thumbnail by its format (true at once for a format without
+// one), read from Source through the item's blocks: the status tells which,
+// the picture is kept, and an empty PictureSize takes the decoded size.
+bool TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item, plat::TStream& source);
+
 }  // namespace XDR::Gears::Work
 
 // The framework's gear that runs work for an engine.

@@ -45,6 +45,7 @@ void TiffWriter::Directory(size_t at, const std::vector<TiffEntry>& entries, uin
     if (short_in_entry) {
       U32(e + 8, 0);
       U16(e + 8, static_cast<uint16_t>(entry.value));
+      if (entry.count == 2) U16(e + 10, static_cast<uint16_t>(entry.value >> 16));
     } else {
       U32(e + 8, entry.value);
     }
@@ -82,17 +83,66 @@ void PutBE(std::vector<uint8_t>& b, size_t at, uint64_t v, int n) {
 
 }  // namespace
 
-std::vector<uint8_t> MrwHeader(uint32_t data_offset, uint16_t width, uint16_t height,
-                               uint8_t bits, size_t size) {
-  std::vector<uint8_t> b(std::max<size_t>(size, 33), 0);
-  b[1] = 'M';
-  b[2] = 'R';
-  b[3] = 'M';
-  PutBE(b, 4, data_offset, 4);
-  PutBE(b, 24, width, 2);
-  PutBE(b, 26, height, 2);
-  b[32] = bits;
+std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool data) {
+  // The MRM block holds a PRD block (24 bytes of content) and a WBG block
+  // (12); its size field counts them, not its own 8-byte header.
+  constexpr size_t kRawStart = 60;
+  std::vector<uint8_t> b(kRawStart, 0);
+  std::copy_n("\0MRM", 4, b.begin());
+  PutBE(b, 4, kRawStart - 8, 4);
+  std::copy_n("\0PRD", 4, b.begin() + 8);
+  PutBE(b, 12, 24, 4);
+  std::copy_n("21810002", 8, b.begin() + 16);
+  PutBE(b, 24, height, 2);  // sensor height, then width
+  PutBE(b, 26, width, 2);
+  PutBE(b, 28, height, 2);  // image height, then width
+  PutBE(b, 30, width, 2);
+  b[32] = bits;             // bits per sample as stored
+  b[33] = bits == 16 ? 16 : 12;
+  b[34] = bits == 16 ? 0x52 : 0x59;  // unpacked or packed
+  std::copy_n("\0WBG", 4, b.begin() + 40);
+  PutBE(b, 44, 12, 4);
+  if (!data) return b;
+  const uint64_t pixels = uint64_t{width} * height;
+  const uint64_t bytes = bits == 16 ? (pixels & ~uint64_t{1}) * 2 : pixels / 2 * 3;
+  b.resize(kRawStart + bytes);
+  for (uint64_t i = 0; i < bytes; ++i) b[kRawStart + i] = static_cast<uint8_t>(i * 7 + 1);
   return b;
+}
+
+std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes) {
+  TiffWriter w(little_endian, 8);
+  w.Directory(8, {{256, kLong, 1, 64}, {257, kLong, 1, 32}, {273, kLong, 1, 200},
+                  {279, kLong, 1, strip_bytes}});
+  std::vector<uint8_t> strip(strip_bytes);
+  for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 13 + 5);
+  w.Raw(200, strip);
+  return w.Bytes();
+}
+
+std::vector<uint8_t> RawWithPreview(std::string_view make, const std::vector<uint8_t>& preview,
+                                    uint32_t raw_bytes, bool dng) {
+  TiffWriter w(true, 8);
+  const auto len = static_cast<uint32_t>(preview.size());
+  const uint32_t raw_at = 301 + len + 3;
+  std::vector<TiffEntry> ifd0 = {{271, kAscii, static_cast<uint32_t>(make.size() + 1), 160},
+                                 {330, kLong, 1, 220},
+                                 {513, kLong, 1, 301},
+                                 {514, kLong, 1, len}};
+  if (dng) ifd0.push_back({50706, kByte, 4, 0x00000401});
+  w.Directory(8, ifd0);
+  w.Text(160, make);
+  w.Directory(220, {{273, kLong, 1, raw_at}, {279, kLong, 1, raw_bytes}});
+  w.Raw(301, preview);
+  std::vector<uint8_t> raw(raw_bytes);
+  for (size_t i = 0; i < raw.size(); ++i) raw[i] = static_cast<uint8_t>(i * 29 + 1);
+  w.Raw(raw_at, raw);
+  return w.Bytes();
+}
+
+std::vector<uint8_t> QuickTimeFile(uint32_t moov_size, uint32_t mdat_size) {
+  return Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("moov", moov_size, moov_size),
+                 BoxOfSize("mdat", mdat_size, mdat_size)});
 }
 
 std::vector<uint8_t> AviFile(uint32_t riff_size, size_t length) {

@@ -17,7 +17,9 @@ struct TiffEntry {
   uint16_t tag;
   uint16_t type;
   uint32_t count;
-  uint32_t value;  // written as the type stores it in the entry (16-bit types left-justified)
+  // Written as the type stores it in the entry (16-bit types left-justified);
+  // two SHORTs in the entry: the first in the low half, the second in the high.
+  uint32_t value;
 };
 
 class TiffWriter {
@@ -44,10 +46,23 @@ class TiffWriter {
   std::vector<uint8_t> bytes_;
 };
 
-// An MRW header: "\0MRM", data offset, sensor width and height at 24 and 26,
-// bits per sample at 32. Padded to `size` bytes.
-std::vector<uint8_t> MrwHeader(uint32_t data_offset, uint16_t width, uint16_t height,
-                               uint8_t bits, size_t size = 64);
+// A plain TIFF: one directory with one strip of `strip_bytes` at 200; the
+// file ends with the strip.
+std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes);
+// A camera raw file: IFD0 names the maker and points at a JPEG preview
+// (tags 513 and 514, at offset 301) and at a sub-directory whose one strip of
+// `raw_bytes` follows the preview; `dng` adds the DNG version tag. The file
+// ends with the raw strip.
+std::vector<uint8_t> RawWithPreview(std::string_view make, const std::vector<uint8_t>& preview,
+                                    uint32_t raw_bytes, bool dng = false);
+// A QuickTime file: a 24-byte "ftyp" box of brand "qt  ", then "moov" and
+// "mdat" boxes of the given sizes.
+std::vector<uint8_t> QuickTimeFile(uint32_t moov_size, uint32_t mdat_size);
+
+// A Minolta raw file as the camera lays it out: the MRM block with its PRD
+// (sensor height and width, bits per sample) and WBG blocks, then the raw
+// data (12-bit samples packed, 16-bit ones whole) when `data` is set.
+std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool data = true);
 
 // A RIFF chunk of type "AVI " whose size field says `riff_size`; the bytes
 // are padded to `length`.

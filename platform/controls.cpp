@@ -1,0 +1,1245 @@
+#include "platform/controls.h"
+
+#include <QAbstractEventDispatcher>
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QTimer>
+#include <QWindowStateChangeEvent>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <unordered_map>
+
+#include "platform/controls_qt.h"
+#include "platform/graphics_qt.h"
+#include "platform/screen.h"
+#include "platform/text.h"
+
+namespace plat {
+
+class TControlBridge : public QObject {
+ public:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  bool event(QEvent* event) override;
+  static void Paint(TControl* control, QPainter& painter);
+
+  std::atomic<bool> drain_posted{false};
+  bool in_loop_wait = false;
+  // Widgets whose events are being handled, innermost last; a widget freed
+  // meanwhile (or whose child is) goes only once they are done.
+  std::vector<QPointer<QWidget>> active;
+  std::vector<QPointer<QWidget>> doomed;
+  bool InUse(QWidget* w) const {
+    for (const auto& a : active)
+      if (a && (a == w || w->isAncestorOf(a))) return true;
+    return false;
+  }
+  void FlushDoomed() {
+    if (doomed.empty()) return;
+    std::vector<QPointer<QWidget>> keep;
+    auto list = std::move(doomed);
+    doomed.clear();
+    for (auto& w : list) {
+      if (!w) continue;
+      if (InUse(w))
+        keep.push_back(w);
+      else
+        delete w.data();
+    }
+    for (auto& w : keep) doomed.push_back(w);
+  }
+  // Marks a widget as in use for the length of a scope.
+  struct Using {
+    explicit Using(QWidget* w);
+    ~Using();
+  };
+  QTimer* timer = nullptr;
+};
+
+namespace {
+
+constexpr const char* kControlProperty = "platControl";
+const QEvent::Type kDrainEvent = static_cast<QEvent::Type>(QEvent::User + 0x2B1);
+
+TControlBridge* bridge = nullptr;
+
+}  // namespace
+
+TControlBridge::Using::Using(QWidget* w) { bridge->active.emplace_back(w); }
+TControlBridge::Using::~Using() { bridge->active.pop_back(); }
+
+namespace {
+
+std::mutex handler_mutex;
+std::unordered_map<const TClass*, std::unordered_map<UINT, TMessageHandlerFn>>& Handlers() {
+  static auto* table =
+      new std::unordered_map<const TClass*, std::unordered_map<UINT, TMessageHandlerFn>>;
+  return *table;
+}
+
+TMessageHandlerFn FindHandler(const TClass* cls, UINT msg, const TClass** found) {
+  std::lock_guard hold(handler_mutex);
+  auto& table = Handlers();
+  for (; cls; cls = cls->ClassParent()) {
+    auto it = table.find(cls);
+    if (it == table.end()) continue;
+    auto h = it->second.find(msg);
+    if (h != it->second.end()) {
+      *found = cls;
+      return h->second;
+    }
+  }
+  return nullptr;
+}
+
+std::function<void(std::exception_ptr)>& ExceptionHook() {
+  static std::function<void(std::exception_ptr)> hook;
+  return hook;
+}
+
+TShiftState ShiftOf(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons) {
+  TShiftState s = 0;
+  if (mods & Qt::ShiftModifier) s |= ssShift;
+  if (mods & Qt::AltModifier) s |= ssAlt;
+  if (mods & Qt::ControlModifier) s |= ssCtrl;
+  if (buttons & Qt::LeftButton) s |= ssLeft;
+  if (buttons & Qt::RightButton) s |= ssRight;
+  if (buttons & Qt::MiddleButton) s |= ssMiddle;
+  return s;
+}
+
+WPARAM VirtualKey(int key) {
+  switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return VK_RETURN;
+    case Qt::Key_Escape: return VK_ESCAPE;
+    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Space: return VK_SPACE;
+    case Qt::Key_Backspace: return 0x08;
+    case Qt::Key_Left: return 0x25;
+    case Qt::Key_Up: return 0x26;
+    case Qt::Key_Right: return 0x27;
+    case Qt::Key_Down: return 0x28;
+    case Qt::Key_Delete: return 0x2E;
+    default: break;
+  }
+  if ((key >= Qt::Key_0 && key <= Qt::Key_9) || (key >= Qt::Key_A && key <= Qt::Key_Z))
+    return static_cast<WPARAM>(key);
+  if (key >= Qt::Key_F1 && key <= Qt::Key_F24) return static_cast<WPARAM>(0x70 + key - Qt::Key_F1);
+  return 0;
+}
+
+void ApplyGeometry(QWidget* w, const TRect& r) {
+  if (w->geometry() != QRect(r.Left, r.Top, r.Width(), r.Height()))
+    w->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+}
+
+}  // namespace
+
+// --- The bridge between the toolkit and the controls
+
+namespace detail {
+
+void EnsureGui() {
+  if (bridge) return;
+  if (!QCoreApplication::instance()) {
+    static int argc = 1;
+    static char name[] = "corvane";
+    static char* argv[] = {name, nullptr};
+    new QApplication(argc, argv);  // lives as long as the program
+  }
+  bridge = new TControlBridge;
+  bridge->timer = new QTimer(bridge);
+  bridge->timer->setSingleShot(true);
+  QObject::connect(bridge->timer, &QTimer::timeout, bridge, [] {
+    if (!bridge->drain_posted.exchange(true))
+      QCoreApplication::postEvent(bridge, new QEvent(kDrainEvent));
+  });
+  QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(bridge->thread());
+  // Called under the queue's lock from any thread: only wake the toolkit.
+  SetQueueWaker([dispatcher] {
+    if (!bridge->drain_posted.exchange(true))
+      QCoreApplication::postEvent(bridge, new QEvent(kDrainEvent));
+    else if (dispatcher)
+      dispatcher->wakeUp();
+  });
+  SetLoopWaitHook([](int32_t timeout_ms) {
+    bridge->in_loop_wait = true;
+    // A bounded wait: the loop looks at its queue again at least this often,
+    // whatever becomes of a wake-up.
+    constexpr int32_t kLongestWait = 50;
+    if (timeout_ms < 0 || timeout_ms > kLongestWait) timeout_ms = kLongestWait;
+    QTimer limit;
+    limit.setSingleShot(true);
+    limit.start(timeout_ms);
+    if (timeout_ms == 0)
+      QCoreApplication::processEvents(QEventLoop::AllEvents);
+    else
+      QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    bridge->in_loop_wait = false;
+    bridge->FlushDoomed();
+  });
+}
+
+void TPaintWidget::paintEvent(QPaintEvent*) {
+  TControl* control = FindControl(this);
+  if (!control) return;
+  QPainter painter(this);
+  TControlBridge::Paint(control, painter);
+}
+
+void AttachWidget(QWidget* widget, TControl* control) {
+  widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
+  widget->installEventFilter(bridge);
+}
+
+void DeleteWidget(QWidget* widget) {
+  if (!widget) return;
+  widget->removeEventFilter(bridge);
+  widget->setProperty(kControlProperty, QVariant());
+  if (bridge->InUse(widget)) {
+    widget->hide();
+    widget->setParent(nullptr);
+    bridge->doomed.emplace_back(widget);
+    return;
+  }
+  delete widget;
+}
+
+LRESULT Deliver(TControl* control, UINT msg, WPARAM wparam, LPARAM lparam) {
+  TControlBridge::Using in_use(control->WidgetOrNull());
+  try {
+    return control->Perform(msg, wparam, lparam);
+  } catch (...) {
+    HandleControlException(std::current_exception());
+    return 0;
+  }
+}
+
+}  // namespace detail
+
+bool TControlBridge::event(QEvent* e) {
+  if (e->type() != kDrainEvent) return QObject::event(e);
+  drain_posted = false;
+  // Inside the loop's own wait the loop takes the messages itself.
+  if (!in_loop_wait && IsMainThread()) {
+    try {
+      ProcessMessages();
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+  }
+  const int32_t next = MillisecondsToNextTimer();
+  if (next >= 0) timer->start(next);
+  return true;
+}
+
+void TControlBridge::Paint(TControl* control, QPainter& painter) {
+  detail::Deliver(control, WM_PAINT, 0, reinterpret_cast<LPARAM>(&painter));
+}
+
+bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
+  auto* widget = qobject_cast<QWidget*>(watched);
+  TControl* control = widget ? FindControl(widget) : nullptr;
+  if (!control || widget != control->WidgetOrNull()) return false;
+  QPointer<QWidget> guard(widget);
+  std::optional<Using> in_use(std::in_place, widget);
+  bool eat = false;
+  auto alive = [&] { return guard && FindControl(widget) == control; };
+  using detail::Deliver;
+  using detail::MakeLParam;
+  switch (e->type()) {
+    case QEvent::Enter: Deliver(control, CM_MOUSEENTER); break;
+    case QEvent::Leave: Deliver(control, CM_MOUSELEAVE); break;
+    case QEvent::FocusIn: Deliver(control, WM_SETFOCUS); break;
+    case QEvent::FocusOut: Deliver(control, WM_KILLFOCUS); break;
+    case QEvent::Close:
+      static_cast<QCloseEvent*>(e)->ignore();
+      Deliver(control, WM_CLOSE);
+      eat = true;
+      break;
+    case QEvent::Resize:
+    case QEvent::Move:
+      if (widget->isWindow()) {
+        // The window manager moved or sized the window: a request that the
+        // control may refuse.
+        const QRect g = widget->geometry();
+        const TRect want = Bounds(g.x(), g.y(), g.width(), g.height());
+        if (want != control->BoundsRect() && !widget->isMinimized() && !widget->isMaximized()) {
+          TRect asked = want;
+          Deliver(control, WM_SYSCOMMAND, e->type() == QEvent::Resize ? SC_SIZE : SC_MOVE,
+                  reinterpret_cast<LPARAM>(&asked));
+          if (alive() && control->BoundsRect() != want) ApplyGeometry(widget, control->BoundsRect());
+        }
+      }
+      break;
+    case QEvent::WindowStateChange:
+      if (widget->isWindow()) {
+        const auto st = widget->windowState();
+        WPARAM cmd = (st & Qt::WindowMinimized)   ? SC_MINIMIZE
+                     : (st & Qt::WindowMaximized) ? SC_MAXIMIZE
+                                                  : SC_RESTORE;
+        control->WindowStateFromSystem(cmd);
+      }
+      break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove: {
+      auto* me = static_cast<QMouseEvent*>(e);
+      const QPoint p = me->position().toPoint();
+      const bool right = me->button() == Qt::RightButton;
+      UINT msg = WM_MOUSEMOVE;
+      if (e->type() == QEvent::MouseButtonPress) msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+      if (e->type() == QEvent::MouseButtonRelease) msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+      if (e->type() == QEvent::MouseButtonDblClick) msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDBLCLK;
+      Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), MakeLParam(p.x(), p.y()));
+      if (msg == WM_RBUTTONUP && alive()) {
+        const QPoint g = widget->mapToGlobal(p);
+        Deliver(control, WM_CONTEXTMENU, 0, MakeLParam(g.x(), g.y()));
+      }
+      break;
+    }
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease: {
+      auto* ke = static_cast<QKeyEvent*>(e);
+      const WPARAM key = VirtualKey(ke->key());
+      if (key != 0 && control->Is<TWinControl>()) {
+        const UINT msg = e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
+        const LPARAM shift = ShiftOf(ke->modifiers(), Qt::NoButton);
+        eat = Deliver(control, msg, key, shift) != 0;
+      }
+      break;
+    }
+    default: break;
+  }
+  in_use.reset();
+  // Widgets freed inside a handler go now that no handler of theirs runs.
+  if (active.empty()) FlushDoomed();
+  if (!guard) return true;
+  return eat;
+}
+
+void RegisterMessageHandler(const TClass& cls, UINT msg, TMessageHandlerFn handler) {
+  std::lock_guard hold(handler_mutex);
+  Handlers()[&cls][msg] = handler;
+}
+
+void HandleControlException(std::exception_ptr error) {
+  if (ExceptionHook()) {
+    ExceptionHook()(error);
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "Unhandled exception: %s\n", e.what());
+  } catch (...) {
+    std::fputs("Unhandled exception\n", stderr);
+  }
+}
+
+namespace detail {
+void SetControlExceptionHook(std::function<void(std::exception_ptr)> hook) {
+  ExceptionHook() = std::move(hook);
+}
+}  // namespace detail
+
+TControl* FindControl(QWidget* widget) {
+  if (!widget) return nullptr;
+  const QVariant v = widget->property(kControlProperty);
+  return v.isValid() ? static_cast<TControl*>(v.value<void*>()) : nullptr;
+}
+
+TWinControl* FindFocusedControl() {
+  if (!bridge) return nullptr;
+  for (QWidget* w = QApplication::focusWidget(); w; w = w->parentWidget())
+    if (TControl* c = FindControl(w))
+      if (c->Is<TWinControl>()) return static_cast<TWinControl*>(c);
+  return nullptr;
+}
+
+// --- TControl
+
+void TControl::RegisterHandlers() {
+  OnMessage<&TControl::WMSize, TControl>(WM_SIZE);
+  OnMessage<&TControl::CMEnabledChanged, TControl>(CM_ENABLEDCHANGED);
+  OnMessage<&TControl::CMTextChanged, TControl>(CM_TEXTCHANGED);
+  OnMessage<&TControl::CMFontChanged, TControl>(CM_FONTCHANGED);
+  OnMessage<&TControl::CMColorChanged, TControl>(CM_COLORCHANGED);
+  OnMessage<&TControl::CMParentFontChanged, TControl>(CM_PARENTFONTCHANGED);
+  OnMessage<&TControl::CMParentColorChanged, TControl>(CM_PARENTCOLORCHANGED);
+  OnMessage<&TControl::CMMouseEnter, TControl>(CM_MOUSEENTER);
+  OnMessage<&TControl::CMMouseLeave, TControl>(CM_MOUSELEAVE);
+  OnMessage<&TControl::WMContextMenu, TControl>(WM_CONTEXTMENU);
+  for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
+                 WM_MOUSEMOVE})
+    OnMessage<&TControl::MouseMessage, TControl>(m);
+}
+
+void TWinControl::RegisterHandlers() {
+  OnMessage<&TWinControl::WMSize, TWinControl>(WM_SIZE);
+  OnMessage<&TWinControl::WMSetFocus, TWinControl>(WM_SETFOCUS);
+  OnMessage<&TWinControl::WMKillFocus, TWinControl>(WM_KILLFOCUS);
+  OnMessage<&TWinControl::WMKeyDown, TWinControl>(WM_KEYDOWN);
+  OnMessage<&TWinControl::WMKeyUp, TWinControl>(WM_KEYUP);
+  OnMessage<&TWinControl::CMRecreateWnd, TWinControl>(CM_RECREATEWND);
+  OnMessage<&TWinControl::CMShowingChanged, TWinControl>(CM_SHOWINGCHANGED);
+}
+
+TControl::~TControl() {
+  if (parent_) parent_->RemoveControl(this);
+  if (widget_) {
+    detail::DeleteWidget(widget_);
+    widget_ = nullptr;
+  }
+}
+
+void TControl::Construct() {
+  static const bool registered = (RegisterHandlers(), TWinControl::RegisterHandlers(), true);
+  (void)registered;
+  // Fonts and measures need the toolkit's application, windows or not.
+  detail::EnsureGui();
+  TComponent::Construct();
+  font_.SetPixelsPerInch(ScreenPixelsPerInchY());
+  font_.OnChange = TNotifyEvent::Of<&TControl::FontChanged>(this);
+}
+
+void TControl::BeforeDestruction() {
+  TComponent::BeforeDestruction();
+  if (parent_) parent_->RemoveControl(this);
+  // A windowed control's window goes after its children's (its own override).
+  if (!Is<TWinControl>()) DestroyWidget();
+}
+
+void TControl::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == popup_menu_) popup_menu_ = nullptr;
+}
+
+void TControl::SetParent(TWinControl* parent) {
+  if (parent == parent_) return;
+  if (parent == this) throw EInvalidOperation("A control cannot have itself as its parent");
+  if (parent_) parent_->RemoveControl(this);
+  if (parent) parent->InsertControl(this);
+}
+
+void TControl::SetBounds(int left, int top, int width, int height) {
+  if (auto_size_ && !(control_state_ & csCreating)) {
+    int w = width, h = height;
+    if (CanAutoSize(w, h)) {
+      width = w;
+      height = h;
+    }
+  }
+  ConstrainedResize(width, height);
+  const bool moved = left != left_ || top != top_;
+  const bool sized = width != width_ || height != height_;
+  if (!moved && !sized) return;
+  left_ = left;
+  top_ = top;
+  width_ = width;
+  height_ = height;
+  if (!(control_state_ & csAligning)) UpdateAnchorRules();
+  if (widget_ && !widget_->isWindow()) ApplyGeometry(widget_, BoundsRect());
+  else if (widget_) ApplyGeometry(widget_, BoundsRect());
+  if (moved) Perform(WM_MOVE, 0, detail::MakeLParam(left, top));
+  if (sized) Perform(WM_SIZE, SIZE_RESTORED, detail::MakeLParam(width, height));
+  if (parent_ && !(control_state_ & csAligning) &&
+      (align_ != TAlign::alNone || parent_->AutoSize()))
+    parent_->Realign();
+}
+
+void TControl::SetClientSize(int width, int height) {
+  const TRect c = ClientRect();
+  SetBounds(left_, top_, width_ - c.Width() + width, height_ - c.Height() + height);
+}
+
+TPoint TControl::ClientOrigin() const {
+  if (!parent_) return TPoint{left_, top_};
+  const TPoint p = parent_->ClientOrigin();
+  return TPoint{p.X + left_, p.Y + top_};
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const {
+  const TPoint o = ClientOrigin();
+  return TPoint{p.X + o.X, p.Y + o.Y};
+}
+
+TPoint TControl::ScreenToClient(TPoint p) const {
+  const TPoint o = ClientOrigin();
+  return TPoint{p.X - o.X, p.Y - o.Y};
+}
+
+void TControl::SetAlign(TAlign align) {
+  if (align == align_) return;
+  align_ = align;
+  if (align_ != TAlign::alNone) anchors_ = kDefaultAnchors;
+  RequestAlign();
+}
+
+void TControl::SetAnchors(TAnchors anchors) {
+  if (anchors == anchors_) return;
+  anchors_ = anchors;
+  UpdateAnchorRules();
+  RequestAlign();
+}
+
+void TControl::SetConstraints(const TSizeConstraints& c) {
+  if (c == constraints_) return;
+  constraints_ = c;
+  SetBounds(left_, top_, width_, height_);
+}
+
+void TControl::SetAutoSize(bool value) {
+  if (value == auto_size_) return;
+  auto_size_ = value;
+  if (value) AdjustSize();
+}
+
+void TControl::SetVisible(bool visible) {
+  if (visible == visible_) return;
+  VisibleChanging();
+  visible_ = visible;
+  Perform(CM_VISIBLECHANGED, visible);
+  RequestAlign();
+  if (auto* w = dynamic_cast<TWinControl*>(this))
+    w->UpdateShowing();
+  else
+    UpdateWidgetShowing();
+}
+
+void TWinControl::UpdateShowing() {
+  const bool now = Showing();
+  if (now != showing_) {
+    showing_ = now;
+    Perform(CM_SHOWINGCHANGED);
+  }
+  for (TControl* c : std::vector<TControl*>(controls_))
+    if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
+}
+
+bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
+
+void TControl::SetEnabled(bool enabled) {
+  if (enabled == enabled_) return;
+  enabled_ = enabled;
+  Perform(CM_ENABLEDCHANGED);
+}
+
+void TControl::SetText(const std::string& text) {
+  if (text == text_) return;
+  text_ = text;
+  Perform(CM_TEXTCHANGED);
+}
+
+void TControl::SetParentFont(bool value) {
+  if (value == parent_font_) return;
+  parent_font_ = value;
+  if (value && parent_) Perform(CM_PARENTFONTCHANGED);
+}
+
+void TControl::SetColor(TColor color) {
+  if (color == color_) return;
+  color_ = color;
+  parent_color_ = false;
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::SetParentColor(bool value) {
+  if (value == parent_color_) return;
+  parent_color_ = value;
+  if (value && parent_) Perform(CM_PARENTCOLORCHANGED);
+}
+
+void TControl::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  cursor_ = cursor;
+  Perform(CM_CURSORCHANGED);
+}
+
+void TControl::SetPopupMenu(TComponent* menu) {
+  if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
+  popup_menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TControl::FontChanged(TObject*) {
+  if (!font_changing_) parent_font_ = false;
+  Perform(CM_FONTCHANGED);
+}
+
+void TControl::ScaleBy(int m, int d) {
+  if (m == d || d == 0) return;
+  ChangeScale(m, d);
+}
+
+void TControl::ChangeScale(int m, int d) {
+  if (!parent_font_) {
+    font_changing_ = true;
+    font_.SetHeight(MulDiv(font_.Height(), m, d));
+    font_changing_ = false;
+  }
+  TSizeConstraints c = constraints_;
+  for (int* v : {&c.MinWidth, &c.MinHeight, &c.MaxWidth, &c.MaxHeight}) *v = MulDiv(*v, m, d);
+  constraints_ = c;
+  const int x = MulDiv(left_, m, d);
+  const int y = MulDiv(top_, m, d);
+  const int w = MulDiv(left_ + width_, m, d) - x;
+  const int h = MulDiv(top_ + height_, m, d) - y;
+  SetBounds(x, y, w, h);
+}
+
+LRESULT TControl::Perform(UINT msg, WPARAM wparam, LPARAM lparam) {
+  TMessage m{msg, wparam, lparam, 0};
+  WndProc(m);
+  return m.Result;
+}
+
+void TControl::WndProc(TMessage& message) { Dispatch(message); }
+
+void TControl::Dispatch(TMessage& message) {
+  const TClass* found = nullptr;
+  if (TMessageHandlerFn fn = FindHandler(&ClassType(), message.Msg, &found))
+    fn(this, message);
+  else
+    DefaultHandler(message);
+}
+
+void TControl::Inherited(const TClass& cls, TMessage& message) {
+  const TClass* found = nullptr;
+  if (TMessageHandlerFn fn = FindHandler(cls.ClassParent(), message.Msg, &found))
+    fn(this, message);
+  else
+    DefaultHandler(message);
+}
+
+void TControl::DefaultHandler(TMessage& message) {
+  if (message.Msg == WM_PAINT && message.LParam) {
+    auto& painter = *reinterpret_cast<QPainter*>(message.LParam);
+    if (!self_painted_) {
+      painter.fillRect(QRect(0, 0, width_, height_), detail::ToQColor(color_));
+      return;
+    }
+    // Painted through the control's canvas, bound to the window's painter
+    // for the length of the event.
+    TCanvas& canvas = PaintCanvas();
+    detail::TCanvasBinding binding(canvas, painter, Rect(0, 0, width_, height_));
+    canvas.Font.Assign(&font_);
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.FillRect(Rect(0, 0, width_, height_));
+    Paint();
+  }
+}
+
+TCanvas& TControl::PaintCanvas() {
+  if (!canvas_) canvas_ = MakeOwned<TCanvas>();
+  return *canvas_;
+}
+
+void TControl::Invalidate() {
+  if (widget_) widget_->update();
+}
+
+void TControl::Update() {
+  if (widget_) widget_->repaint();
+}
+
+void TControl::BringToFront() {
+  if (parent_) {
+    auto& list = parent_->controls_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.push_back(this);
+  }
+  if (widget_) widget_->raise();
+}
+
+void TControl::SendToBack() {
+  if (parent_) {
+    auto& list = parent_->controls_;
+    list.erase(std::find(list.begin(), list.end(), this));
+    list.insert(list.begin(), this);
+  }
+  if (widget_) widget_->lower();
+}
+
+bool TControl::HandleAllocated() const { return widget_ != nullptr; }
+
+QWidget* TControl::EnsureWidget() {
+  if (!widget_ && parent_) parent_->EnsureWidget();
+  return widget_;
+}
+
+void TControl::Click() {
+  if (OnClick) OnClick(this);
+}
+
+void TControl::DblClick() {
+  if (OnDblClick) OnDblClick(this);
+}
+
+void TControl::Resize() {
+  if (OnResize) OnResize(this);
+}
+
+void TControl::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseDown) OnMouseDown(this, button, shift, x, y);
+}
+
+void TControl::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  if (OnMouseUp) OnMouseUp(this, button, shift, x, y);
+}
+
+void TControl::MouseMove(TShiftState shift, int x, int y) {
+  if (OnMouseMove) OnMouseMove(this, shift, x, y);
+}
+
+bool TControl::CanAutoSize(int&, int&) { return false; }
+
+void TControl::AdjustSize() {
+  if (!auto_size_ || (control_state_ & csCreating)) return;
+  int w = width_, h = height_;
+  if (!CanAutoSize(w, h)) return;
+  SetControlState(csCreating, true);  // no second measure inside SetBounds
+  SetBounds(left_, top_, w, h);
+  SetControlState(csCreating, false);
+}
+
+void TControl::UpdateAnchorRules() {
+  if (!parent_) return;
+  anchor_bounds_ = BoundsRect();
+  anchor_parent_width_ = parent_->ClientWidth();
+  anchor_parent_height_ = parent_->ClientHeight();
+}
+
+void TControl::AnchorToParent(int, int) {
+  if (!parent_ || align_ != TAlign::alNone || anchor_parent_width_ < 0) return;
+  if (anchors_ == kDefaultAnchors) return;
+  const int dx = parent_->ClientWidth() - anchor_parent_width_;
+  const int dy = parent_->ClientHeight() - anchor_parent_height_;
+  TRect r = anchor_bounds_;
+  int left = r.Left, width = r.Width(), top = r.Top, height = r.Height();
+  if ((anchors_ & akLeft) && (anchors_ & akRight)) width += dx;
+  else if (anchors_ & akRight) left += dx;
+  else if (!(anchors_ & akLeft)) left += dx / 2;
+  if ((anchors_ & akTop) && (anchors_ & akBottom)) height += dy;
+  else if (anchors_ & akBottom) top += dy;
+  else if (!(anchors_ & akTop)) top += dy / 2;
+  SetBounds(left, top, width, height);
+}
+
+void TControl::ConstrainedResize(int& width, int& height) {
+  const auto& c = constraints_;
+  if (c.MaxWidth > 0 && width > c.MaxWidth) width = c.MaxWidth;
+  if (c.MinWidth > 0 && width < c.MinWidth) width = c.MinWidth;
+  if (c.MaxHeight > 0 && height > c.MaxHeight) height = c.MaxHeight;
+  if (c.MinHeight > 0 && height < c.MinHeight) height = c.MinHeight;
+}
+
+QWidget* TControl::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
+
+void TControl::InitWidget() {
+  ApplyGeometry(widget_, BoundsRect());
+  widget_->setEnabled(enabled_);
+  widget_->setFont(detail::ToQFont(font_));
+  if (!hint_.empty()) widget_->setToolTip(QString::fromStdString(hint_));
+}
+
+void TControl::DestroyWidget() {
+  if (!widget_) return;
+  QWidget* w = widget_;
+  widget_ = nullptr;
+  detail::DeleteWidget(w);
+}
+
+void TControl::RequestAlign() {
+  if (parent_) parent_->Realign();
+}
+
+void TControl::UpdateWidgetShowing() {
+  if (widget_) widget_->setVisible(visible_);
+}
+
+void TControl::WMSize(TMessage&) { Resize(); }
+
+void TControl::CMEnabledChanged(TMessage&) {
+  if (widget_) widget_->setEnabled(enabled_);
+  Invalidate();
+}
+
+void TControl::CMTextChanged(TMessage&) { Invalidate(); }
+
+void TControl::CMFontChanged(TMessage&) {
+  if (widget_) widget_->setFont(detail::ToQFont(font_));
+  if (auto* win = dynamic_cast<TWinControl*>(this)) {
+    TMessage m{CM_PARENTFONTCHANGED, 0, 0, 0};
+    for (TControl* c : win->controls_) c->WndProc(m);
+  }
+  if (auto_size_) AdjustSize();
+  Invalidate();
+}
+
+void TControl::CMColorChanged(TMessage&) {
+  if (auto* win = dynamic_cast<TWinControl*>(this))
+    for (TControl* c : std::vector<TControl*>(win->controls_)) c->Perform(CM_PARENTCOLORCHANGED);
+  Invalidate();
+}
+
+void TControl::CMParentFontChanged(TMessage&) {
+  if (!parent_font_ || !parent_) return;
+  font_changing_ = true;
+  font_.Assign(&parent_->Font());
+  font_changing_ = false;
+}
+
+void TControl::CMParentColorChanged(TMessage&) {
+  if (!parent_color_ || !parent_) return;
+  color_ = parent_->Color();
+  Perform(CM_COLORCHANGED);
+}
+
+void TControl::CMMouseEnter(TMessage&) {
+  if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TControl::CMMouseLeave(TMessage&) {
+  if (OnMouseLeave) OnMouseLeave(this);
+}
+
+void TControl::WMContextMenu(TMessage& m) {
+  if (!popup_menu_) {
+    // The parent's menu serves its children that have none.
+    if (parent_) m.Result = parent_->Perform(WM_CONTEXTMENU, m.WParam, m.LParam);
+    return;
+  }
+  detail::ShowPopupMenu(popup_menu_, this, detail::LoWordX(m.LParam), detail::HiWordY(m.LParam));
+  m.Result = 1;
+}
+
+void TControl::MouseMessage(TMessage& m) {
+  const int x = detail::LoWordX(m.LParam), y = detail::HiWordY(m.LParam);
+  const auto shift = static_cast<TShiftState>(m.WParam);
+  switch (m.Msg) {
+    case WM_LBUTTONDOWN:
+      SetControlState(csClicked, true);
+      MouseDown(mbLeft, shift, x, y);
+      break;
+    case WM_LBUTTONDBLCLK:
+      DblClick();
+      MouseDown(mbLeft, shift | ssDouble, x, y);
+      break;
+    case WM_LBUTTONUP: {
+      const bool clicked = (control_state_ & csClicked) != 0;
+      SetControlState(csClicked, false);
+      MouseUp(mbLeft, shift, x, y);
+      if (clicked && click_events_ && x >= 0 && y >= 0 && x < width_ && y < height_) Click();
+      break;
+    }
+    case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
+    case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
+    case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
+    default: break;
+  }
+}
+
+// --- TWinControl
+
+TWinControl::~TWinControl() {
+  while (!controls_.empty()) {
+    TControl* c = controls_.back();
+    RemoveControl(c);
+    c->Free();
+  }
+  if (hwnd_) DeallocateHWnd(hwnd_);
+}
+
+void TWinControl::Construct() {
+  TControl::Construct();
+  hwnd_ = AllocateHWnd(TWndMethod::Of<&TWinControl::MainWndProc>(this), ClassName());
+}
+
+void TWinControl::BeforeDestruction() {
+  TControl::BeforeDestruction();
+  // The children still on this control go before its window, as the class
+  // library frees them.
+  while (!controls_.empty()) {
+    TControl* c = controls_.back();
+    RemoveControl(c);
+    c->Free();
+  }
+  DestroyHandle();
+  if (hwnd_) {
+    DeallocateHWnd(hwnd_);
+    hwnd_ = 0;
+  }
+}
+
+HWND TWinControl::Handle() {
+  if (!widget_) CreateHandle();
+  return hwnd_;
+}
+
+void TWinControl::RecreateWnd() {
+  if (widget_) Perform(CM_RECREATEWND);
+}
+
+void TWinControl::CMRecreateWnd(TMessage&) {
+  if (!widget_) return;
+  TWinControl* focused = FindFocusedControl();
+  bool had_focus = false;
+  for (TControl* c = focused; c; c = c->Parent())
+    if (c == this) had_focus = true;
+  SetControlState(csRecreating, true);
+  DestroyHandle();
+  CreateHandle();
+  SetControlState(csRecreating, false);
+  if (had_focus && focused->CanFocus()) focused->SetFocus();
+}
+
+void TWinControl::InsertControl(TControl* control) {
+  if (control->parent_ == this) return;
+  if (control->parent_) control->parent_->RemoveControl(control);
+  controls_.push_back(control);
+  control->parent_ = this;
+  if (control->parent_font_) control->Perform(CM_PARENTFONTCHANGED);
+  if (control->parent_color_) control->Perform(CM_PARENTCOLORCHANGED);
+  if (control->anchor_parent_width_ < 0) control->UpdateAnchorRules();
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 1);
+  if (widget_) {
+    if (control->widget_) {
+      control->widget_->setParent(widget_);
+      ApplyGeometry(control->widget_, control->BoundsRect());
+      control->UpdateWidgetShowing();
+    } else {
+      control->EnsureWidget();
+    }
+  }
+  Realign();
+  if (auto* w = dynamic_cast<TWinControl*>(control)) w->UpdateShowing();
+}
+
+void TWinControl::RemoveControl(TControl* control) {
+  auto it = std::find(controls_.begin(), controls_.end(), control);
+  if (it == controls_.end()) return;
+  Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
+  controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+  control->parent_ = nullptr;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) w->UpdateShowing();
+  // Its widget has no place without a parent: a fresh one comes with the next.
+  if (auto* w = dynamic_cast<TWinControl*>(control))
+    w->DestroyHandle();
+  else
+    control->DestroyWidget();
+  if (!HasState(csDestroying)) Realign();
+}
+
+bool TWinControl::ContainsControl(const TControl* control) const {
+  for (const TControl* c = control; c; c = c->Parent())
+    if (c == this) return true;
+  return false;
+}
+
+void TWinControl::Broadcast(TMessage& message) {
+  for (TControl* c : std::vector<TControl*>(controls_)) {
+    c->WndProc(message);
+    if (message.Result != 0) return;
+  }
+}
+
+TControl* TWinControl::ControlAtPos(TPoint p, bool allow_disabled) const {
+  for (auto it = controls_.rbegin(); it != controls_.rend(); ++it) {
+    TControl* c = *it;
+    if (!c->Visible() || (!allow_disabled && !c->Enabled())) continue;
+    const TRect r = c->BoundsRect();
+    if (p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom) return c;
+  }
+  return nullptr;
+}
+
+void TWinControl::SetPadding(const TPadding& padding) {
+  if (padding == padding_) return;
+  padding_ = padding;
+  Realign();
+}
+
+void TWinControl::AdjustClientRect(TRect& rect) {
+  rect.Left += padding_.Left;
+  rect.Top += padding_.Top;
+  rect.Right -= padding_.Right;
+  rect.Bottom -= padding_.Bottom;
+}
+
+void TWinControl::EnableAlign() {
+  if (align_disabled_ > 0 && --align_disabled_ == 0 && align_pending_) Realign();
+}
+
+void TWinControl::Realign() {
+  if (align_disabled_ > 0 || HasState(csDestroying) || (ControlState() & csAligning)) {
+    align_pending_ = true;
+    return;
+  }
+  align_pending_ = false;
+  SetControlState(csAligning, true);
+  TRect rect;
+  try {
+    AlignControls(nullptr, rect);
+  } catch (...) {
+    SetControlState(csAligning, false);
+    throw;
+  }
+  SetControlState(csAligning, false);
+  if (AutoSize()) AdjustSize();
+  if (align_pending_) {
+    align_pending_ = false;
+    Realign();
+  }
+}
+
+void TWinControl::AlignControls(TControl*, TRect& rect) {
+  rect = ClientRect();
+  AdjustClientRect(rect);
+  auto place = [](TControl* c, int l, int t, int w, int h) {
+    c->SetControlState(csAligning, true);
+    c->SetBounds(l, t, w, h);
+    c->SetControlState(csAligning, false);
+  };
+  for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight,
+                   TAlign::alClient}) {
+    std::vector<TControl*> list;
+    for (TControl* c : controls_)
+      if (c->align_ == a && c->visible_) list.push_back(c);
+    std::stable_sort(list.begin(), list.end(), [a](TControl* x, TControl* y) {
+      switch (a) {
+        case TAlign::alTop: return x->Top() < y->Top();
+        case TAlign::alBottom: return x->Top() + x->Height() > y->Top() + y->Height();
+        case TAlign::alLeft: return x->Left() < y->Left();
+        case TAlign::alRight: return x->Left() + x->Width() > y->Left() + y->Width();
+        default: return false;
+      }
+    });
+    for (TControl* c : list) {
+      switch (a) {
+        case TAlign::alTop:
+          place(c, rect.Left, rect.Top, rect.Width(), c->Height());
+          rect.Top += c->Height();
+          break;
+        case TAlign::alBottom:
+          place(c, rect.Left, rect.Bottom - c->Height(), rect.Width(), c->Height());
+          rect.Bottom -= c->Height();
+          break;
+        case TAlign::alLeft:
+          place(c, rect.Left, rect.Top, c->Width(), rect.Height());
+          rect.Left += c->Width();
+          break;
+        case TAlign::alRight:
+          place(c, rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
+          rect.Right -= c->Width();
+          break;
+        default:
+          place(c, rect.Left, rect.Top, rect.Width(), rect.Height());
+          break;
+      }
+    }
+  }
+  for (TControl* c : controls_)
+    if (c->align_ == TAlign::alNone) {
+      c->SetControlState(csAligning, true);
+      c->AnchorToParent(0, 0);
+      c->SetControlState(csAligning, false);
+    }
+}
+
+bool TWinControl::CanAutoSize(int& new_width, int& new_height) {
+  int right = 0, bottom = 0;
+  bool any = false;
+  for (TControl* c : controls_) {
+    if (!c->Visible()) continue;
+    any = true;
+    right = std::max(right, c->Left() + c->Width());
+    bottom = std::max(bottom, c->Top() + c->Height());
+  }
+  if (!any) return false;
+  const TRect client = ClientRect();
+  new_width = Width() - client.Width() + right + padding_.Right;
+  new_height = Height() - client.Height() + bottom + padding_.Bottom;
+  return true;
+}
+
+void TWinControl::ChangeScale(int m, int d) {
+  DisableAlign();
+  for (TControl* c : std::vector<TControl*>(controls_)) c->ChangeScale(m, d);
+  padding_ = TPadding{MulDiv(padding_.Left, m, d), MulDiv(padding_.Top, m, d),
+                      MulDiv(padding_.Right, m, d), MulDiv(padding_.Bottom, m, d)};
+  TControl::ChangeScale(m, d);
+  EnableAlign();
+}
+
+bool TWinControl::Focused() const {
+  return widget_ && widget_->hasFocus();
+}
+
+bool TWinControl::CanFocus() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Visible() || !c->Enabled()) return false;
+  return true;
+}
+
+void TWinControl::SetFocus() {
+  HandleNeeded();
+  QWidget* top = widget_->window();
+  if (top->isVisible()) {
+    top->activateWindow();
+    QApplication::setActiveWindow(top);
+  }
+  widget_->setFocus(Qt::OtherFocusReason);
+}
+
+QWidget* TWinControl::EnsureWidget() {
+  if (!widget_) {
+    if (parent_ && !parent_->widget_) {
+      parent_->EnsureWidget();  // makes ours too
+      if (widget_) return widget_;
+    }
+    CreateHandle();
+  }
+  return widget_;
+}
+
+void TWinControl::CreateParams(TCreateParams& params) {
+  params.Caption = Caption();
+  params.Bounds = BoundsRect();
+}
+
+void TWinControl::CreateHandle() {
+  if (widget_) return;
+  detail::EnsureGui();
+  if (parent_ && !parent_->widget_) {
+    parent_->CreateHandle();
+    if (widget_) return;
+  }
+  create_params_ = TCreateParams{};
+  CreateParams(create_params_);
+  widget_ = CreateWidget(parent_ ? parent_->widget_ : nullptr);
+  detail::AttachWidget(widget_, this);
+  InitWidget();
+  for (TControl* c : controls_) {
+    if (c->widget_) continue;
+    if (auto* w = dynamic_cast<TWinControl*>(c)) {
+      w->CreateHandle();
+    } else {
+      c->widget_ = c->CreateWidget(widget_);
+      detail::AttachWidget(c->widget_, c);
+      c->InitWidget();
+      c->UpdateWidgetShowing();
+    }
+  }
+  UpdateWidgetShowing();
+}
+
+void TWinControl::DestroyHandle() {
+  if (!widget_) return;
+  for (TControl* c : controls_) {
+    if (auto* w = dynamic_cast<TWinControl*>(c))
+      w->DestroyHandle();
+    else
+      c->DestroyWidget();
+  }
+  DestroyWidget();
+}
+
+QWidget* TWinControl::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
+
+void TWinControl::InitWidget() {
+  TControl::InitWidget();
+  widget_->setFocusPolicy(tab_stop_ ? Qt::StrongFocus : Qt::ClickFocus);
+  if (!parent_) widget_->setWindowTitle(QString::fromStdString(Caption()));
+}
+
+void TWinControl::DestroyWidget() { TControl::DestroyWidget(); }
+
+void TWinControl::UpdateWidgetShowing() {
+  if (widget_) widget_->setVisible(Visible());
+}
+
+void TWinControl::MainWndProc(TMessage& message) {
+  try {
+    WndProc(message);
+  } catch (...) {
+    HandleControlException(std::current_exception());
+  }
+}
+
+void TWinControl::KeyDown(WPARAM& key, TShiftState shift) {
+  if (OnKeyDown) OnKeyDown(this, key, shift);
+}
+
+void TWinControl::KeyUp(WPARAM& key, TShiftState shift) {
+  if (OnKeyUp) OnKeyUp(this, key, shift);
+}
+
+void TWinControl::WMSetFocus(TMessage&) {
+  if (OnEnter) OnEnter(this);
+}
+
+void TWinControl::WMKillFocus(TMessage&) {
+  if (OnExit) OnExit(this);
+}
+
+void TWinControl::WMKeyDown(TMessage& m) {
+  WPARAM key = m.WParam;
+  KeyDown(key, static_cast<TShiftState>(m.LParam));
+  if (key == 0) {
+    m.Result = 1;
+    return;
+  }
+  if (key == VK_RETURN || key == VK_ESCAPE) {
+    // The dialog keys: the controls of the form are asked in turn.
+    TWinControl* top = this;
+    while (top->Parent()) top = top->Parent();
+    TMessage dk{CM_DIALOGKEY, key, m.LParam, 0};
+    std::vector<TWinControl*> pending{top};
+    while (!pending.empty() && dk.Result == 0) {
+      TWinControl* w = pending.back();
+      pending.pop_back();
+      for (TControl* c : std::vector<TControl*>(w->controls_)) {
+        if (auto* cw = dynamic_cast<TWinControl*>(c)) {
+          cw->WndProc(dk);
+          if (dk.Result != 0) break;
+          pending.push_back(cw);
+        }
+      }
+    }
+    m.Result = dk.Result;
+  }
+}
+
+void TWinControl::WMKeyUp(TMessage& m) {
+  WPARAM key = m.WParam;
+  KeyUp(key, static_cast<TShiftState>(m.LParam));
+  if (key == 0) m.Result = 1;
+}
+
+void TWinControl::CMShowingChanged(TMessage&) { UpdateWidgetShowing(); }
+
+void TWinControl::WMSize(TMessage& m) {
+  Realign();
+  Inherited(TWinControl::StaticClass(), m);
+}
+
+void TWinControl::ResizeChildren(int, int) { Realign(); }
+
+// --- Painted controls
+
+TGraphicControl::~TGraphicControl() = default;
+TCustomControl::~TCustomControl() = default;
+
+}  // namespace plat
+

@@ -1,0 +1,435 @@
+// Controls as the class library has them: a control is a component with a
+// parent, bounds in logical pixels, a caption, a font and colours, laid out by
+// Align, Anchors, Constraints, AutoSize and Padding. A windowed control owns a
+// widget of the GUI toolkit as its window, made when first needed, and a
+// handle of the thread's message queue, so that Perform, SendMessage and
+// PostMessage all reach its WndProc. Handlers are found by message number;
+// a derived class's handler for a number replaces its base's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/component.h"
+#include "platform/font.h"
+#include "platform/graphics.h"
+#include "platform/messages.h"
+
+class QWidget;
+
+namespace plat {
+
+class TControl;
+class TWinControl;
+class TCustomForm;
+
+enum class TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
+
+enum TAnchorKind : uint8_t { akLeft = 1, akTop = 2, akRight = 4, akBottom = 8 };
+using TAnchors = uint8_t;
+inline constexpr TAnchors kDefaultAnchors = akLeft | akTop;
+
+// 0 = no limit.
+struct TSizeConstraints {
+  int MinWidth = 0;
+  int MinHeight = 0;
+  int MaxWidth = 0;
+  int MaxHeight = 0;
+  friend bool operator==(const TSizeConstraints&, const TSizeConstraints&) = default;
+};
+
+struct TPadding {
+  int Left = 0;
+  int Top = 0;
+  int Right = 0;
+  int Bottom = 0;
+  friend bool operator==(const TPadding&, const TPadding&) = default;
+};
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+enum TShiftStateBit : uint16_t {
+  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+};
+using TShiftState = uint16_t;
+
+using TCursor = int16_t;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crHandPoint = -21;
+
+// Virtual key codes the controls look at.
+inline constexpr WPARAM VK_RETURN = 0x0D;
+inline constexpr WPARAM VK_ESCAPE = 0x1B;
+inline constexpr WPARAM VK_SPACE = 0x20;
+inline constexpr WPARAM VK_TAB = 0x09;
+
+using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
+                                 int y)>;
+using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
+using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
+
+// What CreateParams hands to the window's creation.
+inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
+inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+struct TCreateParams {
+  std::string Caption;
+  uint32_t Style = 0;
+  uint32_t ExStyle = 0;
+  TRect Bounds;
+};
+
+// Message handlers of a class, found by number from the most derived class up.
+using TMessageHandlerFn = void (*)(TControl* self, TMessage& message);
+void RegisterMessageHandler(const TClass& cls, UINT msg, TMessageHandlerFn handler);
+template <auto M, class C>
+void OnMessage(UINT msg) {
+  RegisterMessageHandler(C::StaticClass(), msg, [](TControl* self, TMessage& m) {
+    (static_cast<C*>(self)->*M)(m);
+  });
+}
+
+// Control state bits.
+enum TControlStateBit : uint16_t {
+  csLButtonDown = 1, csClicked = 2, csAligning = 4, csCreating = 8, csDestroyingHandle = 16,
+  csRecreating = 32
+};
+
+class TControl : public TComponent {
+  PLAT_CLASS(TControl, TComponent)
+
+ public:
+  TControl() = default;
+  explicit TControl(TComponent* owner) : TComponent(owner) {}
+  ~TControl() override;
+  void Construct() override;
+  void BeforeDestruction() override;
+  void Notification(TComponent* component, TOperation operation) override;
+
+  TWinControl* Parent() const { return parent_; }
+  virtual void SetParent(TWinControl* parent);
+  // The form the control sits on (the outermost parent that is a form).
+  TCustomForm* ParentForm() const;
+
+  int Left() const { return left_; }
+  int Top() const { return top_; }
+  int Width() const { return width_; }
+  int Height() const { return height_; }
+  void SetLeft(int v) { SetBounds(v, top_, width_, height_); }
+  void SetTop(int v) { SetBounds(left_, v, width_, height_); }
+  void SetWidth(int v) { SetBounds(left_, top_, v, height_); }
+  void SetHeight(int v) { SetBounds(left_, top_, width_, v); }
+  // Applies the constraints, moves the window, sends WM_MOVE/WM_SIZE when the
+  // position or size changed, and realigns the parent.
+  virtual void SetBounds(int left, int top, int width, int height);
+  TRect BoundsRect() const { return Bounds(left_, top_, width_, height_); }
+  void SetBoundsRect(const TRect& r) { SetBounds(r.Left, r.Top, r.Width(), r.Height()); }
+  virtual TRect ClientRect() const { return Rect(0, 0, width_, height_); }
+  int ClientWidth() const { return ClientRect().Width(); }
+  int ClientHeight() const { return ClientRect().Height(); }
+  void SetClientSize(int width, int height);
+  // The client area's top-left in screen coordinates.
+  virtual TPoint ClientOrigin() const;
+  TPoint ClientToScreen(TPoint p) const;
+  TPoint ScreenToClient(TPoint p) const;
+
+  TAlign Align() const { return align_; }
+  void SetAlign(TAlign align);
+  TAnchors Anchors() const { return anchors_; }
+  void SetAnchors(TAnchors anchors);
+  const TSizeConstraints& Constraints() const { return constraints_; }
+  void SetConstraints(const TSizeConstraints& c);
+  bool AutoSize() const { return auto_size_; }
+  virtual void SetAutoSize(bool value);
+
+  bool Visible() const { return visible_; }
+  void SetVisible(bool visible);
+  void Show() { SetVisible(true); }
+  void Hide() { SetVisible(false); }
+  // Visible here and in every parent up to a shown form.
+  virtual bool Showing() const;
+  bool Enabled() const { return enabled_; }
+  virtual void SetEnabled(bool enabled);
+
+  const std::string& Caption() const { return text_; }
+  void SetCaption(const std::string& text) { SetText(text); }
+  const std::string& Text() const { return text_; }
+  void SetText(const std::string& text);
+
+  TFont& Font() { return font_; }
+  const TFont& Font() const { return font_; }
+  bool ParentFont() const { return parent_font_; }
+  void SetParentFont(bool value);
+  TColor Color() const { return color_; }
+  void SetColor(TColor color);
+  bool ParentColor() const { return parent_color_; }
+  void SetParentColor(bool value);
+  TCursor Cursor() const { return cursor_; }
+  void SetCursor(TCursor cursor);
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint) { hint_ = hint; }
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool v) { show_hint_ = v; }
+  TComponent* PopupMenu() const { return popup_menu_; }
+  void SetPopupMenu(TComponent* menu);
+
+  // Scales position, size and, unless inherited, the font by m/d.
+  void ScaleBy(int m, int d);
+  // ScaleBy's work, children first.
+  virtual void ChangeScale(int m, int d);
+
+  // Calls WndProc directly, as the original platform's Perform does.
+  LRESULT Perform(UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
+  // The window procedure: the mouse and key preview, then Dispatch.
+  virtual void WndProc(TMessage& message);
+  // Runs the handler registered for the message number, the most derived
+  // class's first; DefaultHandler when none.
+  void Dispatch(TMessage& message);
+  // For a handler: the handler of the class above `cls`.
+  void Inherited(const TClass& cls, TMessage& message);
+  virtual void DefaultHandler(TMessage& message);
+
+  void Invalidate();
+  void Repaint() { Invalidate(); Update(); }
+  virtual void Update();
+  void BringToFront();
+  void SendToBack();
+  virtual bool HandleAllocated() const;
+
+  TNotifyEvent OnClick;
+  TNotifyEvent OnDblClick;
+  TNotifyEvent OnResize;
+  TNotifyEvent OnMouseEnter;
+  TNotifyEvent OnMouseLeave;
+  TMouseEvent OnMouseDown;
+  TMouseEvent OnMouseUp;
+  TMouseMoveEvent OnMouseMove;
+
+  uint16_t ControlState() const { return control_state_; }
+
+  // For the platform's widget bridge.
+  QWidget* WidgetOrNull() const { return widget_; }
+  virtual QWidget* EnsureWidget();
+
+ protected:
+  virtual void Click();
+  virtual void DblClick();
+  virtual void Resize();
+  virtual void MouseDown(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseUp(TMouseButton button, TShiftState shift, int x, int y);
+  virtual void MouseMove(TShiftState shift, int x, int y);
+  // AutoSize's measure: may change the proposed size; false leaves it.
+  virtual bool CanAutoSize(int& new_width, int& new_height);
+  // AutoSize: sets the size CanAutoSize answers.
+  virtual void AdjustSize();
+  // Told when the parent's client size changed: anchors move the control.
+  void AnchorToParent(int old_width, int old_height);
+  void UpdateAnchorRules();
+  virtual void ConstrainedResize(int& width, int& height);
+  virtual void VisibleChanging() {}
+  // The widget that stands for this control; a windowless control gets a
+  // light child widget of its parent's.
+  virtual QWidget* CreateWidget(QWidget* parent);
+  // Moves the control's state onto a fresh widget.
+  virtual void InitWidget();
+  virtual void DestroyWidget();
+  // Painting a windowless control (the widget's paint event).
+  virtual void Paint() {}
+  // The canvas Paint draws on: bound to the window while it paints.
+  TCanvas& PaintCanvas();
+  // The window manager changed the window's state (SC_MINIMIZE, SC_MAXIMIZE
+  // or SC_RESTORE); a form decides, and undoes what it refuses.
+  virtual void WindowStateFromSystem(WPARAM) {}
+  void SetControlState(uint16_t bit, bool on) {
+    control_state_ = on ? (control_state_ | bit) : (control_state_ & ~bit);
+  }
+  void RequestAlign();
+  void SendShowingChanged();
+  virtual void UpdateWidgetShowing();
+
+  static void RegisterHandlers();
+  void WMSize(TMessage& m);
+  void CMEnabledChanged(TMessage& m);
+  void CMTextChanged(TMessage& m);
+  void CMFontChanged(TMessage& m);
+  void CMColorChanged(TMessage& m);
+  void CMParentFontChanged(TMessage& m);
+  void CMParentColorChanged(TMessage& m);
+  void CMMouseEnter(TMessage& m);
+  void CMMouseLeave(TMessage& m);
+  void MouseMessage(TMessage& m);
+  void WMContextMenu(TMessage& m);
+
+  QWidget* widget_ = nullptr;  // owned; deleted by DestroyWidget
+  TWinControl* parent_ = nullptr;
+  // The class library's control style: OnClick on mouse-up (off where the
+  // widget reports clicks itself); painting through Paint.
+  bool click_events_ = true;
+  bool self_painted_ = false;
+  Owned<TCanvas> canvas_;
+
+ private:
+  friend class TWinControl;
+  friend class TControlBridge;
+  void FontChanged(TObject* sender);
+
+  int left_ = 0, top_ = 0, width_ = 0, height_ = 0;
+  // Where the anchors measure from: the bounds and the parent's client size
+  // when the control was last placed by hand.
+  TRect anchor_bounds_;
+  int anchor_parent_width_ = -1, anchor_parent_height_ = -1;
+  TAlign align_ = TAlign::alNone;
+  TAnchors anchors_ = kDefaultAnchors;
+  TSizeConstraints constraints_;
+  bool auto_size_ = false;
+  bool visible_ = true;
+  bool enabled_ = true;
+  std::string text_;
+  TFont font_;
+  bool parent_font_ = true;
+  TColor color_ = clWindow;
+  bool parent_color_ = true;
+  TCursor cursor_ = crDefault;
+  std::string hint_;
+  bool show_hint_ = false;
+  TComponent* popup_menu_ = nullptr;  // not owned; free notification
+  uint16_t control_state_ = 0;
+  bool font_changing_ = false;
+};
+
+class TWinControl : public TControl {
+  PLAT_CLASS(TWinControl, TControl)
+
+ public:
+  TWinControl() = default;
+  explicit TWinControl(TComponent* owner) : TControl(owner) {}
+  ~TWinControl() override;
+  void Construct() override;
+  // Frees the controls still on this one, then its window, while whole.
+  void BeforeDestruction() override;
+
+  // The queue handle; makes the window when there is none.
+  HWND Handle();
+  bool HandleAllocated() const override { return widget_ != nullptr; }
+  void HandleNeeded() { Handle(); }
+  // The queue handle without making the window (0 after destruction).
+  HWND QueueHandle() const { return hwnd_; }
+  // A new window with the current CreateParams; caption, bounds, children,
+  // visibility and focus are kept.
+  void RecreateWnd();
+
+  int ControlCount() const { return static_cast<int>(controls_.size()); }
+  TControl* Controls(int index) const { return controls_.at(index); }
+  void InsertControl(TControl* control);
+  void RemoveControl(TControl* control);
+  bool ContainsControl(const TControl* control) const;
+  // Sends the message to every direct child control (stops at a non-zero
+  // Result).
+  void Broadcast(TMessage& message);
+  // The child control at p (client coordinates), or none.
+  TControl* ControlAtPos(TPoint p, bool allow_disabled = false) const;
+
+  const TPadding& Padding() const { return padding_; }
+  void SetPadding(const TPadding& padding);
+  // The area the aligned children share: the client rectangle less Padding.
+  virtual void AdjustClientRect(TRect& rect);
+  void Realign();
+  void DisableAlign() { ++align_disabled_; }
+  // Sends CM_SHOWINGCHANGED here and below where Showing changed.
+  void UpdateShowing();
+  void EnableAlign();
+
+  bool Focused() const;
+  virtual bool CanFocus() const;
+  virtual void SetFocus();
+  bool TabStop() const { return tab_stop_; }
+  void SetTabStop(bool v) { tab_stop_ = v; }
+  int TabOrder() const { return tab_order_; }
+  void SetTabOrder(int v) { tab_order_ = v; }
+
+  QWidget* EnsureWidget() override;
+
+  TNotifyEvent OnEnter;
+  TNotifyEvent OnExit;
+  TKeyEvent OnKeyDown;
+  TKeyEvent OnKeyUp;
+
+ protected:
+  virtual void CreateParams(TCreateParams& params);
+  virtual void CreateHandle();
+  virtual void DestroyHandle();
+  QWidget* CreateWidget(QWidget* parent) override;
+  void InitWidget() override;
+  void DestroyWidget() override;
+  virtual void AlignControls(TControl* control, TRect& rect);
+  bool CanAutoSize(int& new_width, int& new_height) override;
+  void ChangeScale(int m, int d) override;
+  void UpdateWidgetShowing() override;
+  // The message loop's entry: WndProc behind the exception boundary.
+  void MainWndProc(TMessage& message);
+  // Keys that a dialog takes (Enter, Escape) go to the form first.
+  virtual void KeyDown(WPARAM& key, TShiftState shift);
+  virtual void KeyUp(WPARAM& key, TShiftState shift);
+  static void RegisterHandlers();
+  void WMSetFocus(TMessage& m);
+  void WMKillFocus(TMessage& m);
+  void WMKeyDown(TMessage& m);
+  void WMKeyUp(TMessage& m);
+  void CMRecreateWnd(TMessage& m);
+  void CMShowingChanged(TMessage& m);
+  void WMSize(TMessage& m);
+
+  const TCreateParams& LastCreateParams() const { return create_params_; }
+
+ private:
+  friend class TControl;
+  void ResizeChildren(int old_width, int old_height);
+
+  HWND hwnd_ = 0;
+  bool showing_ = false;
+  std::vector<TControl*> controls_;  // not owned here (their owners free them)
+  TPadding padding_;
+  int align_disabled_ = 0;
+  bool align_pending_ = false;
+  bool tab_stop_ = false;
+  int tab_order_ = -1;
+  TCreateParams create_params_;
+};
+
+// A windowless control drawn by its parent's widget (here: a light child
+// widget); Canvas is valid inside Paint.
+class TGraphicControl : public TControl {
+  PLAT_CLASS(TGraphicControl, TControl)
+
+ public:
+  TGraphicControl() { self_painted_ = true; }
+  explicit TGraphicControl(TComponent* owner) : TControl(owner) { self_painted_ = true; }
+  ~TGraphicControl() override;
+  TCanvas& Canvas() { return PaintCanvas(); }
+};
+
+// A windowed control that paints itself through Paint and its Canvas.
+class TCustomControl : public TWinControl {
+  PLAT_CLASS(TCustomControl, TWinControl)
+
+ public:
+  TCustomControl() { self_painted_ = true; }
+  explicit TCustomControl(TComponent* owner) : TWinControl(owner) { self_painted_ = true; }
+  ~TCustomControl() override;
+  TCanvas& Canvas() { return PaintCanvas(); }
+};
+
+// The application-wide boundary for exceptions from message handlers: set by
+// the application object; the default writes to the standard error.
+void HandleControlException(std::exception_ptr error);
+
+// The control whose widget has the keyboard focus, if any.
+TWinControl* FindFocusedControl();
+// The control behind a widget, if any.
+TControl* FindControl(QWidget* widget);
+
+}  // namespace plat

@@ -1,0 +1,571 @@
+#include "platform/ext_controls.h"
+
+#include <QProgressBar>
+#include <QScrollArea>
+
+#include <algorithm>
+
+#include "platform/controls_qt.h"
+#include "platform/draw_text.h"
+
+namespace plat {
+
+namespace {
+
+// The two colours of a bevel cut: top-left, bottom-right.
+void CutColors(TBevelCut cut, TColor& top_left, TColor& bottom_right) {
+  top_left = cut == TBevelCut::bvLowered ? clBtnShadow : clBtnHighlight;
+  bottom_right = cut == TBevelCut::bvLowered ? clBtnHighlight : clBtnShadow;
+}
+
+}  // namespace
+
+// --- Label
+
+void TCustomLabel::RegisterHandlers() {
+  OnMessage<&TCustomLabel::CMTextChanged, TCustomLabel>(CM_TEXTCHANGED);
+  OnMessage<&TCustomLabel::CMFontChanged, TCustomLabel>(CM_FONTCHANGED);
+}
+
+void TCustomLabel::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  TGraphicControl::Construct();
+  SetBounds(0, 0, 65, 17);
+  SetAutoSize(true);
+}
+
+void TCustomLabel::SetAlignment(TAlignment a) {
+  if (a == alignment_) return;
+  alignment_ = a;
+  Invalidate();
+}
+
+void TCustomLabel::SetLayout(TTextLayout l) {
+  if (l == layout_) return;
+  layout_ = l;
+  Invalidate();
+}
+
+void TCustomLabel::SetWordWrap(bool v) {
+  if (v == word_wrap_) return;
+  word_wrap_ = v;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetTransparent(bool v) {
+  if (v == transparent_) return;
+  transparent_ = v;
+  if (QWidget* w = WidgetOrNull()) w->setAttribute(Qt::WA_TranslucentBackground, v);
+  Invalidate();
+}
+
+void TCustomLabel::SetShowAccelChar(bool v) {
+  if (v == show_accel_char_) return;
+  show_accel_char_ = v;
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::SetFocusControl(TWinControl* control) {
+  if (focus_control_) focus_control_->RemoveFreeNotification(this);
+  focus_control_ = control;
+  if (control) control->FreeNotification(this);
+}
+
+void TCustomLabel::Notification(TComponent* component, TOperation operation) {
+  TGraphicControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == focus_control_) focus_control_ = nullptr;
+}
+
+unsigned TCustomLabel::DrawTextFlags() const {
+  unsigned flags = DT_EXPANDTABS;
+  if (word_wrap_) flags |= DT_WORDBREAK;
+  if (!show_accel_char_) flags |= DT_NOPREFIX;
+  if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
+  if (alignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;
+  return flags;
+}
+
+void TCustomLabel::DoDrawText(TCanvas& canvas, TRect& rect, unsigned flags) {
+  std::string text = GetLabelText();
+  // An empty line still has a height when measured.
+  if ((flags & DT_CALCRECT) && (text.empty() || (show_accel_char_ && text == "&")))
+    text += " ";
+  canvas.Font.Assign(&Font());
+  canvas.Brush.Style = TBrushStyle::bsClear;
+  if (!Enabled() && !(flags & DT_CALCRECT)) canvas.Font.SetColor(clBtnShadow);
+  DrawText(canvas, text, rect, flags);
+}
+
+void TCustomLabel::Paint() {
+  TCanvas& canvas = Canvas();
+  if (!transparent_) {
+    canvas.Brush.Color = Color();
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.FillRect(ClientRect());
+  }
+  TRect rect = ClientRect();
+  const unsigned flags = DrawTextFlags();
+  if (layout_ != TTextLayout::tlTop) {
+    TRect calc = rect;
+    DoDrawText(canvas, calc, flags | DT_CALCRECT);
+    const int offset = rect.Height() - calc.Height();
+    rect.Top += layout_ == TTextLayout::tlBottom ? offset : offset / 2;
+  }
+  DoDrawText(canvas, rect, flags);
+}
+
+void TCustomLabel::AdjustBounds() {
+  if (!AutoSize() || HasState(csLoading)) return;
+  if (!measure_) measure_ = MakeOwned<TCanvas>();
+  TRect rect = ClientRect();
+  if (!word_wrap_) rect.Right = rect.Left + 0x7FFF;
+  DoDrawText(*measure_, rect, DrawTextFlags() | DT_CALCRECT);
+  int left = Left();
+  const int width = rect.Width();
+  // Right-aligned text keeps its right edge, centred its middle.
+  if (alignment_ == TAlignment::taRightJustify) left += Width() - width;
+  if (alignment_ == TAlignment::taCenter) left += (Width() - width) / 2;
+  SetControlState(csCreating, true);
+  SetBounds(word_wrap_ ? Left() : left, Top(), word_wrap_ ? Width() : width, rect.Height());
+  SetControlState(csCreating, false);
+}
+
+void TCustomLabel::CMTextChanged(TMessage&) {
+  AdjustBounds();
+  Invalidate();
+}
+
+void TCustomLabel::CMFontChanged(TMessage& m) {
+  Inherited(TCustomLabel::StaticClass(), m);
+  AdjustBounds();
+}
+
+// --- Panel
+
+void TCustomPanel::Construct() {
+  TCustomControl::Construct();
+  SetBounds(0, 0, 185, 41);
+}
+
+void TCustomPanel::SetBevelOuter(TBevelCut v) {
+  bevel_outer_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelInner(TBevelCut v) {
+  bevel_inner_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBevelWidth(int v) {
+  bevel_width_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetBorderWidth(int v) {
+  border_width_ = v;
+  Realign();
+  Invalidate();
+}
+
+void TCustomPanel::SetAlignment(TAlignment a) {
+  alignment_ = a;
+  Invalidate();
+}
+
+void TCustomPanel::SetShowCaption(bool v) {
+  show_caption_ = v;
+  Invalidate();
+}
+
+void TCustomPanel::AdjustClientRect(TRect& rect) {
+  TCustomControl::AdjustClientRect(rect);
+  int inset = border_width_;
+  if (bevel_outer_ != TBevelCut::bvNone) inset += bevel_width_;
+  if (bevel_inner_ != TBevelCut::bvNone) inset += bevel_width_;
+  rect.Left += inset;
+  rect.Top += inset;
+  rect.Right -= inset;
+  rect.Bottom -= inset;
+}
+
+void TCustomPanel::Paint() {
+  TCanvas& canvas = Canvas();
+  TRect rect = ClientRect();
+  TColor tl, br;
+  if (bevel_outer_ != TBevelCut::bvNone) {
+    CutColors(bevel_outer_, tl, br);
+    Frame3D(canvas, rect, tl, br, bevel_width_);
+  }
+  canvas.Brush.Color = Color();
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.FrameRect(rect);
+  for (int i = 1; i < border_width_; ++i) {
+    TRect inner = Rect(rect.Left + i, rect.Top + i, rect.Right - i, rect.Bottom - i);
+    canvas.FrameRect(inner);
+  }
+  rect = Rect(rect.Left + border_width_, rect.Top + border_width_, rect.Right - border_width_,
+              rect.Bottom - border_width_);
+  if (bevel_inner_ != TBevelCut::bvNone) {
+    CutColors(bevel_inner_, tl, br);
+    Frame3D(canvas, rect, tl, br, bevel_width_);
+  }
+  canvas.FillRect(rect);
+  if (show_caption_ && !Caption().empty()) {
+    canvas.Font.Assign(&Font());
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
+    if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
+    if (alignment_ == TAlignment::taRightJustify) flags |= DT_RIGHT;
+    DrawText(canvas, Caption(), rect, flags);
+  }
+}
+
+// --- Bevel
+
+void TBevel::Construct() {
+  TGraphicControl::Construct();
+  SetBounds(0, 0, 50, 50);
+}
+
+void TBevel::SetShape(TBevelShape s) {
+  shape_ = s;
+  Invalidate();
+}
+
+void TBevel::SetStyle(TBevelCut s) {
+  style_ = s;
+  Invalidate();
+}
+
+void TBevel::Paint() {
+  TCanvas& canvas = Canvas();
+  canvas.Brush.Color = Color();
+  canvas.FillRect(ClientRect());
+  if (shape_ == TBevelShape::bsSpacer || style_ == TBevelCut::bvNone) return;
+  TColor c1, c2;
+  CutColors(style_, c1, c2);
+  const int w = Width(), h = Height();
+  auto line = [&](TColor c, int x1, int y1, int x2, int y2) {
+    canvas.Pen.Color = c;
+    canvas.MoveTo(x1, y1);
+    canvas.LineTo(x2, y2);
+  };
+  switch (shape_) {
+    case TBevelShape::bsBox: {
+      TRect r = ClientRect();
+      Frame3D(canvas, r, c1, c2, 1);
+      break;
+    }
+    case TBevelShape::bsFrame: {
+      TRect r = Rect(0, 0, w - 1, h - 1);
+      Frame3D(canvas, r, c1, c1, 1);
+      r = Rect(1, 1, w, h);
+      Frame3D(canvas, r, c2, c2, 1);
+      break;
+    }
+    case TBevelShape::bsTopLine: line(c1, 0, 0, w, 0); line(c2, 0, 1, w, 1); break;
+    case TBevelShape::bsBottomLine: line(c1, 0, h - 2, w, h - 2); line(c2, 0, h - 1, w, h - 1); break;
+    case TBevelShape::bsLeftLine: line(c1, 0, 0, 0, h); line(c2, 1, 0, 1, h); break;
+    case TBevelShape::bsRightLine: line(c1, w - 2, 0, w - 2, h); line(c2, w - 1, 0, w - 1, h); break;
+    default: break;
+  }
+}
+
+// --- Speed button
+
+void TSpeedButton::RegisterHandlers() {
+  OnMessage<&TSpeedButton::CMMouseEnter2, TSpeedButton>(CM_MOUSEENTER);
+  OnMessage<&TSpeedButton::CMMouseLeave2, TSpeedButton>(CM_MOUSELEAVE);
+}
+
+void TSpeedButton::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  glyph_ = MakeOwned<TBitmap>();
+  TGraphicControl::Construct();
+  SetBounds(0, 0, 23, 22);
+}
+
+void TSpeedButton::SetDown(bool v) {
+  if (group_index_ == 0) v = false;
+  if (v == down_) return;
+  if (down_ && !v && !allow_all_up_) return;
+  down_ = v;
+  if (v && Parent())
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TSpeedButton*>(Parent()->Controls(i));
+      if (other && other != this && other->group_index_ == group_index_ && other->down_) {
+        other->down_ = false;
+        other->Invalidate();
+      }
+    }
+  Invalidate();
+}
+
+void TSpeedButton::SetFlat(bool v) {
+  flat_ = v;
+  Invalidate();
+}
+
+void TSpeedButton::SetLayout(TButtonLayout l) {
+  layout_ = l;
+  Invalidate();
+}
+
+void TSpeedButton::Click() {
+  if (group_index_ != 0) SetDown(allow_all_up_ ? !down_ : true);
+  TGraphicControl::Click();
+}
+
+void TSpeedButton::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
+  if (button == mbLeft && Enabled()) {
+    pressed_ = true;
+    Invalidate();
+  }
+  TGraphicControl::MouseDown(button, shift, x, y);
+}
+
+void TSpeedButton::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
+  pressed_ = false;
+  Invalidate();
+  TGraphicControl::MouseUp(button, shift, x, y);
+}
+
+void TSpeedButton::CMMouseEnter2(TMessage& m) {
+  hot_ = true;
+  Invalidate();
+  Inherited(TSpeedButton::StaticClass(), m);
+}
+
+void TSpeedButton::CMMouseLeave2(TMessage& m) {
+  hot_ = false;
+  Invalidate();
+  Inherited(TSpeedButton::StaticClass(), m);
+}
+
+void TSpeedButton::Paint() {
+  TCanvas& canvas = Canvas();
+  TRect r = ClientRect();
+  canvas.Brush.Color = Color();
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.FillRect(r);
+  const bool sunk = down_ || pressed_;
+  if (!flat_ || hot_ || sunk)
+    Frame3D(canvas, r, sunk ? clBtnShadow : clBtnHighlight, sunk ? clBtnHighlight : clBtnShadow, 1);
+  int gx = 0, gy = 0;
+  const int gw = glyph_->Empty() ? 0 : glyph_->Width(), gh = glyph_->Empty() ? 0 : glyph_->Height();
+  TRect text = r;
+  if (gw > 0) {
+    switch (layout_) {
+      case TButtonLayout::blGlyphLeft: gx = r.Left + 4; gy = (Height() - gh) / 2; text.Left = gx + gw + 4; break;
+      case TButtonLayout::blGlyphRight: gx = r.Right - 4 - gw; gy = (Height() - gh) / 2; text.Right = gx - 4; break;
+      case TButtonLayout::blGlyphTop: gx = (Width() - gw) / 2; gy = r.Top + 2; text.Top = gy + gh; break;
+      case TButtonLayout::blGlyphBottom: gx = (Width() - gw) / 2; gy = r.Bottom - 2 - gh; text.Bottom = gy; break;
+    }
+    if (Caption().empty()) {
+      gx = (Width() - gw) / 2;
+      gy = (Height() - gh) / 2;
+    }
+    canvas.Draw(gx + (sunk ? 1 : 0), gy + (sunk ? 1 : 0), *glyph_);
+  }
+  if (!Caption().empty()) {
+    canvas.Font.Assign(&Font());
+    if (!Enabled()) canvas.Font.SetColor(clBtnShadow);
+    canvas.Brush.Style = TBrushStyle::bsClear;
+    DrawText(canvas, Caption(), text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
+  }
+}
+
+// --- Scroll box
+
+void TScrollBox::Construct() {
+  TWinControl::Construct();
+  SetBounds(0, 0, 185, 41);
+  SetTabStop(false);
+}
+
+QWidget* TScrollBox::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
+
+TRect TScrollBox::ContentBounds() const {
+  TRect r;
+  for (int i = 0; i < ControlCount(); ++i) {
+    const TControl* c = Controls(i);
+    if (!c->Visible()) continue;
+    r.Right = std::max(r.Right, c->Left() + c->Width() + horz_);
+    r.Bottom = std::max(r.Bottom, c->Top() + c->Height() + vert_);
+  }
+  return r;
+}
+
+void TScrollBox::ScrollBy(int dx, int dy) {
+  const TRect content = ContentBounds();
+  const int new_h = std::clamp(horz_ + dx, 0, std::max(0, content.Right - ClientWidth()));
+  const int new_v = std::clamp(vert_ + dy, 0, std::max(0, content.Bottom - ClientHeight()));
+  dx = new_h - horz_;
+  dy = new_v - vert_;
+  if (dx == 0 && dy == 0) return;
+  horz_ = new_h;
+  vert_ = new_v;
+  DisableAlign();
+  for (int i = 0; i < ControlCount(); ++i) {
+    TControl* c = Controls(i);
+    if (c->Align() == TAlign::alNone) c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
+  }
+  EnableAlign();
+}
+
+void TScrollBox::ScrollInView(TControl* control) {
+  if (!control || control->Parent() != this) return;
+  int dx = 0, dy = 0;
+  if (control->Left() < 0) dx = control->Left();
+  else if (control->Left() + control->Width() > ClientWidth())
+    dx = std::min(control->Left(), control->Left() + control->Width() - ClientWidth());
+  if (control->Top() < 0) dy = control->Top();
+  else if (control->Top() + control->Height() > ClientHeight())
+    dy = std::min(control->Top(), control->Top() + control->Height() - ClientHeight());
+  ScrollBy(dx, dy);
+}
+
+// --- Image
+
+void TImage::Construct() {
+  picture_ = MakeOwned<TPicture>();
+  TGraphicControl::Construct();
+  SetBounds(0, 0, 105, 105);
+}
+
+void TImage::SetStretch(bool v) {
+  stretch_ = v;
+  Invalidate();
+}
+
+void TImage::SetCenter(bool v) {
+  center_ = v;
+  Invalidate();
+}
+
+void TImage::SetProportional(bool v) {
+  proportional_ = v;
+  Invalidate();
+}
+
+void TImage::SetTransparent(bool v) {
+  transparent_ = v;
+  Invalidate();
+}
+
+void TImage::PictureChanged() {
+  AdjustSize();
+  Invalidate();
+}
+
+bool TImage::CanAutoSize(int& new_width, int& new_height) {
+  if (picture_->Width() <= 0 || picture_->Height() <= 0) return false;
+  new_width = picture_->Width();
+  new_height = picture_->Height();
+  return true;
+}
+
+TRect TImage::DestRect() const {
+  int w = picture_->Width(), h = picture_->Height();
+  const int cw = Width(), ch = Height();
+  if (w <= 0 || h <= 0) return Rect(0, 0, 0, 0);
+  if (stretch_ || (proportional_ && (w > cw || h > ch))) {
+    if (proportional_) {
+      // The larger side fits; the other keeps the picture's proportion.
+      if (static_cast<int64_t>(w) * ch > static_cast<int64_t>(h) * cw) {
+        h = static_cast<int>(static_cast<int64_t>(h) * cw / w);
+        w = cw;
+      } else {
+        w = static_cast<int>(static_cast<int64_t>(w) * ch / h);
+        h = ch;
+      }
+    } else {
+      w = cw;
+      h = ch;
+    }
+  }
+  int x = 0, y = 0;
+  if (center_) {
+    x = (cw - w) / 2;
+    y = (ch - h) / 2;
+  }
+  return Bounds(x, y, w, h);
+}
+
+void TImage::Paint() {
+  TCanvas& canvas = Canvas();
+  if (!transparent_) {
+    canvas.Brush.Color = Color();
+    canvas.FillRect(ClientRect());
+  }
+  if (TGraphic* g = picture_->Graphic()) canvas.StretchDraw(DestRect(), *g);
+}
+
+// --- Progress bar
+
+void TProgressBar::Construct() {
+  TWinControl::Construct();
+  SetBounds(0, 0, 150, 17);
+}
+
+void TProgressBar::SetRange(int min, int max) {
+  if (max < min) max = min;
+  min_ = min;
+  max_ = max;
+  position_ = std::clamp(position_, min_, max_);
+  UpdateWidget();
+}
+
+void TProgressBar::SetPosition(int v) {
+  v = std::clamp(v, min_, max_);
+  if (v == position_) return;
+  position_ = v;
+  UpdateWidget();
+}
+
+void TProgressBar::StepIt() { StepBy(step_); }
+
+void TProgressBar::StepBy(int delta) {
+  // Past the end the bar starts again, as the system's does.
+  int v = position_ + delta;
+  if (v > max_) v = min_ + (v - max_) % std::max(1, max_ - min_);
+  SetPosition(v);
+}
+
+void TProgressBar::SetStyle(TProgressBarStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  UpdateWidget();
+}
+
+QWidget* TProgressBar::CreateWidget(QWidget* parent) {
+  auto* bar = new QProgressBar(parent);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+void TProgressBar::InitWidget() {
+  TWinControl::InitWidget();
+  UpdateWidget();
+}
+
+void TProgressBar::UpdateWidget() {
+  auto* bar = qobject_cast<QProgressBar*>(WidgetOrNull());
+  if (!bar) return;
+  if (style_ == TProgressBarStyle::pbstMarquee) {
+    bar->setRange(0, 0);  // the toolkit's busy indicator
+  } else {
+    bar->setRange(min_, max_);
+    bar->setValue(position_);
+  }
+}
+
+}  // namespace plat

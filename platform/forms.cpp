@@ -1,0 +1,713 @@
+#include "platform/forms.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QScreen>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/controls_qt.h"
+#include "platform/screen.h"
+#include "platform/system_metrics.h"
+#include "platform/text.h"
+
+namespace plat {
+
+namespace detail {
+void SetControlExceptionHook(std::function<void(std::exception_ptr)> hook);
+}
+
+TCustomForm* TControl::ParentForm() const {
+  const TControl* c = this;
+  while (c->Parent()) c = c->Parent();
+  return c->Is<TCustomForm>() ? static_cast<TCustomForm*>(const_cast<TControl*>(c)) : nullptr;
+}
+
+// --- TCustomForm
+
+namespace {
+detail::TModalHook& ModalHook() {
+  static detail::TModalHook hook;
+  return hook;
+}
+}  // namespace
+
+void detail::SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }
+
+void TCustomForm::RegisterHandlers() {
+  OnMessage<&TCustomForm::WMSysCommand, TCustomForm>(WM_SYSCOMMAND);
+  OnMessage<&TCustomForm::WMClose, TCustomForm>(WM_CLOSE);
+  OnMessage<&TCustomForm::CMRelease, TCustomForm>(CM_RELEASE);
+  OnMessage<&TCustomForm::CMShowingChanged, TCustomForm>(CM_SHOWINGCHANGED);
+  OnMessage<&TCustomForm::CMTextChanged, TCustomForm>(CM_TEXTCHANGED);
+  OnMessage<&TCustomForm::CMDialogKey, TCustomForm>(CM_DIALOGKEY);
+  OnMessage<&TCustomForm::CMActivate, TCustomForm>(CM_ACTIVATE);
+  OnMessage<&TCustomForm::CMDeactivate, TCustomForm>(CM_DEACTIVATE);
+}
+
+TCustomForm::~TCustomForm() {
+  auto& forms = Screen().forms_;
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+void TCustomForm::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  icon_ = MakeOwned<TIcon>();
+  TWinControl::Construct();
+  SetVisible(false);
+  SetColor(clBtnFace);
+  SetBounds(0, 0, 320, 240);
+  Screen().forms_.push_back(this);
+}
+
+void TCustomForm::AfterConstruction() {
+  TWinControl::AfterConstruction();
+  DoCreate();
+}
+
+void TCustomForm::BeforeDestruction() {
+  if (modal_) modal_result_ = mrCancel;
+  DoDestroy();
+  TWinControl::BeforeDestruction();
+  auto& forms = Screen().forms_;
+  forms.erase(std::remove(forms.begin(), forms.end(), this), forms.end());
+}
+
+void TCustomForm::Notification(TComponent* component, TOperation operation) {
+  TWinControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == active_control_) active_control_ = nullptr;
+}
+
+void TCustomForm::SetBorderStyle(TFormBorderStyle style) {
+  if (style == border_style_) return;
+  border_style_ = style;
+  RecreateWnd();
+}
+
+void TCustomForm::SetBorderIcons(TBorderIcons icons) {
+  if (icons == border_icons_) return;
+  border_icons_ = icons;
+  RecreateWnd();
+}
+
+void TCustomForm::SetFormStyle(TFormStyle style) {
+  if (style == form_style_) return;
+  form_style_ = style;
+  RecreateWnd();
+}
+
+void TCustomForm::SetWindowState(TWindowState state) {
+  if (state == window_state_) return;
+  window_state_ = state;
+  ApplyWindowState();
+  const WPARAM kind = state == TWindowState::wsMinimized   ? SIZE_MINIMIZED
+                      : state == TWindowState::wsMaximized ? SIZE_MAXIMIZED
+                                                           : SIZE_RESTORED;
+  Perform(WM_SIZE, kind, detail::MakeLParam(Width(), Height()));
+}
+
+void TCustomForm::ApplyWindowState() {
+  if (!widget_) return;
+  Qt::WindowStates st = Qt::WindowNoState;
+  if (window_state_ == TWindowState::wsMinimized) st = Qt::WindowMinimized;
+  if (window_state_ == TWindowState::wsMaximized) st = Qt::WindowMaximized;
+  if (widget_->windowState() != st) widget_->setWindowState(st);
+}
+
+void TCustomForm::WindowStateFromSystem(WPARAM command) {
+  const TWindowState want = command == SC_MINIMIZE   ? TWindowState::wsMinimized
+                            : command == SC_MAXIMIZE ? TWindowState::wsMaximized
+                                                     : TWindowState::wsNormal;
+  if (want == window_state_) return;
+  Perform(WM_SYSCOMMAND, command);
+  // Refused: the window goes back at once.
+  if (window_state_ != want) ApplyWindowState();
+}
+
+TMonitor* TCustomForm::Monitor() const { return Screen().MonitorFromWindow(this); }
+
+TModalResult TCustomForm::ShowModal() {
+  if (Visible() || !Enabled() || modal_)
+    throw EInvalidOperation("Cannot make a visible window modal");
+  TApplication& app = Application();
+  modal_result_ = mrNone;
+  modal_ = true;
+  ++app.modal_level_;
+  if (app.OnModalBegin) app.OnModalBegin(&app);
+  std::vector<TCustomForm*> disabled = DisableTaskWindows(this);
+  try {
+    Show();
+    if (widget_) widget_->activateWindow();
+    if (ModalHook()) {
+      // Run from the loop, so that the answer arrives as input would.
+      const HWND me = QueueHandle();
+      PostCall(CurrentThreadId(), [me, this] {
+        if (IsWindow(me) && modal_ && ModalHook()) ModalHook()(*this);
+      });
+    }
+    bool closed = false;  // the loop may ask again after the last answer
+    RunMessageLoopUntil([this, &app, &closed] {
+      if (closed || app.Terminated() || !modal_) return true;
+      if (modal_result_ == mrNone) return false;
+      CloseModal();
+      closed = modal_result_ != mrNone;
+      return closed;
+    });
+  } catch (...) {
+    modal_ = false;
+    EnableTaskWindows(disabled);
+    --app.modal_level_;
+    throw;
+  }
+  const TModalResult result = modal_result_;
+  modal_ = false;
+  EnableTaskWindows(disabled);
+  Hide();
+  --app.modal_level_;
+  if (app.OnModalEnd) app.OnModalEnd(&app);
+  return result;
+}
+
+void TCustomForm::CloseModal() {
+  TCloseAction action = TCloseAction::caNone;
+  if (!CloseQuery()) {
+    modal_result_ = mrNone;
+    return;
+  }
+  action = TCloseAction::caHide;
+  DoClose(action);
+  if (action == TCloseAction::caNone) modal_result_ = mrNone;
+  // caFree: freed by the caller of ShowModal, as the class library leaves it.
+}
+
+void TCustomForm::Close() {
+  if (modal_) {
+    modal_result_ = mrCancel;
+    WakeThread(CurrentThreadId());
+    return;
+  }
+  if (!CloseQuery()) return;
+  TCloseAction action = TCloseAction::caHide;
+  DoClose(action);
+  if (action == TCloseAction::caNone) return;
+  if (Application().MainForm() == this) {
+    Application().Terminate();
+  } else if (action == TCloseAction::caHide) {
+    Hide();
+  } else if (action == TCloseAction::caMinimize) {
+    SetWindowState(TWindowState::wsMinimized);
+  } else {
+    Release();
+  }
+}
+
+bool TCustomForm::CloseQuery() {
+  bool can_close = true;
+  if (OnCloseQuery) OnCloseQuery(this, can_close);
+  return can_close;
+}
+
+void TCustomForm::DoClose(TCloseAction& action) {
+  if (OnClose) OnClose(this, action);
+}
+
+void TCustomForm::Release() {
+  if (released_) return;
+  released_ = true;
+  PostMessage(QueueHandle(), CM_RELEASE, 0, 0);
+}
+
+LRESULT TCustomForm::SysCommand(WPARAM command, const TRect* bounds) {
+  TRect r = bounds ? *bounds : BoundsRect();
+  return Perform(WM_SYSCOMMAND, command, reinterpret_cast<LPARAM>(&r));
+}
+
+void TCustomForm::WMSysCommand(TMessage& m) {
+  const TRect* r = reinterpret_cast<const TRect*>(m.LParam);
+  switch (m.WParam) {
+    case SC_MINIMIZE: SetWindowState(TWindowState::wsMinimized); break;
+    case SC_MAXIMIZE: SetWindowState(TWindowState::wsMaximized); break;
+    case SC_RESTORE: SetWindowState(TWindowState::wsNormal); break;
+    case SC_CLOSE: Close(); break;
+    case SC_SIZE:
+      if (r) SetBounds(r->Left, r->Top, r->Width(), r->Height());
+      break;
+    case SC_MOVE:
+      if (r) SetBounds(r->Left, r->Top, Width(), Height());
+      break;
+    default: break;
+  }
+}
+
+void TCustomForm::WMClose(TMessage&) { Close(); }
+
+void TCustomForm::CMRelease(TMessage&) { Free(); }
+
+void TCustomForm::CMShowingChanged(TMessage&) {
+  if (Visible()) {
+    HandleNeeded();
+    if (!positioned_) ApplyPosition();
+    DoShow();
+    UpdateWidgetShowing();
+    if (active_control_ && active_control_->CanFocus()) active_control_->SetFocus();
+  } else {
+    DoHide();
+    UpdateWidgetShowing();
+  }
+}
+
+void TCustomForm::CMTextChanged(TMessage& m) {
+  if (widget_) widget_->setWindowTitle(QString::fromStdString(Caption()));
+  Inherited(TCustomForm::StaticClass(), m);
+}
+
+void TCustomForm::CMDialogKey(TMessage&) {}
+
+void TCustomForm::CMActivate(TMessage&) {
+  active_ = true;
+  Activate();
+}
+
+void TCustomForm::CMDeactivate(TMessage&) {
+  active_ = false;
+  Deactivate();
+}
+
+void TCustomForm::SetActiveControl(TWinControl* control) {
+  if (control == active_control_) return;
+  if (active_control_) active_control_->RemoveFreeNotification(this);
+  active_control_ = control;
+  if (control) {
+    control->FreeNotification(this);
+    if (Visible() && control->CanFocus() && !control->Focused()) control->SetFocus();
+  }
+}
+
+void TCustomForm::BringToFront() {
+  if (widget_) {
+    widget_->raise();
+    widget_->activateWindow();
+  }
+}
+
+void TCustomForm::CreateParams(TCreateParams& params) {
+  TWinControl::CreateParams(params);
+  if (form_style_ == TFormStyle::fsStayOnTop) params.ExStyle |= WS_EX_TOPMOST;
+  if (border_style_ == TFormBorderStyle::bsToolWindow ||
+      border_style_ == TFormBorderStyle::bsSizeToolWin)
+    params.ExStyle |= WS_EX_TOOLWINDOW;
+}
+
+QWidget* TCustomForm::CreateWidget(QWidget*) {
+  auto* w = new detail::TPaintWidget(nullptr);
+  Qt::WindowFlags flags = Qt::Window;
+  const TCreateParams& p = LastCreateParams();
+  if (p.ExStyle & WS_EX_TOOLWINDOW) flags = Qt::Tool;
+  if (border_style_ == TFormBorderStyle::bsDialog) flags = Qt::Dialog;
+  if (border_style_ == TFormBorderStyle::bsNone) flags |= Qt::FramelessWindowHint;
+  if (p.ExStyle & WS_EX_TOPMOST) flags |= Qt::WindowStaysOnTopHint;
+  flags |= Qt::WindowTitleHint | Qt::CustomizeWindowHint;
+  if (border_icons_ & biSystemMenu) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+  if (border_icons_ & biMinimize) flags |= Qt::WindowMinimizeButtonHint;
+  if (border_icons_ & biMaximize) flags |= Qt::WindowMaximizeButtonHint;
+  w->setWindowFlags(flags);
+  if (p.ExStyle & WS_EX_NOACTIVATE) w->setAttribute(Qt::WA_ShowWithoutActivating);
+  return w;
+}
+
+void TCustomForm::InitWidget() {
+  TWinControl::InitWidget();
+  ApplyWindowState();
+}
+
+void TCustomForm::UpdateWidgetShowing() {
+  if (!widget_) return;
+  if (Visible() && !widget_->isVisible()) {
+    widget_->show();
+    ApplyWindowState();
+  } else if (!Visible() && widget_->isVisible()) {
+    widget_->hide();
+  }
+}
+
+void TCustomForm::ChangeScale(int m, int d) {
+  DisableAlign();
+  const int cw = ClientWidth(), ch = ClientHeight();
+  for (int i = 0; i < ControlCount(); ++i) Controls(i)->ChangeScale(m, d);
+  const TPadding p = Padding();
+  SetPadding(TPadding{MulDiv(p.Left, m, d), MulDiv(p.Top, m, d), MulDiv(p.Right, m, d),
+                      MulDiv(p.Bottom, m, d)});
+  if (!ParentFont()) Font().SetHeight(MulDiv(Font().Height(), m, d));
+  SetClientSize(MulDiv(cw, m, d), MulDiv(ch, m, d));
+  EnableAlign();
+}
+
+void TCustomForm::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TCustomForm::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+void TCustomForm::DoShow() {
+  if (OnShow) OnShow(this);
+}
+
+void TCustomForm::DoHide() {
+  if (OnHide) OnHide(this);
+}
+
+void TCustomForm::Activate() {
+  if (OnActivate) OnActivate(this);
+}
+
+void TCustomForm::Deactivate() {
+  if (OnDeactivate) OnDeactivate(this);
+}
+
+void TCustomForm::ApplyPosition() {
+  positioned_ = true;
+  TMonitor* mon = nullptr;
+  switch (default_monitor_) {
+    case TDefaultMonitor::dmPrimary: mon = Screen().PrimaryMonitor(); break;
+    case TDefaultMonitor::dmMainForm:
+      if (TCustomForm* main = Application().MainForm(); main && main != this) mon = main->Monitor();
+      break;
+    case TDefaultMonitor::dmActiveForm:
+      if (TCustomForm* active = Screen().ActiveForm(); active && active != this)
+        mon = active->Monitor();
+      break;
+    case TDefaultMonitor::dmDesktop: break;
+  }
+  if (!mon) mon = Screen().PrimaryMonitor();
+  auto center_in = [this](const TRect& r) {
+    SetBounds(r.Left + (r.Width() - Width()) / 2, r.Top + (r.Height() - Height()) / 2, Width(),
+              Height());
+  };
+  switch (position_) {
+    case TPosition::poScreenCenter:
+    case TPosition::poDesktopCenter:
+      if (mon) center_in(position_ == TPosition::poDesktopCenter ? Screen().DesktopRect()
+                                                                  : mon->WorkareaRect());
+      break;
+    case TPosition::poMainFormCenter:
+    case TPosition::poOwnerFormCenter: {
+      TCustomForm* ref = Application().MainForm();
+      if (position_ == TPosition::poOwnerFormCenter && Owner() && Owner()->Is<TCustomForm>())
+        ref = static_cast<TCustomForm*>(Owner());
+      if (ref && ref != this)
+        center_in(ref->BoundsRect());
+      else if (mon)
+        center_in(mon->WorkareaRect());
+      break;
+    }
+    case TPosition::poDefault:
+    case TPosition::poDefaultPosOnly:
+      if (mon) SetBounds(mon->WorkareaRect().Left + 24, mon->WorkareaRect().Top + 24, Width(), Height());
+      break;
+    default: break;
+  }
+}
+
+// --- Frames and data modules
+
+void TCustomFrame::Construct() {
+  TWinControl::Construct();
+  SetBounds(0, 0, 320, 240);
+}
+
+void TDataModule::AfterConstruction() {
+  TComponent::AfterConstruction();
+  Screen().data_modules_.push_back(this);
+  DoCreate();
+}
+
+void TDataModule::BeforeDestruction() {
+  DoDestroy();
+  auto& list = Screen().data_modules_;
+  list.erase(std::remove(list.begin(), list.end(), this), list.end());
+  TComponent::BeforeDestruction();
+}
+
+void TDataModule::DoCreate() {
+  if (OnCreate) OnCreate(this);
+}
+
+void TDataModule::DoDestroy() {
+  if (OnDestroy) OnDestroy(this);
+}
+
+// --- TApplication
+
+void TApplication::Construct() {
+  TComponent::Construct();
+  AddQuitHandler(TQuitHandler::Of<&TApplication::QuitHandler>(this));
+  detail::SetControlExceptionHook([this](std::exception_ptr e) { HandleException(e); });
+  SetLoopExceptionHandler([this](std::exception_ptr e) { HandleException(e); });
+}
+
+void TApplication::Notification(TComponent* component, TOperation operation) {
+  TComponent::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == main_form_) main_form_ = nullptr;
+}
+
+void TApplication::Initialize() { detail::EnsureGui(); }
+
+TComponent* TApplication::CreateForm(const TClass& cls) {
+  if (!cls.InheritsFrom(TComponent::StaticClass()))
+    throw EInvalidCast("Invalid class typecast");
+  TComponent* c = CreateComponent(cls, this);
+  if (!main_form_ && c->Is<TCustomForm>()) {
+    main_form_ = static_cast<TCustomForm*>(c);
+    main_form_->FreeNotification(this);
+  }
+  return c;
+}
+
+void TApplication::Run() {
+  detail::EnsureGui();
+  if (main_form_ && ShowMainForm && !terminated_) main_form_->Show();
+  while (!terminated_) {
+    if (!HandleMessage()) break;
+  }
+  terminated_ = true;
+}
+
+void TApplication::Terminate() {
+  if (terminated_) return;
+  terminated_ = true;
+  PostQuitMessage(0);
+}
+
+void TApplication::QuitHandler(int) { terminated_ = true; }
+
+void TApplication::ResetTerminate() {
+  terminated_ = false;
+  TMsg m;
+  while (PeekMessage(m, 0, WM_QUIT, WM_QUIT, PM_REMOVE) && m.message == WM_QUIT) {
+  }
+  ResetLoop();
+}
+
+void TApplication::ProcessMessages() {
+  if (QCoreApplication::instance()) QCoreApplication::processEvents();
+  if (!plat::ProcessMessages()) terminated_ = true;
+}
+
+void TApplication::HandleException(std::exception_ptr error) {
+  if (OnException) {
+    OnException(this, error);
+    return;
+  }
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "%s\n", e.what());
+  } catch (...) {
+    std::fputs("Unknown exception\n", stderr);
+  }
+}
+
+TApplication& Application() {
+  static TApplication* app = New<TApplication>();
+  return *app;
+}
+
+// --- TScreen
+
+TScreen::~TScreen() = default;
+
+TScreen& Screen() {
+  static TScreen* screen = New<TScreen>();
+  return *screen;
+}
+
+void TScreen::Refresh() const {
+  monitors_.clear();
+  std::vector<TMonitorInfo> infos = fake_;
+  if (infos.empty()) {
+    detail::EnsureGui();
+    const auto screens = QGuiApplication::screens();
+    for (QScreen* s : screens) {
+      TMonitorInfo info;
+      const QRect g = s->geometry();
+      const QRect a = s->availableGeometry();
+      info.Bounds = Bounds(g.x(), g.y(), g.width(), g.height());
+      info.WorkArea = Bounds(a.x(), a.y(), a.width(), a.height());
+      info.PixelsPerInch = static_cast<int>(s->logicalDotsPerInchY() + 0.5);
+      info.Primary = s == QGuiApplication::primaryScreen();
+      infos.push_back(info);
+    }
+    if (infos.empty()) infos.push_back(TMonitorInfo{Bounds(0, 0, 1024, 768), Bounds(0, 0, 1024, 768), 96, true});
+  }
+  for (size_t i = 0; i < infos.size(); ++i) {
+    auto m = MakeOwned<TMonitor>();
+    m->num_ = static_cast<int>(i);
+    m->info_ = infos[i];
+    monitors_.push_back(std::move(m));
+  }
+}
+
+void TScreen::SetMonitorsForTesting(const std::vector<TMonitorInfo>& monitors) {
+  fake_ = monitors;
+  monitors_.clear();
+}
+
+int TScreen::PixelsPerInch() const {
+  if (!fake_.empty()) return PrimaryMonitor()->PixelsPerInch();
+  return ScreenPixelsPerInchY();
+}
+
+int TScreen::MonitorCount() const {
+  if (monitors_.empty()) Refresh();
+  return static_cast<int>(monitors_.size());
+}
+
+TMonitor* TScreen::Monitors(int index) const {
+  if (monitors_.empty()) Refresh();
+  if (index < 0 || index >= static_cast<int>(monitors_.size()))
+    throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  return monitors_[index].get();
+}
+
+TMonitor* TScreen::PrimaryMonitor() const {
+  for (int i = 0; i < MonitorCount(); ++i)
+    if (monitors_[i]->Primary()) return monitors_[i].get();
+  return monitors_.front().get();
+}
+
+int TScreen::Width() const { return PrimaryMonitor()->Width(); }
+int TScreen::Height() const { return PrimaryMonitor()->Height(); }
+
+TRect TScreen::DesktopRect() const {
+  TRect r = PrimaryMonitor()->BoundsRect();
+  for (int i = 0; i < MonitorCount(); ++i) {
+    const TRect b = monitors_[i]->BoundsRect();
+    r = Rect(std::min(r.Left, b.Left), std::min(r.Top, b.Top), std::max(r.Right, b.Right),
+             std::max(r.Bottom, b.Bottom));
+  }
+  return r;
+}
+
+TRect TScreen::WorkAreaRect() const { return PrimaryMonitor()->WorkareaRect(); }
+
+namespace {
+// Squared distance from p to the rectangle (0 inside).
+int64_t DistanceSq(TPoint p, const TRect& r) {
+  const int64_t dx = p.X < r.Left ? r.Left - p.X : p.X >= r.Right ? p.X - r.Right + 1 : 0;
+  const int64_t dy = p.Y < r.Top ? r.Top - p.Y : p.Y >= r.Bottom ? p.Y - r.Bottom + 1 : 0;
+  return dx * dx + dy * dy;
+}
+}  // namespace
+
+TMonitor* TScreen::MonitorFromPoint(TPoint p, TMonitorDefaultTo to) const {
+  TMonitor* nearest = nullptr;
+  int64_t best = -1;
+  for (int i = 0; i < MonitorCount(); ++i) {
+    const int64_t d = DistanceSq(p, monitors_[i]->BoundsRect());
+    if (d == 0) return monitors_[i].get();
+    if (best < 0 || d < best) {
+      best = d;
+      nearest = monitors_[i].get();
+    }
+  }
+  if (to == TMonitorDefaultTo::mdNull) return nullptr;
+  if (to == TMonitorDefaultTo::mdPrimary) return PrimaryMonitor();
+  return nearest;
+}
+
+TMonitor* TScreen::MonitorFromRect(const TRect& r, TMonitorDefaultTo to) const {
+  TMonitor* most = nullptr;
+  int64_t best = 0;
+  for (int i = 0; i < MonitorCount(); ++i) {
+    const TRect b = monitors_[i]->BoundsRect();
+    const int64_t w = std::min(r.Right, b.Right) - std::max(r.Left, b.Left);
+    const int64_t h = std::min(r.Bottom, b.Bottom) - std::max(r.Top, b.Top);
+    if (w > 0 && h > 0 && w * h > best) {
+      best = w * h;
+      most = monitors_[i].get();
+    }
+  }
+  if (most) return most;
+  return MonitorFromPoint(TPoint{r.Left + r.Width() / 2, r.Top + r.Height() / 2}, to);
+}
+
+TMonitor* TScreen::MonitorFromWindow(const TCustomForm* form, TMonitorDefaultTo to) const {
+  if (!form) return to == TMonitorDefaultTo::mdNull ? nullptr : PrimaryMonitor();
+  return MonitorFromRect(form->BoundsRect(), to);
+}
+
+TCustomForm* TScreen::ActiveForm() const {
+  if (TWinControl* c = FindFocusedControl()) return c->ParentForm();
+  for (TCustomForm* f : forms_)
+    if (f->Active()) return f;
+  return nullptr;
+}
+
+TWinControl* TScreen::ActiveControl() const { return FindFocusedControl(); }
+
+std::vector<std::string> TScreen::Fonts() const { return ScreenFontNames(); }
+
+namespace {
+Qt::CursorShape ShapeOf(TCursor c) {
+  switch (c) {
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crHourGlass: return Qt::WaitCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}
+}  // namespace
+
+void TScreen::SetCursor(TCursor cursor) {
+  if (cursor == cursor_) return;
+  const bool had = cursor_ != crDefault;
+  cursor_ = cursor;
+  if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
+  if (had) QGuiApplication::restoreOverrideCursor();
+  if (cursor != crDefault) QGuiApplication::setOverrideCursor(QCursor(ShapeOf(cursor)));
+}
+
+void TScreen::SetCursors(TCursor index, int shape) {
+  for (auto& c : cursors_)
+    if (c.first == index) {
+      c.second = shape;
+      return;
+    }
+  cursors_.emplace_back(index, shape);
+}
+
+int TScreen::Cursors(TCursor index) const {
+  for (const auto& c : cursors_)
+    if (c.first == index) return c.second;
+  return static_cast<int>(ShapeOf(index));
+}
+
+// --- Task windows
+
+std::vector<TCustomForm*> DisableTaskWindows(TCustomForm* active) {
+  std::vector<TCustomForm*> list;
+  for (int i = 0; i < Screen().FormCount(); ++i) {
+    TCustomForm* f = Screen().Forms(i);
+    if (f != active && f->Visible() && f->Enabled()) {
+      f->SetEnabled(false);
+      list.push_back(f);
+    }
+  }
+  return list;
+}
+
+void EnableTaskWindows(const std::vector<TCustomForm*>& list) {
+  for (TCustomForm* f : list) {
+    for (int i = 0; i < Screen().FormCount(); ++i)
+      if (Screen().Forms(i) == f) f->SetEnabled(true);
+  }
+}
+
+}  // namespace plat

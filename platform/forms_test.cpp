@@ -1,0 +1,282 @@
+#include "platform/forms.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <QWidget>
+#include <atomic>
+#include <thread>
+
+#include "platform/std_controls.h"
+#include "platform/testing/gui_testing.h"
+#include "platform/thread.h"
+
+namespace plat {
+namespace {
+
+class Forms : public ::testing::Test {
+ protected:
+  void TearDown() override { testing::ResetApplication(); }
+};
+
+// A form with OK (default, mrOk) and Cancel (cancel, mrCancel) buttons.
+struct Dialog {
+  Dialog() : form(New<TForm>(nullptr)) {
+    ok = New<TButton>(form.get());
+    ok->SetParent(form.get());
+    ok->SetDefault(true);
+    ok->SetModalResult(mrOk);
+    cancel = New<TButton>(form.get());
+    cancel->SetParent(form.get());
+    cancel->SetCancel(true);
+    cancel->SetModalResult(mrCancel);
+    edit = New<TEdit>(form.get());
+    edit->SetParent(form.get());
+  }
+  Owned<TForm> form;
+  TButton* ok;
+  TButton* cancel;
+  TEdit* edit;
+};
+
+TEST_F(Forms, ShowModalEndsByButtonCloseOrCloseQuery) {
+  Dialog d;
+  testing::TModalScript script;
+  script.Then([&](TCustomForm&) { testing::Click(*d.ok); });
+  EXPECT_EQ(d.form->ShowModal(), mrOk);
+  EXPECT_FALSE(d.form->Visible());
+
+  script.Then([&](TCustomForm& f) { testing::WindowManagerClose(static_cast<TForm&>(f)); });
+  EXPECT_EQ(d.form->ShowModal(), mrCancel);
+
+  // The first close is refused; the form then stays modal until Cancel.
+  struct Veto {
+    Dialog* d;
+    int asked = 0;
+    void Query(TObject*, bool& can) {
+      can = ++asked > 1;
+      if (asked == 1)
+        PostCall(CurrentThreadId(), [this] {
+          EXPECT_TRUE(d->form->Visible());
+          EXPECT_TRUE(d->form->Modal());
+          testing::Click(*d->cancel);
+        });
+    }
+  } veto{&d};
+  d.form->OnCloseQuery = TCloseQueryEvent::Of<&Veto::Query>(&veto);
+  script.Then([&](TCustomForm& f) { f.Close(); });
+  EXPECT_EQ(d.form->ShowModal(), mrCancel);
+  EXPECT_EQ(veto.asked, 2);
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(Forms, ClosingANestedModalFormLeavesTheOuterOneModal) {
+  Dialog outer, inner;
+  testing::TModalScript script;
+  bool outer_modal_after = false;
+  script.Then([&](TCustomForm&) {
+          EXPECT_FALSE(inner.form->Visible());
+          EXPECT_EQ(inner.form->ShowModal(), mrOk);
+          outer_modal_after = outer.form->Modal() && outer.form->Visible();
+          EXPECT_TRUE(outer.form->Enabled());
+          testing::Click(*outer.cancel);
+        })
+      .Then([&](TCustomForm&) {
+        EXPECT_FALSE(outer.form->Enabled());  // disabled under the inner form
+        testing::Click(*inner.ok);
+      });
+  EXPECT_EQ(outer.form->ShowModal(), mrCancel);
+  EXPECT_TRUE(outer_modal_after);
+}
+
+TEST_F(Forms, TerminateEndsEveryModalLoop) {
+  Dialog outer, inner;
+  testing::TModalScript script;
+  script.Then([&](TCustomForm&) { inner.form->ShowModal(); })
+      .Then([&](TCustomForm&) { Application().Terminate(); });
+  outer.form->ShowModal();
+  EXPECT_TRUE(Application().Terminated());
+  EXPECT_FALSE(outer.form->Visible());
+  EXPECT_FALSE(inner.form->Visible());
+}
+
+TEST_F(Forms, AnUnscriptedModalFormFailsTheTestAndCloses) {
+  Dialog d;
+  bool failed = false;
+  {
+    testing::TModalScript script;
+    ::testing::TestPartResultArray results;
+    {
+      ::testing::ScopedFakeTestPartResultReporter reporter(
+          ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ONLY_CURRENT_THREAD, &results);
+      EXPECT_EQ(d.form->ShowModal(), mrCancel);
+    }
+    failed = results.size() == 1 && results.GetTestPartResult(0).failed();
+  }
+  EXPECT_TRUE(failed);
+}
+
+TEST_F(Forms, WorkThreadsCallsEnginePostsAndTimersAreServedWhileAModalFormIsUp) {
+  Dialog d;
+  std::atomic<bool> sent{false};
+  bool posted = false, timed = false;
+  testing::TModalScript script;
+  script.Then([&](TCustomForm&) {
+    std::thread worker([&] {
+      sent = SendCall(MainThreadId(), [] {});
+    });
+    const HWND engine = AllocateHWnd(TWndMethod());
+    struct Sink {
+      bool* flag;
+      void Proc(TMessage&) { *flag = true; }
+    } sink{&posted};
+    const HWND sink_wnd = AllocateHWnd(TWndMethod::Of<&Sink::Proc>(&sink));
+    PostMessage(sink_wnd, WM_APP + 200, 0, 0);
+    SetThreadTimer(5, [&](uintptr_t) { timed = true; }, true);
+    testing::PumpUntil([&] { return sent && posted && timed; });
+    worker.join();
+    DeallocateHWnd(sink_wnd);
+    DeallocateHWnd(engine);
+    testing::Click(*d.ok);
+  });
+  EXPECT_EQ(d.form->ShowModal(), mrOk);
+  EXPECT_TRUE(sent);
+  EXPECT_TRUE(posted);
+  EXPECT_TRUE(timed);
+}
+
+TEST_F(Forms, EnterAndEscapePressTheDefaultAndCancelButtons) {
+  Dialog d;
+  d.form->Show();
+  testing::Focus(*d.edit);
+  testing::PressKey(*d.edit, Qt::Key_Return);
+  EXPECT_EQ(d.form->ModalResult(), mrOk);
+  testing::PressKey(*d.edit, Qt::Key_Escape);
+  EXPECT_EQ(d.form->ModalResult(), mrCancel);
+  d.form->SetModalResult(mrNone);
+  d.cancel->SetCancel(false);
+  testing::PressKey(*d.edit, Qt::Key_Escape);
+  EXPECT_EQ(d.form->ModalResult(), mrNone);
+}
+
+// A form that refuses every system command, as a skinned form's veto does.
+class TRefusing : public TForm {
+  PLAT_CLASS(TRefusing, TForm)
+
+ public:
+  TRefusing() = default;
+  void Construct() override {
+    static const bool r = (OnMessage<&TRefusing::Refuse, TRefusing>(WM_SYSCOMMAND), true);
+    (void)r;
+    TForm::Construct();
+  }
+  void WndProc(TMessage& m) override {
+    if (m.Msg == WM_SIZE) ++sizes;
+    TForm::WndProc(m);
+  }
+  bool refuse = true;
+  int sizes = 0;
+
+ protected:
+  void Refuse(TMessage& m) {
+    if (!refuse) Inherited(TRefusing::StaticClass(), m);
+  }
+};
+
+TEST_F(Forms, RefusedSystemCommandsLeaveStateAndBounds) {
+  Owned<TRefusing> form(New<TRefusing>());
+  form->SetBounds(100, 100, 300, 200);
+  form->Show();
+  const TRect before = form->BoundsRect();
+  const TRect wanted = Bounds(50, 60, 400, 300);
+  for (WPARAM cmd : {SC_MINIMIZE, SC_MAXIMIZE, SC_SIZE, SC_MOVE, SC_CLOSE}) {
+    form->SysCommand(cmd, &wanted);
+    EXPECT_EQ(form->WindowState(), TWindowState::wsNormal) << cmd;
+    EXPECT_EQ(form->BoundsRect(), before) << cmd;
+    EXPECT_TRUE(form->Visible()) << cmd;
+  }
+  form->sizes = 0;
+  testing::WindowManagerResize(*form, 500, 400);
+  testing::WindowManagerMinimize(*form);
+  testing::PumpFor(20);
+  EXPECT_EQ(form->BoundsRect(), before);
+  EXPECT_EQ(form->WindowState(), TWindowState::wsNormal);
+  EXPECT_EQ(form->WidgetOrNull()->size(), QSize(300, 200));
+  EXPECT_EQ(form->sizes, 0);
+
+  form->refuse = false;
+  testing::WindowManagerResize(*form, 500, 400);
+  EXPECT_EQ(form->Width(), 500);
+  EXPECT_EQ(form->sizes, 1);
+  form->SysCommand(SC_MAXIMIZE);
+  EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+  EXPECT_EQ(form->sizes, 2);
+}
+
+TEST_F(Forms, TheFirstCreatedFormIsTheMainFormAndClosingItTerminates) {
+  TForm* main = nullptr;
+  TForm* second = nullptr;
+  if (Application().MainForm()) GTEST_SKIP() << "another test made the main form";
+  Application().CreateForm(main);
+  Application().CreateForm(second);
+  EXPECT_EQ(Application().MainForm(), main);
+  second->Close();
+  EXPECT_FALSE(Application().Terminated());
+  main->Show();
+  main->Close();
+  EXPECT_TRUE(Application().Terminated());
+  main->Free();
+  second->Free();
+  EXPECT_EQ(Application().MainForm(), nullptr);
+}
+
+TEST_F(Forms, FakeScreenHasTwoMonitorsAndLooksThemUpWithFlags) {
+  testing::TFakeScreen fake;
+  TScreen& s = Screen();
+  ASSERT_EQ(s.MonitorCount(), 2);
+  EXPECT_EQ(s.PixelsPerInch(), 96);
+  EXPECT_EQ(s.WorkAreaRect(), Bounds(0, 0, 1920, 1040));
+  EXPECT_EQ(s.DesktopRect(), Rect(-1280, 0, 1920, 1080));
+  EXPECT_EQ(s.MonitorFromPoint(TPoint{-10, 10})->Left(), -1280);
+  EXPECT_EQ(s.MonitorFromPoint(TPoint{5000, 10})->Left(), 0);
+  EXPECT_EQ(s.MonitorFromPoint(TPoint{5000, 10}, TMonitorDefaultTo::mdNull), nullptr);
+  EXPECT_TRUE(s.MonitorFromPoint(TPoint{-5000, 10}, TMonitorDefaultTo::mdPrimary)->Primary());
+  EXPECT_EQ(s.MonitorFromRect(Bounds(-100, 0, 300, 100))->Left(), 0);
+  Owned<TForm> form(New<TForm>(nullptr));
+  form->SetBounds(0, 0, 400, 300);
+  form->SetPosition(TPosition::poScreenCenter);
+  form->SetDefaultMonitor(TDefaultMonitor::dmPrimary);
+  form->Show();
+  EXPECT_EQ(form->BoundsRect(), Bounds(760, 370, 400, 300));
+}
+
+TEST_F(Forms, FakeScreenAtHigherResolutions) {
+  for (int ppi : {120, 144}) {
+    testing::TFakeScreen fake(ppi);
+    EXPECT_EQ(Screen().PixelsPerInch(), ppi);
+  }
+  EXPECT_EQ(Screen().PixelsPerInch(), 96);
+}
+
+TEST_F(Forms, DataModulesAndFramesKeepTheirEvents) {
+  struct Log {
+    std::string text;
+    void Created(TObject*) { text += "create;"; }
+    void Destroyed(TObject*) { text += "destroy;"; }
+  } log;
+  auto* dm = New<TDataModule>(nullptr);
+  EXPECT_EQ(Screen().DataModuleCount(), 1);
+  dm->OnDestroy = TNotifyEvent::Of<&Log::Destroyed>(&log);
+  dm->Free();
+  EXPECT_EQ(log.text, "destroy;");
+  EXPECT_EQ(Screen().DataModuleCount(), 0);
+  Owned<TForm> form(New<TForm>(nullptr));
+  auto* frame = New<TFrame>(form.get());
+  frame->SetParent(form.get());
+  frame->SetAlign(TAlign::alClient);
+  form->SetClientSize(200, 100);
+  EXPECT_EQ(frame->BoundsRect(), Bounds(0, 0, 200, 100));
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,317 @@
+#include "platform/std_controls.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+#include "platform/controls_qt.h"
+
+namespace plat {
+
+// --- Buttons
+
+void TButtonControl::RegisterHandlers() {
+  OnMessage<&TButtonControl::CNCommand, TButtonControl>(CN_COMMAND);
+  OnMessage<&TButtonControl::CMTextChanged, TButtonControl>(CM_TEXTCHANGED);
+}
+
+void TButtonControl::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  TWinControl::Construct();
+  SetTabStop(true);
+}
+
+void TButtonControl::CNCommand(TMessage&) { Click(); }
+
+void TButtonControl::InitWidget() {
+  TWinControl::InitWidget();
+  if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
+    b->setText(QString::fromStdString(Caption()));
+    // Our own bridge reports the click; the widget only draws and toggles.
+    QObject::connect(b, &QAbstractButton::clicked, b, [this] { detail::Deliver(this, CN_COMMAND); });
+  }
+}
+
+void TButtonControl::CMTextChanged(TMessage& m) {
+  if (auto* b = qobject_cast<QAbstractButton*>(widget_)) b->setText(QString::fromStdString(Caption()));
+  Inherited(TButtonControl::StaticClass(), m);
+}
+
+void TButton::RegisterHandlers() { OnMessage<&TButton::CMDialogKey, TButton>(CM_DIALOGKEY); }
+
+void TButton::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  TButtonControl::Construct();
+  SetBounds(0, 0, 75, 25);
+}
+
+void TButton::Click() {
+  if (TCustomForm* form = ParentForm()) form->SetModalResult(modal_result_);
+  TButtonControl::Click();
+}
+
+QWidget* TButton::CreateWidget(QWidget* parent) {
+  auto* b = new QPushButton(parent);
+  b->setAutoDefault(false);  // Enter goes through CM_DIALOGKEY
+  return b;
+}
+
+void TButton::CMDialogKey(TMessage& m) {
+  bool active = Focused();
+  if (!active && default_) {
+    TWinControl* focused = FindFocusedControl();
+    active = !focused || !focused->Is<TButton>();
+  }
+  if (((m.WParam == VK_RETURN && active) || (m.WParam == VK_ESCAPE && cancel_)) && CanFocus()) {
+    Click();
+    m.Result = 1;
+  }
+}
+
+void TCheckBox::Construct() {
+  TButtonControl::Construct();
+  SetBounds(0, 0, 97, 17);
+}
+
+QWidget* TCheckBox::CreateWidget(QWidget* parent) { return new QCheckBox(parent); }
+
+void TCheckBox::InitWidget() {
+  auto* b = static_cast<QCheckBox*>(widget_);
+  b->setTristate(allow_grayed_);
+  b->setCheckState(state_ == TCheckBoxState::cbChecked  ? Qt::Checked
+                   : state_ == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
+                                                        : Qt::Unchecked);
+  TWinControl::InitWidget();
+  b->setText(QString::fromStdString(Caption()));
+  // The user's click toggles through our state, which then clicks.
+  QObject::connect(b, &QAbstractButton::clicked, b, [this] {
+    try {
+      Toggle();
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+  });
+}
+
+void TCheckBox::Toggle() {
+  switch (state_) {
+    case TCheckBoxState::cbUnchecked:
+      SetState(allow_grayed_ ? TCheckBoxState::cbGrayed : TCheckBoxState::cbChecked);
+      break;
+    case TCheckBoxState::cbChecked: SetState(TCheckBoxState::cbUnchecked); break;
+    case TCheckBoxState::cbGrayed: SetState(TCheckBoxState::cbChecked); break;
+  }
+}
+
+void TCheckBox::SetState(TCheckBoxState state) {
+  if (state == state_) return;
+  state_ = state;
+  if (auto* b = qobject_cast<QCheckBox*>(widget_)) {
+    const Qt::CheckState want = state == TCheckBoxState::cbChecked  ? Qt::Checked
+                                : state == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
+                                                                    : Qt::Unchecked;
+    if (b->checkState() != want) b->setCheckState(want);
+  }
+  Click();
+}
+
+void TRadioButton::Construct() {
+  TButtonControl::Construct();
+  SetBounds(0, 0, 113, 17);
+}
+
+QWidget* TRadioButton::CreateWidget(QWidget* parent) {
+  auto* b = new QRadioButton(parent);
+  b->setAutoExclusive(false);  // the parent's group is ours to keep
+  return b;
+}
+
+void TRadioButton::InitWidget() {
+  auto* b = static_cast<QRadioButton*>(widget_);
+  b->setChecked(checked_);
+  TWinControl::InitWidget();
+  b->setText(QString::fromStdString(Caption()));
+  QObject::connect(b, &QAbstractButton::clicked, b, [this] {
+    try {
+      SetChecked(true);
+      if (auto* w = qobject_cast<QRadioButton*>(widget_)) w->setChecked(checked_);
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+  });
+}
+
+void TRadioButton::SetChecked(bool value) {
+  if (value == checked_) return;
+  checked_ = value;
+  if (auto* b = qobject_cast<QRadioButton*>(widget_)) b->setChecked(value);
+  if (!value) return;
+  if (Parent())
+    for (int i = 0; i < Parent()->ControlCount(); ++i) {
+      auto* other = dynamic_cast<TRadioButton*>(Parent()->Controls(i));
+      if (other && other != this) other->SetChecked(false);
+    }
+  Click();
+}
+
+// --- Edit
+
+void TCustomEdit::RegisterHandlers() {
+  OnMessage<&TCustomEdit::CMTextChanged, TCustomEdit>(CM_TEXTCHANGED);
+}
+
+void TCustomEdit::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  TWinControl::Construct();
+  SetTabStop(true);
+  SetParentColor(false);
+  SetColor(clWindow);
+  SetBounds(0, 0, 121, 21);
+}
+
+QWidget* TCustomEdit::CreateWidget(QWidget* parent) { return new QLineEdit(parent); }
+
+void TCustomEdit::InitWidget() {
+  auto* e = static_cast<QLineEdit*>(widget_);
+  TWinControl::InitWidget();
+  e->setText(QString::fromStdString(Text()));
+  e->setReadOnly(read_only_);
+  if (max_length_ > 0) e->setMaxLength(max_length_);
+  if (password_char_) e->setEchoMode(QLineEdit::Password);
+  QObject::connect(e, &QLineEdit::textEdited, e, [this](const QString& text) {
+    from_widget_ = true;
+    try {
+      SetText(text.toStdString());
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+    from_widget_ = false;
+  });
+}
+
+void TCustomEdit::SetReadOnly(bool v) {
+  read_only_ = v;
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) e->setReadOnly(v);
+}
+
+void TCustomEdit::SetMaxLength(int v) {
+  max_length_ = v;
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) e->setMaxLength(v > 0 ? v : 32767);
+}
+
+void TCustomEdit::SetPasswordChar(char c) {
+  password_char_ = c;
+  if (auto* e = qobject_cast<QLineEdit*>(widget_))
+    e->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+}
+
+void TCustomEdit::SelectAll() {
+  if (auto* e = qobject_cast<QLineEdit*>(widget_)) e->selectAll();
+}
+
+void TCustomEdit::CMTextChanged(TMessage& m) {
+  if (!from_widget_)
+    if (auto* e = qobject_cast<QLineEdit*>(widget_)) e->setText(QString::fromStdString(Text()));
+  Inherited(TCustomEdit::StaticClass(), m);
+  Change();
+}
+
+void TCustomEdit::Change() {
+  if (OnChange) OnChange(this);
+}
+
+// --- Combo box
+
+void TComboBox::Construct() {
+  TWinControl::Construct();
+  SetTabStop(true);
+  SetParentColor(false);
+  SetColor(clWindow);
+  SetBounds(0, 0, 145, 21);
+}
+
+void TComboBox::SetStyle(TComboBoxStyle style) {
+  if (style == style_) return;
+  style_ = style;
+  RecreateWnd();
+}
+
+void TComboBox::SetItems(const std::vector<std::string>& items) {
+  items_ = items;
+  item_index_ = -1;
+  FillWidget();
+}
+
+int TComboBox::AddItem(const std::string& item) {
+  items_.push_back(item);
+  FillWidget();
+  return static_cast<int>(items_.size()) - 1;
+}
+
+void TComboBox::Clear() {
+  items_.clear();
+  item_index_ = -1;
+  SetText("");
+  FillWidget();
+}
+
+void TComboBox::SetItemIndex(int index) {
+  if (index < 0 || index >= static_cast<int>(items_.size())) index = -1;
+  if (index == item_index_) return;
+  item_index_ = index;
+  SetText(index < 0 ? std::string() : items_[index]);
+  if (auto* c = qobject_cast<QComboBox*>(widget_)) {
+    filling_ = true;
+    c->setCurrentIndex(index);
+    filling_ = false;
+  }
+}
+
+QWidget* TComboBox::CreateWidget(QWidget* parent) {
+  auto* c = new QComboBox(parent);
+  c->setEditable(style_ != TComboBoxStyle::csDropDownList);
+  return c;
+}
+
+void TComboBox::FillWidget() {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  if (!c) return;
+  filling_ = true;
+  c->clear();
+  for (const auto& item : items_) c->addItem(QString::fromStdString(item));
+  c->setCurrentIndex(item_index_);
+  if (c->isEditable() && item_index_ < 0) c->setEditText(QString::fromStdString(Text()));
+  filling_ = false;
+}
+
+void TComboBox::InitWidget() {
+  auto* c = static_cast<QComboBox*>(widget_);
+  TWinControl::InitWidget();
+  FillWidget();
+  QObject::connect(c, &QComboBox::activated, c, [this](int index) {
+    if (filling_) return;
+    try {
+      item_index_ = index;
+      SetText(index >= 0 && index < static_cast<int>(items_.size()) ? items_[index] : "");
+      Select();
+      Change();
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+  });
+}
+
+void TComboBox::Change() {
+  if (OnChange) OnChange(this);
+}
+
+void TComboBox::Select() {
+  if (OnSelect) OnSelect(this);
+}
+
+}  // namespace plat

@@ -1,0 +1,215 @@
+#include "platform/std_controls.h"
+
+#include <gtest/gtest.h>
+
+#include <Qt>
+
+#include "platform/ext_controls.h"
+#include "platform/menus.h"
+#include "platform/testing/gui_testing.h"
+#include "platform/themes.h"
+
+namespace plat {
+namespace {
+
+class StdControls : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.reset(New<TForm>(nullptr));
+    form->SetClientSize(400, 300);
+  }
+  void TearDown() override {
+    form.reset();
+    testing::ResetApplication();
+  }
+  template <class T>
+  T* Add() {
+    auto* c = New<T>(form.get());
+    c->SetParent(form.get());
+    return c;
+  }
+  struct Clicks {
+    int n = 0;
+    void On(TObject*) { ++n; }
+  };
+  Owned<TForm> form;
+};
+
+TEST_F(StdControls, CheckBoxAndRadioClickOnceWhetherUserOrCode) {
+  auto* box = Add<TCheckBox>();
+  Clicks clicks;
+  box->OnClick = TNotifyEvent::Of<&Clicks::On>(&clicks);
+  form->Show();
+  testing::Click(*box, 6, 8);  // on the indicator
+  EXPECT_TRUE(box->Checked());
+  EXPECT_EQ(clicks.n, 1);
+  box->SetChecked(false);
+  EXPECT_EQ(clicks.n, 2);
+  box->SetChecked(false);
+  EXPECT_EQ(clicks.n, 2);
+
+  auto* a = Add<TRadioButton>();
+  auto* b = Add<TRadioButton>();
+  a->SetChecked(true);
+  testing::Click(*b, 6, 8);
+  EXPECT_TRUE(b->Checked());
+  EXPECT_FALSE(a->Checked());
+}
+
+TEST_F(StdControls, EditAndComboReportChanges) {
+  auto* edit = Add<TEdit>();
+  Clicks changes;
+  edit->OnChange = TNotifyEvent::Of<&Clicks::On>(&changes);
+  form->Show();
+  testing::Focus(*edit);
+  testing::PressKey(*edit, Qt::Key_A);
+  EXPECT_EQ(edit->Text(), "a");
+  EXPECT_EQ(changes.n, 1);
+  edit->SetText("set");
+  EXPECT_EQ(changes.n, 2);
+
+  auto* combo = Add<TComboBox>();
+  combo->SetStyle(TComboBoxStyle::csDropDownList);
+  combo->SetItems({"Simple", "Advanced"});
+  combo->SetItemIndex(1);
+  EXPECT_EQ(combo->Text(), "Advanced");
+  combo->SetItemIndex(7);
+  EXPECT_EQ(combo->ItemIndex(), -1);
+}
+
+TEST_F(StdControls, LabelSizesToItsTextAndDrawsThroughOverridableSteps) {
+  auto* label = Add<TLabel>();
+  label->SetCaption("Short");
+  const int short_width = label->Width();
+  label->SetCaption("A much longer caption");
+  EXPECT_GT(label->Width(), short_width);
+  const int one_line = label->Height();
+  EXPECT_GT(one_line, 0);
+  label->SetCaption("&File");
+  const int with_prefix = label->Width();
+  label->SetShowAccelChar(false);
+  EXPECT_GT(label->Width(), with_prefix);  // "&" is drawn now
+  label->SetCaption("");
+  EXPECT_EQ(label->Height(), one_line);  // an empty label keeps a line's height
+  label->SetWordWrap(true);
+  label->SetAutoSize(false);
+  label->SetBounds(0, 0, 60, 20);
+  label->SetAutoSize(true);
+  label->SetCaption("words that wrap over several lines here");
+  EXPECT_EQ(label->Width(), 60);
+  EXPECT_GT(label->Height(), one_line * 2);
+}
+
+TEST_F(StdControls, PanelChildrenSitInsideBevelsAndBorder) {
+  auto* panel = Add<TPanel>();
+  panel->SetBounds(0, 0, 200, 100);
+  panel->SetBorderWidth(3);
+  panel->SetBevelInner(TBevelCut::bvLowered);
+  auto* inner = New<TPanel>(form.get());
+  inner->SetParent(panel);
+  inner->SetAlign(TAlign::alClient);
+  EXPECT_EQ(inner->BoundsRect(), Rect(5, 5, 195, 95));
+}
+
+TEST_F(StdControls, SpeedButtonsOfAGroupStayDownOneAtATime) {
+  auto* a = Add<TSpeedButton>();
+  auto* b = Add<TSpeedButton>();
+  a->SetGroupIndex(1);
+  b->SetGroupIndex(1);
+  form->Show();
+  testing::Click(*a);
+  EXPECT_TRUE(a->Down());
+  testing::Click(*b);
+  EXPECT_TRUE(b->Down());
+  EXPECT_FALSE(a->Down());
+  testing::Click(*b);  // without AllowAllUp one stays down
+  EXPECT_TRUE(b->Down());
+  auto* plain = Add<TSpeedButton>();
+  plain->SetDown(true);
+  EXPECT_FALSE(plain->Down());
+}
+
+TEST_F(StdControls, ProgressBarKeepsItsPositionInRangeAndWraps) {
+  auto* bar = Add<TProgressBar>();
+  bar->SetRange(0, 50);
+  bar->SetPosition(80);
+  EXPECT_EQ(bar->Position(), 50);
+  bar->SetPosition(-3);
+  EXPECT_EQ(bar->Position(), 0);
+  bar->SetPosition(45);
+  bar->StepIt();
+  EXPECT_EQ(bar->Position(), 5);
+  bar->SetStyle(TProgressBarStyle::pbstMarquee);
+  form->Show();
+  EXPECT_EQ(bar->Style(), TProgressBarStyle::pbstMarquee);
+}
+
+TEST_F(StdControls, ImagePlacesItsPicture) {
+  auto* image = Add<TImage>();
+  image->SetBounds(0, 0, 100, 50);
+  auto bmp = MakeOwned<TBitmap>();
+  bmp->SetSize(40, 40);
+  image->Picture().SetGraphic(std::move(bmp));
+  struct Case { bool stretch, proportional, center; TRect want; };
+  const Case cases[] = {
+      {false, false, false, Bounds(0, 0, 40, 40)},
+      {false, false, true, Bounds(30, 5, 40, 40)},
+      {true, false, false, Bounds(0, 0, 100, 50)},
+      {true, true, true, Bounds(25, 0, 50, 50)},
+  };
+  for (const auto& c : cases) {
+    image->SetStretch(c.stretch);
+    image->SetProportional(c.proportional);
+    image->SetCenter(c.center);
+    EXPECT_EQ(image->DestRect(), c.want);
+  }
+  image->SetAutoSize(true);
+  image->PictureChanged();
+  EXPECT_EQ(image->BoundsRect(), Bounds(0, 0, 40, 40));
+}
+
+TEST_F(StdControls, ScrollBoxScrollsItsChildrenIntoView) {
+  auto* box = Add<TScrollBox>();
+  box->SetBounds(0, 0, 100, 100);
+  auto* far = New<TButton>(form.get());
+  far->SetParent(box);
+  far->SetBounds(10, 250, 75, 25);
+  box->ScrollInView(far);
+  EXPECT_EQ(far->Top() + far->Height(), 100);
+  EXPECT_EQ(box->VertPosition(), 175);
+  box->ScrollBy(0, -1000);
+  EXPECT_EQ(far->Top(), 250);
+}
+
+TEST_F(StdControls, APopupMenuRunsTheChosenItemFromAContextClick) {
+  auto* menu = New<TPopupMenu>(form.get());
+  auto* item = New<TMenuItem>(form.get());
+  item->SetCaption("Open");
+  menu->Items().Add(item);
+  Clicks clicks;
+  item->OnClick = TNotifyEvent::Of<&Clicks::On>(&clicks);
+  auto* panel = Add<TPanel>();
+  panel->SetPopupMenu(menu);
+  detail::SetMenuChooser([](TPopupMenu& m, TPoint) { return m.Items().Items(0); });
+  form->Show();
+  testing::RightClick(*panel);
+  detail::SetMenuChooser(nullptr);
+  EXPECT_EQ(clicks.n, 1);
+  EXPECT_EQ(menu->PopupComponent(), panel);
+  menu->Free();
+  EXPECT_EQ(panel->PopupMenu(), nullptr);
+}
+
+TEST(StyleServices, OnlyTheSystemStyleAndAHookTable) {
+  EXPECT_EQ(StyleServices().Name(), "Windows");
+  EXPECT_TRUE(StyleServices().IsSystemStyle());
+  EXPECT_TRUE(StyleServices().Enabled());
+  TStyleManager::RegisterStyleHook(TButton::StaticClass(), TPanel::StaticClass());
+  TStyleManager::RegisterStyleHook(TButton::StaticClass(), TPanel::StaticClass());
+  EXPECT_EQ(TStyleManager::StyleHooks(TButton::StaticClass()).size(), 1u);
+  TStyleManager::UnRegisterStyleHook(TButton::StaticClass(), TPanel::StaticClass());
+  EXPECT_TRUE(TStyleManager::StyleHooks(TButton::StaticClass()).empty());
+}
+
+}  // namespace
+}  // namespace plat

@@ -1,0 +1,68 @@
+// Test helpers for the window layer: pump the loop until something holds
+// (with a deadline, so a test fails and never hangs), scripted answers to
+// modal forms, a fake screen, input through the toolkit's own events, and
+// grabbing a control's pixels.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+
+#include "platform/forms.h"
+
+namespace plat::testing {
+
+// Runs the main thread's loop (the toolkit's events included) until `done`
+// answers true; false, with a test failure, once `deadline_ms` passed.
+bool PumpUntil(const std::function<bool()>& done, int deadline_ms = 5000);
+// Runs the loop for a while (lets posted messages and repaints through).
+void PumpFor(int ms);
+
+// Answers the modal forms shown while it lives, in order. An answer is a
+// modal result or an action on the form; a modal form with no answer left
+// fails the test and is closed with mrCancel.
+class TModalScript {
+ public:
+  TModalScript();
+  ~TModalScript();
+  TModalScript& Answer(TModalResult result);
+  TModalScript& Then(std::function<void(TCustomForm&)> action);
+  // The class names of the forms that were shown, in order.
+  const std::vector<std::string>& Shown() const { return shown_; }
+  bool Done() const { return steps_.empty(); }
+
+ private:
+  std::deque<std::function<void(TCustomForm&)>> steps_;
+  std::vector<std::string> shown_;
+};
+
+// A screen of 1920x1080 at 96 pixels per inch (or `ppi`), work area without a
+// 40-pixel task bar at the bottom, and a second monitor of 1280x1024 left of
+// it at negative coordinates; the real screen comes back when it goes.
+class TFakeScreen {
+ public:
+  explicit TFakeScreen(int ppi = 96);
+  ~TFakeScreen();
+};
+
+// Input through the toolkit's events, as a user gives it.
+void Click(TControl& control, int x = -1, int y = -1);  // default: the centre
+void RightClick(TControl& control, int x = -1, int y = -1);
+void MouseMoveTo(TControl& control, int x, int y);
+void PressKey(TWinControl& control, int qt_key);  // press and release
+void Focus(TWinControl& control);
+// The window manager's own requests.
+void WindowManagerClose(TCustomForm& form);
+void WindowManagerResize(TCustomForm& form, int width, int height);
+void WindowManagerMinimize(TCustomForm& form);
+void WindowManagerEnter(TControl& control);
+void WindowManagerLeave(TControl& control);
+
+// The control's pixels as they are painted now.
+void GrabControl(TControl& control, TBitmap& into);
+
+// Resets what one test may leave in the program-wide objects (terminate
+// request, ended loop, modal hook).
+void ResetApplication();
+
+}  // namespace plat::testing

@@ -1,0 +1,46 @@
+#include "platform/themes.h"
+
+#include <algorithm>
+#include <map>
+#include <mutex>
+
+namespace plat {
+
+namespace {
+struct HookTable {
+  std::mutex m;
+  std::map<const TClass*, std::vector<const TClass*>> hooks;
+};
+HookTable& Table() {
+  static auto* table = new HookTable;
+  return *table;
+}
+}  // namespace
+
+TCustomStyleServices& StyleServices() {
+  static auto* services = New<TCustomStyleServices>();
+  return *services;
+}
+
+void TStyleManager::RegisterStyleHook(const TClass& control, const TClass& hook) {
+  auto& t = Table();
+  std::lock_guard hold(t.m);
+  auto& list = t.hooks[&control];
+  if (std::find(list.begin(), list.end(), &hook) == list.end()) list.push_back(&hook);
+}
+
+void TStyleManager::UnRegisterStyleHook(const TClass& control, const TClass& hook) {
+  auto& t = Table();
+  std::lock_guard hold(t.m);
+  auto it = t.hooks.find(&control);
+  if (it != t.hooks.end()) std::erase(it->second, &hook);
+}
+
+std::vector<const TClass*> TStyleManager::StyleHooks(const TClass& control) {
+  auto& t = Table();
+  std::lock_guard hold(t.m);
+  auto it = t.hooks.find(&control);
+  return it == t.hooks.end() ? std::vector<const TClass*>{} : it->second;
+}
+
+}  // namespace plat

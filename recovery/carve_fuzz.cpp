@@ -1,0 +1,49 @@
+// Any input carved as a source ends cleanly: the signature probe, every
+// format's end, the duplicate test and the thumbnail decode that decides
+// about JPEGs, with bounded time and memory.
+#include <cstring>
+
+#include "recovery/testing/fuzz_support.h"
+#include "recovery/work_gear.h"
+
+namespace {
+
+// Adds what the carving announces, as the scan's filter does, so that later
+// finds meet their duplicates.
+class Collector : public plat::TObject {
+  PLAT_CLASS(Collector, plat::TObject)
+
+ public:
+  TXDRFileCollection Files;
+  void On(IXNotification* notification) {
+    if (auto* found = AspectOf<TXDRFoundFileAspect>(notification)) Files.AddCopy(*found->Item());
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::TMemoryStream source;
+  source.SetSize(static_cast<int64_t>(size));
+  if (size) std::memcpy(source.Memory(), data, size);
+  // The first byte splits the source into two regions, as used clusters do.
+  TXBlocks regions;
+  const int64_t gap = size ? int64_t{data[0]} * 64 : 0;
+  const int64_t half = static_cast<int64_t>(size) / 2;
+  if (gap > 0 && half + gap < static_cast<int64_t>(size)) {
+    regions.AddBlock(0, half);
+    regions.AddBlock(half + gap, static_cast<int64_t>(size) - half - gap);
+  } else if (size) {
+    regions.AddBlock(0, static_cast<int64_t>(size));
+  }
+  auto collector = plat::MakeOwned<Collector>();
+  auto worker = plat::MakeOwned<TXWorker>();
+  worker->Subscribe(AspectClass<TXDRFoundFileAspect>(),
+                    TXObserverMethod::Of<&Collector::On>(collector.get()));
+  TXSearch search;
+  // Twice, as the deep scan carves free space and then the used area.
+  for (int pass = 0; pass < 2; ++pass)
+    XDR::Gears::Work::CarveBlocks(search, source, regions, collector->Files, *worker);
+  worker->UnsubscribeObserver(collector.get());
+  return 0;
+}
