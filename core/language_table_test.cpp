@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/english_texts.h"
+#include "core/testing/english.h"
 #include "core/string_utils.h"
 
 namespace {
@@ -53,14 +54,19 @@ TEST(LanguageTable, WithoutALanguageIdTheIdIsZero) {
   EXPECT_EQ(lg->GetLgID(), 0u);
 }
 
-TEST(LanguageTable, TheCurrentLanguageStartsWithTheEnglishTexts) {
+TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
+  XPulse::Lg::FinalizeUnit();
   XPulse::Lg::InitializeUnit();
+  EXPECT_EQ(XPulse::Lg::CurrentLgID(), 0u);  // empty until a pack is loaded
+  ASSERT_TRUE(core::test::LoadEnglish());
   EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
   EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0009");
   EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "Creating the disk image file %s");
   EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSkipThisCluster), "Skip this cluster");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSlowDiskQuestion),
+            "The disk reads very slowly and may be damaged.\r\n"
+            "Do you want to stop the scan and close the program?");
   EXPECT_EQ(XPulse::Lg::GetText(0x7FFFFFFF), "");
-  for (const auto& t : core::EnglishTexts()) EXPECT_EQ(XPulse::Lg::GetText(t.Id), t.Text);
 
   // A loaded pack replaces the texts; callers ask by the same id.
   plat::Owned<TXLg> german(plat::New<TXLg>());
@@ -93,13 +99,74 @@ TEST(LanguageTable, LocalizersRunOnRegistrationAndOnEveryChange) {
   XPulse::Lg::ResumeLocalizers(true);
   EXPECT_EQ(a.localized, 2);
   EXPECT_EQ(b.localized, 1);
-  XPulse::Lg::CurrentLg()->LoadEnglishTexts();  // a change of the current language
+  auto words = Words("00000001=" + Packed("9") + "\r\n");
+  XPulse::Lg::CurrentLg()->LoadTexts(*words, true);  // a change of the current language
   EXPECT_EQ(a.localized, 3);
   XPulse::Lg::UnregisterLocalizer(pa);
   XPulse::Lg::LanguageChanged();
   EXPECT_EQ(a.localized, 3);
   EXPECT_EQ(b.localized, 3);
   XPulse::Lg::FinalizeUnit();
+}
+
+TEST(LanguageTable, AFailingOrRemovedLocalizerDoesNotStopTheOthers) {
+  XPulse::Lg::InitializeUnit();
+  struct Windows {
+    std::vector<std::string> log;
+    TXAnyProcedure second;
+    void First() {
+      log.push_back("first");
+      XPulse::Lg::UnregisterLocalizer(second);  // closes the next window
+    }
+    void Second() { log.push_back("second"); }
+    void Failing() {
+      log.push_back("failing");
+      throw std::runtime_error("no caption");
+    }
+    void Last() { log.push_back("last"); }
+  } w;
+  w.second = TXAnyProcedure::Of<&Windows::Second>(&w);
+  XPulse::Lg::SuspendLocalizers();
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::First>(&w));
+  XPulse::Lg::RegisterLocalizer(w.second);
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::Failing>(&w));
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::Last>(&w));
+  XPulse::Lg::ResumeLocalizers(true);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"first", "failing", "last"}));
+  XPulse::Lg::FinalizeUnit();
+}
+
+TEST(LanguageHeaders, SortPutsTheDefaultLanguageFirstAndTheRestByName) {
+  TXLgHeaderList list(false);
+  plat::Owned<TXLgHeader> en(plat::New<TXLgHeader>()), de(plat::New<TXLgHeader>()),
+      cs(plat::New<TXLgHeader>());
+  en->SetName("English");
+  en->LgID = 9;
+  de->SetName("deutsch");
+  de->LgID = 7;
+  cs->SetName("Cesky");
+  cs->LgID = 5;
+  plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
+  cs->Stream = pack.get();
+  for (TXLgHeader* h : {de.get(), cs.get(), en.get()}) list.Add(h);
+  list.Sort();
+  EXPECT_EQ(list.Items(0), en.get());
+  EXPECT_EQ(list.Items(1), cs.get());
+  EXPECT_EQ(list.Items(2), de.get());
+  EXPECT_EQ(list.IndexOfLgID(7), 2);
+  EXPECT_EQ(list.IndexOfLgID(4), -1);
+  EXPECT_EQ(list.IndexOfEmbedded(), 1);
+}
+
+TEST(LanguageDocuments, AreFoundByNameWithoutRegardToCase) {
+  plat::Owned<TXLg> lg(plat::New<TXLg>());
+  auto help = Words("{\\rtf1 help}");
+  ASSERT_NE(lg->AddItem(".rtf", *help, "Help"), nullptr);
+  plat::TMemoryStream& found = lg->GetItemStream("HELP");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(found.Memory()), size_t(found.Size())),
+            "{\\rtf1 help}");
+  EXPECT_EQ(lg->GetItemStream("Licence").Size(), 0);
+  EXPECT_EQ(&lg->GetItemStream("Licence"), &lg->GetItemStream("Other"));  // the shared empty one
 }
 
 }  // namespace

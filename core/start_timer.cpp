@@ -8,15 +8,15 @@ namespace {
 // application object.
 plat::TComponent* g_owner = nullptr;
 
-plat::TComponent& Owner() {
+}  // namespace
+
+plat::TComponent& TimerOwner() {
   if (!g_owner) g_owner = plat::New<plat::TComponent>();
   return *g_owner;
 }
 
-}  // namespace
-
 TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
-  auto* t = plat::New<TXStartTimer>(&Owner());
+  auto* t = plat::New<TXStartTimer>(&TimerOwner());
   t->SetEnabled(false);
   t->SetInterval(milliseconds);
   t->SetOnTimer(method);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/application.h"
 #include "core/code_trek.h"
 #include "core/error_registry.h"
 #include "core/image_converters.h"
@@ -71,6 +72,9 @@ const std::vector<TXUnit>& CoreUnits() {
       {stScreen, "screen metrics", &Screen::InitializeUnit, nullptr},
       {stSystem, "XPlatform.System", &XPlatform::System::InitializeUnit,
        &XPlatform::System::FinalizeUnit},
+      {stMessages, "XCore.Messages", &XPulse::App::InitializeMessages, nullptr},
+      {stPulseApp, "XPulse.App", &XPulse::App::InitializeApp, &XPulse::App::FinalizeApp},
+      {stParams, "XPulse.Params", &XPulse::App::InitializeParams, &XPulse::App::FinalizeParams},
       {stLocale, "XCore.Locale", [] { Locale::CVLocale(); }, nullptr},
       {stMediaTypes, "XMedia.Types", [] { XMedia::Types::DivTable(); }, nullptr},
       {stTrek, "XCode.Trek", &XCode::Trek::CreateCodeTrek, &XCode::Trek::FreeCodeTrek},

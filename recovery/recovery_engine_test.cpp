@@ -11,6 +11,7 @@
 
 #include "core/english_texts.h"
 #include "core/string_utils.h"
+#include "core/testing/english.h"
 #include "platform/file_utils.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
@@ -425,6 +426,7 @@ struct ImageRun {
   ImageRun(std::vector<int> bad, std::vector<std::pair<uint8_t, int64_t>> answers,
            size_t device_size = 9 * 1024, size_t disk_size = 9 * 1024)
       : volume(recovery::testing::RandomBytes(device_size, 9)), image(dir.File("card.bin")) {
+    EXPECT_TRUE(core::test::LoadEnglish());  // the log's texts, as the program shows them
     h.layer.AddDevice("/dev/sdw", volume);
     for (int c : bad) h.layer.FailReads("/dev/sdw", c * 1024, 1024);
     h.asker.Answers = std::move(answers);

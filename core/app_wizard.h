@@ -1,0 +1,119 @@
+// The application wizard: the component through which a program manages its
+// languages (the packs it knows, the ones it offers, the one it shows) and,
+// for programs that use it, its data folder, settings file and the key-store
+// values "LgID" and "DataFolder" under "Software\" + RegKey. It is a message
+// window, so it also carries the application's title for other programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/component_gears.h"
+#include "core/language_table.h"
+#include "core/locale.h"
+#include "core/settings.h"
+
+class TXAppWizard : public XEngine::TXMsgWindow {
+  PLAT_CLASS(TXAppWizard, XEngine::TXMsgWindow)
+
+ public:
+  TXAppWizard() = default;
+  explicit TXAppWizard(plat::TComponent* owner) { PreConstruct(owner); }
+  void Construct() override;
+  void BeforeDestruction() override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
+
+  // ---- Languages
+
+  // Adds the pack in memory (the caller keeps the stream alive) when its
+  // header reads with this program's identity and its language is new;
+  // otherwise nothing changes. True when added.
+  bool AddLanguageFile(plat::TMemoryStream* stream);
+  // The same for a pack in a file, read again when it is selected.
+  bool AddLanguagePackFile(const std::string& file_name);
+  // Offers the allowed known languages (all when none is allowed), the
+  // default language first and the rest by name. Nothing while the
+  // language-change procedures are suspended.
+  void RebuildLanguageList();
+  // Refills a control that shows the offered languages; the window layer's
+  // controls do it, nothing here.
+  virtual void FillLanguageControl(plat::TComponent* /*control*/) {}
+  // Reads the offered pack and makes it the current language; a pack that
+  // does not read is replaced by the first one in memory, and when that
+  // fails too the current language stays. The language-change procedures
+  // run once. False for an index outside the list or when nothing read.
+  bool SelectLanguage(int index);
+  // The offered language whose id is LgID, else the first.
+  bool SelectSavedLanguage();
+
+  // ---- Start-up and shut-down
+
+  virtual void LoadData();
+  // InitApp, ChooseDataFolder, then settings and language, and LoadData a
+  // moment later on the main loop.
+  virtual bool Start();
+  virtual bool InitApp();
+  virtual bool StartApp();
+  // Portable ("card.ini" next to the program), demo ("/demo") or the key
+  // store's folder; created and tested for writing.
+  virtual bool ChooseDataFolder();
+  virtual void SaveData();
+  void LoadSettings();
+  void SaveSettings();
+
+  // Key-store values under "Software\" + RegKey; nothing without RegKey.
+  uint32_t ReadRegLgID();
+  void WriteRegLgID(uint32_t lg_id);
+  std::string ReadRegDataFolder();
+  void WriteRegDataFolder(const std::string& folder);
+
+  // Published.
+  std::string RegKey;
+  std::string DataExt;
+  bool AllowReadOnly = false;
+  plat::TComponent* FolderDlg() const { return folder_dlg_; }
+  void SetFolderDlg(plat::TComponent* dialog);
+  plat::TNotifyEvent OnInitApp, OnStartApp, OnLoadIni, OnSaveIni, OnLoadData, OnSaveData,
+      OnLanguageChanged;
+
+  uint32_t AppID = 0;
+  uint32_t AppVer = 0;
+  uint32_t LgID = 0;
+  TXIni* Ini = nullptr;  // not owned
+  std::string IniFileName;
+  bool CompressIni = true;
+  bool ReadOnlyData = false;
+  bool NewSettings = false;
+
+  TXLocaleIDStringList& AllowedLgIDs() { return *allowed_; }
+  TXLgHeaderList& KnownLanguages() { return *known_; }
+  TXLgHeaderList& OfferedLanguages() { return *offered_; }
+  TXComponentList<>& LanguageSelectors() { return *selectors_; }
+
+  static void DescribeProperties(plat::TPropTable& t);
+
+ private:
+  bool AddHeader(TXLgHeader* header, plat::TStream& stream);
+  bool ReadProject(TXLgHeader* header, TXLgProject& project);
+  void LoadDataTimer(plat::TObject*, int32_t, XEngine::TXHitType, const std::string&, int32_t,
+                     const std::string&) {
+    LoadData();
+  }
+
+  plat::TComponent* folder_dlg_ = nullptr;
+  plat::Owned<TXLocaleIDStringList> allowed_;
+  plat::Owned<TXLgHeaderList> known_;
+  plat::Owned<TXLgHeaderList> offered_;
+  plat::Owned<TXComponentList<>> selectors_;
+};
+
+namespace XAppW {
+
+// The last wizard made; none after it went.
+TXAppWizard* AppWizard();
+bool PortableMode();
+bool DemoMode();
+// The root below which the data folder is made; the program sets it.
+std::string& DefaultDataRoot();
+
+}  // namespace XAppW
