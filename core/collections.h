@@ -347,6 +347,8 @@ class TXCustomObjectList : public plat::TObject {
   void Exchange(int a, int b);
   // A new element of the list's element class, added; none here.
   virtual plat::TObject* AddNew() { return nullptr; }
+  // The class every element descends from; none when not known.
+  virtual const plat::TClass* ElementClass() const { return nullptr; }
   // The first TXNamedPersistent named so (ASCII case ignored); other
   // elements are skipped; -1 when none.
   int IndexOfName(const std::string& name) const;
@@ -381,6 +383,7 @@ class TXObjectList : public TXCustomObjectList {
     Add(obj);
     return obj;
   }
+  const plat::TClass* ElementClass() const override { return &T::StaticClass(); }
 
   T* const* begin() const { return reinterpret_cast<T* const*>(TXCustomObjectList::begin()); }
   T* const* end() const { return reinterpret_cast<T* const*>(TXCustomObjectList::end()); }

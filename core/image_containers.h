@@ -44,7 +44,7 @@ class TXImageItem : public TXCustomStreamItem {
 };
 
 class TXImageCollection : public TXStreamCollection<TXImageItem> {
-  PLAT_CLASS(TXImageCollection, TXCollection<TXImageItem>)
+  PLAT_CLASS(TXImageCollection, TXStreamCollection<TXImageItem>)
 
  public:
   using TXStreamCollection<TXImageItem>::TXStreamCollection;
@@ -86,7 +86,7 @@ class TXImageGroupItem : public TXImageItem {
 };
 
 class TXImageGroupCollection : public TXStreamCollection<TXImageGroupItem> {
-  PLAT_CLASS(TXImageGroupCollection, TXCollection<TXImageGroupItem>)
+  PLAT_CLASS(TXImageGroupCollection, TXStreamCollection<TXImageGroupItem>)
 
  public:
   using TXStreamCollection<TXImageGroupItem>::TXStreamCollection;

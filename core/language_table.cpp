@@ -3,6 +3,15 @@
 #include "core/english_texts.h"
 #include "core/string_utils.h"
 
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+#include "platform/properties.h"
+#include "platform/text.h"
+
 namespace {
 
 constexpr int kPackRadix = 36;
@@ -87,18 +96,22 @@ std::string TXW::GetText(uint32_t id) const {
 void TXLg::DoCreate() {
   TXPersistent::DoCreate();
   words_.reset(plat::New<TXW>());
+  items_.reset(plat::New<TXBCollection>(this));
   notify_ = true;
 }
 
 void TXLg::DoClear() {
   TXPersistent::DoClear();
   if (words_) words_->Clear();
+  if (items_) items_->Clear();
 }
 
 bool TXLg::AssignFrom(plat::TPersistent* source) {
   if (auto* other = dynamic_cast<TXLg*>(source); other && other != this) {
     words_->Clear();
     for (int i = 0; i < other->words_->Count(); ++i) words_->Add(other->words_->Items(i));
+    items_->Clear();
+    items_->Append(other->items_.get());
     notify_ = other->notify_;
     if (this == g_current) XPulse::Lg::LanguageChanged();
   }
@@ -126,6 +139,120 @@ void TXLg::LoadEnglishTexts() {
   words_->Clear();
   for (const auto& t : core::EnglishTexts()) words_->AddText(t.Id, t.Text);
   if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
+}
+
+TXBI* TXLg::AddItem(const std::string& data_class, plat::TStream& stream, const std::string& name) {
+  auto* item = static_cast<TXBI*>(items_->Add());
+  item->SetName(name);
+  bool loaded = false;
+  try {
+    loaded = item->Data()->LoadFromStream(data_class, stream);
+  } catch (...) {
+  }
+  if (!loaded) {
+    items_->Delete(item->Index());
+    return nullptr;
+  }
+  return item;
+}
+
+plat::TMemoryStream& TXLg::GetItemStream(const std::string& name) {
+  for (int i = 0; i < items_->Count(); ++i)
+    if (plat::SameText(items_->Item(i)->Name(), name)) return *items_->Item(i)->Data()->DataStream();
+  // Shared by every caller that asked for a missing document: always empty.
+  static plat::TMemoryStream* empty = plat::New<plat::TMemoryStream>();
+  empty->SetSize(0);
+  empty->SetPosition(0);
+  return *empty;
+}
+
+void TXLgHeader::DoClear() {
+  TXNamedPersistent::DoClear();
+  LgID = AppID = AppVer = 0;
+  Revision.clear();
+  Author.clear();
+  Contact.clear();
+  Comments.clear();
+  Data.clear();
+  Stream = nullptr;
+}
+
+bool TXLgHeader::AssignFrom(plat::TPersistent* source) {
+  if (auto* h = dynamic_cast<TXLgHeader*>(source); h && h != this) {
+    LgID = h->LgID;
+    AppID = h->AppID;
+    AppVer = h->AppVer;
+    Revision = h->Revision;
+    Author = h->Author;
+    Contact = h->Contact;
+    Comments = h->Comments;
+    Data = h->Data;
+    FileName = h->FileName;
+    Stream = h->Stream;
+  }
+  return TXNamedPersistent::AssignFrom(source);
+}
+
+void TXLgHeader::DescribeProperties(plat::TPropTable& t) {
+  t.String("Name", &TXLgHeader::GetName, &TXLgHeader::SetName);
+  t.Int64("LgID", &TXLgHeader::LgID);
+  t.Int64("AppID", &TXLgHeader::AppID);
+  t.Int64("AppVer", &TXLgHeader::AppVer);
+  t.String("Revision", &TXLgHeader::Revision);
+  t.String("Author", &TXLgHeader::Author);
+  t.String("Contact", &TXLgHeader::Contact);
+  t.String("Comments", &TXLgHeader::Comments);
+  t.String("Data", &TXLgHeader::Data);
+}
+
+void TXLgProject::DoCreate() {
+  TXLgHeader::DoCreate();
+  words_.reset(plat::New<plat::TMemoryStream>());
+  documents_.reset(plat::New<TXBCollection>(this));
+}
+
+void TXLgProject::DoClear() {
+  TXLgHeader::DoClear();
+  if (words_) words_->Clear();
+  if (documents_) documents_->Clear();
+}
+
+bool TXLgProject::AssignFrom(plat::TPersistent* source) {
+  if (auto* p = dynamic_cast<TXLgProject*>(source); p && p != this) {
+    documents_->Clear();
+    documents_->Append(p->documents_.get());
+    words_->Clear();
+    p->words_->SetPosition(0);
+    words_->CopyFrom(*p->words_, p->words_->Size());
+  }
+  return TXLgHeader::AssignFrom(source);
+}
+
+int TXLgHeaderList::IndexOfLgID(uint32_t lg_id) const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->LgID == lg_id) return i;
+  return -1;
+}
+
+int TXLgHeaderList::IndexOfEmbedded() const {
+  for (int i = 0; i < Count(); ++i)
+    if (Items(i)->Stream) return i;
+  return -1;
+}
+
+void TXLgHeaderList::Sort() {
+  if (Count() < 2) return;
+  std::vector<TXLgHeader*> headers(begin(), end());
+  const uint32_t def = XPulse::Lg::DefaultLgID();
+  std::stable_sort(headers.begin(), headers.end(), [def](TXLgHeader* a, TXLgHeader* b) {
+    if ((a->LgID == def) != (b->LgID == def)) return a->LgID == def;
+    return plat::CompareText(a->Name(), b->Name()) < 0;
+  });
+  const bool owns = OwnsObjects();
+  SetOwnsObjects(false);
+  Clear();
+  for (TXLgHeader* h : headers) Add(h);
+  SetOwnsObjects(owns);
 }
 
 namespace XPulse::Lg {
@@ -158,15 +285,19 @@ void UnregisterLocalizer(const TXAnyProcedure& procedure) {
 
 void LanguageChanged() {
   if (g_suspended || !g_localizers) return;
-  const int count = g_localizers->Count();
-  try {
-    // A procedure may unregister itself (or others) while the round runs.
-    for (int i = 0; i < count && i < g_localizers->Count(); ++i) {
-      TXAnyProcedure p = g_localizers->Items(i);
+  // A procedure may unregister itself or others while the round runs: each
+  // is looked up again before it is called, and one that went is skipped.
+  const std::vector<TXAnyProcedure> round(g_localizers->begin(), g_localizers->end());
+  for (const TXAnyProcedure& p : round) {
+    if (!g_localizers || g_localizers->IndexOf(p) < 0) continue;
+    try {
       p.Invoke();
+    } catch (const std::exception& e) {
+      // One window that fails must not keep the others in the old language.
+      fmt::print(stderr, "A window could not change its language: {}\n", e.what());
+    } catch (...) {
+      fmt::print(stderr, "A window could not change its language\n");
     }
-  } catch (...) {
-    // A failing window ends the round; the language itself has changed.
   }
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/collections.h"
 #include "core/object_model.h"
+#include "core/stream_containers.h"
 #include "platform/stream.h"
 
 // The text table of one language: (text id, packed text) in line order; a
@@ -28,7 +29,21 @@ class TXW : public TXPairs<uint32_t, std::string> {
   std::string GetText(uint32_t id) const;
 };
 
-// One language: its text table and a notify flag (true when created).
+// A named document of a language (help, licence agreement): its stream
+// object carries the data, its type text (".rtf") and size.
+class TXBI : public TXStreamItem {
+  PLAT_CLASS(TXBI, TXStreamItem)
+};
+
+class TXBCollection : public TXStreamCollection<TXBI> {
+ public:
+  explicit TXBCollection(plat::TPersistent* owner = nullptr)
+      : TXStreamCollection<TXBI>(owner, &TXBI::StaticClass()) {}
+  TXBI* Item(int index) const { return static_cast<TXBI*>(Items(index)); }
+};
+
+// One language: its text table, its documents and a notify flag (true when
+// created).
 class TXLg : public TXPersistent {
   PLAT_CLASS(TXLg, TXPersistent)
 
@@ -41,6 +56,7 @@ class TXLg : public TXPersistent {
 
   TXW& Words() { return *words_; }
   const TXW& Words() const { return *words_; }
+  TXBCollection& Items() { return *items_; }
   bool Notify() const { return notify_; }
   void SetNotify(bool notify) { notify_ = notify; }
 
@@ -53,10 +69,69 @@ class TXLg : public TXPersistent {
   void LoadTexts(plat::TStream& stream, bool rewind);
   // Replaces the table by the built-in English texts.
   void LoadEnglishTexts();
+  // Appends a document named `name` from the stream, with the type text;
+  // none (and nothing added) when the stream does not load.
+  TXBI* AddItem(const std::string& data_class, plat::TStream& stream, const std::string& name);
+  // The data of the document of that name (case ignored, first match); a
+  // shared empty stream when there is none.
+  plat::TMemoryStream& GetItemStream(const std::string& name);
 
  private:
   plat::Owned<TXW> words_;
+  plat::Owned<TXBCollection> items_;
   bool notify_ = true;
+};
+
+// What is known of a language pack without reading its texts: the
+// published identity and description, and where the pack is (a file, or a
+// stream in memory that the header does not own).
+class TXLgHeader : public TXNamedPersistent {
+  PLAT_CLASS(TXLgHeader, TXNamedPersistent)
+
+ public:
+  void DoClear() override;
+  bool AssignFrom(plat::TPersistent* source) override;
+
+  uint32_t LgID = 0;
+  uint32_t AppID = 0;
+  uint32_t AppVer = 0;
+  std::string Revision;
+  std::string Author;
+  std::string Contact;
+  std::string Comments;
+  std::string Data;
+  std::string FileName;
+  plat::TStream* Stream = nullptr;
+
+  static void DescribeProperties(plat::TPropTable& t);
+};
+
+// A whole pack: the header with its word stream and documents.
+class TXLgProject : public TXLgHeader {
+  PLAT_CLASS(TXLgProject, TXLgHeader)
+
+ public:
+  void DoCreate() override;
+  void DoClear() override;
+  bool AssignFrom(plat::TPersistent* source) override;
+
+  plat::TMemoryStream& Words() { return *words_; }
+  TXBCollection& Documents() { return *documents_; }
+
+ private:
+  plat::Owned<plat::TMemoryStream> words_;
+  plat::Owned<TXBCollection> documents_;
+};
+
+class TXLgHeaderList : public TXObjectList<TXLgHeader> {
+ public:
+  using TXObjectList<TXLgHeader>::TXObjectList;
+  // The first header of the language; -1 when none.
+  int IndexOfLgID(uint32_t lg_id) const;
+  // The first header whose pack is in memory; -1 when none.
+  int IndexOfEmbedded() const;
+  // The default language first, the rest by name (case ignored).
+  void Sort();
 };
 
 namespace XPulse::Lg {
@@ -78,8 +153,9 @@ std::string CurrentLgIDHex();
 // Registering appends it unless listed, then (unless suspended) calls it.
 void RegisterLocalizer(const TXAnyProcedure& procedure);
 void UnregisterLocalizer(const TXAnyProcedure& procedure);
-// Calls every listed procedure in order unless suspended; a procedure that
-// raises ends the round silently.
+// Calls every listed procedure in order unless suspended. A procedure that
+// raises is reported and the others still run; one removed during the round
+// is skipped.
 void LanguageChanged();
 void SuspendLocalizers();
 void ResumeLocalizers(bool run);

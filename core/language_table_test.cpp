@@ -102,4 +102,64 @@ TEST(LanguageTable, LocalizersRunOnRegistrationAndOnEveryChange) {
   XPulse::Lg::FinalizeUnit();
 }
 
+TEST(LanguageTable, AFailingOrRemovedLocalizerDoesNotStopTheOthers) {
+  XPulse::Lg::InitializeUnit();
+  struct Windows {
+    std::vector<std::string> log;
+    TXAnyProcedure second;
+    void First() {
+      log.push_back("first");
+      XPulse::Lg::UnregisterLocalizer(second);  // closes the next window
+    }
+    void Second() { log.push_back("second"); }
+    void Failing() {
+      log.push_back("failing");
+      throw std::runtime_error("no caption");
+    }
+    void Last() { log.push_back("last"); }
+  } w;
+  w.second = TXAnyProcedure::Of<&Windows::Second>(&w);
+  XPulse::Lg::SuspendLocalizers();
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::First>(&w));
+  XPulse::Lg::RegisterLocalizer(w.second);
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::Failing>(&w));
+  XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&Windows::Last>(&w));
+  XPulse::Lg::ResumeLocalizers(true);
+  EXPECT_EQ(w.log, (std::vector<std::string>{"first", "failing", "last"}));
+  XPulse::Lg::FinalizeUnit();
+}
+
+TEST(LanguageHeaders, SortPutsTheDefaultLanguageFirstAndTheRestByName) {
+  TXLgHeaderList list(false);
+  plat::Owned<TXLgHeader> en(plat::New<TXLgHeader>()), de(plat::New<TXLgHeader>()),
+      cs(plat::New<TXLgHeader>());
+  en->SetName("English");
+  en->LgID = 9;
+  de->SetName("deutsch");
+  de->LgID = 7;
+  cs->SetName("Cesky");
+  cs->LgID = 5;
+  plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
+  cs->Stream = pack.get();
+  for (TXLgHeader* h : {de.get(), cs.get(), en.get()}) list.Add(h);
+  list.Sort();
+  EXPECT_EQ(list.Items(0), en.get());
+  EXPECT_EQ(list.Items(1), cs.get());
+  EXPECT_EQ(list.Items(2), de.get());
+  EXPECT_EQ(list.IndexOfLgID(7), 2);
+  EXPECT_EQ(list.IndexOfLgID(4), -1);
+  EXPECT_EQ(list.IndexOfEmbedded(), 1);
+}
+
+TEST(LanguageDocuments, AreFoundByNameWithoutRegardToCase) {
+  plat::Owned<TXLg> lg(plat::New<TXLg>());
+  auto help = Words("{\\rtf1 help}");
+  ASSERT_NE(lg->AddItem(".rtf", *help, "Help"), nullptr);
+  plat::TMemoryStream& found = lg->GetItemStream("HELP");
+  EXPECT_EQ(std::string(reinterpret_cast<const char*>(found.Memory()), size_t(found.Size())),
+            "{\\rtf1 help}");
+  EXPECT_EQ(lg->GetItemStream("Licence").Size(), 0);
+  EXPECT_EQ(&lg->GetItemStream("Licence"), &lg->GetItemStream("Other"));  // the shared empty one
+}
+
 }  // namespace

@@ -10,18 +10,18 @@ namespace {
 // application object.
 plat::TComponent* g_owner = nullptr;
 
-plat::TComponent& Owner() {
-  if (!g_owner) g_owner = plat::New<plat::TComponent>();
-  return *g_owner;
-}
-
 const XCore::Startup::TXUnitRegistration unit(
     XCore::Startup::stApp, "XCore.Timers", nullptr, [] { plat::FreeAndNil(g_owner); });
 
 }  // namespace
 
+plat::TComponent& TimerOwner() {
+  if (!g_owner) g_owner = plat::New<plat::TComponent>();
+  return *g_owner;
+}
+
 TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
-  auto* t = plat::New<TXStartTimer>(&Owner());
+  auto* t = plat::New<TXStartTimer>(&TimerOwner());
   t->SetEnabled(false);
   t->SetInterval(milliseconds);
   t->SetOnTimer(method);

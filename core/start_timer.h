@@ -23,6 +23,9 @@ namespace XCore::Timers {
 // A TXStartTimer with that interval and event, enabled at once. Timers that
 // have not fired when the program ends are freed with the unit.
 TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method);
+// The component that owns the start timers (standing in for the platform's
+// application object).
+plat::TComponent& TimerOwner();
 // How many such timers wait.
 int PendingStartTimers();
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/app.h"
+#include "core/application.h"
 #include "core/error_registry.h"
 #include "core/worker.h"
 #include "platform/thread.h"
@@ -59,6 +60,14 @@ const TXUnitRegistration errors(
 const TXUnitRegistration engine(stEngine, "XCore.Engine", nullptr, nullptr);
 const TXUnitRegistration app(
     stApp, "XCore.App", [] { XCore::App::CreateCoreApp(); }, [] { XCore::App::FreeCoreApp(); });
+const TXUnitRegistration messages(stMessages, "XCore.Messages",
+                                  [] { XPulse::App::InitializeMessages(); }, nullptr);
+const TXUnitRegistration pulse_app(
+    stPulseApp, "XPulse.App", [] { XPulse::App::InitializeApp(); },
+    [] { XPulse::App::FinalizeApp(); });
+const TXUnitRegistration params(
+    stParams, "XPulse.Params", [] { XPulse::App::InitializeParams(); },
+    [] { XPulse::App::FinalizeParams(); });
 const TXUnitRegistration worker(
     stWorker, "XCore.Engine.Worker", [] { TXEmptyProgress::Shared(); }, nullptr);
 

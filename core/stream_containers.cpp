@@ -50,13 +50,13 @@ void TXStreamObject::DescribeProperties(plat::TPropTable& t) {
 }
 
 void TXStreamObject::DoCreate() {
-  TXNamedPersistent::DoCreate();
+  TXLocalizedPersistent::DoCreate();
   stored_ = true;
   compressed_ = false;
 }
 
 void TXStreamObject::DoClear() {
-  TXNamedPersistent::DoClear();
+  TXLocalizedPersistent::DoClear();
   data_class_.clear();
   file_name_.clear();
   version_.clear();
@@ -77,7 +77,7 @@ bool TXStreamObject::AssignFrom(plat::TPersistent* source) {
     time_stamp_ = other->time_stamp_;
     compressed_ = other->compressed_;
   }
-  return TXNamedPersistent::AssignFrom(source);
+  return TXLocalizedPersistent::AssignFrom(source);
 }
 
 bool TXStreamObject::LoadFromObject(plat::TObject* source) {
@@ -117,7 +117,7 @@ bool TXStreamObject::LoadFromFile(const std::string& file_name, bool after_load)
 }
 
 void TXStreamObject::DefineProperties(plat::TFiler& filer) {
-  TXNamedPersistent::DefineProperties(filer);
+  TXLocalizedPersistent::DefineProperties(filer);
   filer.DefineBinaryProperty(
       "Data", [this](plat::TStream& s) { ReadData(s); }, [this](plat::TStream& s) { WriteData(s); },
       HasData() && !compressed_);
@@ -237,16 +237,16 @@ bool TXCustomStreamItem::AssignFrom(plat::TPersistent* source) {
       object_->Assign(obj);
     }
   }
-  return TXManagedCollectionItem::AssignFrom(source);
+  return TXLocalizedCollectionItem::AssignFrom(source);
 }
 
 void TXCustomStreamItem::SetStored(bool stored) {
-  TXManagedCollectionItem::SetStored(stored);
+  TXLocalizedCollectionItem::SetStored(stored);
   if (object_) object_->SetStored(stored);
 }
 
 void TXCustomStreamItem::DoClear() {
-  TXManagedCollectionItem::DoClear();
+  TXLocalizedCollectionItem::DoClear();
   if (object_) object_->Clear();
 }
 

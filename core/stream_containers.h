@@ -14,6 +14,7 @@
 
 #include "core/block_list.h"
 #include "core/collections.h"
+#include "core/locale.h"
 #include "core/object_model.h"
 #include "platform/stream.h"
 
@@ -24,8 +25,9 @@ class IXDataStorable : public virtual plat::IInterface {
   virtual void SetStored(bool value) = 0;
 };
 
-class TXStreamObject : public TXNamedPersistent, public virtual IXDataStorable {
-  PLAT_CLASS(TXStreamObject, TXNamedPersistent)
+// Named and in one language, as the documents of a language pack are.
+class TXStreamObject : public TXLocalizedPersistent, public virtual IXDataStorable {
+  PLAT_CLASS(TXStreamObject, TXLocalizedPersistent)
 
  public:
   TXStreamObject();
@@ -107,10 +109,10 @@ class TXCustomSizeStreamObject : public TXStreamObject {
   int32_t height_ = 0;
 };
 
-// A named collection item that owns one stream object, made by the concrete
-// item class in its creation hook.
-class TXCustomStreamItem : public TXManagedCollectionItem, public virtual IXDataStorable {
-  PLAT_CLASS(TXCustomStreamItem, TXManagedCollectionItem)
+// A named collection item in one language that owns one stream object, made
+// by the concrete item class in its creation hook.
+class TXCustomStreamItem : public TXLocalizedCollectionItem, public virtual IXDataStorable {
+  PLAT_CLASS(TXCustomStreamItem, TXLocalizedCollectionItem)
 
  public:
   bool AssignFrom(plat::TPersistent* source) override;
@@ -190,10 +192,20 @@ class TXSplitItem : public TXCollectionItem {
   plat::Owned<TXBlocks> blocks_;
 };
 
-// A typed owned collection of stream items: look-up by name without regard
-// to case, sorting by name, appending copies.
+// A typed owned collection of stream items with a language of its own:
+// look-up by name without regard to case or by language, sorting by name,
+// appending copies.
 template <class T>
-class TXStreamCollection : public TXCollection<T> {
+class TXStreamCollection : public TXLocalizedCollection<T> {
  public:
-  using TXCollection<T>::TXCollection;
+  using TXLocalizedCollection<T>::TXLocalizedCollection;
+
+  static const plat::TClass& StaticClass() {
+    static const plat::TClass& cls = core::generic_class(
+        "TXStreamCollection<" + T::StaticClass().ClassName() + ">",
+        TXLocalizedCollection<T>::StaticClass(),
+        &plat::detail::AllocateInstance<TXStreamCollection>);
+    return cls;
+  }
+  const plat::TClass& ClassType() const override { return StaticClass(); }
 };

@@ -195,6 +195,31 @@ TEST(StreamContainers, ItemsPassStoredToTheirObjectAndCopyIt) {
   EXPECT_EQ(DataOf(*box->Data()), DataOf(*a->Data()));
 }
 
+// Language documents and catalogue items are stream holders in one language
+// each, found through their collection's language fallback.
+TEST(StreamContainers, HoldersCarryALanguage) {
+  auto obj = plat::MakeOwned<TXStreamObject>();
+  auto* lg = plat::Supports<IXLocalizable>(static_cast<plat::TObject*>(obj.get()));
+  ASSERT_NE(lg, nullptr);
+  lg->SetLgID(7);
+  EXPECT_EQ(obj->LgID(), 7u);
+
+  TXStreamCollection<TXStreamItem> items;
+  items.SetLgID(9);
+  TXStreamItem* german = items.Add();
+  german->SetLgID(7);
+  german->Data()->Assign(obj.get());
+  TXStreamItem* copy = items.Add();
+  copy->Assign(german);
+  EXPECT_EQ(copy->LgID(), 7u);
+  copy->SetLgID(9);
+  EXPECT_EQ(items.FindLgID(7, false), 0);
+  EXPECT_EQ(items.FindLgID(0x0407, false), 0);  // German (Germany) falls back to German
+  EXPECT_EQ(items.FindLgID(12, true), 1);       // French: the collection's own English
+  copy->Clear();
+  EXPECT_EQ(copy->LgID(), 0u);
+}
+
 TEST(StreamContainers, SplitItemsCopyTheirBlocks) {
   plat::TCollection c(TXSplitItem::StaticClass());
   auto* a = static_cast<TXSplitItem*>(c.Add());

@@ -1,6 +1,7 @@
 #include "platform/known_folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -82,6 +83,21 @@ std::string DataHomeFolder() {
 std::string TempFolder() {
   std::string v = AbsoluteEnv("TMPDIR");
   return v.empty() ? "/tmp/" : v;
+}
+
+std::string RuntimeFolder() {
+  const std::string runtime = AbsoluteEnv("XDG_RUNTIME_DIR");
+  const std::string folder = !runtime.empty()
+                                 ? runtime + "corvane"
+                                 : TempFolder() + "corvane-" + std::to_string(::geteuid());
+  ::mkdir(folder.c_str(), 0700);
+  // In a shared temporary folder someone else may have made the name first,
+  // or planted a link: only a private folder of our own will do.
+  struct stat st;
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 077) != 0)
+    return {};
+  return folder + "/";
 }
 
 std::string ProgramsFolder() { return DataHomeFolder() + "applications/"; }

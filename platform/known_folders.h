@@ -16,6 +16,12 @@ std::string ConfigHomeFolder();
 std::string DataHomeFolder();
 // $TMPDIR when absolute, else /tmp/.
 std::string TempFolder();
+// The user's private folder for what the running programs of the user share
+// (named mutexes, message windows, the registered-message table):
+// $XDG_RUNTIME_DIR/corvane/ when that variable is absolute, else
+// <temp>/corvane-<uid>/. Made with mode 0700 and answered only when it is a
+// real folder of the user that nobody else can enter; empty otherwise.
+std::string RuntimeFolder();
 // Where the user's menu entries (".desktop" files) go: <data home>applications/.
 std::string ProgramsFolder();
 // Where programs installed for the user go: ~/.local/lib/.

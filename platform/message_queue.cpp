@@ -14,6 +14,8 @@
 #include <set>
 #include <vector>
 
+#include "platform/window_sharing.h"
+
 namespace plat {
 
 namespace {
@@ -347,7 +349,9 @@ void SetWindowText(HWND wnd, const std::string& text) {
   State& s = S();
   std::lock_guard hold(s.m);
   auto it = s.windows.find(wnd);
-  if (it != s.windows.end()) it->second.text = text;
+  if (it == s.windows.end()) return;
+  it->second.text = text;
+  if (!text.empty()) window_sharing::Publish();
 }
 
 std::string GetWindowText(HWND wnd) {
@@ -357,7 +361,7 @@ std::string GetWindowText(HWND wnd) {
   return it == s.windows.end() ? std::string() : it->second.text;
 }
 
-HWND FindWindow(const std::string& class_name, const std::string& title) {
+HWND window_sharing::FindLocalWindow(const std::string& class_name, const std::string& title) {
   State& s = S();
   std::lock_guard hold(s.m);
   for (const auto& [h, w] : s.windows)
@@ -366,11 +370,17 @@ HWND FindWindow(const std::string& class_name, const std::string& title) {
   return 0;
 }
 
+HWND FindWindow(const std::string& class_name, const std::string& title) {
+  if (HWND h = window_sharing::FindLocalWindow(class_name, title)) return h;
+  return window_sharing::FindRemote(class_name, title);
+}
+
 LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // --- Posting and sending
 
 bool PostMessage(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  if (window_sharing::IsRemote(wnd)) return window_sharing::PostRemote(wnd, msg, wparam, lparam);
   State& s = S();
   std::lock_guard hold(s.m);
   auto it = s.windows.find(wnd);
@@ -430,6 +440,8 @@ LRESULT CallWindow(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 
 bool SendTo(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, int64_t timeout_ms,
             LRESULT* result) {
+  if (window_sharing::IsRemote(wnd))
+    return window_sharing::SendRemote(wnd, msg, wparam, lparam, timeout_ms, result);
   const TThreadID owner = GetWindowThreadId(wnd);
   if (owner == 0) return false;
   if (owner == CurrentThreadId()) {
@@ -671,16 +683,26 @@ UINT RegisterWindowMessage(const std::string& name) {
   for (char& c : key)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
   State& s = S();
-  std::lock_guard hold(s.m);
-  auto it = s.registered.find(key);
-  if (it != s.registered.end()) return it->second;
+  {
+    std::lock_guard hold(s.m);
+    auto it = s.registered.find(key);
+    if (it != s.registered.end()) return it->second;
+  }
   uint32_t h = 2166136261u;  // FNV-1a
   for (unsigned char c : key) {
     h ^= c;
     h *= 16777619u;
   }
-  UINT id = 0xC000 + h % 0x4000;
-  while (s.used_ids.count(id)) id = 0xC000 + (id - 0xC000 + 1) % 0x4000;
+  const UINT first = 0xC000 + h % 0x4000;
+  const UINT shared = window_sharing::SharedMessageId(key, first);
+  std::lock_guard hold(s.m);
+  auto it = s.registered.find(key);
+  if (it != s.registered.end()) return it->second;  // another thread was first
+  UINT id = shared;
+  if (id == 0) {
+    id = first;
+    while (s.used_ids.count(id)) id = 0xC000 + (id - 0xC000 + 1) % 0x4000;
+  }
   s.used_ids.insert(id);
   s.registered[key] = id;
   return id;

@@ -52,6 +52,14 @@ struct TMessage {
 
 using TWndMethod = TMethod<void(TMessage&)>;
 
+// The data of WM_COPYDATA, whose lParam holds the record's address; the data
+// reaches a window of another process as a copy.
+struct COPYDATASTRUCT {
+  uintptr_t dwData = 0;
+  uint32_t cbData = 0;
+  const void* lpData = nullptr;
+};
+
 // --- Hidden windows
 
 // A hidden window of the calling thread whose messages go to `proc`.
@@ -59,13 +67,17 @@ HWND AllocateHWnd(TWndMethod proc, const std::string& class_name = "TPUtilWindow
 // Destroys the window; messages still queued for it are dropped. Nothing for
 // an unknown handle.
 void DeallocateHWnd(HWND wnd);
+// A window of this process (windows of other processes are only found and
+// sent to).
 bool IsWindow(HWND wnd);
 // The thread that owns the window; 0 when there is no such window.
 TThreadID GetWindowThreadId(HWND wnd);
 void SetWindowText(HWND wnd, const std::string& text);
 std::string GetWindowText(HWND wnd);
-// The first window of this process with that class and title (empty texts
-// match anything); 0 when none.
+// The first window with that class and title (empty texts match anything):
+// one of this process, else one that another program of the user shares
+// (a window shares itself once it has a title); 0 when none. Send and post
+// reach such windows too.
 HWND FindWindow(const std::string& class_name, const std::string& title);
 
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
@@ -143,8 +155,10 @@ int32_t MillisecondsToNextTimer();
 // --- Registered messages
 
 // An id in 0xC000..0xFFFF for the name (case-insensitive), the same in every
-// process: a hash of the name, probed on within the process when two names
-// meet. 0 for an empty name.
+// process of the user: the first process to register a name enters it in a
+// table they share (a hash of the name, probed on past the ids of other
+// names), so the order in which programs register does not matter. Without
+// the shared table the probing stays within the process. 0 for an empty name.
 UINT RegisterWindowMessage(const std::string& name);
 
 // --- The loop

@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cerrno>
+#include <climits>
+#include <fstream>
+#include <iterator>
 #include <mutex>
 #include <set>
 
@@ -84,6 +88,36 @@ void ReleaseProcess(TProcessID pid) {
     g_released.insert(pid);
   }
   ReapReleased();
+}
+
+bool TerminateProcess(TProcessID pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
+
+std::string ExecutableFileName() {
+  char buf[PATH_MAX];
+  const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);
+  return n > 0 && size_t(n) < sizeof buf ? std::string(buf, size_t(n)) : std::string();
+}
+
+std::vector<std::string> ProcessArguments() {
+  std::ifstream in("/proc/self/cmdline", std::ios::binary);
+  const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::string> args;
+  size_t start = 0;
+  while (start < all.size()) {
+    size_t end = all.find('\0', start);
+    if (end == std::string::npos) end = all.size();
+    args.push_back(all.substr(start, end - start));
+    start = end + 1;
+  }
+  // The program path as the system knows it, whatever the caller named it.
+  const std::string exe = ExecutableFileName();
+  if (!exe.empty()) {
+    if (args.empty())
+      args.push_back(exe);
+    else
+      args[0] = exe;
+  }
+  return args;
 }
 
 bool OpenWithDesktop(const std::string& target) {

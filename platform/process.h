@@ -22,9 +22,18 @@ TProcessID StartProcess(const std::string& program, const std::vector<std::strin
 // a signal or is not a child of ours.
 int WaitForProcess(TProcessID pid);
 
+// Ends a started process at once (as a crash would end it); false when there
+// is no such process.
+bool TerminateProcess(TProcessID pid);
+
 // Lets a started process run on without anyone waiting: it is reaped by a
 // later call of this unit once it has ended.
 void ReleaseProcess(TProcessID pid);
+
+// The running program's full path; empty when unknown.
+std::string ExecutableFileName();
+// The program path and every argument of the running program, in order.
+std::vector<std::string> ProcessArguments();
 
 // Opens a document, a folder or a URL with the desktop's handler (xdg-open),
 // without waiting for it. False when the handler could not be started.
