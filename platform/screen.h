@@ -8,6 +8,9 @@ namespace plat {
 // The primary screen's logical pixels per inch; 96 without a display.
 int ScreenPixelsPerInchX();
 int ScreenPixelsPerInchY();
+// The primary screen's size in logical pixels; 1024 x 768 without a display.
+int ScreenWidth();
+int ScreenHeight();
 
 // The system metrics that the framework reads, numbered as the system's.
 enum TSystemMetric : int {
