@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <string>
@@ -9,9 +10,12 @@
 #include <vector>
 
 #include "core/code_trek.h"
+#include "core/language_table.h"
 #include "core/observable_component.h"
 #include "core/services.h"
 #include "core/startup.h"
+#include "core/system.h"
+#include "core/version.h"
 #include "core/window_utils.h"
 #include "platform/thread.h"
 
@@ -234,6 +238,38 @@ TEST(Startup, TheFrameworkUnitsComeUpAndGoDownWithWorkThreadsJoinedFirst) {
   // Ready for whatever runs next in this process.
   plat::ReopenSentCalls(plat::MainThreadId());
   XCore::Errors::ResetForTesting();
+}
+
+TEST(Startup, EveryCoreUnitStartsInItsPlaceAndStopsInReverse) {
+  std::vector<std::string> started, stopped;
+  Startup::TXUnitTable& units = Startup::Units();
+  units.OnUnit = [&](const Startup::TXUnit& u, bool starting) {
+    (starting ? started : stopped).push_back(u.Name);
+  };
+  App::FreeCoreApp();
+  Startup::InitializeUnits();
+  EXPECT_NE(Version::CVVersion(), nullptr);
+  EXPECT_NE(App::CoreApp(), nullptr);
+  EXPECT_NE(XPlatform::System::CVSystem(), nullptr);
+  EXPECT_NE(XPulse::Lg::CurrentLg(), nullptr);
+  Startup::FinalizeUnits();
+  units.OnUnit = nullptr;
+  plat::ReopenSentCalls(plat::MainThreadId());
+  XCore::Errors::ResetForTesting();
+
+  // Each after the units it uses: the system object registers its path
+  // macros with the list that the IO unit makes.
+  const std::vector<std::string> order = {"XCore.Errors", "XCore.Version", "XCore.App",
+                                          "XCore.IO",     "screen metrics", "XPlatform.System",
+                                          "XPulse.Lg"};
+  std::vector<std::string> seen;
+  for (const auto& name : started)
+    if (std::find(order.begin(), order.end(), name) != order.end()) seen.push_back(name);
+  EXPECT_EQ(seen, order);
+  EXPECT_EQ(stopped, std::vector<std::string>(started.rbegin(), started.rend()));
+  EXPECT_EQ(Version::CVVersion(), nullptr);
+  EXPECT_EQ(XPlatform::System::CVSystem(), nullptr);
+  EXPECT_EQ(XPulse::Lg::CurrentLg(), nullptr);
 }
 
 TEST(CodeTrek, LinesAreAddedOnlyWhileTracingIsOn) {

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "core/startup.h"
-
 void TXCodeTrek::Clear() {
   std::lock_guard hold(lock_);
   lines_.clear();
@@ -27,9 +25,6 @@ std::atomic<bool> g_tracing{false};
 // Held through its interface, as the framework holds it.
 plat::IRef<IXCodeTrek> g_trek;
 TXCodeTrek* g_trek_object = nullptr;
-
-const XCore::Startup::TXUnitRegistration unit(XCore::Startup::stTrek, "XCode.Trek",
-                                              &CreateCodeTrek, &FreeCodeTrek);
 
 }  // namespace
 

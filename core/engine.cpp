@@ -1,6 +1,8 @@
 #include "core/engine.h"
 
 #include <algorithm>
+#include <cassert>
+#include <cstdint>
 
 namespace {
 
@@ -14,7 +16,7 @@ constexpr plat::TGUID kGearInterfaceIID =
 
 void TXMessageQueue::Enqueue(plat::TObject* target, const plat::IRef<IXMessage>& message) {
   std::lock_guard hold(lock_);
-  items_.push_back(TXQueuedMessage{target, message});
+  items_.push_back(TXQueuedMessage{target, message, next_serial_++});
 }
 
 void TXMessageQueue::Send(plat::TObject* target, const plat::IRef<IXMessage>& message) {
@@ -28,12 +30,23 @@ void TXMessageQueue::Post(plat::TObject* target, const plat::IRef<IXMessage>& me
   if (wnd) plat::PostMessage(wnd, WM_XENGINE_DRAIN, 0, 0);
 }
 
-void TXMessageQueue::Drain() {
+void TXMessageQueue::Drain() { DrainBefore(UINT64_MAX); }
+
+void TXMessageQueue::DrainQueued() {
+  uint64_t before;
+  {
+    std::lock_guard hold(lock_);
+    before = next_serial_;
+  }
+  DrainBefore(before);
+}
+
+void TXMessageQueue::DrainBefore(uint64_t serial) {
   for (;;) {
     TXQueuedMessage next;
     {
       std::lock_guard hold(lock_);
-      if (items_.empty()) return;
+      if (items_.empty() || items_.front().Serial >= serial) return;
       next = std::move(items_.front());
       items_.pop_front();
     }
@@ -110,7 +123,9 @@ void TXCustomGear::PostCommand(const TXCommandRef& command) {
 // --- TXCustomEngine
 
 TXCustomEngine::TXCustomEngine(std::string name)
-    : TXCustomGear(nullptr, std::move(name)), queue_(plat::New<TXMessageQueue>()) {
+    : TXCustomGear(nullptr, std::move(name)),
+      queue_(plat::New<TXMessageQueue>()),
+      owner_thread_(plat::CurrentThreadId()) {
   BecomeOwnEngine(this);
 }
 
@@ -123,6 +138,9 @@ TXCustomEngine::~TXCustomEngine() {
 }
 
 void TXCustomEngine::Send(plat::TObject* target, const plat::IRef<IXMessage>& message) {
+  // A send from a work thread would drain the whole queue there, running
+  // observers meant for the engine's thread.
+  assert(plat::CurrentThreadId() == owner_thread_ && "Send from a work thread: Post instead");
   queue_->Send(target, message);
 }
 
@@ -172,7 +190,7 @@ void TXCustomEngine::WndProc(plat::TMessage& msg) {
       break;
     }
   }
-  queue_->Drain();
+  queue_->DrainQueued();
 }
 
 // --- TXEngine

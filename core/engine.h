@@ -30,12 +30,17 @@ class TXMessageQueue : public TXObject {
   struct TXQueuedMessage {
     plat::TObject* Target = nullptr;
     plat::IRef<IXMessage> Message;
+    uint64_t Serial = 0;  // order of arrival
   };
 
   void Send(plat::TObject* target, const plat::IRef<IXMessage>& message);
   void Post(plat::TObject* target, const plat::IRef<IXMessage>& message, plat::HWND wnd);
   // Dispatches until the queue is empty.
   void Drain();
+  // Dispatches what was queued when it began; what comes meanwhile waits for
+  // the drain that its own post asks for, so a steady poster cannot keep one
+  // drain going.
+  void DrainQueued();
   // A notification to an observable target, a command to a gearable one;
   // anything else is dropped.
   static void Dispatch(plat::TObject* target, IXMessage* message);
@@ -45,9 +50,11 @@ class TXMessageQueue : public TXObject {
 
  private:
   void Enqueue(plat::TObject* target, const plat::IRef<IXMessage>& message);
+  void DrainBefore(uint64_t serial);
 
   std::mutex lock_;
   std::deque<TXQueuedMessage> items_;
+  uint64_t next_serial_ = 1;
 };
 
 // A hidden message-only window of the constructing thread whose messages go
@@ -151,6 +158,8 @@ class TXCustomEngine : public TXCustomGear, public virtual IXEngine {
   ~TXCustomEngine() override;
 
   void RemoveFor(plat::TObject* target) override { queue_->RemoveFor(target); }
+  // Delivers on the calling thread; only the engine's own thread sends (the
+  // test build stops a work thread that does), work threads post.
   void Send(plat::TObject* target, const plat::IRef<IXMessage>& message) override;
   void Post(plat::TObject* target, const plat::IRef<IXMessage>& message) override;
   IXGear* FindGear(const std::string& name) override;
@@ -179,6 +188,7 @@ class TXCustomEngine : public TXCustomGear, public virtual IXEngine {
 
  private:
   plat::Owned<TXMessageQueue> queue_;
+  plat::TThreadID owner_thread_;
   TXGearList gears_;
   std::vector<plat::Owned<TXObject>> owned_gears_;
 };

@@ -197,4 +197,36 @@ TEST_F(Engine, ANestedSendDrainsTheRestOfTheQueueFirst) {
   EXPECT_EQ(r.seen, (std::vector<std::string>{"second", "nested", "first"}));
 }
 
+TEST_F(Engine, OnePassOfTheLoopDeliversOnlyWhatWasPostedBeforeIt) {
+  // An observer that posts the next notification, as a steady poster does.
+  struct Chain : plat::TObject {
+    TXObservable* obs = nullptr;
+    int got = 0;
+    void Got(IXNotification*) {
+      if (++got < 1000) obs->Notify(Named("next"));
+    }
+  } chain;
+  auto engine = plat::MakeOwned<TXEngine>();
+  auto obs = plat::MakeOwned<TXObservable>(engine.get());
+  chain.obs = obs.get();
+  obs->SubscribeAll(TXObserverMethod::Of<&Chain::Got>(&chain));
+  obs->Notify(Named("first"));
+  plat::ProcessMessages();
+  EXPECT_EQ(chain.got, 1);
+  plat::ProcessMessages();
+  EXPECT_EQ(chain.got, 2);
+}
+
+TEST(EngineDeathTest, ASendFromAWorkThreadStopsTheTestBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in the test build only";
+#else
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  auto engine = plat::MakeOwned<TXEngine>();
+  auto obs = plat::MakeOwned<TXObservable>(engine.get());
+  EXPECT_DEATH(std::thread([&] { obs->Send(Named("from a work thread")); }).join(),
+               "Send from a work thread");
+#endif
+}
+
 }  // namespace

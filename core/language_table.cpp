@@ -79,6 +79,13 @@ void TXW::AddText(uint32_t id, const std::string& text) {
   Add(id, XCore::Strings::EncodeRadixGroups(text, kPackRadix));
 }
 
+void TXW::SaveToStream(plat::TStream& stream) const {
+  std::string lines;
+  for (int i = 0; i < Count(); ++i)
+    lines += fmt::format("{:08X}={}\r\n", Items(i).Key, Items(i).Value);
+  stream.WriteBuffer(lines.data(), int64_t(lines.size()));
+}
+
 std::string TXW::GetText(uint32_t id) const {
   int i = IndexOfKey(id);
   if (i < 0) return {};

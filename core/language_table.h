@@ -24,6 +24,9 @@ class TXW : public TXPairs<uint32_t, std::string> {
   bool LoadFromStream(plat::TStream& stream);
   // Appends a text in its packed form.
   void AddText(uint32_t id, const std::string& text);
+  // Writes every entry as a line of the word stream: eight hexadecimal
+  // digits, "=", the packed text, CR LF.
+  void SaveToStream(plat::TStream& stream) const;
   // The decoded text; empty when the id has no entry. Below 0x80000000 the
   // stored "#13#10" stands for a line break.
   std::string GetText(uint32_t id) const;

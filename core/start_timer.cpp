@@ -1,7 +1,5 @@
 #include "core/start_timer.h"
 
-#include "core/startup.h"
-
 namespace XCore::Timers {
 
 namespace {
@@ -9,9 +7,6 @@ namespace {
 // The owner of the timers RunAfterDelay makes, standing in for the platform
 // application object.
 plat::TComponent* g_owner = nullptr;
-
-const XCore::Startup::TXUnitRegistration unit(
-    XCore::Startup::stApp, "XCore.Timers", nullptr, [] { plat::FreeAndNil(g_owner); });
 
 }  // namespace
 
@@ -28,6 +23,8 @@ TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method) {
   t->SetEnabled(true);
   return t;
 }
+
+void FinalizeUnit() { plat::FreeAndNil(g_owner); }
 
 int PendingStartTimers() { return g_owner ? g_owner->ComponentCount() : 0; }
 

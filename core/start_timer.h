@@ -28,5 +28,7 @@ TXStartTimer* RunAfterDelay(uint32_t milliseconds, plat::TNotifyEvent method);
 plat::TComponent& TimerOwner();
 // How many such timers wait.
 int PendingStartTimers();
+// Unit shut-down: frees the timers still waiting.
+void FinalizeUnit();
 
 }  // namespace XCore::Timers

@@ -1,10 +1,10 @@
 // The order in which the framework's units create their process-wide objects
 // at start-up (every unit after the units it uses) and free them at the end,
-// in the reverse order. Units add themselves to the table with their step;
-// the program runs InitializeUnits before its main block and FinalizeUnits
-// after its loop.
+// in the reverse order. The program runs InitializeUnits before its main
+// block and FinalizeUnits after its loop.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -53,6 +53,9 @@ struct TXUnit {
 // added), finalized in the reverse order of their initialization.
 class TXUnitTable {
  public:
+  TXUnitTable() = default;
+  explicit TXUnitTable(const std::vector<TXUnit>& units);
+
   void Add(int step, std::string name, TXUnitProc initialize, TXUnitProc finalize);
   // Initializes every unit not initialized yet. A unit that raises is not
   // finalized; the exception passes on, and the units before it stay up.
@@ -62,21 +65,25 @@ class TXUnitTable {
   void Finalize();
   std::vector<std::string> InitializedNames() const;
 
+  // Called as each unit starts (true) and stops (false), whether or not it
+  // has anything to do then: start-up can be followed by it.
+  std::function<void(const TXUnit& unit, bool starting)> OnUnit;
+
  private:
   std::vector<TXUnit> units_;
   std::vector<size_t> initialized_;  // indexes, in order
 };
 
-// The process-wide table.
+// The framework core's units, in their fixed order. Nothing registers itself
+// from a static object: a static library drops a source file that nothing
+// else refers to, and its unit with it.
+const std::vector<TXUnit>& CoreUnits();
+
+// The process-wide table, made of the core's units; a program adds the units
+// of its other layers (each at the step after the units it uses) before it
+// runs InitializeUnits.
 TXUnitTable& Units();
 void InitializeUnits();
 void FinalizeUnits();
-
-// Adds a unit to the process-wide table from a static object of its source.
-struct TXUnitRegistration {
-  TXUnitRegistration(int step, const char* name, TXUnitProc initialize, TXUnitProc finalize) {
-    Units().Add(step, name, initialize, finalize);
-  }
-};
 
 }  // namespace XCore::Startup

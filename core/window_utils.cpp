@@ -2,16 +2,11 @@
 
 #include <atomic>
 
-#include "core/startup.h"
-
 namespace XCore::WinUtils {
 
 namespace {
 
 std::atomic<plat::UINT> g_progress{0};
-
-const XCore::Startup::TXUnitRegistration unit(
-    XCore::Startup::stWindowUtils, "window utilities", [] { XMProgress(); }, nullptr);
 
 }  // namespace
 

@@ -30,6 +30,7 @@ struct SentItem {
   State state = kPending;
   std::exception_ptr error;
   TThreadID sender = 0;  // 0: nobody waits (a posted call)
+  uint64_t stamp = 0;    // when it arrived (Queue::next_stamp)
 };
 using SentPtr = std::shared_ptr<SentItem>;
 
@@ -43,18 +44,31 @@ struct Timer {
   TTimerProc proc;
 };
 
+// A posted message and when it arrived.
+struct Posted {
+  TMsg msg;
+  uint64_t stamp = 0;
+};
+
+// Stamps order everything that arrives in one queue, so that a call of the
+// loop can take what was there when it began and leave the rest for later.
+inline constexpr uint64_t kAnyStamp = UINT64_MAX;
+
 struct Queue {
   TThreadID tid = 0;
   std::condition_variable cv;
   uint64_t changes = 0;  // bumped by everything that arrives
   uint64_t seen = 0;     // `changes` at the last WaitMessage
-  std::deque<TMsg> posted;
+  uint64_t wake_ups = 0;
+  uint64_t next_stamp = 1;
+  std::deque<Posted> posted;
   std::deque<SentPtr> sends;  // window messages: run by any peek
   std::deque<SentPtr> calls;  // closures: run by the loop
   std::vector<Timer> timers;
   uintptr_t next_thread_timer = 1;
   bool quit = false;
   int quit_code = 0;
+  uint64_t quit_stamp = 0;  // the quit comes after what was posted before it
   bool refuse_calls = false;
   std::function<void()> waker;
   // Owner-thread state of its loop.
@@ -92,6 +106,15 @@ void Bump(Queue& q) {
   q.cv.notify_all();
   if (q.waker) q.waker();
 }
+
+// Under the lock.
+void SetQuit(Queue& q, int code) {
+  if (!q.quit) q.quit_stamp = q.next_stamp++;
+  q.quit = true;
+  q.quit_code = code;
+}
+
+void AddPosted(Queue& q, const TMsg& msg) { q.posted.push_back(Posted{msg, q.next_stamp++}); }
 
 void NotifySender(State& s, const SentItem& item) {
   if (item.sender == 0) return;
@@ -190,16 +213,20 @@ void RunItem(State& s, std::unique_lock<std::mutex>& l, const SentPtr& item) {
   }
 }
 
-// Runs what other threads sent to the calling thread; answers whether any ran.
-bool RunIncoming(bool calls_too) {
+// Runs what other threads sent to the calling thread (and the calls, when
+// asked) that arrived before `before`; answers whether any ran.
+bool RunIncoming(bool calls_too, uint64_t before = kAnyStamp) {
   State& s = S();
   std::unique_lock l(s.m);
   bool ran = false;
+  auto ready = [before](const std::deque<SentPtr>& d) {
+    return !d.empty() && d.front()->stamp < before;
+  };
   for (;;) {
     Queue& q = MyQueueLocked(s);
-    std::deque<SentPtr>* from = !q.sends.empty() ? &q.sends
-                                : (calls_too && !q.calls.empty()) ? &q.calls
-                                                                   : nullptr;
+    std::deque<SentPtr>* from = ready(q.sends)                 ? &q.sends
+                                : (calls_too && ready(q.calls)) ? &q.calls
+                                                                : nullptr;
     if (!from) return ran;
     SentPtr item = from->front();
     from->pop_front();
@@ -218,6 +245,7 @@ bool SendAndWait(TThreadID target, const SentPtr& item, bool is_call, int64_t ti
   Queue* tq = FindQueue(s, target, target == MainThreadId());
   if (!tq || tq->refuse_calls) return false;
   item->sender = CurrentThreadId();
+  item->stamp = tq->next_stamp++;
   (is_call ? tq->calls : tq->sends).push_back(item);
   Bump(*tq);
   for (;;) {
@@ -326,7 +354,7 @@ void DeallocateHWnd(HWND wnd) {
   auto it = s.windows.find(wnd);
   if (it == s.windows.end()) return;
   if (Queue* q = FindQueue(s, it->second.tid, false)) {
-    std::erase_if(q->posted, [&](const TMsg& m) { return m.hwnd == wnd; });
+    std::erase_if(q->posted, [&](const Posted& p) { return p.msg.hwnd == wnd; });
     std::erase_if(q->timers, [&](const Timer& t) { return t.wnd == wnd; });
   }
   s.windows.erase(it);
@@ -387,12 +415,10 @@ bool PostMessage(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   if (it == s.windows.end()) return false;
   Queue* q = FindQueue(s, it->second.tid, false);
   if (!q) return false;
-  if (msg == WM_QUIT) {
-    q->quit = true;
-    q->quit_code = static_cast<int>(wparam);
-  } else {
-    q->posted.push_back(TMsg{wnd, msg, wparam, lparam});
-  }
+  if (msg == WM_QUIT)
+    SetQuit(*q, static_cast<int>(wparam));
+  else
+    AddPosted(*q, TMsg{wnd, msg, wparam, lparam});
   Bump(*q);
   return true;
 }
@@ -402,12 +428,10 @@ bool PostThreadMessage(TThreadID thread, UINT msg, WPARAM wparam, LPARAM lparam)
   std::lock_guard hold(s.m);
   Queue* q = FindQueue(s, thread, thread == MainThreadId());
   if (!q) return false;
-  if (msg == WM_QUIT) {
-    q->quit = true;
-    q->quit_code = static_cast<int>(wparam);
-  } else {
-    q->posted.push_back(TMsg{0, msg, wparam, lparam});
-  }
+  if (msg == WM_QUIT)
+    SetQuit(*q, static_cast<int>(wparam));
+  else
+    AddPosted(*q, TMsg{0, msg, wparam, lparam});
   Bump(*q);
   return true;
 }
@@ -416,8 +440,7 @@ void PostQuitMessage(int exit_code) {
   State& s = S();
   std::lock_guard hold(s.m);
   Queue& q = MyQueueLocked(s);
-  q.quit = true;
-  q.quit_code = exit_code;
+  SetQuit(q, exit_code);
   Bump(q);
 }
 
@@ -491,6 +514,7 @@ bool PostCall(TThreadID thread, std::function<void()> call) {
   if (!q) return false;
   auto item = std::make_shared<SentItem>();
   item->call = std::move(call);
+  item->stamp = q->next_stamp++;
   q->calls.push_back(std::move(item));
   Bump(*q);
   return true;
@@ -529,18 +553,28 @@ void ReopenSentCalls(TThreadID thread) {
 
 // --- Taking messages
 
-bool PeekMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove) {
-  RunIncoming(false);
+namespace {
+
+// PeekMessage, taking only what arrived before `before`: a posted message
+// that came later holds back the quit that came after it, but not the timers.
+bool TakeMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove, uint64_t before) {
+  RunIncoming(false, before);
   State& s = S();
   std::lock_guard hold(s.m);
   Queue& q = MyQueueLocked(s);
-  for (auto it = q.posted.begin(); it != q.posted.end(); ++it)
-    if (Matches(*it, wnd, min, max)) {
-      msg = *it;
-      if (remove & PM_REMOVE) q.posted.erase(it);
-      return true;
+  bool quit_held = false;
+  for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
+    if (q.quit && it->stamp > q.quit_stamp) break;
+    if (!Matches(it->msg, wnd, min, max)) continue;
+    if (it->stamp >= before) {
+      quit_held = true;
+      break;
     }
-  if (q.quit) {
+    msg = it->msg;
+    if (remove & PM_REMOVE) q.posted.erase(it);
+    return true;
+  }
+  if (q.quit && !quit_held) {
     msg = TMsg{0, WM_QUIT, static_cast<WPARAM>(q.quit_code), 0};
     if (remove & PM_REMOVE) q.quit = false;
     return true;
@@ -565,6 +599,12 @@ bool PeekMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove) {
     return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool PeekMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove) {
+  return TakeMessage(msg, wnd, min, max, remove, kAnyStamp);
 }
 
 bool GetMessage(TMsg& msg, HWND wnd, UINT min, UINT max) {
@@ -596,18 +636,21 @@ LRESULT DispatchMessage(const TMsg& msg) {
   return CallWindow(msg.hwnd, msg.message, msg.wParam, msg.lParam);
 }
 
-bool WaitMessage(int32_t timeout_ms) {
+namespace {
+
+bool Wait(int32_t timeout_ms, bool timers) {
   State& s = S();
   std::unique_lock l(s.m);
   Queue& q = MyQueueLocked(s);
   auto deadline = timeout_ms < 0 ? Clock::time_point::max()
                                  : Clock::now() + std::chrono::milliseconds(timeout_ms);
   bool timer_due = false;
-  for (const auto& t : q.timers)
-    if (!t.fired && t.due < deadline) {
-      deadline = t.due;
-      timer_due = true;
-    }
+  if (timers)
+    for (const auto& t : q.timers)
+      if (!t.fired && t.due < deadline) {
+        deadline = t.due;
+        timer_due = true;
+      }
   auto changed = [&] { return q.changes != q.seen; };
   bool got;
   if (deadline == Clock::time_point::max()) {
@@ -617,7 +660,27 @@ bool WaitMessage(int32_t timeout_ms) {
     got = q.cv.wait_until(l, deadline, changed) || timer_due;
   }
   q.seen = q.changes;
+  ++q.wake_ups;
   return got;
+}
+
+// The stamp that the calling thread's next arrival will get.
+uint64_t NextStamp() {
+  State& s = S();
+  std::lock_guard hold(s.m);
+  return MyQueueLocked(s).next_stamp;
+}
+
+}  // namespace
+
+bool WaitMessage(int32_t timeout_ms) { return Wait(timeout_ms, true); }
+
+bool WaitMessageIgnoringTimers(int32_t timeout_ms) { return Wait(timeout_ms, false); }
+
+uint64_t WaitWakeUps() {
+  State& s = S();
+  std::lock_guard hold(s.m);
+  return MyQueueLocked(s).wake_ups;
 }
 
 // --- Timers
@@ -737,13 +800,16 @@ void SetLoopExceptionHandler(TLoopExceptionHandler handler) {
 
 bool ProcessMessages() {
   Queue& q = MyQueue();
+  // What arrives meanwhile waits for the next call, so that a steady poster
+  // (or a handler that posts its successor) cannot keep one call going.
+  const uint64_t began = NextStamp();
   // A timer whose handler outlasts its interval would be due again at once:
   // each timer runs at most once per call.
   std::set<std::pair<HWND, uintptr_t>> timers_run;
   for (;;) {
-    CheckSynchronize();
+    RunIncoming(true, began);
     TMsg m;
-    if (!PeekMessage(m, 0, 0, 0, PM_REMOVE)) return true;
+    if (!TakeMessage(m, 0, 0, 0, PM_REMOVE, began)) return true;
     if (m.message == WM_QUIT) {
       EndLoop(q, static_cast<int>(m.wParam));
       return false;

@@ -127,8 +127,9 @@ void ReopenSentCalls(TThreadID thread);
 // --- Taking messages
 
 // Runs the calls sent to the calling thread, then hands out the first posted
-// message of window `wnd` (0 = any) within [min, max] (both 0 = any); else the
-// quit message; else a due timer. False when none.
+// message of window `wnd` (0 = any) within [min, max] (both 0 = any) that came
+// before the quit message; else the quit message; else a due timer. False
+// when none.
 bool PeekMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove);
 // Waits for a message as PeekMessage finds it; false for the quit message.
 bool GetMessage(TMsg& msg, HWND wnd, UINT min, UINT max);
@@ -137,6 +138,13 @@ LRESULT DispatchMessage(const TMsg& msg);
 // Blocks until the calling thread's queue gets anything new or a timer is
 // due, at most `timeout_ms` (-1: no limit). False on time-out.
 bool WaitMessage(int32_t timeout_ms = -1);
+// As WaitMessage, but a due timer does not end the wait: for waits that run
+// only the calls sent to them (a thread's WaitFor), which a due timer they
+// never take would otherwise end at once, again and again.
+bool WaitMessageIgnoringTimers(int32_t timeout_ms = -1);
+// How often the calling thread's waits have returned: tests and benchmarks
+// see by it whether a wait sleeps or spins.
+uint64_t WaitWakeUps();
 
 // --- Timers
 
@@ -179,8 +187,10 @@ void RemoveQuitHandler(TQuitHandler handler);
 using TLoopExceptionHandler = std::function<void(std::exception_ptr)>;
 void SetLoopExceptionHandler(TLoopExceptionHandler handler);
 
-// Handles every waiting message of the calling thread; false when it took the
-// quit message (the loop is then marked as ended).
+// Handles the messages and calls that were waiting when it was called, and
+// each due timer once; what arrives meanwhile waits for the next call (its
+// arrival wakes the thread or calls the waker as usual). False when it took
+// the quit message (the loop is then marked as ended).
 bool ProcessMessages();
 // Waits for one message and handles it; false when it was the quit message.
 bool HandleMessage();

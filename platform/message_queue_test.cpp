@@ -259,4 +259,64 @@ TEST_F(MessageQueue, PostedCallsRunInTheLoopNotInAFilteredPeek) {
   EXPECT_EQ(ran, 1);
 }
 
+// A handler that queues its successor, as a steady poster does, up to
+// `limit` times.
+struct Chain {
+  int ran = 0;
+  int limit = 1000;
+  HWND wnd = 0;
+  Chain() { wnd = AllocateHWnd(TWndMethod::Of<&Chain::Proc>(this)); }
+  ~Chain() {
+    limit = 0;
+    ProcessMessages();  // whatever is still queued finds the chain ended
+    DeallocateHWnd(wnd);
+  }
+  void Proc(TMessage&) {
+    if (++ran < limit) PostMessage(wnd, WM_USER, 0, 0);
+  }
+  void Call() {
+    if (++ran < limit) PostCall(MainThreadId(), [this] { Call(); });
+  }
+  static void StartMessages(Chain& c) { PostMessage(c.wnd, WM_USER, 0, 0); }
+  static void StartCalls(Chain& c) { PostCall(MainThreadId(), [&c] { c.Call(); }); }
+};
+
+TEST_F(MessageQueue, OneCallOfTheLoopTakesOnlyWhatWasWaitingWhenItBegan) {
+  struct Case {
+    const char* name;
+    void (*start)(Chain&);
+  };
+  const Case cases[] = {{"posted messages", &Chain::StartMessages},
+                        {"posted calls", &Chain::StartCalls}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Chain chain;
+    c.start(chain);
+    EXPECT_TRUE(ProcessMessages());
+    EXPECT_EQ(chain.ran, 1);
+    EXPECT_TRUE(ProcessMessages());
+    EXPECT_EQ(chain.ran, 2);
+  }
+}
+
+TEST_F(MessageQueue, TheQuitMessageIsNotHeldBackByWhatIsPostedAfterIt) {
+  struct Case {
+    const char* name;
+    int (*loop)();
+  };
+  const Case cases[] = {
+      {"ProcessMessages", [] { return ProcessMessages() ? -1 : LoopExitCode(); }},
+      {"RunMessageLoop", &RunMessageLoop},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Chain chain;
+    Chain::StartMessages(chain);
+    PostQuitMessage(5);
+    EXPECT_EQ(c.loop(), 5);
+    EXPECT_EQ(chain.ran, 1);  // what was posted before the quit, not after
+    ResetLoop();
+  }
+}
+
 }  // namespace

@@ -110,9 +110,11 @@ void TThread::Run() {
 int TThread::WaitFor() {
   if (!started_) return return_value_;
   if (IsMainThread()) {
+    // Only the calls of work threads run here; a due timer waits for the
+    // loop, and must not end every wait at once.
     while (!Finished()) {
       CheckSynchronize();
-      if (!Finished()) WaitMessage(-1);
+      if (!Finished()) WaitMessageIgnoringTimers(-1);
     }
   } else {
     std::unique_lock l(m_);

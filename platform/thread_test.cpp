@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
 #include <stdexcept>
 #include <vector>
 
@@ -114,6 +117,47 @@ TEST_F(Thread, ShutdownCancelsACallIntoTheMainThreadAndJoinsEveryThread) {
   EXPECT_EQ(answer, 2);
   EXPECT_TRUE(freed);
   EXPECT_EQ(LiveThreadCount(), 0);
+}
+
+TEST_F(Thread, TheMainThreadSleepsWhileItWaitsForAThreadAndATimerIsDue) {
+  // Both ways the main thread waits for work threads; the due timer is the
+  // loop's business and must not turn either wait into a spin.
+  struct Case {
+    const char* name;
+    void (*wait)(Worker* w);
+  };
+  const Case cases[] = {
+      {"WaitFor",
+       [](Worker* w) {
+         w->WaitFor();
+         w->Free();
+       }},
+      {"JoinAllThreads", [](Worker*) { JoinAllThreads(); }},
+  };
+  constexpr int kCalls = 20;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const uintptr_t timer = SetThreadTimer(1, [](uintptr_t) {});
+    while (MillisecondsToNextTimer() != 0) std::this_thread::yield();
+    auto* w = New<Worker>(true);
+    w->FreeOnTerminate = std::string(c.name) == "JoinAllThreads";
+    w->body = [](Worker&) {
+      for (int i = 0; i < kCalls; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        TThread::Synchronize([] {});
+      }
+    };
+    w->Start();
+    while (!w->ran_on) std::this_thread::yield();  // past the check of Terminated
+    const uint64_t before = WaitWakeUps();
+    c.wait(w);
+    const uint64_t wake_ups = WaitWakeUps() - before;
+    KillTimer(0, timer);
+    ReopenSentCalls(MainThreadId());
+    // A few per call of the thread and for its end; a spin makes thousands.
+    EXPECT_LE(wake_ups, uint64_t{3 * kCalls + 10});
+    EXPECT_EQ(LiveThreadCount(), 0);
+  }
 }
 
 }  // namespace

@@ -14,6 +14,14 @@ void TXSampleSub::DescribeProperties(plat::TPropTable& t) {
   t.String("Label", &TXSampleSub::Label);
 }
 
+bool TXSampleSub::AssignFrom(plat::TPersistent* source) {
+  if (auto* sub = dynamic_cast<TXSampleSub*>(source)) {
+    Level = sub->Level;
+    Label = sub->Label;
+  }
+  return TXPersistent::AssignFrom(source);
+}
+
 TXSampleObject::TXSampleObject()
     : lines_(plat::New<plat::TStringList>()),
       items_(plat::New<TXCollection<TXSampleItem>>()),

@@ -30,6 +30,7 @@ class TXSampleSub : public TXPersistent {
  public:
   int32_t Level = 0;
   std::string Label;
+  bool AssignFrom(plat::TPersistent* source) override;
   static void DescribeProperties(plat::TPropTable& t);
 };
 

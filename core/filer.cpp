@@ -1,0 +1,730 @@
+#include "core/filer.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "core/error_registry.h"
+#include "core/object_text.h"
+#include "core/string_utils.h"
+#include "platform/exceptions.h"
+#include "platform/text.h"
+
+using XCore::Errors::ClearError;
+using XCore::Errors::ReplaceError;
+using XCore::Errors::SetError;
+using XCore::Errors::SetResult;
+
+namespace {
+
+const bool g_registered = [] {
+  core::register_interface<IXFilerable>();
+  plat::RegisterClass(TXDataIndex::StaticClass());
+  return true;
+}();
+
+const char* const kCrLf = "\r\n";
+
+}  // namespace
+
+// Filerable bases
+
+void TXFilerablePersistent::DoClear() {
+  TXLocalizedPersistent::DoClear();
+  idx_ = -1;
+  xfilter_.clear();
+}
+
+bool TXFilerablePersistent::AssignFrom(plat::TPersistent* source) {
+  if (auto* f = dynamic_cast<TXFilerablePersistent*>(source)) {
+    idx_ = f->idx_;
+    xfilter_ = f->xfilter_;
+  }
+  return TXLocalizedPersistent::AssignFrom(source);
+}
+
+void TXFilerableItem::DoClear() {
+  TXLocalizedCollectionItem::DoClear();
+  idx_ = -1;
+  xfilter_.clear();
+}
+
+bool TXFilerableItem::AssignFrom(plat::TPersistent* source) {
+  if (auto* f = dynamic_cast<TXFilerableItem*>(source)) {
+    idx_ = f->idx_;
+    xfilter_ = f->xfilter_;
+  }
+  return TXLocalizedCollectionItem::AssignFrom(source);
+}
+
+// Data index
+
+TXDataIndexItem::TXDataIndexItem() : stream_(plat::New<plat::TMemoryStream>()) {}
+TXDataIndexItem::~TXDataIndexItem() = default;
+
+void TXDataIndexItem::DoCreate() {
+  TXFilerableItem::DoCreate();
+  SetStored(true);
+}
+
+void TXDataIndexItem::DescribeProperties(plat::TPropTable& t) {
+  t.String("Name", &TXDataIndexItem::Name, &TXDataIndexItem::SetName);
+  t.Integer("LgID", &TXDataIndexItem::GetLgIDValue, &TXDataIndexItem::SetLgIDValue, 0);
+  t.Integer("Idx", &TXDataIndexItem::GetIdx, &TXDataIndexItem::SetIdx);
+  t.String("XFilter", &TXDataIndexItem::GetXFilter, &TXDataIndexItem::SetXFilter);
+}
+
+TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name,
+                                                 const std::string& xfilter, uint32_t lg_id) {
+  TXDataIndexItem* item = Add();
+  item->SetDisplayName(name);
+  item->SetXFilter(xfilter);
+  item->SetLgID(lg_id);
+  item->SetIdx(item->Index() + IndexBase);
+  return item;
+}
+
+TXDataIndex::TXDataIndex() : entries_(plat::New<TXDataIndexCollection>()) {}
+TXDataIndex::~TXDataIndex() = default;
+
+void TXDataIndex::SetLgID(uint32_t id) {
+  TXFilerablePersistent::SetLgID(id);
+  entries_->SetLgID(id);
+}
+
+void TXDataIndex::DoClear() {
+  TXFilerablePersistent::DoClear();
+  Enabled = false;
+  entries_->Clear();
+  entries_->SetLgID(0);
+}
+
+bool TXDataIndex::AssignFrom(plat::TPersistent* source) {
+  if (auto* d = dynamic_cast<TXDataIndex*>(source)) {
+    Enabled = d->Enabled;
+    entries_->Assign(d->entries_.get());
+  }
+  return TXFilerablePersistent::AssignFrom(source);
+}
+
+void TXDataIndex::DescribeProperties(plat::TPropTable& t) {
+  t.Integer("LgID", &TXDataIndex::GetLgIDValue, &TXDataIndex::SetLgID, 0);
+  t.Collection("DataIndex", &TXDataIndex::DataIndex);
+}
+
+// TXFilerGroup
+
+TXFilerGroup::TXFilerGroup() : xfilters_(plat::New<plat::TStringList>()) {}
+TXFilerGroup::~TXFilerGroup() = default;
+
+bool TXFilerGroup::AfterReadStream(plat::TStream&, uint8_t) { return true; }
+bool TXFilerGroup::BeforeWriteStream(plat::TStream&, uint8_t) { return true; }
+bool TXFilerGroup::LoadObjectText(const std::string&, TXProgress*, uint8_t) { return true; }
+bool TXFilerGroup::SaveObjectText(std::string& text, TXProgress*, uint8_t) {
+  text.clear();
+  return true;
+}
+plat::TObject* TXFilerGroup::LoadItemText(plat::TObject* item, const std::string&, uint8_t,
+                                          TXProgress*) {
+  return item;
+}
+bool TXFilerGroup::SaveItemText(plat::TObject*, std::string& text, uint8_t, TXProgress*) {
+  text.clear();
+  return true;
+}
+bool TXFilerGroup::SaveToText(std::string& text, TXProgress*, uint8_t) {
+  text.clear();
+  return true;
+}
+bool TXFilerGroup::SaveToRawText(std::string& raw_text, TXProgress*, uint8_t) {
+  raw_text.clear();
+  return true;
+}
+
+plat::TCollection* TXFilerGroup::ItemCollection() const {
+  return dynamic_cast<plat::TCollection*>(Items);
+}
+
+TXCustomObjectList* TXFilerGroup::ItemList() const {
+  return dynamic_cast<TXCustomObjectList*>(Items);
+}
+
+void TXFilerGroup::Clear() {
+  DoClear();
+  if (auto* c = ItemCollection()) c->Clear();
+  if (auto* l = ItemList()) l->Clear();
+}
+
+TXFilerGroup* TXFilerGroupList::AddNamedGroup(TXFiler* filer, const plat::TClass& group_class,
+                                              plat::TObject* items, plat::TObject* obj,
+                                              const std::string& name) {
+  TXFilerGroup* group = AddGroup(filer, group_class, items, obj);
+  group->Name = name;
+  return group;
+}
+
+TXFilerGroup* TXFilerGroupList::AddGroup(TXFiler* filer, const plat::TClass& group_class,
+                                         plat::TObject* items, plat::TObject* obj) {
+  plat::Owned<plat::TObject> made = XCore::Factory::CreateObjectOfClass(&group_class);
+  if (!made || !made->Is<TXFilerGroup>()) throw plat::EInvalidCast("Invalid class typecast");
+  auto* group = static_cast<TXFilerGroup*>(made.release());
+  group->Obj = obj;
+  group->Items = items;
+  group->Filer = filer;
+  Add(group);
+  return group;
+}
+
+// TXFiler
+
+TXFiler::TXFiler() : groups_(plat::New<TXFilerGroupList>()) {}
+TXFiler::~TXFiler() = default;
+
+void TXFiler::Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) {
+  bound_ = obj;
+  Mode = mode;
+  Options = options;
+  groups_->Clear();
+}
+
+namespace {
+
+void Wrap(plat::TMemoryStream& s, const std::string& bytes) {
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s.SetPosition(0);
+}
+
+}  // namespace
+
+bool TXFiler::LoadFromText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  plat::TMemoryStream s;
+  Wrap(s, text);
+  return LoadFromStream(s, progress, raise_on_error);
+}
+
+bool TXFiler::LoadFromRawText(const std::string& raw_text, TXProgress* progress,
+                              uint8_t raise_on_error) {
+  return LoadFromText(raw_text, progress, raise_on_error);
+}
+
+bool TXFiler::AltLoadFromText(const std::string& text, TXProgress* progress,
+                              uint8_t raise_on_error) {
+  plat::TMemoryStream s;
+  Wrap(s, text);
+  return AltLoadFromStream(s, progress, raise_on_error);
+}
+
+bool TXFiler::AltLoadFromRawText(const std::string& raw_text, TXProgress* progress,
+                                 uint8_t raise_on_error) {
+  return AltLoadFromText(raw_text, progress, raise_on_error);
+}
+
+bool TXFiler::LoadFromStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+
+bool TXFiler::AltLoadFromStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+
+bool TXFiler::LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  plat::TMemoryStream s;
+  Wrap(s, text);
+  return Load(s, progress, raise_on_error);
+}
+
+bool TXFiler::LoadRawText(const std::string& raw_text, TXProgress* progress,
+                          uint8_t raise_on_error) {
+  return LoadText(raw_text, progress, raise_on_error);
+}
+
+bool TXFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  plat::TMemoryStream s;
+  const bool ok = SaveToStream(s, progress, raise_on_error);
+  text = XCore::Persistence::ReadAllBytes(s);
+  return ok;
+}
+
+bool TXFiler::SaveToRawText(std::string& raw_text, TXProgress* progress, uint8_t raise_on_error) {
+  return TXFiler::SaveToText(raw_text, progress, raise_on_error);
+}
+
+bool TXFiler::SaveToStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errWrite, 0, {}, raise_on_error);
+  return false;
+}
+
+bool TXFiler::UpdateFile(const std::string&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errWrite, 0, {}, raise_on_error);
+  return false;
+}
+
+bool TXFiler::AppendToFile(const std::string& file_name, TXProgress* progress,
+                           uint8_t raise_on_error) {
+  return UpdateFile(file_name, progress, raise_on_error);
+}
+
+void TXFiler::ClearGroups() {
+  for (TXFilerGroup* g : *groups_) g->Clear();
+}
+
+bool TXFiler::Load(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) {
+  switch (LoadMode) {
+    case lmClearFirst:
+      ClearGroups();
+      return LoadFromStream(stream, progress, raise_on_error);
+    case lmLoadInto:
+      return LoadFromStream(stream, progress, raise_on_error);
+    case lmAlternative:
+      return AltLoadFromStream(stream, progress, raise_on_error);
+    default:
+      ReplaceError(errRead, 0, {}, raise_on_error);
+      return false;
+  }
+}
+
+namespace {
+
+// Opens a file; on failure records 4 with errno and the system's message.
+plat::Owned<plat::TFileStream> OpenFiled(const std::string& file_name, uint16_t mode) {
+  try {
+    return plat::Owned<plat::TFileStream>(plat::New<plat::TFileStream>(file_name, mode));
+  } catch (const plat::EFOpenError& e) {
+    XCore::Errors::SetFirstError(errOpen, errno, e.what());
+  } catch (const plat::EFCreateError& e) {
+    XCore::Errors::SetFirstError(errOpen, errno, e.what());
+  } catch (const std::exception& e) {
+    XCore::Errors::SetFirstError(errOpen, 0, e.what());
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+bool TXFiler::LoadFromFile(const std::string& file_name, TXProgress* progress,
+                           uint8_t raise_on_error) {
+  ClearError();
+  bool ok = false;
+  if (auto file = OpenFiled(file_name, plat::fmOpenRead)) ok = Load(*file, progress, eaRecord);
+  SetError(ok, errRead, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXFiler::SaveToFile(const std::string& file_name, TXProgress* progress,
+                         uint8_t raise_on_error) {
+  ClearError();
+  bool ok = false;
+  if (auto file = OpenFiled(file_name, plat::fmCreate))
+    ok = SaveToStream(*file, progress, eaRecord);
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+// Text filers
+
+bool TXTextFilerGroup::SaveToText(std::string& text, TXProgress* progress,
+                                  uint8_t raise_on_error) {
+  text.clear();
+  bool ok = BeforeSaveGroup();
+  if (ok && HasFilerOption(SaveOptions, 1)) ok = SaveObjectText(text, progress, eaRecord);
+  if (auto* coll = ItemCollection()) {
+    for (int i = 0; ok && i < coll->Count(); ++i) {
+      std::string item;
+      ok = SaveItemText(coll->Items(i), item, eaRecord, progress);
+      text += item;
+    }
+  }
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXTextFilerGroup::SaveToRawText(std::string& raw_text, TXProgress*, uint8_t) {
+  raw_text.clear();
+  return true;
+}
+
+bool TXTextFiler::LoadFromText(const std::string&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+bool TXTextFiler::LoadFromRawText(const std::string&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+bool TXTextFiler::AltLoadFromText(const std::string&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+bool TXTextFiler::AltLoadFromRawText(const std::string&, TXProgress*, uint8_t raise_on_error) {
+  SetResult(false, errRead, 0, {}, raise_on_error);
+  return false;
+}
+
+namespace {
+
+std::string RestOf(plat::TStream& stream) {
+  const int64_t pos = stream.Position();
+  const int64_t size = stream.Size();
+  std::string bytes(static_cast<size_t>(size > pos ? size - pos : 0), '\0');
+  if (!bytes.empty()) bytes.resize(static_cast<size_t>(stream.Read(bytes.data(), size - pos)));
+  return bytes;
+}
+
+}  // namespace
+
+bool TXTextFiler::LoadFromStream(plat::TStream& stream, TXProgress* progress,
+                                 uint8_t raise_on_error) {
+  return LoadFromText(plat::SanitizeUtf8(RestOf(stream)), progress, raise_on_error);
+}
+
+bool TXTextFiler::AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
+                                    uint8_t raise_on_error) {
+  return AltLoadFromText(plat::SanitizeUtf8(RestOf(stream)), progress, raise_on_error);
+}
+
+bool TXTextFiler::LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  switch (LoadMode) {
+    case lmClearFirst:
+      ClearGroups();
+      return LoadFromText(text, progress, raise_on_error);
+    case lmLoadInto:
+      return LoadFromText(text, progress, raise_on_error);
+    case lmAlternative:
+      return AltLoadFromText(text, progress, raise_on_error);
+    default:
+      ReplaceError(errRead, 0, {}, raise_on_error);
+      return false;
+  }
+}
+
+bool TXTextFiler::LoadRawText(const std::string& raw_text, TXProgress* progress,
+                              uint8_t raise_on_error) {
+  switch (LoadMode) {
+    case lmClearFirst:
+      ClearGroups();
+      return LoadFromRawText(raw_text, progress, raise_on_error);
+    case lmLoadInto:
+      return LoadFromRawText(raw_text, progress, raise_on_error);
+    case lmAlternative:
+      return AltLoadFromRawText(raw_text, progress, raise_on_error);
+    default:
+      ReplaceError(errRead, 0, {}, raise_on_error);
+      return false;
+  }
+}
+
+bool TXTextFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  text.clear();
+  bool ok = true;
+  for (TXFilerGroup* g : Groups()) {
+    std::string part;
+    if (!g->SaveToText(part, progress, eaRecord)) ok = false;
+    text += part;
+  }
+  SetResult(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXTextFiler::SaveToRawText(std::string& raw_text, TXProgress* progress,
+                                uint8_t raise_on_error) {
+  raw_text.clear();
+  bool ok = true;
+  for (TXFilerGroup* g : Groups()) {
+    std::string part;
+    if (!g->SaveToRawText(part, progress, eaRecord)) ok = false;
+    raw_text += part;
+  }
+  SetResult(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXTextFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
+                               uint8_t raise_on_error) {
+  std::string text;
+  bool ok = SaveToText(text, progress, eaRecord);
+  try {
+    if (ok) stream.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetResult(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+// Tagged text
+
+namespace {
+
+std::string Block(const std::string& tag, const std::string& text, const std::string* name) {
+  std::string out = "<" + tag;
+  if (name) out += " name=\"" + *name + "\"";
+  return out + ">" + kCrLf + text + kCrLf + "</" + tag + ">";
+}
+
+// The text between <tag> and the next </tag> of `text`, without the line
+// break that the writer puts inside each end; none when absent.
+bool Section(const std::string& text, const std::string& tag, std::string& out) {
+  const std::string open = "<" + tag + ">";
+  const size_t start = text.find(open);
+  if (start == std::string::npos) return false;
+  const size_t from = start + open.size();
+  const size_t end = text.find("</" + tag + ">", from);
+  if (end == std::string::npos) return false;
+  std::string_view s(text.data() + from, end - from);
+  if (s.starts_with(kCrLf)) s.remove_prefix(2);
+  if (s.ends_with(kCrLf)) s.remove_suffix(2);
+  out.assign(s);
+  return true;
+}
+
+}  // namespace
+
+void TXTagFilerGroup::ObjectToText(plat::TObject*, std::string& text) { text.clear(); }
+void TXTagFilerGroup::ItemToText(plat::TObject*, std::string& text) { text.clear(); }
+
+bool TXTagFilerGroup::LoadObjectText(const std::string&, TXProgress*, uint8_t) { return true; }
+
+bool TXTagFilerGroup::SaveObjectText(std::string& text, TXProgress*, uint8_t) {
+  text.clear();
+  if (!Obj || ObjectTag.empty()) return true;
+  std::string inner;
+  ObjectToText(Obj, inner);
+  text = Block(ObjectTag, inner, nullptr) + kCrLf;
+  return true;
+}
+
+plat::TObject* TXTagFilerGroup::LoadItemText(plat::TObject* item, const std::string&, uint8_t,
+                                             TXProgress*) {
+  return item;
+}
+
+bool TXTagFilerGroup::SaveItemText(plat::TObject* item, std::string& text, uint8_t, TXProgress*) {
+  text.clear();
+  if (!item) return true;
+  std::string inner;
+  ItemToText(item, inner);
+  if (auto* ci = dynamic_cast<plat::TCollectionItem*>(item)) {
+    const std::string name = ci->GetDisplayName();
+    text = Block(ItemTag, inner, &name) + kCrLf;
+  } else if (auto* np = dynamic_cast<TXNamedPersistent*>(item)) {
+    const std::string name = np->Name();
+    text = Block(ItemTag, inner, &name) + kCrLf;
+  } else {
+    text = Block(ItemTag, inner, nullptr);
+  }
+  return true;
+}
+
+bool TXTagFilerGroup::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  std::string body;
+  const bool ok = TXTextFilerGroup::SaveToText(body, progress, eaRecord);
+  text = Name.empty() ? body : Block(Name, body, nullptr) + kCrLf;
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXTagFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  std::string body;
+  const bool ok = TXTextFiler::SaveToText(body, progress, eaRecord);
+  text = DocumentTag.empty() ? body : Block(DocumentTag, body, nullptr);
+  SetResult(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXTagFiler::LoadFromText(const std::string& text, TXProgress* progress,
+                              uint8_t raise_on_error) {
+  bool ok = true;
+  try {
+    if (!DocumentTag.empty() && text.find(DocumentTag) == std::string::npos) ok = false;
+    for (TXFilerGroup* g : Groups()) {
+      if (!ok) break;
+      auto* group = dynamic_cast<TXTagFilerGroup*>(g);
+      if (!group) continue;
+      std::string section;
+      if (group->Name.empty())
+        section = text;
+      else if (!Section(text, group->Name, section))
+        continue;
+      if (group->Obj && !group->ObjectTag.empty()) {
+        std::string object_text;
+        if (Section(section, group->ObjectTag, object_text))
+          ok = group->LoadObjectText(object_text, progress, eaRecord);
+      }
+      if (ok && !group->Name.empty()) {
+        if (auto* coll = group->ItemCollection())
+          ok = LoadCollectionItems(group, coll, section);
+        else if (auto* list = group->ItemList())
+          ok = LoadListItems(group, list, section);
+      }
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetResult(ok, errRead, 0, {}, raise_on_error);
+  return ok;
+}
+
+namespace {
+
+// The next item block of `tag` at or after `from`: the text from "<tag" up
+// to the next "</tag>", and the name attribute of its opening tag.
+bool NextItemBlock(const std::string& text, const std::string& tag, size_t& from,
+                   std::string& block, std::string& name) {
+  const std::string open = "<" + tag;
+  const std::string close = "</" + tag + ">";
+  for (;;) {
+    const size_t start = text.find(open, from);
+    if (start == std::string::npos) return false;
+    const size_t after = start + open.size();
+    if (after >= text.size() || (text[after] != ' ' && text[after] != '>')) {
+      from = after;
+      continue;
+    }
+    const size_t end = text.find(close, after);
+    if (end == std::string::npos) return false;
+    block = text.substr(start, end - start);
+    from = end + close.size();
+    name.clear();
+    const size_t tag_end = block.find('>');
+    const std::string_view head(block.data(), tag_end == std::string::npos ? block.size() : tag_end);
+    const size_t n = head.find("name=\"");
+    if (n != std::string_view::npos) {
+      const size_t q = head.find('"', n + 6);
+      if (q != std::string_view::npos) name = plat::SanitizeUtf8(head.substr(n + 6, q - n - 6));
+    }
+    return true;
+  }
+}
+
+}  // namespace
+
+bool TXTagFiler::LoadCollectionItems(TXTagFilerGroup* group, plat::TCollection* collection,
+                                     const std::string& text) {
+  size_t from = 0;
+  std::string block, name;
+  while (NextItemBlock(text, group->ItemTag, from, block, name)) {
+    plat::TCollectionItem* item = collection->Add();
+    item->SetDisplayName(name);
+    if (!group->LoadItemText(item, block, eaRecord, nullptr)) {
+      collection->Delete(item->Index());
+      return false;
+    }
+  }
+  return true;
+}
+
+bool TXTagFiler::LoadListItems(TXTagFilerGroup* group, TXCustomObjectList* list,
+                               const std::string& text) {
+  size_t from = 0;
+  std::string block, name;
+  const plat::TClass* base = list->ElementClass();
+  if (!base) base = &plat::TPersistent::StaticClass();
+  while (NextItemBlock(text, group->ItemTag, from, block, name)) {
+    std::string class_name;
+    const size_t open = block.find("<class>");
+    if (open != std::string::npos) {
+      const size_t close = block.find("</class>", open + 7);
+      if (close != std::string::npos)
+        class_name = XCore::Strings::UnescapeXml(block.substr(open + 7, close - open - 7));
+    }
+    plat::TObject* obj = nullptr;
+    plat::Owned<plat::TObject> made;
+    if (!class_name.empty()) {
+      const plat::TClass* cls = plat::FindClass(class_name);
+      // Only registered classes of the list's kind are made from a document.
+      if (!cls || !cls->InheritsFrom(*base)) return false;
+      made = XCore::Factory::CreateObjectOfClass(cls);
+      if (!made) return false;
+      obj = group->LoadItemText(made.get(), block, eaRecord, nullptr);
+      if (!obj) return false;
+      if (obj == made.get()) made.release();
+      list->Add(obj);
+    } else {
+      obj = list->AddNew();
+      if (!obj) continue;
+      if (!group->LoadItemText(obj, block, eaRecord, nullptr)) {
+        list->Remove(obj);
+        return false;
+      }
+    }
+    if (auto* np = dynamic_cast<TXNamedPersistent*>(obj)) np->SetName(name);
+  }
+  return true;
+}
+
+// Free routines
+
+namespace XCore::Filer {
+
+namespace {
+
+template <class F>
+bool WithFiler(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
+               const std::bitset<256>& options, uint8_t raise_on_error, F load) {
+  ClearError();
+  bool ok = false;
+  try {
+    plat::Owned<plat::TObject> made = XCore::Factory::CreateObjectOfClass(&filer_class);
+    if (made && made->Is<TXFiler>()) {
+      auto* filer = static_cast<TXFiler*>(made.get());
+      filer->Bind(obj, mode, options);
+      ok = filer->BeforeLoad() && load(*filer);
+      if (ok) ok = filer->AfterLoad();
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetError(ok, errRead, 0, {}, raise_on_error);
+  return ok;
+}
+
+}  // namespace
+
+bool LoadObjectFromRawString(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
+                             const std::bitset<256>& options, const std::string& raw_text,
+                             TXProgress* progress, uint8_t raise_on_error) {
+  return WithFiler(filer_class, obj, mode, options, raise_on_error, [&](TXFiler& f) {
+    return f.LoadRawText(raw_text, progress, eaRecord);
+  });
+}
+
+bool LoadObjectFromStream(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
+                          const std::bitset<256>& options, plat::TStream& stream,
+                          TXProgress* progress, uint8_t raise_on_error) {
+  return WithFiler(filer_class, obj, mode, options, raise_on_error,
+                   [&](TXFiler& f) { return f.Load(stream, progress, eaRecord); });
+}
+
+bool LoadObjectFromFile(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
+                        const std::bitset<256>& options, const std::string& file_name,
+                        TXProgress* progress, uint8_t raise_on_error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_name, ec)) {
+    ReplaceError(errFileNotFound, 0, file_name, raise_on_error);
+    return false;
+  }
+  return WithFiler(filer_class, obj, mode, options, raise_on_error, [&](TXFiler& f) {
+    return f.LoadFromFile(file_name, progress, eaRecord);
+  });
+}
+
+bool ReadDataIndexFromStream(TXDataIndex* data_index, plat::TStream& stream,
+                             uint8_t raise_on_error) {
+  bool ok = false;
+  try {
+    plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
+        stream, eaRecord, &TXDataIndex::StaticClass()));
+    if (obj && data_index) {
+      data_index->Assign(static_cast<plat::TPersistent*>(obj.get()));
+      ok = true;
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetResult(ok, errRead, 0, {}, raise_on_error);
+  return ok;
+}
+
+}  // namespace XCore::Filer

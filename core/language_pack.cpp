@@ -1,0 +1,96 @@
+#include "core/language_pack.h"
+
+#include "core/error_registry.h"
+
+TXLgFilerGroup::TXLgFilerGroup() {
+  ItemKey = 4;
+  Name = "Header";
+}
+
+void TXLgFilerGroup::BindObjectEntries() {
+  auto* project = dynamic_cast<TXLgProject*>(Obj);
+  if (!project) return;
+  project->Words().Clear();
+  auto* e = static_cast<TXDataIndexItem*>(
+      XCore::Collections::FindByDisplayName(DataIndex()->DataIndex(), "Words"));
+  if (!e) return;
+  e->Bound = true;
+  e->Target = &project->Words();
+}
+
+void TXLgFilerGroup::AddObjectEntries() {
+  if (auto* project = dynamic_cast<TXLgProject*>(Obj))
+    DataIndex()->DataIndex()->AddEntry("Words", "", 0)->Target = &project->Words();
+}
+
+TXLgFiler::TXLgFiler() {
+  ContainerClass = &TXQStream::StaticClass();
+  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, 0, 0, 0, 0, "Language");
+}
+
+void TXLgFiler::Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) {
+  TXRStreamFiler::Bind(obj, mode, options);
+  auto* header = dynamic_cast<TXLgHeader*>(obj);
+  if (!header) return;
+  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, header->AppID, header->AppVer, 0,
+                     0, "Language");
+  if (mode == 1) {
+    // The header's own properties only: neither the words nor the documents.
+    TXFilerGroup* g =
+        Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), nullptr, header, "Language");
+    g->LoadOptions = FilerOptions({1});
+  } else if (auto* project = dynamic_cast<TXLgProject*>(obj)) {
+    Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), &project->Documents(), project,
+                           "Language");
+  }
+}
+
+namespace XPulse::Lg {
+
+namespace {
+
+bool ReadPack(plat::TStream& stream, TXLgHeader& into, int32_t mode) {
+  try {
+    RegisterLanguageClasses();
+    plat::Owned<TXLgFiler> filer(plat::New<TXLgFiler>());
+    filer->Bind(&into, mode, {});
+    // The identity stays what the caller expects, whatever the pack says.
+    const uint32_t app_id = into.AppID, app_ver = into.AppVer;
+    stream.SetPosition(0);
+    const bool ok = filer->Load(stream, nullptr, 0);
+    into.AppID = app_id;
+    into.AppVer = app_ver;
+    return ok;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool ReadLanguageHeader(plat::TStream& stream, TXLgHeader& header) {
+  return ReadPack(stream, header, 1);
+}
+
+bool ReadLanguagePack(plat::TStream& stream, TXLgProject& project) {
+  return ReadPack(stream, project, 0);
+}
+
+bool WriteLanguagePack(TXLgProject& project, plat::TStream& stream) {
+  try {
+    RegisterLanguageClasses();
+    plat::Owned<TXLgFiler> filer(plat::New<TXLgFiler>());
+    filer->Bind(&project, 0, {});
+    return filer->SaveToStream(stream, nullptr, 0);
+  } catch (...) {
+    return false;
+  }
+}
+
+void RegisterLanguageClasses() {
+  plat::RegisterClass(TXLgHeader::StaticClass());
+  plat::RegisterClass(TXLgProject::StaticClass());
+  plat::RegisterClass(TXBI::StaticClass());
+}
+
+}  // namespace XPulse::Lg

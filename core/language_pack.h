@@ -1,0 +1,49 @@
+// The language pack file: one XQ stream container with the identity
+// (100, application id, application version, "Language"), a group
+// "Language" holding the pack's header and description, its word stream as
+// the entry "Words" and one item per document. Packs are files a user may
+// receive: they are read as hostile input, through the container's checks.
+#pragma once
+
+#include <cstdint>
+
+#include "core/language_table.h"
+#include "core/xq_filers.h"
+
+// The group of a pack: a TXLgProject with its documents as items, or, when
+// reading headers only, a TXLgHeader.
+class TXLgFilerGroup : public TXRStreamItemsFilerGroup {
+  PLAT_CLASS(TXLgFilerGroup, TXRStreamItemsFilerGroup)
+
+ public:
+  TXLgFilerGroup();
+  // Points the entry "Words" at the project's word stream, emptied first.
+  void BindObjectEntries() override;
+  void AddObjectEntries() override;
+};
+
+// Mode 1 reads only the header of a TXLgHeader; mode 0 reads or writes a
+// whole TXLgProject. The identity comes from the object's AppID and AppVer;
+// a pack of another program or version fails with 42.
+class TXLgFiler : public TXRStreamFiler {
+  PLAT_CLASS(TXLgFiler, TXRStreamFiler)
+
+ public:
+  TXLgFiler();
+  void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override;
+};
+
+namespace XPulse::Lg {
+
+inline constexpr uint32_t kLanguagePackFormat = 100;
+
+// Reads a pack from the stream's start into the header (header only) or the
+// project (everything); false with the error entry set on failure.
+bool ReadLanguageHeader(plat::TStream& stream, TXLgHeader& header);
+bool ReadLanguagePack(plat::TStream& stream, TXLgProject& project);
+bool WriteLanguagePack(TXLgProject& project, plat::TStream& stream);
+
+// The classes that packs name, for reading them back.
+void RegisterLanguageClasses();
+
+}  // namespace XPulse::Lg

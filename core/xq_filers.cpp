@@ -1,0 +1,590 @@
+#include "core/xq_filers.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "core/error_registry.h"
+#include "core/image_containers.h"
+#include "core/object_text.h"
+#include "core/stream_containers.h"
+#include "core/string_containers.h"
+#include "platform/text.h"
+
+using XCore::Errors::ClearError;
+using XCore::Errors::GetErrorCode;
+using XCore::Errors::ReplaceError;
+using XCore::Errors::SetError;
+using XCore::Errors::SetResult;
+
+namespace {
+
+constexpr int32_t kRefusedByFilter = errNothingToFetch;
+
+std::string Text(plat::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// The serialized form of an item and its resource kind: collection items and
+// other objects through the carrier, components as their own object text.
+int32_t SerializeItem(plat::TObject* item, plat::TMemoryStream& out) {
+  if (auto* comp = dynamic_cast<plat::TComponent*>(item)) {
+    const std::string text = XCore::Persistence::ComponentToObjectText(*comp);
+    out.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
+    return rkComponent;
+  }
+  if (!XCore::Persistence::WriteObjectToStream(item, out, false, eaRecord))
+    throw plat::EWriteError("Stream write error");
+  return dynamic_cast<plat::TCollectionItem*>(item) ? rkCollectionItem : rkObject;
+}
+
+}  // namespace
+
+// TXRStreamFilerGroup
+
+TXRStreamFilerGroup::TXRStreamFilerGroup() : data_index_(plat::New<TXDataIndex>()) {
+  SaveOptions = FilerOptions({1, 2, 4});
+}
+
+TXRStreamFilerGroup::~TXRStreamFilerGroup() = default;
+
+bool TXRStreamFilerGroup::BeforeSaveObject() {
+  NextIndex = ObjectEntryBase;
+  data_index_->Clear();
+  data_index_->Enabled = HasFilerOption(SaveOptions, 2);
+  data_index_->DataIndex()->IndexBase = NextIndex;
+  if (data_index_->Enabled) AddObjectEntries();
+  NextIndex = data_index_->DataIndex()->Count() + ObjectEntryBase;
+  return TXFilerGroup::BeforeSaveObject();
+}
+
+bool TXRStreamFilerGroup::BeforeSaveItem(plat::TObject* item) {
+  NextIndex = ItemEntryBase;
+  data_index_->Clear();
+  data_index_->Enabled = HasFilerOption(SaveOptions, 4);
+  data_index_->DataIndex()->IndexBase = NextIndex;
+  if (data_index_->Enabled) AddItemEntries(item);
+  NextIndex = data_index_->DataIndex()->Count() + ItemEntryBase;
+  return TXFilerGroup::BeforeSaveItem(item);
+}
+
+TXRHeaderObject* TXRStreamFilerGroup::ObjectHeader(TXRStream& container) const {
+  TXRGroupObject* g = container.Groups().FindByName(Name);
+  if (!g) return nullptr;
+  for (TXRHeaderObject* h : *g->Headers())
+    if (h->Body.Key == ObjectKey) return h;
+  return nullptr;
+}
+
+TXRHeaderObject* TXRStreamFilerGroup::HeaderAt(TXRStream& container, int header_index) const {
+  TXRGroupObject* g = container.Groups().FindByName(Name);
+  if (!g || header_index < 0 || header_index >= g->Headers()->Count()) return nullptr;
+  return g->Headers()->Items(header_index);
+}
+
+bool TXRStreamFilerGroup::SaveEntries(TXRStream& container, plat::TObject* item) {
+  TXDataIndexCollection* entries = data_index_->DataIndex();
+  for (int i = 0; i < entries->Count(); ++i) {
+    TXDataIndexItem* e = entries->Items(i);
+    bool ok;
+    if (auto* s = dynamic_cast<plat::TStream*>(e->Target))
+      ok = container.AddResourceStream(rkStream, *s, eaRecord, nullptr);
+    else if (auto* t = dynamic_cast<TXStringItem*>(e->Target))
+      ok = container.AddResourceString(rkText, t->s(), eaRecord, nullptr);
+    else if (dynamic_cast<plat::TPersistent*>(e->Target))
+      ok = XCore::Filer::WriteObjectResource(e->Target, container, rkObject, eaRecord);
+    else
+      ok = item ? SaveCustomItemEntry(item, e, container) : SaveCustomObjectEntry(e, container);
+    if (!ok) return false;
+  }
+  return true;
+}
+
+bool TXRStreamFilerGroup::SaveObjectEntries(TXRStream& container, TXProgress*) {
+  return SaveEntries(container, nullptr);
+}
+
+bool TXRStreamFilerGroup::SaveItemEntries(plat::TObject* item, TXRStream& container,
+                                          TXProgress*) {
+  return SaveEntries(container, item);
+}
+
+bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress*) {
+  bool ok = false;
+  try {
+    if (!Obj) {
+      plat::TMemoryStream empty;
+      ok = container.WriteItem(Name, ObjectKey, empty, 0, nullptr, eaRecord);
+    } else if (BeforeSaveObject()) {
+      if (auto* ds = plat::Supports<IXDataStorable>(Obj))
+        ds->SetStored(HasFilerOption(SaveOptions, 3));
+      plat::TMemoryStream data;
+      ok = XCore::Persistence::WriteObjectToStream(Obj, data, false, eaRecord) &&
+           BeforeWriteStream(data, eaRecord) &&
+           container.BeginHeaderInGroup(Name, ObjectKey, eaRecord, nullptr,
+                                        static_cast<uint16_t>(NextIndex)) &&
+           container.AddResourceStream(rkObject, data, eaRecord, nullptr);
+      if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
+        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
+                                               eaRecord);
+      ok = ok && SaveObjectEntries(container, nullptr) &&
+           container.EndHeaderChecked(nullptr, eaRecord);
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) ReplaceError(errWrite);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container) {
+  bool ok = false;
+  try {
+    data_index_->Clear();
+    if (auto* ds = plat::Supports<IXDataStorable>(item)) {
+      ds->SetStored(HasFilerOption(SaveOptions, 5));
+      // Only the data follows that option: the item's own properties are
+      // always written, or its name would be lost.
+      if (auto* ci = dynamic_cast<TXCollectionItem*>(item)) ci->TXCollectionItem::SetStored(true);
+    }
+    if (BeforeSaveItem(item)) {
+      plat::TMemoryStream data;
+      const int32_t kind = SerializeItem(item, data);
+      std::string xfilter;
+      if (auto* f = plat::Supports<IXFilerable>(item)) xfilter = f->GetXFilter();
+      ok = BeforeWriteStream(data, eaRecord) &&
+           container.BeginHeaderInGroup(Name, ItemKey, eaRecord, nullptr,
+                                        static_cast<uint16_t>(NextIndex)) &&
+           container.AddResourceString(rkText, xfilter, eaRecord, nullptr) &&
+           container.AddResourceStream(kind, data, eaRecord, nullptr);
+      if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
+        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
+                                               eaRecord);
+      ok = ok && SaveItemEntries(item, container, nullptr) &&
+           container.EndHeaderChecked(nullptr, eaRecord);
+      if (ok) {
+        if (auto* f = plat::Supports<IXFilerable>(item)) {
+          TXRGroupObject* g = container.Groups().FindByName(Name);
+          f->SetIdx(g ? g->Headers()->Count() - 1 : -1);
+        }
+      }
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) ReplaceError(errWrite);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::SaveToContainer(TXRStream& container, TXProgress* progress) {
+  bool ok = container.CanWrite() && BeforeSaveGroup();
+  if (ok && !container.Groups().FindByName(Name))
+    ok = container.AddGroupFromString(Name, "", eaRecord, nullptr);
+  if (ok) container.Groups().SelectGroup(Name);
+  if (ok && HasFilerOption(SaveOptions, 1)) ok = SaveGroup(container, progress);
+  if (auto* coll = ItemCollection()) {
+    for (int i = 0; ok && i < coll->Count(); ++i) ok = SaveItem(coll->Items(i), container);
+  } else if (auto* list = ItemList()) {
+    for (int i = 0; ok && i < list->Count(); ++i) ok = SaveItem(list->Items(i), container);
+  }
+  SetError(ok, errWrite);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::LoadObject(TXRStream& container) {
+  if (!Obj) return true;
+  bool ok = false;
+  try {
+    TXRHeaderObject* header = ObjectHeader(container);
+    plat::TMemoryStream data;
+    if (BeforeLoadObject() && header &&
+        container.ReadResourceToStream(header, 0, nullptr, data)) {
+      NextIndex = header->Count();
+      data.SetPosition(0);
+      if (AfterReadStream(data, eaRecord)) {
+        auto carrier = plat::MakeOwned<TXObjectComponent>();
+        carrier->SetObj(Obj);
+        carrier->IntoExisting = true;
+        ok = carrier->LoadFromStream(data, Obj->ClassType(), eaRecord) && AfterLoadObject();
+      }
+    }
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  if (!ok) SetError(false, errRead);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* header,
+                                      int index_resource, plat::TObject* item) {
+  data_index_->Clear();
+  if (!header || header->Count() <= index_resource ||
+      std::abs(int64_t{header->Table[static_cast<size_t>(index_resource)].Kind}) !=
+          -int64_t{rkDataIndex})
+    return true;
+  plat::TMemoryStream index_data;
+  if (!container.ReadResourceToStream(header, index_resource, nullptr, index_data)) return false;
+  index_data.SetPosition(0);
+  if (!XCore::Filer::ReadDataIndexFromStream(data_index_.get(), index_data, eaRecord))
+    return false;
+  if (item)
+    BindItemEntries(item);
+  else
+    BindObjectEntries();
+  TXDataIndexCollection* entries = data_index_->DataIndex();
+  for (int i = 0; i < entries->Count(); ++i) {
+    TXDataIndexItem* e = entries->Items(i);
+    if (!e->Bound || e->GetIdx() <= 0 || !e->Target) continue;
+    const int64_t cap = e->DeclaredSize > 0 ? e->DeclaredSize : container.InflateCap;
+    if (auto* s = dynamic_cast<plat::TStream*>(e->Target)) {
+      s->SetSize(0);
+      if (!container.ReadResourceCapped(header, e->GetIdx(), nullptr, *s, cap)) return false;
+      s->SetPosition(0);
+      continue;
+    }
+    plat::TMemoryStream data;
+    if (!container.ReadResourceCapped(header, e->GetIdx(), nullptr, data, cap)) return false;
+    if (auto* t = dynamic_cast<TXStringItem*>(e->Target)) {
+      t->SetS(plat::AnsiToUtf8(Text(data)));
+    } else if (auto* p = dynamic_cast<plat::TPersistent*>(e->Target)) {
+      data.SetPosition(0);
+      plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
+          data, eaRecord, &p->ClassType()));
+      if (!obj) return false;
+      p->Assign(static_cast<plat::TPersistent*>(obj.get()));
+    }
+  }
+  return true;
+}
+
+bool TXRStreamFilerGroup::LoadObjectEntries(TXRStream& container, TXProgress*) {
+  const bool ok = LoadEntries(container, ObjectHeader(container), 1, nullptr);
+  if (!ok) SetError(false, errRead);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container, TXProgress*,
+                                          int header_index) {
+  const bool ok = LoadEntries(container, HeaderAt(container, header_index), 2, item);
+  if (!ok) SetError(false, errRead);
+  return ok;
+}
+
+bool TXRStreamFilerGroup::LoadGroupObject(TXRStream& container, TXProgress* progress) {
+  if (!Obj) return true;
+  return LoadObject(container) &&
+         (!HasFilerOption(LoadOptions, 2) || LoadObjectEntries(container, progress));
+}
+
+void TXRStreamFilerGroup::RemoveItem(plat::TObject* item) {
+  if (auto* ci = dynamic_cast<plat::TCollectionItem*>(item); ci && ItemCollection())
+    ItemCollection()->Delete(ci->Index());
+  else if (auto* list = ItemList())
+    list->Remove(item);
+}
+
+plat::TObject* TXRStreamFilerGroup::LoadItem(TXRStream& container, int header_index) {
+  TXRHeaderObject* header = HeaderAt(container, header_index);
+  if (!header) {
+    SetError(false, errRead);
+    return nullptr;
+  }
+  plat::TMemoryStream data;
+  if (XFilters()->Count() > 0) {
+    if (!container.ReadResourceToStream(header, 0, nullptr, data)) {
+      SetError(false, errRead);
+      return nullptr;
+    }
+    if (XFilters()->IndexOf(plat::AnsiToUtf8(Text(data))) < 0) {
+      ReplaceError(kRefusedByFilter);
+      return nullptr;
+    }
+    data.Clear();
+  }
+  plat::TObject* item = nullptr;
+  try {
+    if (!container.ReadResourceToStream(header, 1, nullptr, data)) throw plat::EReadError("");
+    NextIndex = header->Count();
+    data.SetPosition(0);
+    if (!AfterReadStream(data, eaRecord)) throw plat::EReadError("");
+    data.SetPosition(0);
+    if (auto* coll = ItemCollection()) {
+      auto carrier = plat::MakeOwned<TXObjectComponent>();
+      if (!carrier->LoadCollectionItem(coll, data, eaRecord)) throw plat::EReadError("");
+      item = coll->Items(coll->Count() - 1);
+    } else if (auto* list = ItemList()) {
+      const plat::TClass* base = list->ElementClass();
+      plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
+          data, eaRecord, base ? base : &plat::TPersistent::StaticClass()));
+      if (!obj) throw plat::EReadError("");
+      item = obj.get();
+      list->Add(obj.release());
+    } else {
+      throw plat::EReadError("");
+    }
+    if (auto* f = plat::Supports<IXFilerable>(item)) f->SetIdx(header_index);
+    if (!AfterLoadItem(item)) throw plat::EReadError("");
+    return item;
+  } catch (const std::exception&) {
+    if (item) RemoveItem(item);
+    SetError(false, errRead);
+    return nullptr;
+  }
+}
+
+plat::TObject* TXRStreamFilerGroup::LoadItemWithEntries(TXRStream& container, int header_index) {
+  plat::TObject* item = LoadItem(container, header_index);
+  if (item && HasFilerOption(LoadOptions, 4) &&
+      !LoadItemEntries(item, container, nullptr, header_index)) {
+    RemoveItem(item);
+    return nullptr;
+  }
+  return item;
+}
+
+bool TXRStreamFilerGroup::LoadFromContainer(TXRStream& container, TXProgress* progress) {
+  if (!container.CanRead()) {
+    SetError(false, errRead);
+    return false;
+  }
+  TXRGroupObject* g = container.Groups().SelectGroup(Name);
+  if (!g) return true;
+  int object_index = -1;
+  if (HasFilerOption(LoadOptions, 1) || HasFilerOption(SaveOptions, 1)) {
+    for (int i = 0; i < g->Headers()->Count() && object_index < 0; ++i)
+      if (g->Headers()->Items(i)->Body.Key == ObjectKey) object_index = i;
+  }
+  if (HasFilerOption(LoadOptions, 1) && !LoadGroupObject(container, progress)) {
+    SetError(false, errRead);
+    return false;
+  }
+  if (Items) {
+    for (int i = 0; i < g->Headers()->Count(); ++i) {
+      // Only item headers are items: an appended container repeats the
+      // object header.
+      if (i == object_index || g->Headers()->Items(i)->Body.Key != ItemKey) continue;
+      ClearError();
+      if (LoadItemWithEntries(container, i)) continue;
+      if (GetErrorCode() == kRefusedByFilter) {
+        ClearError();
+        continue;
+      }
+      SetError(false, errRead);
+      return false;
+    }
+  }
+  return AfterLoadGroup();
+}
+
+// TXRStreamItemsFilerGroup
+
+TXRStreamItemsFilerGroup::TXRStreamItemsFilerGroup() {
+  Name = "Streams";
+  ItemKey = 2;
+  ObjectEntryBase = 2;
+  ItemEntryBase = 3;
+}
+
+void TXRStreamItemsFilerGroup::BindItemEntries(plat::TObject* item) {
+  auto* si = dynamic_cast<TXStreamItem*>(item);
+  if (!si) return;
+  auto* e = static_cast<TXDataIndexItem*>(
+      XCore::Collections::FindByDisplayName(DataIndex()->DataIndex(), "Data"));
+  if (!e) return;
+  e->Bound = true;
+  e->Target = si->Data()->DataStream();
+  e->DeclaredSize = si->Data()->Size();
+  si->Data()->DataStream()->Clear();
+}
+
+void TXRStreamItemsFilerGroup::AddItemEntries(plat::TObject* item) {
+  auto* si = dynamic_cast<TXStreamItem*>(item);
+  if (!si) return;
+  DataIndex()->DataIndex()->AddEntry("Data", "", 0)->Target = si->Data()->DataStream();
+}
+
+// TXRImageItemFilerGroup
+
+TXRImageItemFilerGroup::TXRImageItemFilerGroup() {
+  Name = "Data";
+  ItemKey = 3;
+}
+
+void TXRImageItemFilerGroup::BindObjectEntries() {
+  auto* image = dynamic_cast<TXImageItem*>(Obj);
+  if (!image) return;
+  auto* e = static_cast<TXDataIndexItem*>(
+      XCore::Collections::FindByDisplayName(DataIndex()->DataIndex(), "Data"));
+  if (!e) return;
+  e->Bound = true;
+  e->Target = image->Data()->DataStream();
+  e->DeclaredSize = image->Data()->Size();
+  image->Data()->DataStream()->Clear();
+}
+
+void TXRImageItemFilerGroup::AddObjectEntries() {
+  if (auto* image = dynamic_cast<TXImageItem*>(Obj))
+    DataIndex()->DataIndex()->AddEntry("Data", "", 0)->Target = image->Data()->DataStream();
+}
+
+// TXRStreamFiler
+
+TXRStreamFiler::TXRStreamFiler() = default;
+
+plat::Owned<TXRStream> TXRStreamFiler::MakeContainer() const {
+  plat::Owned<plat::TObject> made = XCore::Factory::CreateObjectOfClass(ContainerClass);
+  if (made && made->Is<TXRStream>()) return plat::Owned<TXRStream>(static_cast<TXRStream*>(made.release()));
+  return plat::MakeOwned<TXQStream>();
+}
+
+void TXRStreamFiler::CheckHeader(plat::TObject* sender, bool& accept) {
+  if (auto* container = dynamic_cast<TXRStream*>(sender)) accept = accept && CheckIdentity(*container);
+}
+
+bool TXRStreamFiler::CheckIdentity(TXRStream& container) {
+  if (IsEmptyStreamIdentity(Identity)) return true;
+  if (Identity.Name.Length > 0) return container.SameIdentity(Identity, eaRecord);
+  uint32_t fields[5];
+  std::memcpy(fields, Identity.Fields, sizeof fields);
+  return container.SameVersion(fields, eaRecord);
+}
+
+bool TXRStreamFiler::SetIdentity(TXRStream& container) {
+  if (!IsEmptyStreamIdentity(Identity)) container.SetIdentity(Identity);
+  return true;
+}
+
+bool TXRStreamFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
+  bool ok = true;
+  for (TXFilerGroup* g : Groups()) {
+    auto* group = dynamic_cast<TXRStreamFilerGroup*>(g);
+    if (group && !group->LoadFromContainer(container, progress)) ok = false;
+  }
+  return ok;
+}
+
+bool TXRStreamFiler::SaveGroups(TXRStream& container, TXProgress* progress) {
+  bool ok = true;
+  for (TXFilerGroup* g : Groups()) {
+    auto* group = dynamic_cast<TXRStreamFilerGroup*>(g);
+    if (group && !group->SaveToContainer(container, progress)) ok = false;
+  }
+  return ok;
+}
+
+bool TXRStreamFiler::LoadFromStream(plat::TStream& stream, TXProgress* progress,
+                                    uint8_t raise_on_error) {
+  bool ok = false;
+  try {
+    plat::Owned<TXRStream> container = MakeContainer();
+    container->OnCheckHeader = TXCheckHeaderEvent::Of<&TXRStreamFiler::CheckHeader>(this);
+    ok = container->OpenStream(xoRead, &stream, eaRecord, nullptr, BaseOffset);
+    if (ok && StrictEnd && (GetErrorCode() == errNoEndRecord || container->IndexDamaged())) {
+      // A strict reader loads nothing from a damaged container.
+      if (GetErrorCode() == 0) ReplaceError(errIndexing);
+      ok = false;
+    }
+    if (ok) {
+      ClearError();
+      ok = LoadGroups(*container, progress);
+    }
+    container->Close();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetError(ok, errRead, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXRStreamFiler::AltLoadFromStream(plat::TStream&, TXProgress*, uint8_t) { return false; }
+
+bool TXRStreamFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
+                                  uint8_t raise_on_error) {
+  ClearError();
+  bool ok = false;
+  try {
+    plat::Owned<TXRStream> container = MakeContainer();
+    container->SetIdentity(Identity);
+    ok = container->OpenStream(xoCreate | xoWrite, &stream, eaRecord, nullptr, BaseOffset) &&
+         SaveGroups(*container, progress);
+    container->Close();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXRStreamFiler::UpdateFile(const std::string& file_name, TXProgress* progress,
+                                uint8_t raise_on_error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_name, ec)) return SaveToFile(file_name, progress, raise_on_error);
+  ClearError();
+  bool ok = false;
+  try {
+    plat::Owned<TXRStream> container = MakeContainer();
+    ok = container->OpenFile(xoRead | xoWrite, file_name, eaRecord, nullptr, 0) &&
+         SaveGroups(*container, progress);
+    container->Close();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+bool TXRStreamFiler::AppendToFile(const std::string& file_name, TXProgress* progress,
+                                  uint8_t raise_on_error) {
+  std::error_code ec;
+  if (!std::filesystem::exists(file_name, ec)) return SaveToFile(file_name, progress, raise_on_error);
+  ClearError();
+  bool ok = false;
+  try {
+    plat::Owned<TXRStream> container = MakeContainer();
+    ok = container->OpenFileForAppend(xoOpenOrCreate | xoRead | xoWrite, file_name, eaRecord,
+                                      nullptr, 0) &&
+         SaveGroups(*container, progress);
+    container->Close();
+  } catch (const std::exception&) {
+    ok = false;
+  }
+  SetError(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+// Resource helpers
+
+namespace XCore::Filer {
+
+plat::TObject* ReadObjectResource(TXRStream& container, const std::string& group_name,
+                                  int header_index, int resource_index, uint8_t raise_on_error,
+                                  const plat::TClass* expected_base) {
+  plat::TMemoryStream data;
+  if (!container.ReadResourceByIndex(group_name, header_index, resource_index, data, nullptr,
+                                     raise_on_error))
+    return nullptr;
+  data.SetPosition(0);
+  return XCore::Persistence::ReadObjectFromStream(data, raise_on_error, expected_base);
+}
+
+bool ReadDataIndexResource(TXDataIndex* data_index, TXRStream& container,
+                           const std::string& group_name, int header_index, int resource_index,
+                           uint8_t raise_on_error) {
+  plat::TMemoryStream data;
+  if (!container.ReadResourceByIndex(group_name, header_index, resource_index, data, nullptr,
+                                     raise_on_error))
+    return false;
+  data.SetPosition(0);
+  return ReadDataIndexFromStream(data_index, data, raise_on_error);
+}
+
+bool WriteObjectResource(plat::TObject* obj, TXRStream& container, int32_t kind,
+                         uint8_t raise_on_error) {
+  plat::TMemoryStream data;
+  const bool ok = XCore::Persistence::WriteObjectToStream(obj, data, false, eaRecord) &&
+                  container.AddResourceStream(kind, data, eaRecord, nullptr);
+  SetResult(ok, errWrite, 0, {}, raise_on_error);
+  return ok;
+}
+
+}  // namespace XCore::Filer
