@@ -270,19 +270,32 @@ void TXFiler::ClearGroups() {
   for (TXFilerGroup* g : *groups_) g->Clear();
 }
 
-bool TXFiler::Load(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) {
-  switch (LoadMode) {
+namespace {
+
+// The load modes: 0 clears the groups first, 2 takes the alternative reader,
+// another mode fails.
+template <class Load, class AltLoad>
+bool ByLoadMode(TXFiler& filer, uint8_t raise_on_error, Load load, AltLoad alt_load) {
+  switch (filer.LoadMode) {
     case lmClearFirst:
-      ClearGroups();
-      return LoadFromStream(stream, progress, raise_on_error);
+      filer.ClearGroups();
+      return load();
     case lmLoadInto:
-      return LoadFromStream(stream, progress, raise_on_error);
+      return load();
     case lmAlternative:
-      return AltLoadFromStream(stream, progress, raise_on_error);
+      return alt_load();
     default:
       ReplaceError(errRead, 0, {}, raise_on_error);
       return false;
   }
+}
+
+}  // namespace
+
+bool TXFiler::Load(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) {
+  return ByLoadMode(
+      *this, raise_on_error, [&] { return LoadFromStream(stream, progress, raise_on_error); },
+      [&] { return AltLoadFromStream(stream, progress, raise_on_error); });
 }
 
 namespace {
@@ -385,34 +398,16 @@ bool TXTextFiler::AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
 }
 
 bool TXTextFiler::LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
-  switch (LoadMode) {
-    case lmClearFirst:
-      ClearGroups();
-      return LoadFromText(text, progress, raise_on_error);
-    case lmLoadInto:
-      return LoadFromText(text, progress, raise_on_error);
-    case lmAlternative:
-      return AltLoadFromText(text, progress, raise_on_error);
-    default:
-      ReplaceError(errRead, 0, {}, raise_on_error);
-      return false;
-  }
+  return ByLoadMode(
+      *this, raise_on_error, [&] { return LoadFromText(text, progress, raise_on_error); },
+      [&] { return AltLoadFromText(text, progress, raise_on_error); });
 }
 
 bool TXTextFiler::LoadRawText(const std::string& raw_text, TXProgress* progress,
                               uint8_t raise_on_error) {
-  switch (LoadMode) {
-    case lmClearFirst:
-      ClearGroups();
-      return LoadFromRawText(raw_text, progress, raise_on_error);
-    case lmLoadInto:
-      return LoadFromRawText(raw_text, progress, raise_on_error);
-    case lmAlternative:
-      return AltLoadFromRawText(raw_text, progress, raise_on_error);
-    default:
-      ReplaceError(errRead, 0, {}, raise_on_error);
-      return false;
-  }
+  return ByLoadMode(
+      *this, raise_on_error, [&] { return LoadFromRawText(raw_text, progress, raise_on_error); },
+      [&] { return AltLoadFromRawText(raw_text, progress, raise_on_error); });
 }
 
 bool TXTextFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {

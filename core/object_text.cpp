@@ -711,16 +711,28 @@ bool TXObjectComponent::SaveObjectToStream(plat::TObject* obj, plat::TStream& st
 
 bool TXObjectComponent::LoadFromStream(plat::TStream& stream, const plat::TClass& expected_class,
                                        uint8_t raise_on_error) {
+  std::string text;
+  try {
+    text = XCore::Persistence::ReadAllBytes(stream);
+  } catch (const std::exception&) {
+    XCore::Errors::SetResult(false, errRead, 0, {}, raise_on_error);
+    return false;
+  }
+  return LoadWithClass(&expected_class, &expected_class, text, raise_on_error);
+}
+
+bool TXObjectComponent::LoadWithClass(const plat::TClass* cls, const plat::TClass* expected_base,
+                                      const std::string& text, uint8_t raise_on_error) {
   bool ok = false;
   loading_ = true;
   try {
     if (!IntoExisting) {
       DropObj();
-      obj_class_ = &expected_class;
-      obj_class_name_ = expected_class.ClassName();
-      expected_base_ = &expected_class;
+      obj_class_ = cls;
+      obj_class_name_ = cls ? cls->ClassName() : std::string();
+      expected_base_ = expected_base;
     }
-    ok = CreateObj() && XCore::Persistence::ReadComponent(stream, *this);
+    ok = CreateObj() && XCore::Persistence::ReadComponentText(text, *this);
     if (!ok && !IntoExisting) DropObj();
   } catch (const std::exception&) {
     ok = false;
@@ -764,26 +776,10 @@ bool ClassNameOfText(const std::string& text, std::string& name) {
 
 bool TXObjectComponent::LoadFromText(const std::string& text, uint8_t raise_on_error,
                                      const plat::TClass* expected_base) {
-  bool ok = false;
-  try {
-    if (!IntoExisting) {
-      std::string name;
-      const plat::TClass* cls = nullptr;
-      if (ClassNameOfText(text, name)) cls = plat::FindClass(name);
-      DropObj();
-      obj_class_ = cls;
-      obj_class_name_ = cls ? cls->ClassName() : std::string();
-      expected_base_ = expected_base;
-    }
-    loading_ = true;
-    ok = CreateObj() && XCore::Persistence::ReadComponentText(text, *this);
-    if (!ok && !IntoExisting) DropObj();
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  loading_ = false;
-  XCore::Errors::SetResult(ok, errRead, 0, {}, raise_on_error);
-  return ok;
+  const plat::TClass* cls = nullptr;
+  std::string name;
+  if (!IntoExisting && ClassNameOfText(text, name)) cls = plat::FindClass(name);
+  return LoadWithClass(cls, expected_base, text, raise_on_error);
 }
 
 bool TXObjectComponent::LoadFromStreamText(plat::TStream& stream, uint8_t raise_on_error,

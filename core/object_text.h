@@ -80,6 +80,8 @@ class TXObjectComponent : public plat::TComponent {
 
  private:
   void DropObj();
+  bool LoadWithClass(const plat::TClass* cls, const plat::TClass* expected_base,
+                     const std::string& text, uint8_t raise_on_error);
 
   std::string obj_class_name_;
   plat::TObject* obj_ = nullptr;  // not owned, unless it is created_

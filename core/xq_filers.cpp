@@ -515,15 +515,17 @@ bool TXRStreamFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
   return ok;
 }
 
-bool TXRStreamFiler::UpdateFile(const std::string& file_name, TXProgress* progress,
-                                uint8_t raise_on_error) {
+bool TXRStreamFiler::SaveIntoFile(const std::string& file_name, bool append,
+                                  TXProgress* progress, uint8_t raise_on_error) {
   std::error_code ec;
   if (!std::filesystem::exists(file_name, ec)) return SaveToFile(file_name, progress, raise_on_error);
   ClearError();
   bool ok = false;
   try {
     plat::Owned<TXRStream> container = MakeContainer();
-    ok = container->OpenFile(xoRead | xoWrite, file_name, eaRecord, nullptr, 0) &&
+    ok = (append ? container->OpenFileForAppend(xoOpenOrCreate | xoRead | xoWrite, file_name,
+                                                eaRecord, nullptr, 0)
+                 : container->OpenFile(xoRead | xoWrite, file_name, eaRecord, nullptr, 0)) &&
          SaveGroups(*container, progress);
     container->Close();
   } catch (const std::exception&) {
@@ -533,23 +535,14 @@ bool TXRStreamFiler::UpdateFile(const std::string& file_name, TXProgress* progre
   return ok;
 }
 
+bool TXRStreamFiler::UpdateFile(const std::string& file_name, TXProgress* progress,
+                                uint8_t raise_on_error) {
+  return SaveIntoFile(file_name, false, progress, raise_on_error);
+}
+
 bool TXRStreamFiler::AppendToFile(const std::string& file_name, TXProgress* progress,
                                   uint8_t raise_on_error) {
-  std::error_code ec;
-  if (!std::filesystem::exists(file_name, ec)) return SaveToFile(file_name, progress, raise_on_error);
-  ClearError();
-  bool ok = false;
-  try {
-    plat::Owned<TXRStream> container = MakeContainer();
-    ok = container->OpenFileForAppend(xoOpenOrCreate | xoRead | xoWrite, file_name, eaRecord,
-                                      nullptr, 0) &&
-         SaveGroups(*container, progress);
-    container->Close();
-  } catch (const std::exception&) {
-    ok = false;
-  }
-  SetError(ok, errWrite, 0, {}, raise_on_error);
-  return ok;
+  return SaveIntoFile(file_name, true, progress, raise_on_error);
 }
 
 // Resource helpers

@@ -138,6 +138,8 @@ class TXRStreamFiler : public TXFiler {
 
  private:
   plat::Owned<TXRStream> MakeContainer() const;
+  bool SaveIntoFile(const std::string& file_name, bool append, TXProgress* progress,
+                    uint8_t raise_on_error);
   void CheckHeader(plat::TObject* sender, bool& accept);
 };
 

@@ -481,12 +481,12 @@ plat::Owned<plat::TStream> OpenContainerFile(uint8_t flags, const std::string& f
 
 }  // namespace
 
-bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
-                         IXWorker*, int64_t base) {
+bool TXRStream::OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                           int64_t base, bool append) {
   bool ok = false;
   try {
     plat::Owned<plat::TStream> file = OpenContainerFile(flags, file_name, base);
-    ok = Open(flags, file.get(), base, false);
+    ok = Open(flags, file.get(), base, append);
     if (ok) own_file_ = std::move(file);
   } catch (const std::exception&) {
     Close();
@@ -496,19 +496,14 @@ bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t ra
   return ok;
 }
 
+bool TXRStream::OpenFile(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                         IXWorker*, int64_t base) {
+  return OpenFileAt(flags, file_name, raise_on_error, base, false);
+}
+
 bool TXRStream::OpenFileForAppend(uint8_t flags, const std::string& file_name,
                                   uint8_t raise_on_error, IXWorker*, int64_t base) {
-  bool ok = false;
-  try {
-    plat::Owned<plat::TStream> file = OpenContainerFile(flags, file_name, base);
-    ok = Open(flags, file.get(), base, true);
-    if (ok) own_file_ = std::move(file);
-  } catch (const std::exception&) {
-    Close();
-    SetError(false, errRead);
-  }
-  SetError(ok, errRead, 0, {}, raise_on_error);
-  return ok;
+  return OpenFileAt(flags, file_name, raise_on_error, base, true);
 }
 
 bool TXRStream::AddGroup(int32_t id, const std::string& name, IXWorker* worker,

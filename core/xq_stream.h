@@ -267,6 +267,8 @@ class TXRStream : public TXPersistent {
   void WriteEndRecord();
   void WriteLink(int64_t new_slot);
   bool Open(uint8_t flags, plat::TStream* stream, int64_t base, bool append);
+  bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
+                  int64_t base, bool append);
   void MarkDamaged() { damaged_ = true; }
 
   TXStreamIdentity file_header_;

@@ -1,0 +1,85 @@
+// Writes the seed corpus of the persistence fuzzers when CORVANE_FUZZ_CORPUS
+// names a folder (scripts/fuzz sets it); skipped otherwise.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/testing/sample_persistents.h"
+#include "core/xml_persistence.h"
+#include "core/xq_filers.h"
+
+namespace {
+
+using namespace testing_support;
+
+std::string Bytes(plat::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+class TSeedFiler : public TXRStreamFiler {
+ public:
+  TXSampleObject* obj = nullptr;
+  TXCollection<TXSampleItem>* items = nullptr;
+  void Bind(plat::TObject* o, int32_t mode, const std::bitset<256>& options) override {
+    TXRStreamFiler::Bind(o, mode, options);
+    Groups().AddNamedGroup(this, TXRStreamFilerGroup::StaticClass(), items, obj, "Data");
+  }
+};
+
+std::map<std::string, std::vector<std::string>> Seeds() {
+  RegisterSamplePersistents();
+  std::map<std::string, std::vector<std::string>> seeds;
+  auto obj = plat::MakeOwned<TXSampleObject>();
+  FillSample(*obj);
+  obj->List()->AddNew()->Level = 4;
+  for (bool text : {true, false}) {
+    plat::TMemoryStream s;
+    XCore::Persistence::WriteObjectToStream(obj.get(), s, text, 0);
+    seeds[text ? "object_text" : "xml_persistence"].push_back(Bytes(s));
+  }
+  std::string indented;
+  XCore::Persistence::SaveObjectXMLText(obj.get(), true, indented);
+  seeds["xml_persistence"].push_back(indented);
+  plat::TMemoryStream src, zipped;
+  src.WriteBuffer(indented.data(), static_cast<int64_t>(indented.size()));
+  XCore::Persistence::WriteSettingsStream(src, zipped, true);
+  seeds["xml_persistence"].push_back(Bytes(zipped));
+
+  auto items = plat::MakeOwned<TXCollection<TXSampleItem>>();
+  items->Add()->Value = 1;
+  items->Add()->Text = "two";
+  TSeedFiler filer;
+  filer.obj = obj.get();
+  filer.items = items.get();
+  filer.Bind(obj.get(), 0, {});
+  plat::TMemoryStream pack;
+  filer.SaveToStream(pack, nullptr, 0);
+  seeds["xq_stream"].push_back(Bytes(pack));
+  TXQStream empty;
+  plat::TMemoryStream bare;
+  empty.OpenStream(xoCreate | xoWrite, &bare, 0, nullptr, 0);
+  empty.Close();
+  seeds["xq_stream"].push_back(Bytes(bare));
+  return seeds;
+}
+
+}  // namespace
+
+TEST(FuzzSeeds, WritesThePersistenceSeeds) {
+  const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
+  if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
+  for (const auto& [name, files] : Seeds()) {
+    const auto dir = std::filesystem::path(root) / name;
+    std::filesystem::create_directories(dir);
+    for (size_t i = 0; i < files.size(); ++i) {
+      std::ofstream out(dir / ("seed" + std::to_string(i)), std::ios::binary);
+      out.write(files[i].data(), static_cast<std::streamsize>(files[i].size()));
+      ASSERT_TRUE(out.good());
+    }
+  }
+}

@@ -1,0 +1,61 @@
+// Any bytes as an XQ container: the index walk, every resource, compaction
+// and a filer load end without crash, hang or unbounded memory.
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/testing/sample_persistents.h"
+#include "core/xq_filers.h"
+#include "core/xq_stream.h"
+
+namespace {
+
+class TFuzzFiler : public TXRStreamFiler {
+ public:
+  testing_support::TXSampleObject* obj = nullptr;
+  TXCollection<testing_support::TXSampleItem>* items = nullptr;
+  void Bind(plat::TObject* o, int32_t mode, const std::bitset<256>& options) override {
+    TXRStreamFiler::Bind(o, mode, options);
+    Groups().AddNamedGroup(this, TXRStreamFilerGroup::StaticClass(), items, obj, "Data");
+    Groups().AddGroup(this, TXRStreamItemsFilerGroup::StaticClass(), nullptr, nullptr);
+  }
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    testing_support::RegisterSamplePersistents();
+    return true;
+  }();
+  (void)registered;
+  plat::TMemoryStream s;
+  s.WriteBuffer(data, static_cast<int64_t>(size));
+
+  TXQStream xq;
+  xq.InflateCap = 4 << 20;
+  if (xq.OpenStream(xoRead, &s, 0, nullptr, 0)) {
+    for (TXRGroupObject* g : xq.Groups()) {
+      for (TXRHeaderObject* h : *g->Headers()) {
+        for (int i = 0; i < h->Count(); ++i) {
+          plat::TMemoryStream out;
+          xq.ReadResourceToStream(h, i, nullptr, out);
+          if (out.Size() > xq.InflateCap) abort();
+        }
+      }
+    }
+    plat::TMemoryStream copy;
+    xq.CopyTo(copy, nullptr, 0);
+    if (copy.Size() > s.Size() + 16) abort();
+    xq.Close();
+  }
+
+  auto obj = plat::MakeOwned<testing_support::TXSampleObject>();
+  auto items = plat::MakeOwned<TXCollection<testing_support::TXSampleItem>>();
+  TFuzzFiler filer;
+  filer.obj = obj.get();
+  filer.items = items.get();
+  filer.Bind(obj.get(), 0, {});
+  s.SetPosition(0);
+  filer.Load(s, nullptr, 0);
+  return 0;
+}
