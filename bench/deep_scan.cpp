@@ -15,6 +15,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "recovery/recovery_engine.h"
@@ -97,6 +99,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]\n");
     return 2;
   }
+  // The texts the engine shows, as the program has them.
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
   const std::string source = argv[1];
   std::string restore;
   plat::Owned<BenchIni> ini(plat::New<BenchIni>());

@@ -1,22 +1,13 @@
-// The built-in English texts: the plain id-and-text table from which the
-// current language is filled until a language pack is loaded, and from which
-// the English pack is written. Ids of the form 0x87xxxxxx are the recovery
-// engine's own (its log lines and questions); the others are those the
-// wizard's pages and dialogs name.
+// The text ids that the code asks the language table for. Their English
+// wording lives in core/texts/english.txt, from which the build writes the
+// English pack. Ids of the form 0x87xxxxxx are the recovery engine's own (its
+// log lines and questions); the others are those the framework's and the
+// wizard's windows name.
 #pragma once
 
 #include <cstdint>
-#include <span>
 
 namespace core {
-
-struct TEnglishText {
-  uint32_t Id;
-  const char* Text;
-};
-
-// Every built-in text, each id once.
-std::span<const TEnglishText> EnglishTexts();
 
 // The disk-image log (each line is the text, then ": " and cluster numbers).
 inline constexpr uint32_t kTxtImageCreating = 0x87000101;       // "%s": the image file
@@ -61,5 +52,15 @@ inline constexpr uint32_t kTxtSaveLog = 0x8100BE88;
 inline constexpr uint32_t kTxtTextFiles = 0x8900A4E5;
 inline constexpr uint32_t kTxtAllFiles = 0x89006017;
 inline constexpr uint32_t kTxtDiskImageFiles = 0x8900D263;
+
+// Texts used as format patterns, with the number of arguments they take.
+struct TXFormatText {
+  uint32_t Id;
+  int Args;
+};
+inline constexpr TXFormatText kFormatTexts[] = {
+    {kTxtImageCreating, 1},   {kTxtFolderNotCreated, 1}, {kTxtChooseOtherDrive, 1},
+    {kTxtClusterUnreadable, 2}, {kTxtClusterSize, 1},
+};
 
 }  // namespace core

@@ -87,6 +87,39 @@ bool WriteLanguagePack(TXLgProject& project, plat::TStream& stream) {
   }
 }
 
+void ApplyProject(TXLgProject& project) {
+  TXLg* lg = CurrentLg();
+  if (!lg) return;
+  SuspendLocalizers();
+  try {
+    lg->Clear();
+    TXBCollection& docs = project.Documents();
+    for (int i = 0; i < docs.Count(); ++i) {
+      TXStreamObject* data = docs.Item(i)->Data();
+      data->DataStream()->SetPosition(0);
+      lg->AddItem(data->DataClass(), *data->DataStream(), docs.Item(i)->Name());
+      data->Clear();
+    }
+    lg->LoadTexts(project.Words(), true);
+  } catch (...) {
+    ResumeLocalizers(true);
+    throw;
+  }
+  ResumeLocalizers(true);
+}
+
+bool LoadLanguagePack(std::span<const uint8_t> pack, uint32_t app_id, uint32_t app_ver) {
+  plat::Owned<plat::TMemoryStream> stream(plat::New<plat::TMemoryStream>());
+  stream->WriteBuffer(pack.data(), int64_t(pack.size()));
+  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+  project->AppID = app_id;
+  project->AppVer = app_ver;
+  // Cleared and replaced only once the pack has been read.
+  if (!ReadLanguagePack(*stream, *project)) return false;
+  ApplyProject(*project);
+  return true;
+}
+
 void RegisterLanguageClasses() {
   plat::RegisterClass(TXLgHeader::StaticClass());
   plat::RegisterClass(TXLgProject::StaticClass());

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 
 #include "core/language_table.h"
 #include "core/xq_filers.h"
@@ -42,6 +43,13 @@ inline constexpr uint32_t kLanguagePackFormat = 100;
 bool ReadLanguageHeader(plat::TStream& stream, TXLgHeader& header);
 bool ReadLanguagePack(plat::TStream& stream, TXLgProject& project);
 bool WriteLanguagePack(TXLgProject& project, plat::TStream& stream);
+
+// Makes the project's documents and texts the current language's, in
+// place of what it held (the language-change procedures run once).
+void ApplyProject(TXLgProject& project);
+// Reads a whole pack from memory and applies it; the current language stays
+// as it was when the pack does not read.
+bool LoadLanguagePack(std::span<const uint8_t> pack, uint32_t app_id, uint32_t app_ver);
 
 // The classes that packs name, for reading them back.
 void RegisterLanguageClasses();

@@ -1,6 +1,5 @@
 #include "core/language_table.h"
 
-#include "core/english_texts.h"
 #include "core/string_utils.h"
 
 #include <fmt/format.h>
@@ -139,12 +138,6 @@ uint32_t TXLg::GetLgID() const {
 void TXLg::LoadTexts(plat::TStream& stream, bool rewind) {
   if (rewind) stream.Seek(0, plat::TSeekOrigin::soBeginning);
   words_->LoadFromStream(stream);
-  if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
-}
-
-void TXLg::LoadEnglishTexts() {
-  words_->Clear();
-  for (const auto& t : core::EnglishTexts()) words_->AddText(t.Id, t.Text);
   if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
 }
 
@@ -317,10 +310,7 @@ void ResumeLocalizers(bool run) {
 
 void InitializeUnit() {
   if (!g_localizers) g_localizers = plat::New<TXAnyProcedureList>();
-  if (!g_current) {
-    g_current = plat::New<TXLg>();
-    g_current->LoadEnglishTexts();
-  }
+  if (!g_current) g_current = plat::New<TXLg>();
 }
 
 void FinalizeUnit() {

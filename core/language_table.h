@@ -3,7 +3,7 @@
 // the packed form the language packs store (radix-36 digit groups of its
 // UTF-8 bytes) and decodes it at each look-up, so loading a pack only swaps
 // the table: no caller changes. Until a pack is loaded the current language
-// holds the built-in English texts.
+// is empty.
 #pragma once
 
 #include <cstdint>
@@ -70,8 +70,6 @@ class TXLg : public TXPersistent {
   // notify flag is set and this is the current language, the
   // language-change procedures run.
   void LoadTexts(plat::TStream& stream, bool rewind);
-  // Replaces the table by the built-in English texts.
-  void LoadEnglishTexts();
   // Appends a document named `name` from the stream, with the type text;
   // none (and nothing added) when the stream does not load.
   TXBI* AddItem(const std::string& data_class, plat::TStream& stream, const std::string& name);
@@ -163,8 +161,8 @@ void LanguageChanged();
 void SuspendLocalizers();
 void ResumeLocalizers(bool run);
 
-// Unit start-up: the current language with the built-in English texts and
-// an empty procedure list; shut-down frees them.
+// Unit start-up: an empty current language and procedure list (programs
+// load their pack into it); shut-down frees them.
 void InitializeUnit();
 void FinalizeUnit();
 

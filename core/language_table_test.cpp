@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/english_texts.h"
+#include "core/testing/english.h"
 #include "core/string_utils.h"
 
 namespace {
@@ -53,14 +54,19 @@ TEST(LanguageTable, WithoutALanguageIdTheIdIsZero) {
   EXPECT_EQ(lg->GetLgID(), 0u);
 }
 
-TEST(LanguageTable, TheCurrentLanguageStartsWithTheEnglishTexts) {
+TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
+  XPulse::Lg::FinalizeUnit();
   XPulse::Lg::InitializeUnit();
+  EXPECT_EQ(XPulse::Lg::CurrentLgID(), 0u);  // empty until a pack is loaded
+  ASSERT_TRUE(core::test::LoadEnglish());
   EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
   EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0009");
   EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "Creating the disk image file %s");
   EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSkipThisCluster), "Skip this cluster");
+  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSlowDiskQuestion),
+            "The disk reads very slowly and may be damaged.\r\n"
+            "Do you want to stop the scan and close the program?");
   EXPECT_EQ(XPulse::Lg::GetText(0x7FFFFFFF), "");
-  for (const auto& t : core::EnglishTexts()) EXPECT_EQ(XPulse::Lg::GetText(t.Id), t.Text);
 
   // A loaded pack replaces the texts; callers ask by the same id.
   plat::Owned<TXLg> german(plat::New<TXLg>());
@@ -93,7 +99,8 @@ TEST(LanguageTable, LocalizersRunOnRegistrationAndOnEveryChange) {
   XPulse::Lg::ResumeLocalizers(true);
   EXPECT_EQ(a.localized, 2);
   EXPECT_EQ(b.localized, 1);
-  XPulse::Lg::CurrentLg()->LoadEnglishTexts();  // a change of the current language
+  auto words = Words("00000001=" + Packed("9") + "\r\n");
+  XPulse::Lg::CurrentLg()->LoadTexts(*words, true);  // a change of the current language
   EXPECT_EQ(a.localized, 3);
   XPulse::Lg::UnregisterLocalizer(pa);
   XPulse::Lg::LanguageChanged();

@@ -5,14 +5,11 @@
 #include <vector>
 
 #include "core/english_texts.h"
+#include "core/language_table.h"
 #include "core/string_utils.h"
 #include "recovery/recovery_engine.h"
 
-std::string XDR::Gears::Work::I::LogText(uint32_t id) {
-  for (const auto& t : core::EnglishTexts())
-    if (t.Id == id) return t.Text;
-  return {};
-}
+std::string XDR::Gears::Work::I::LogText(uint32_t id) { return XPulse::Lg::GetText(id); }
 
 using XDR::Gears::Work::I::LogText;
 

@@ -63,6 +63,6 @@ class TXDRDiskImageCreateWorkCommand : public TXDRWorkCommand {
 };
 
 namespace XDR::Gears::Work::I {
-// The engine's text of a log line by its id.
+// The current language's text of a log line by its id.
 std::string LogText(uint32_t id);
 }  // namespace XDR::Gears::Work::I

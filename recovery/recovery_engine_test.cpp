@@ -10,6 +10,7 @@
 #include <set>
 
 #include "core/english_texts.h"
+#include "core/testing/english.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/media_builders.h"
@@ -240,7 +241,9 @@ TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_TRUE(h.rec->Added.empty());
   h.ini->Select({".jpg"});
-  // A failure on the main thread meanwhile is not the scan's.
+  // A failure on the main thread meanwhile is not the scan's (whatever tests
+  // before left in the entry).
+  XCore::Errors::ClearError();
   XCore::Errors::SetFirstError(errFileNotFound);
   EXPECT_EQ(h.Scan(), 0);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errFileNotFound);
@@ -346,6 +349,7 @@ struct ImageRun {
   ImageRun(std::vector<int> bad, std::vector<std::pair<uint8_t, int64_t>> answers,
            size_t device_size = 9 * 1024, size_t disk_size = 9 * 1024)
       : volume(recovery::testing::RandomBytes(device_size, 9)), image(dir.File("card.bin")) {
+    EXPECT_TRUE(core::test::LoadEnglish());  // the log's texts, as the program shows them
     h.layer.AddDevice("/dev/sdw", volume);
     for (int c : bad) h.layer.FailReads("/dev/sdw", c * 1024, 1024);
     h.asker.Answers = std::move(answers);
