@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/language_table.h"
+#include "core/testing/english.h"
 #include "core/string_utils.h"
 
 #include "online/proxy_settings.h"
@@ -35,7 +35,7 @@ TEST(HttpParams, PostWritersAppendOrClearAndQueryWritersJoinWithAmpersands) {
 }
 
 TEST(HttpParams, StandardScreenAndAppParamsComeInTheirOrder) {
-  XPulse::Lg::InitializeUnit();
+  ASSERT_TRUE(core::test::LoadEnglish());
   TXHTTPParamsService service;
   plat::TStringList lines;
   service.NewPostWriter(&lines)->AddAppParams("kd", "xx", "toc")->AddScreenParams()->AddVersionParam();
@@ -44,7 +44,6 @@ TEST(HttpParams, StandardScreenAndAppParamsComeInTheirOrder) {
   EXPECT_EQ(lines.Strings(3), "lg=0009");
   EXPECT_EQ(lines.Strings(8), "scr=1024x768");  // no display
   EXPECT_EQ(lines.Strings(9), "scrr=3");
-  XPulse::Lg::FinalizeUnit();
 }
 
 TEST(HttpParams, ScreenRatioDigitIsTheFirstDecimalOfTheRatio) {
