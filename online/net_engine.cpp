@@ -3,6 +3,7 @@
 #include <cmath>
 #include <thread>
 
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/io.h"
 #include "core/language_table.h"
@@ -10,7 +11,6 @@
 #include "core/xml_persistence.h"
 #include "online/catalogue_filers.h"
 #include "online/net_data_filer.h"
-#include "online/net_texts.h"
 #include "platform/file_utils.h"
 
 namespace {
@@ -43,7 +43,7 @@ TXSimpleNetFilerThread::TXSimpleNetFilerThread(TXNetWrapper* job)
       job_(job),
       client_(std::make_unique<plat::THttpClient>()),
       proxy_(plat::New<TXProxySettings>()) {
-  using namespace XPulse::Online;
+  using namespace core;
   progress_format_ = XPulse::Lg::GetText(kTxtNetProgress);
   unknown_format_ = XPulse::Lg::GetText(kTxtNetProgressUnknown);
   rate_format_ = XPulse::Lg::GetText(kTxtNetRate);
@@ -439,10 +439,10 @@ void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
   Success = ResultCode == 0;
   Message.clear();
   if (ResultCode == errFetchOrWrite)
-    Message = SafeFormat(XPulse::Lg::GetText(XPulse::Online::kTxtNetFileFailed),
+    Message = SafeFormat(XPulse::Lg::GetText(core::kTxtNetFileFailed),
                          {Err::GetErrorText()});
   else if (ResultCode != 0 && ResultCode != errCancelled && ResultCode != errNothingToFetch)
-    Message = XPulse::Lg::GetText(XPulse::Online::kTxtNetFailed);
+    Message = XPulse::Lg::GetText(core::kTxtNetFailed);
   ErrorText = Err::GetErrorText();
   if (Engine) Engine->JobStopped();
 }
