@@ -14,18 +14,16 @@
 #include <vector>
 
 #include "core/collections.h"
+#include "core/component_gears.h"
 #include "core/filer.h"
 #include "core/image_containers.h"
 #include "core/string_containers.h"
 #include "platform/method.h"
 #include "platform/strings.h"
 
-enum TXHitType : uint8_t {
-  xhtNone, xhtClient, xhtCaption, xhtSysMenu, xhtSize, xhtMenu, xhtHScroll, xhtVScroll,
-  xhtMin, xhtMax, xhtLeft, xhtRight, xhtTop, xhtTopLeft, xhtTopRight, xhtBottom,
-  xhtBottomLeft, xhtBottomRight, xhtBorder, xhtObject, xhtClose, xhtHelp, xhtRoll, xhtTray,
-  xhtExe, xhtMail, xhtWeb, xhtDownload, xhtCgiDownload, xhtKeyDownload, xhtCustom,
-};
+// The framework's hit kinds, shared with the command gears.
+using XEngine::TXHitType;
+using enum XEngine::TXHitType;
 
 // The cursor that setting a kind gives an item.
 int16_t HitCursor(TXHitType hit);
