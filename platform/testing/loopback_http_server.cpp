@@ -88,8 +88,19 @@ void TLoopbackHttpServer::Stop() {
 }
 
 std::string TLoopbackHttpServer::PatternBytes(int64_t offset, int64_t count) {
-  std::string s(static_cast<size_t>(count), '\0');
-  for (int64_t i = 0; i < count; ++i) s[static_cast<size_t>(i)] = static_cast<char>((offset + i) % 251);
+  // Byte i is i mod 251; copied a period at a time, so serving stays cheap.
+  static const std::string period = [] {
+    std::string p(251, '\0');
+    for (int i = 0; i < 251; ++i) p[static_cast<size_t>(i)] = static_cast<char>(i);
+    return p + p;
+  }();
+  std::string s;
+  s.reserve(static_cast<size_t>(count));
+  size_t at = static_cast<size_t>(offset % 251);
+  while (static_cast<int64_t>(s.size()) < count) {
+    const size_t n = std::min<size_t>(251, static_cast<size_t>(count) - s.size());
+    s.append(period, at, n);
+  }
   return s;
 }
 
