@@ -412,7 +412,6 @@ void TXNetWrapper::Start() {
   }
   if (TXServers* builtin = XPulse::Online::DefaultServers()) d.BuiltinServers().Assign(builtin);
   thread_->Data = data_.get();
-  bag_in_thread_ = true;
   thread_->Start();
 }
 
@@ -429,7 +428,6 @@ void TXNetWrapper::SyncStart() {
 }
 
 void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
-  bag_in_thread_ = false;
   thread->Data = nullptr;
   if (data_ && data_->SourceServers && data_->Servers().Changed) {
     data_->SourceServers->Assign(&data_->Servers());

@@ -21,7 +21,6 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -161,8 +160,6 @@ class TXNetWrapper : public plat::TComponent {
 
   plat::Owned<TXSimpleNetFilerThread> thread_;
   plat::Owned<TXInternetDataFiler> data_;
-  // The thread runs the bag from Start until its stop call.
-  bool bag_in_thread_ = false;
   std::unique_ptr<IXNetJobDialog> dialog_;
 };
 
