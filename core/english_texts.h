@@ -54,6 +54,17 @@ inline constexpr uint32_t kTxtTextFiles = 0x8900A4E5;
 inline constexpr uint32_t kTxtAllFiles = 0x89006017;
 inline constexpr uint32_t kTxtDiskImageFiles = 0x8900D263;
 
+// Network jobs: progress, rate and summary patterns, unit words, messages.
+inline constexpr uint32_t kTxtNetProgress = 0x8200D415;         // left, done, total, percent
+inline constexpr uint32_t kTxtNetProgressUnknown = 0x8200C8FC;  // done
+inline constexpr uint32_t kTxtNetRate = 0x82000712;             // rate
+inline constexpr uint32_t kTxtNetSummary = 0x8200F2A9;          // size, duration
+inline constexpr uint32_t kTxtHours = 0x83008E4C;
+inline constexpr uint32_t kTxtMinutes = 0x8300CBAA;
+inline constexpr uint32_t kTxtSeconds = 0x830078F3;
+inline constexpr uint32_t kTxtNetFileFailed = 0x86003175;       // "%s": the file
+inline constexpr uint32_t kTxtNetFailed = 0x86006DC8;
+
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
   uint32_t Id;
@@ -62,6 +73,8 @@ struct TXFormatText {
 inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtImageCreating, 1},     {kTxtImageTargetOnSource, 1}, {kTxtFolderNotCreated, 1},
     {kTxtChooseOtherDrive, 1},  {kTxtClusterUnreadable, 2},   {kTxtClusterSize, 1},
+    {kTxtNetProgress, 4}, {kTxtNetProgressUnknown, 1}, {kTxtNetRate, 1}, {kTxtNetSummary, 2},
+    {kTxtNetFileFailed, 1},
 };
 
 }  // namespace core

@@ -45,6 +45,16 @@ int ScreenPixelsPerInchY() {
   return s ? static_cast<int>(std::lround(s->logicalDotsPerInchY())) : 96;
 }
 
+int ScreenWidth() {
+  QScreen* s = PrimaryScreen();
+  return s ? s->geometry().width() : 1024;
+}
+
+int ScreenHeight() {
+  QScreen* s = PrimaryScreen();
+  return s ? s->geometry().height() : 768;
+}
+
 int GetSystemMetrics(int index) {
   switch (index) {
     case SM_CXBORDER: return 1;

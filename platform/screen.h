@@ -8,6 +8,9 @@ namespace plat {
 // The primary screen's logical pixels per inch; 96 without a display.
 int ScreenPixelsPerInchX();
 int ScreenPixelsPerInchY();
+// The primary screen's size in logical pixels; 1024 x 768 without a display.
+int ScreenWidth();
+int ScreenHeight();
 
 // Tests put a screen of their own resolution in place of the real one (0 gives
 // the real one back). Every switch is counted, so that readers which keep
