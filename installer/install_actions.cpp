@@ -179,7 +179,7 @@ bool IsPathAllowed(const std::string& path) {
 
 std::string ShellFolderPath(int32_t folder_id) {
   switch (folder_id) {
-    case 2: return plat::IncludeTrailingPathDelimiter(plat::DataHomeFolder() + "/applications");
+    case 2: return plat::ProgramsFolder();
     case 0:
     case 0x10: return plat::IncludeTrailingPathDelimiter(plat::UserDirFolder(plat::TUserDir::Desktop));
     default: return {};
