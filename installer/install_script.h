@@ -441,6 +441,8 @@ class TXUIObjectList : public XClasses::TXObjectList {
   explicit TXUIObjectList(bool owns = true) : XClasses::TXObjectList(owns) {}
   TXUICustomItem* GetItem(int index) const;
   void Reverse();
+  // Records naming any other class are refused when read.
+  const plat::TClass* ElementClass() const override { return &TXUICustomItem::StaticClass(); }
 };
 
 // The wizard's look.

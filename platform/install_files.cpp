@@ -59,6 +59,22 @@ bool ReadWholeFile(const std::string& path, std::string& bytes) {
   return true;
 }
 
+bool ReadFileRange(const std::string& path, int64_t offset, int64_t count, std::string& bytes) {
+  if (offset < 0 || count < 0) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bytes.assign(static_cast<size_t>(count), '\0');
+  int64_t done = 0;
+  while (done < count) {
+    const ssize_t n = pread(fd, bytes.data() + done, static_cast<size_t>(count - done),
+                            static_cast<off_t>(offset + done));
+    if (n <= 0) break;
+    done += n;
+  }
+  close(fd);
+  return done == count;
+}
+
 std::vector<TFolderEntry> ListFolderEntries(const std::string& folder) {
   std::vector<TFolderEntry> out;
   DIR* dir = opendir(folder.c_str());

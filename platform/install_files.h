@@ -25,6 +25,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, doubl
                         unsigned force_mode = 0);
 // The whole file; false when it cannot be read (links are followed).
 bool ReadWholeFile(const std::string& path, std::string& bytes);
+// `count` bytes at `offset`; false unless all of them could be read.
+bool ReadFileRange(const std::string& path, int64_t offset, int64_t count, std::string& bytes);
 // Entries other than "." and "..", sorted by name; empty when unreadable.
 std::vector<TFolderEntry> ListFolderEntries(const std::string& folder);
 // Deletes a file or a link itself (never a folder, never a link's target).

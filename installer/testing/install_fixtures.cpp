@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "installer/install_script.h"
+#include "platform/file_utils.h"
 #include "platform/version_info.h"
 
 namespace installer_testing {
@@ -112,6 +113,104 @@ bool ScriptedAsker::InputQuery(uint32_t, uint32_t, std::string& value) {
   Queries.pop_front();
   value = name;
   return ok;
+}
+
+namespace {
+void SetBytes(plat::TMemoryStream& s, const std::string& bytes) {
+  s.Clear();
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s.SetPosition(0);
+}
+std::string BytesOf(plat::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+}  // namespace
+
+TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
+                           const std::string& version, double time_stamp) {
+  auto* item = plat::New<TXUIFileItem>();
+  item->FileName = file_name;
+  item->Section = isFile;
+  plat::TMemoryStream s;
+  SetBytes(s, bytes);
+  item->Data()->LoadFromStream(plat::ExtractFileExt(file_name), s);
+  item->Data()->SetVersion(version);
+  item->Data()->SetTimeStamp(time_stamp);
+  return item;
+}
+
+plat::Owned<TXInstallData> SmallPackage() {
+  auto data = plat::MakeOwned<TXInstallData>();
+  TXInstall* ins = data->Install();
+  ins->Title = "Keldane";
+  ins->DefaultFolderName = "<install>";
+  ins->DefaultGroupName = "Corvane";
+  ins->LgIDs()->Add("9");
+  ins->LgIDs()->Add("1031");
+  ins->Design()->TopColor1 = 0x336699;
+  SetBytes(*ins->Design()->TopImage()->DataStream(), std::string(300, 'P') + "picture");
+  ins->Design()->TopImage()->SetDataClass("TBitmap");
+  TXUIAppItem* app = ins->AppItems()->First();
+  app->Title = "Keldane";
+  app->LogTitle = "Keldane";
+  app->UILog = "<ui>keldane.xui";
+  auto* text = plat::New<TXUITextItem>();
+  text->TextName = "readme";
+  text->Text = "Read me 'first'";
+  ins->Items()->Add(text);
+  auto* folder = plat::New<TXUIFolderItem>();
+  folder->FolderName = "<install>bin";
+  folder->SaveUndo = true;
+  ins->Items()->Add(folder);
+  ins->Items()->Add(MakeFileItem("<install>bin\\keldane", VersionedProgram(7, 2, 9, 202),
+                                 "7.2.9.202", 46000.5));
+  ins->Items()->Add(MakeFileItem("<install>notes.txt", std::string(5000, 'n'), "", 46001));
+  auto* key = plat::New<TXUIRegKeyItem>();
+  key->KeyName = "Software\\Corvane\\Keldane";
+  ins->Items()->Add(key);
+  for (uint32_t lg : {9u, 1031u}) {
+    TXStreamItem* pack = data->Languages()->Add();
+    pack->SetName("pack" + std::to_string(lg));
+    pack->SetLgID(lg);
+    plat::TMemoryStream s;
+    SetBytes(s, "language pack " + std::to_string(lg) + std::string(200, 'L'));
+    pack->Data()->LoadFromStream(".lng", s);
+  }
+  ins->SplitItems();
+  return data;
+}
+
+std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
+  TXInstall* x = a.Install();
+  TXInstall* y = b.Install();
+  if (x->Title != y->Title || x->DefaultGroupName != y->DefaultGroupName) return "root";
+  if (x->LgIDs()->Text() != y->LgIDs()->Text()) return "languages list";
+  if (x->Design()->TopColor1 != y->Design()->TopColor1) return "design";
+  if (BytesOf(*x->Design()->TopImage()->DataStream()) !=
+      BytesOf(*y->Design()->TopImage()->DataStream()))
+    return "top image";
+  if (x->AppItems()->Count() != y->AppItems()->Count()) return "apps";
+  if (x->Items()->Count() != y->Items()->Count()) return "item count";
+  for (int i = 0; i < x->Items()->Count(); ++i) {
+    TXUICustomItem* p = x->Items()->GetItem(i);
+    TXUICustomItem* q = y->Items()->GetItem(i);
+    if (!p->SameItemAs(q)) return "item " + std::to_string(i);
+    auto* fp = dynamic_cast<TXUIFileItem*>(p);
+    auto* fq = dynamic_cast<TXUIFileItem*>(q);
+    if (fp && (BytesOf(*fp->Data()->DataStream()) != BytesOf(*fq->Data()->DataStream()) ||
+               fp->Data()->Version() != fq->Data()->Version() ||
+               fp->Data()->TimeStamp() != fq->Data()->TimeStamp()))
+      return "file data " + std::to_string(i);
+  }
+  if (a.Languages()->Count() != b.Languages()->Count()) return "pack count";
+  for (int i = 0; i < a.Languages()->Count(); ++i) {
+    if (BytesOf(*a.Languages()->Items(i)->Data()->DataStream()) !=
+        BytesOf(*b.Languages()->Items(i)->Data()->DataStream()))
+      return "pack bytes " + std::to_string(i);
+    if (a.Languages()->Items(i)->Name() != b.Languages()->Items(i)->Name())
+      return "pack name " + std::to_string(i);
+  }
+  return {};
 }
 
 }  // namespace installer_testing

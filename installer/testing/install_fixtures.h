@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "installer/install_asker.h"
+#include "installer/install_script.h"
 
 namespace installer_testing {
 
@@ -48,5 +49,15 @@ class ScriptedAsker : public XInstallV::Actions::IXInstallAsker {
   int32_t AskFile(const XInstallV::Actions::TXFileQuestion& q) override;
   bool InputQuery(uint32_t caption_id, uint32_t prompt_id, std::string& value) override;
 };
+
+// A small package: a title, one app, a text, a folder, two file items (one
+// executable), a key item, a top picture and two language packs.
+plat::Owned<TXInstallData> SmallPackage();
+// A file item with the given bytes, version and time stamp.
+TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
+                           const std::string& version = {}, double time_stamp = 0);
+// Equal scripts: roots, items (class, properties, file bytes), picture,
+// language packs. Empty when equal, else what differs.
+std::string DiffPackages(TXInstallData& a, TXInstallData& b);
 
 }  // namespace installer_testing
