@@ -8,6 +8,8 @@
 
 #include "core/error_registry.h"
 #include "core/io.h"
+#include "core/language_table.h"
+#include "core/string_utils.h"
 #include "installer/install_asker.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_utils.h"
@@ -555,6 +557,133 @@ bool RunProcess(const std::string& file_name, const std::string& parameters,
   if (pid <= 0) return false;
   plat::WaitForProcess(pid);
   return true;
+}
+
+// ---- Installed versions and the Add/Remove-Programs entry
+
+bool FindInstalledVersion(TXInstall& install, const std::string& folder, TXUISearchOptions kind) {
+  try {
+    install.SplitItems();
+    for (plat::TObject* o : *install.Searches()) {
+      auto* item = dynamic_cast<TXUICustomSearchVersionItem*>(o);
+      if (!item || item->Find != kind) continue;
+      item->FileName = ExpandInstallMacros(item->FileName);
+      std::string name = item->FileName;
+      for (char& c : name)
+        if (c == '\\') c = '/';
+      const std::string file = plat::IncludeTrailingPathDelimiter(folder) +
+                               (dynamic_cast<TXUIRegSearchVersionItem*>(item)
+                                    ? name
+                                    : plat::ExtractFileName(name));
+      if (!plat::FileExists(file)) continue;
+      const TXVersion from = TXVersion::Parse(item->FromVersion);
+      const TXVersion to = TXVersion::Parse(item->ToVersion);
+      const TXVersion v = FileVersion(file);
+      const auto mm = [](const TXVersion& x) { return std::make_pair(x.Major, x.Minor); };
+      bool match = mm(v) >= mm(from) && mm(v) <= mm(to);
+      if (match && item->Options == optcBuild) match = v.Build >= from.Build && v.Build <= to.Build;
+      if (match) return true;
+    }
+  } catch (...) {
+  }
+  return false;
+}
+
+bool FindOldVersion(TXInstall& install, const std::string& folder) {
+  return FindInstalledVersion(install, folder, optfOld);
+}
+bool FindReinstallVersion(TXInstall& install, const std::string& folder) {
+  return FindInstalledVersion(install, folder, optfReinstall);
+}
+
+std::vector<std::string> GetUninstallKeys(uint32_t root) {
+  plat::TKeyStore store(root);
+  if (!store.KeyExists(kUninstallKey)) return {};
+  return store.SubKeyNames(kUninstallKey);
+}
+
+std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
+                               const std::vector<std::string>& existing_keys, uint32_t root) {
+  const std::string& title = app.LogTitle;
+  std::vector<std::string> candidates;
+  for (const auto& k : existing_keys)
+    if (plat::SameKeyName(k, title) || XCore::Strings::PosFromIgnoreCase(title + "_i", k, 1) == 1)
+      candidates.push_back(k);
+  plat::TKeyStore store(root);
+  for (const auto& c : candidates) {
+    auto v = store.ReadValue(std::string(kUninstallKey) + "\\" + c, "UninstallString");
+    if (!v) continue;
+    const size_t p = v->Text.find("/file:\"");
+    if (p == std::string::npos) continue;
+    const size_t start = p + 7;
+    const size_t end = v->Text.find('"', start);
+    const std::string path = v->Text.substr(start, end == std::string::npos ? end : end - start);
+    if (strcasecmp(path.c_str(), log_file.c_str()) == 0) return c;
+  }
+  auto taken = [&](const std::string& n) {
+    return std::any_of(candidates.begin(), candidates.end(),
+                       [&](const std::string& c) { return plat::SameKeyName(c, n); });
+  };
+  std::string name = title;
+  for (int n = 1; taken(name); ++n) name = title + "_i" + std::to_string(n);
+  return name;
+}
+
+void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
+                       const std::vector<std::string>& existing_keys, uint32_t root) {
+  if (!app.optSaveLog || HasCond(RunState().RunConditions, cdCardMode)) return;
+  const std::string log =
+      undo.AppItems()->Count() > 0 ? undo.AppItems()->Items(0)->UILog : app.UILog;
+  const std::string key =
+      std::string(kUninstallKey) + "\\" + UninstallEntryName(app, log, existing_keys, root);
+  namespace C = XInstallV::Classes;
+  auto add = [&](TXUICustomItem* item, bool save_undo) {
+    item->LogIdx = app.LogIdx;
+    item->SaveUndo = save_undo;
+  };
+  add(C::NewRegKeyItem(root, key, optrNone, eoShow, &install), true);
+  auto value = [&](const std::string& name, const std::string& text, TXUIErrorOptions eo) {
+    add(C::NewRegValItem(root, key, name, text, optrString, optrNone, eo, &install), true);
+  };
+  value("DisplayName", app.Title, eoShow);
+  value("DisplayIcon", app.Icon, eoShow);
+  value("DisplayVersion", app.Version, eoShow);
+  const uint32_t lg = static_cast<uint32_t>(std::max(RunState().SetupLgID, 0));
+  auto info = [&](const char* name) {
+    const int i = app.UIInfo()->FindLocalized(name, lg, true);
+    return i >= 0 ? app.UIInfo()->Items(i)->s() : std::string();
+  };
+  for (const char* name : {"Publisher", "URLInfoAbout", "URLUpdateInfo", "HelpLink", "Contact"})
+    value(name, info(name), eoShow);
+  std::string folder = app.Folder;
+  PreparePath(folder);
+  value("Comments", XPulse::Lg::GetText(0x8100699E) + ": " + folder + "\r\n" + info("Comments"),
+        eoIgnore);
+  value("UninstallString", "\"" + app.UIExe + "\" /file:\"" + app.UILog + "\"", eoIgnore);
+  auto* del = C::NewDelFileItem(app.UILog, eoIgnore, &install);
+  del->LogIdx = app.LogIdx;
+  del->IsUndo = true;
+}
+
+void RemoveRunEntries(TXUndo& undo) {
+  std::vector<std::string> files;
+  for (plat::TObject* o : *undo.Items())
+    if (auto* d = dynamic_cast<TXUIDelFileItem*>(o)) {
+      std::string f = d->FileName;
+      PreparePath(f);
+      if (!f.empty()) files.push_back(f);
+    }
+  plat::TKeyStore store(plat::HKEY_CURRENT_USER);
+  if (!store.KeyExists(kRunKey)) return;
+  for (const auto& name : store.ValueNames(kRunKey)) {
+    auto v = store.ReadValue(kRunKey, name);
+    if (!v) continue;
+    for (const auto& f : files)
+      if (XCore::Strings::PosFromIgnoreCase(f, v->Text, 1) > 0) {
+        store.DeleteValue(kRunKey, name);
+        break;
+      }
+  }
 }
 
 }  // namespace XInstallV::Actions

@@ -102,4 +102,23 @@ bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
 bool RunProcess(const std::string& file_name, const std::string& parameters,
                 const std::string& folder);
 
+// ---- Installed versions and the Add/Remove-Programs entry
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Whether a search item of that kind finds a program of a version in its
+// range in the folder.
+bool FindInstalledVersion(TXInstall& install, const std::string& folder, TXUISearchOptions kind);
+bool FindOldVersion(TXInstall& install, const std::string& folder);
+bool FindReinstallVersion(TXInstall& install, const std::string& folder);
+std::vector<std::string> GetUninstallKeys(uint32_t root);
+// The entry's sub-key name: the one already naming this log, else LogTitle,
+// else LogTitle_i1, _i2, ... past the names taken.
+std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
+                               const std::vector<std::string>& existing_keys, uint32_t root);
+// Appends the items that make the entry to the package's items.
+void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
+                       const std::vector<std::string>& existing_keys, uint32_t root);
+// Deletes the user's start-up entries that name a file the log removes.
+void RemoveRunEntries(TXUndo& undo);
+
 }  // namespace XInstallV::Actions

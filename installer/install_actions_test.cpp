@@ -428,3 +428,98 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstallActions, FindInstalledVersionMatchesRangesOfProgramsFound) {
+  WriteFile(home.Install() + "keldane", VersionedProgram(7, 2, 9, 202));
+  struct Case {
+    const char *from, *to;
+    TXUISearchCheckOptions check;
+    TXUISearchOptions find;
+    bool want;
+  };
+  const Case cases[] = {
+      {"7.0", "7.9", optcVersion, optfOld, true},
+      {"7.3", "7.9", optcVersion, optfOld, false},
+      {"7.0.0.100", "7.9.0.300", optcBuild, optfOld, true},
+      {"7.0.0.203", "7.9.0.300", optcBuild, optfOld, false},
+      {"7.0", "7.9", optcVersion, optfReinstall, false},  // asks for the other kind
+  };
+  for (const auto& c : cases) {
+    TXInstall ins;
+    plat::Finish(&ins);
+    auto* s = plat::New<TXUIFolderSearchVersionItem>();
+    s->FileName = "<old>sub\\keldane";
+    s->FromVersion = c.from;
+    s->ToVersion = c.to;
+    s->Options = c.check;
+    ins.Items()->Add(s);
+    EXPECT_EQ(A::FindInstalledVersion(ins, home.Install(), c.find), c.want) << c.from;
+  }
+  TXInstall none;
+  plat::Finish(&none);
+  EXPECT_FALSE(A::FindOldVersion(none, home.Install()));
+}
+
+TEST_F(InstallActions, UninstallEntryNamesSkipOtherLogsAndReuseTheirOwn) {
+  plat::TKeyStore user(plat::HKEY_CURRENT_USER);
+  auto entry = [&](const std::string& name, const std::string& log) {
+    const std::string key = std::string(A::kUninstallKey) + "\\" + name;
+    user.CreateKey(key);
+    user.WriteValue(key, "UninstallString",
+                    plat::TKeyValue::String("\"/u/unins\" /file:\"" + log + "\""));
+  };
+  entry("App", "/u/other.xui");
+  entry("App_i1", "/u/third.xui");
+  entry("Unrelated", "/u/app.xui");
+  TXUIAppItem app;
+  plat::Finish(&app);
+  app.LogTitle = "App";
+  const auto keys = A::GetUninstallKeys(plat::HKEY_CURRENT_USER);
+  EXPECT_EQ(A::UninstallEntryName(app, "/u/app.xui", keys, plat::HKEY_CURRENT_USER), "App_i2");
+  entry("App_i1", "/u/APP.xui");
+  EXPECT_EQ(A::UninstallEntryName(app, "/u/app.xui", keys, plat::HKEY_CURRENT_USER), "App_i1");
+  EXPECT_EQ(A::UninstallEntryName(app, "/u/app.xui", {}, plat::HKEY_CURRENT_USER), "App");
+}
+
+TEST_F(InstallActions, AddUninstallEntryAppendsTheEntrysItems) {
+  TXInstall ins;
+  plat::Finish(&ins);
+  TXUndo undo;
+  plat::Finish(&undo);
+  TXUIAppItem* app = ins.AppItems()->First();
+  app->optSaveLog = true;
+  app->LogTitle = "Keldane";
+  app->Title = "Keldane 7";
+  app->LogIdx = 2;
+  app->UIExe = home.Root() + "ui/unins";
+  app->UILog = home.Root() + "ui/keldane.xui";
+  app->UIInfo()->SetText(9, "x");
+  undo.AppItems()->First()->UILog = app->UILog;
+  A::AddUninstallEntry(ins, *app, undo, {}, plat::HKEY_CURRENT_USER);
+  ASSERT_EQ(ins.Items()->Count(), 1 + 3 + 5 + 2 + 1);
+  auto* key = plat::As<TXUIRegKeyItem>(ins.Items()->GetItem(0));
+  EXPECT_EQ(key->KeyName, std::string(A::kUninstallKey) + "\\Keldane");
+  EXPECT_EQ(key->LogIdx, 2);
+  auto* uninstall = plat::As<TXUIRegValItem>(ins.Items()->GetItem(10));
+  EXPECT_EQ(uninstall->ValueName, "UninstallString");
+  EXPECT_EQ(uninstall->Value, "\"" + app->UIExe + "\" /file:\"" + app->UILog + "\"");
+  auto* log = plat::As<TXUIDelFileItem>(ins.Items()->GetItem(11));
+  EXPECT_TRUE(log->IsUndo);
+  EXPECT_EQ(log->FileName, app->UILog);
+
+  // Run, every item lands; in card mode nothing is added.
+  for (int i = 0; i < ins.Items()->Count() - 1; ++i) {
+    plat::Owned<TXUICustomItem> u;
+    EXPECT_TRUE(ins.Items()->GetItem(i)->Execute(u)) << i;
+  }
+  EXPECT_EQ(A::GetUninstallKeys(plat::HKEY_CURRENT_USER), (std::vector<std::string>{"Keldane"}));
+  A::RunState().RunConditions = CondSet({cdCardMode});
+  TXInstall card;
+  plat::Finish(&card);
+  A::AddUninstallEntry(card, *app, undo, {}, plat::HKEY_CURRENT_USER);
+  EXPECT_EQ(card.Items()->Count(), 0);
+}
+
+}  // namespace
