@@ -16,6 +16,13 @@ namespace plat {
 namespace {
 constexpr double kUnixEpochDays = 25569.0;
 
+// Access and modification times both set to the day count.
+void DateTimes(double date, timespec ts[2]) {
+  const double secs = (date - kUnixEpochDays) * 86400.0;
+  ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(std::floor(secs));
+  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+}
+
 unsigned ModeFor(const std::string& bytes) {
   if (bytes.compare(0, 4, "\x7F" "ELF") == 0 || bytes.compare(0, 2, "#!") == 0) return 0755;
   return 0644;
@@ -37,10 +44,8 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, doubl
     else done += static_cast<size_t>(n);
   }
   if (ok && date != 0) {
-    const double secs = (date - kUnixEpochDays) * 86400.0;
     timespec ts[2];
-    ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(std::floor(secs));
-    ts[0].tv_nsec = ts[1].tv_nsec = 0;
+    DateTimes(date, ts);
     futimens(fd, ts);  // a date that cannot be set is no failure
   }
   if (close(fd) != 0) ok = false;
@@ -111,10 +116,8 @@ double FileModifiedDate(const std::string& path) {
 }
 
 bool SetFileModifiedDate(const std::string& path, double date) {
-  const double secs = (date - kUnixEpochDays) * 86400.0;
   timespec ts[2];
-  ts[0].tv_sec = ts[1].tv_sec = static_cast<time_t>(std::floor(secs));
-  ts[0].tv_nsec = ts[1].tv_nsec = 0;
+  DateTimes(date, ts);
   return utimensat(AT_FDCWD, path.c_str(), ts, 0) == 0;
 }
 
