@@ -660,6 +660,7 @@ void TXCustomUI::DoClear() {
 
 bool TXCustomUI::AssignFrom(plat::TPersistent* source) {
   if (auto* s = dynamic_cast<TXCustomUI*>(source); s && s != this) {
+    SetLgID(s->LgID());  // the installer copies the language too
     optAdminRequired = s->optAdminRequired;
     optSilent = s->optSilent;
     optRestart = s->optRestart;
