@@ -1,0 +1,124 @@
+// What install-script items do to the computer: the installer's path macros
+// and the one place where script paths become paths here, the rule that
+// keeps every write and delete inside the folders an installation owns,
+// files written by their overwrite rules, filter copies, renames and deletes,
+// shortcuts, key-store keys and values, profile entries and programs run.
+// All report failure by their result; file writes also by error 30, folders
+// by 20.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/stream_containers.h"
+#include "core/version.h"
+#include "installer/install_script.h"
+
+namespace XInstallV::Actions {
+
+// ---- Macros and paths
+// "<install>", "<group>", "<old>", "<ui>" by the run state's values, plain
+// text replacement in that order.
+std::string ExpandInstallMacros(const std::string& text);
+void RegisterInstallMacros();
+void UnregisterInstallMacros();
+// The translation point of path properties: macros expanded (installer's
+// and framework's), then "\" turned into "/".
+void PreparePath(std::string& path);
+// Lexical normalisation of an absolute path ("." and ".." resolved, doubled
+// "/" dropped); empty for a relative path or one that climbs above "/".
+std::string NormalizePath(const std::string& path);
+// Whether the path lies under a folder an installation may change: the
+// install and uninstall-information folders, the menu and desktop folders
+// and the key-store folder.
+bool IsPathAllowed(const std::string& path);
+// Shell folder ids: 2 the menu folder ($XDG_DATA_HOME/applications/), 0 and
+// 0x10 the desktop folder; empty for other ids. Ends with "/".
+std::string ShellFolderPath(int32_t folder_id);
+// ".lnk" at the end becomes ".desktop".
+std::string ShortcutPath(const std::string& link_path);
+// The script's filter text: patterns separated by ";".
+std::vector<std::string> FilterLines(const std::string& filter);
+// Windows matching: "*" and "?", ASCII case ignored, "x.*" also matches "x".
+bool MatchesFilter(const std::string& name, const std::string& pattern);
+bool PathExists(const std::string& path);
+
+// ---- Folders and files
+// With every missing parent; error 20 with the folder on failure.
+bool CreateFolder(const std::string& folder);
+bool RemoveEmptyFolder(const std::string& folder);
+bool IsNewerVersion(const TXVersion& existing, const TXVersion& protected_release,
+                    const TXVersion& new_version);
+// Whether the target may be written; may change file_name (Rename).
+bool CanWriteFile(TXUIFileOptions options, std::string& file_name,
+                  const std::string& protected_release, const std::string& new_version,
+                  double new_date);
+bool CanWriteFileFrom(TXUIFileOptions options, std::string& file_name,
+                      const std::string& source_file);
+bool DeleteInstalledFile(const std::string& file_name);
+bool WriteStreamToFile(TXUIFileOptions options, const std::string& protected_release,
+                       std::string& file_name, TXStreamObject& data);
+bool WriteTextToFile(TXUIFileOptions options, std::string& file_name, const std::string& text);
+bool CopyFileChecked(TXUIFileOptions options, std::string& target_name,
+                     const std::string& source_name);
+bool MoveFileChecked(TXUIFileOptions options, std::string& new_name, const std::string& old_name);
+bool DeleteFilesByFilter(const std::string& folder, const std::vector<std::string>& filters,
+                         bool sub_folders);
+bool CopyFilesByFilter(TXUIFileOptions options, const std::string& target_folder,
+                       const std::string& source_folder, bool sub_folders,
+                       const std::vector<std::string>& filters);
+bool RenameFilesByFilter(TXUIFileOptions options, const std::string& target_folder,
+                         const std::string& source_folder, bool sub_folders,
+                         const std::vector<std::string>& source_filters,
+                         const std::vector<std::string>& target_filters);
+
+// ---- Shortcuts
+struct TXShortcut {
+  std::string LinkName, Description, FileName, Parameters, WorkingFolder;
+  int32_t IconIndex = 0;
+};
+bool CreateShortcut(const std::string& path, const TXShortcut& link);
+
+// ---- Key store
+// The root actually used: HKEY_CURRENT_USER for HKEY_LOCAL_MACHINE unless
+// the run is an administrator's.
+uint32_t UsedRoot(uint32_t root);
+bool CreateRegKey(uint32_t& root, const std::string& key, bool* created = nullptr);
+bool DeleteRegKey(uint32_t root, const std::string& key);
+bool WriteRegValue(TXUIRegOptions options, uint32_t& root, const std::string& key,
+                   TXUIRegValues value_type, const std::string& value,
+                   const std::string& value_name);
+bool DeleteRegValue(uint32_t root, const std::string& key, const std::string& value_name);
+// The decimal reading of WriteRegValue's floating types.
+double DecimalTextToFloat(const std::string& text);
+
+// ---- Profiles and programs
+bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
+                       const std::string& key, const std::string& file_name,
+                       const std::string& value);
+// Runs the program with the parameters split into arguments (never through
+// a shell) and waits for it to end; true when it could be started.
+bool RunProcess(const std::string& file_name, const std::string& parameters,
+                const std::string& folder);
+
+// ---- Installed versions and the Add/Remove-Programs entry
+inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
+// Whether a search item of that kind finds a program of a version in its
+// range in the folder.
+bool FindInstalledVersion(TXInstall& install, const std::string& folder, TXUISearchOptions kind);
+bool FindOldVersion(TXInstall& install, const std::string& folder);
+bool FindReinstallVersion(TXInstall& install, const std::string& folder);
+std::vector<std::string> GetUninstallKeys(uint32_t root);
+// The entry's sub-key name: the one already naming this log, else LogTitle,
+// else LogTitle_i1, _i2, ... past the names taken.
+std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
+                               const std::vector<std::string>& existing_keys, uint32_t root);
+// Appends the items that make the entry to the package's items.
+void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
+                       const std::vector<std::string>& existing_keys, uint32_t root);
+// Deletes the user's start-up entries that name a file the log removes.
+void RemoveRunEntries(TXUndo& undo);
+
+}  // namespace XInstallV::Actions

@@ -1,0 +1,216 @@
+#include "installer/testing/install_fixtures.h"
+
+#include <elf.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "installer/install_script.h"
+#include "platform/file_utils.h"
+#include "platform/version_info.h"
+
+namespace installer_testing {
+
+namespace fs = std::filesystem;
+
+namespace {
+const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
+                             "CORVANE_REGISTRY_DIR"};
+}
+
+TempHome::TempHome() {
+  std::string tmpl = (fs::temp_directory_path() / "cvsetup-home-XXXXXX").string();
+  root_ = std::string(mkdtemp(tmpl.data())) + "/";
+  for (const char* v : kVars) {
+    const char* old = getenv(v);
+    saved_.emplace_back(v, old ? std::string(old) : std::string("\x01"));
+  }
+  setenv("HOME", (root_ + "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root_ + "home/.local/share").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root_ + "home/.config").c_str(), 1);
+  setenv("CORVANE_REGISTRY_DIR", (root_ + "home/.config/corvane/registry").c_str(), 1);
+  for (const char* d : {"home/.local/share", "home/Desktop", "home/.config/corvane/registry",
+                        "install", "ui", "outside"})
+    fs::create_directories(root_ + d);
+  auto& run = XInstallV::Actions::RunState();
+  run.InstallFolder = Install();
+  run.UIFolder = root_ + "ui/";
+}
+
+TempHome::~TempHome() {
+  for (const auto& [name, value] : saved_) {
+    if (value == "\x01") unsetenv(name.c_str());
+    else setenv(name.c_str(), value.c_str(), 1);
+  }
+  std::error_code ec;
+  fs::remove_all(root_, ec);
+}
+
+std::string VersionedProgram(uint16_t major, uint16_t minor, uint16_t release, uint16_t build) {
+  plat::TVersionRecord rec{};
+  std::memcpy(rec.Magic, plat::kVersionMagic, sizeof rec.Magic);
+  rec.FileVersionMS = rec.ProductVersionMS = plat::VersionHalf(major, minor);
+  rec.FileVersionLS = rec.ProductVersionLS = plat::VersionHalf(release, build);
+  const std::string names = std::string("\0", 1) + ".shstrtab" + '\0' + plat::kVersionSection + '\0';
+  Elf64_Ehdr eh{};
+  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
+  eh.e_ident[EI_CLASS] = ELFCLASS64;
+  eh.e_ident[EI_DATA] = ELFDATA2LSB;
+  eh.e_ident[EI_VERSION] = EV_CURRENT;
+  eh.e_type = ET_EXEC;
+  eh.e_machine = EM_X86_64;
+  eh.e_version = EV_CURRENT;
+  eh.e_ehsize = sizeof eh;
+  eh.e_shentsize = sizeof(Elf64_Shdr);
+  eh.e_shnum = 3;
+  eh.e_shstrndx = 1;
+  const uint64_t names_off = sizeof eh;
+  const uint64_t rec_off = names_off + names.size();
+  eh.e_shoff = rec_off + sizeof rec;
+  Elf64_Shdr sh[3]{};
+  sh[1].sh_name = 1;
+  sh[1].sh_type = SHT_STRTAB;
+  sh[1].sh_offset = names_off;
+  sh[1].sh_size = names.size();
+  sh[2].sh_name = 11;
+  sh[2].sh_type = SHT_PROGBITS;
+  sh[2].sh_offset = rec_off;
+  sh[2].sh_size = sizeof rec;
+  std::string out(reinterpret_cast<const char*>(&eh), sizeof eh);
+  out += names;
+  out.append(reinterpret_cast<const char*>(&rec), sizeof rec);
+  out.append(reinterpret_cast<const char*>(sh), sizeof sh);
+  return out;
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  fs::create_directories(fs::path(path).parent_path());
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int32_t ScriptedAsker::AskFile(const XInstallV::Actions::TXFileQuestion& q) {
+  Asked.push_back(q);
+  if (FileAnswers.empty()) return XInstallV::Actions::mrCancel;
+  const int32_t a = FileAnswers.front();
+  FileAnswers.pop_front();
+  return a;
+}
+
+bool ScriptedAsker::InputQuery(uint32_t, uint32_t, std::string& value) {
+  ++QueriesAsked;
+  if (Queries.empty()) return false;
+  auto [ok, name] = Queries.front();
+  Queries.pop_front();
+  value = name;
+  return ok;
+}
+
+namespace {
+void SetBytes(plat::TMemoryStream& s, const std::string& bytes) {
+  s.Clear();
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s.SetPosition(0);
+}
+std::string BytesOf(plat::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+}  // namespace
+
+TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
+                           const std::string& version, double time_stamp) {
+  auto* item = plat::New<TXUIFileItem>();
+  item->FileName = file_name;
+  item->Section = isFile;
+  plat::TMemoryStream s;
+  SetBytes(s, bytes);
+  item->Data()->LoadFromStream(plat::ExtractFileExt(file_name), s);
+  item->Data()->SetVersion(version);
+  item->Data()->SetTimeStamp(time_stamp);
+  return item;
+}
+
+plat::Owned<TXInstallData> SmallPackage() {
+  auto data = plat::MakeOwned<TXInstallData>();
+  TXInstall* ins = data->Install();
+  ins->Title = "Keldane";
+  ins->DefaultFolderName = "<install>";
+  ins->DefaultGroupName = "Corvane";
+  ins->LgIDs()->Add("9");
+  ins->LgIDs()->Add("1031");
+  ins->Design()->TopColor1 = 0x336699;
+  SetBytes(*ins->Design()->TopImage()->DataStream(), std::string(300, 'P') + "picture");
+  ins->Design()->TopImage()->SetDataClass("TBitmap");
+  TXUIAppItem* app = ins->AppItems()->First();
+  app->Title = "Keldane";
+  app->LogTitle = "Keldane";
+  app->UILog = "<ui>keldane.xui";
+  auto* text = plat::New<TXUITextItem>();
+  text->TextName = "readme";
+  text->Text = "Read me 'first'";
+  ins->Items()->Add(text);
+  auto* folder = plat::New<TXUIFolderItem>();
+  folder->FolderName = "<install>bin";
+  folder->SaveUndo = true;
+  ins->Items()->Add(folder);
+  ins->Items()->Add(MakeFileItem("<install>bin\\keldane", VersionedProgram(7, 2, 9, 202),
+                                 "7.2.9.202", 46000.5));
+  ins->Items()->Add(MakeFileItem("<install>notes.txt", std::string(5000, 'n'), "", 46001));
+  auto* key = plat::New<TXUIRegKeyItem>();
+  key->KeyName = "Software\\Corvane\\Keldane";
+  ins->Items()->Add(key);
+  for (uint32_t lg : {9u, 1031u}) {
+    TXStreamItem* pack = data->Languages()->Add();
+    pack->SetName("pack" + std::to_string(lg));
+    pack->SetLgID(lg);
+    plat::TMemoryStream s;
+    SetBytes(s, "language pack " + std::to_string(lg) + std::string(200, 'L'));
+    pack->Data()->LoadFromStream(".lng", s);
+  }
+  ins->SplitItems();
+  return data;
+}
+
+std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
+  TXInstall* x = a.Install();
+  TXInstall* y = b.Install();
+  if (x->Title != y->Title || x->DefaultGroupName != y->DefaultGroupName) return "root";
+  if (x->LgIDs()->Text() != y->LgIDs()->Text()) return "languages list";
+  if (x->Design()->TopColor1 != y->Design()->TopColor1) return "design";
+  if (BytesOf(*x->Design()->TopImage()->DataStream()) !=
+      BytesOf(*y->Design()->TopImage()->DataStream()))
+    return "top image";
+  if (x->AppItems()->Count() != y->AppItems()->Count()) return "apps";
+  if (x->Items()->Count() != y->Items()->Count()) return "item count";
+  for (int i = 0; i < x->Items()->Count(); ++i) {
+    TXUICustomItem* p = x->Items()->GetItem(i);
+    TXUICustomItem* q = y->Items()->GetItem(i);
+    if (!p->SameItemAs(q)) return "item " + std::to_string(i);
+    auto* fp = dynamic_cast<TXUIFileItem*>(p);
+    auto* fq = dynamic_cast<TXUIFileItem*>(q);
+    if (fp && (BytesOf(*fp->Data()->DataStream()) != BytesOf(*fq->Data()->DataStream()) ||
+               fp->Data()->Version() != fq->Data()->Version() ||
+               fp->Data()->TimeStamp() != fq->Data()->TimeStamp()))
+      return "file data " + std::to_string(i);
+  }
+  if (a.Languages()->Count() != b.Languages()->Count()) return "pack count";
+  for (int i = 0; i < a.Languages()->Count(); ++i) {
+    if (BytesOf(*a.Languages()->Items(i)->Data()->DataStream()) !=
+        BytesOf(*b.Languages()->Items(i)->Data()->DataStream()))
+      return "pack bytes " + std::to_string(i);
+    if (a.Languages()->Items(i)->Name() != b.Languages()->Items(i)->Name())
+      return "pack name " + std::to_string(i);
+  }
+  return {};
+}
+
+}  // namespace installer_testing

@@ -1,0 +1,30 @@
+// Shortcuts as freedesktop Desktop Entries: the launcher files that menus and
+// desktops read, written with the quoting the specification asks for so a
+// blank, quote, "%" or "$" in a path stays part of it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace plat {
+
+struct TDesktopEntry {
+  std::string Name;
+  std::string Comment;
+  std::string Program;
+  std::vector<std::string> Arguments;
+  std::string WorkingFolder;
+  std::string Icon;
+};
+
+// The file's text (a [Desktop Entry] group of an Application).
+std::string DesktopEntryText(const TDesktopEntry& entry);
+// The Exec value: each argument quoted when it needs it, "%" as "%%", then
+// escaped as a string value.
+std::string DesktopExecValue(const std::string& program, const std::vector<std::string>& args);
+// Reads back Exec into the program and its arguments; false when malformed.
+bool ParseDesktopExec(const std::string& value, std::vector<std::string>& argv);
+// The value of a key of the [Desktop Entry] group, unescaped; empty if none.
+std::string DesktopEntryValue(const std::string& text, const std::string& key);
+
+}  // namespace plat
