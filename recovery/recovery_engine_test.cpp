@@ -275,22 +275,13 @@ struct EveryWayCard {
   }
 };
 
-std::string StatusText(const TXDRFileItem& item) {
-  static const char* const kNames[] = {"drValidated",    "drThnValidated", "drThnError", "drEntry",
-                                       "drDeletedEntry", "drScanValid",    "drScanError"};
-  std::string s;
-  for (int v = 0; v < 7; ++v)
-    if (item.Status.Contains(static_cast<TXDRFileStatusValue>(v))) s += (s.empty() ? "" : "+") + std::string(kNames[v]);
-  return s;
-}
-
 // One line per found file, in the order found: name, extension, status,
 // extents, thumbnail and picture size.
 std::string FoundText(TXDRFileCollection& files) {
   std::string out;
   for (int i = 0; i < files.Count(); ++i) {
     const TXDRFileItem& item = *files.Items(i);
-    out += item.Name + " " + item.Extension + " " + StatusText(item) + " [";
+    out += item.Name + " " + item.Extension + " (" + item.Status.ToText() + ") [";
     if (item.Blocks())
       for (int32_t k = 0; k < item.Blocks()->Count(); ++k)
         out += (k ? "," : "") + std::to_string(item.Blocks()->Items(k).Start) + "+" +
@@ -329,27 +320,27 @@ INSTANTIATE_TEST_SUITE_P(
     Fat, DeepScanPinned,
     ::testing::Values(
         PinnedScan{16,
-         "IMG_0001.JPG .JPG drThnValidated+drEntry [53248+819] thumb 64x48 picture 64x48\n"
-         "IMG_0005.JPG .JPG drThnValidated+drEntry [57344+1868] thumb 72x54 picture 200x150\n"
-         "!MG_0002.JPG .JPG drThnValidated+drDeletedEntry [55296+887] thumb 72x36 picture 80x40\n"
-         "!MG_0006.JPG .JPG drThnValidated+drDeletedEntry [59392+1541] thumb 72x54 picture 160x120\n"
-         "!OV_0001.AVI .AVI drThnValidated+drDeletedEntry [79872+5000] thumb 0x0 picture 0x0\n"
-         "IMG_0003.JPG .JPG drThnValidated+drDeletedEntry [1101824+778] thumb 40x40 picture 40x40\n"
-         "IMG_0004.JPG .JPG drThnValidated+drDeletedEntry [1103872+1122] thumb 72x54 picture 120x90\n"
-         "000001.jpg .jpg drThnValidated+drScanValid [12582912+1015] thumb 72x48 picture 96x64\n"
-         "000002.jpg .jpg drThnValidated+drScanValid [16776192+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg drThnValidated+drScanValid [62976+1301] thumb 72x48 picture 150x100\n"},
+         "IMG_0001.JPG .JPG (drThnValidated drEntry) [53248+819] thumb 64x48 picture 64x48\n"
+         "IMG_0005.JPG .JPG (drThnValidated drEntry) [57344+1868] thumb 72x54 picture 200x150\n"
+         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [55296+887] thumb 72x36 picture 80x40\n"
+         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [59392+1541] thumb 72x54 picture 160x120\n"
+         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [79872+5000] thumb 0x0 picture 0x0\n"
+         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1101824+778] thumb 40x40 picture 40x40\n"
+         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1103872+1122] thumb 72x54 picture 120x90\n"
+         "000001.jpg .jpg (drThnValidated drScanValid) [12582912+1015] thumb 72x48 picture 96x64\n"
+         "000002.jpg .jpg (drThnValidated drScanValid) [16776192+651] thumb 48x32 picture 48x32\n"
+         "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture 150x100\n"},
         PinnedScan{32,
-         "IMG_0001.JPG .JPG drThnValidated+drEntry [648192+819] thumb 64x48 picture 64x48\n"
-         "IMG_0005.JPG .JPG drThnValidated+drEntry [650240+1868] thumb 72x54 picture 200x150\n"
-         "!MG_0002.JPG .JPG drThnValidated+drDeletedEntry [649216+887] thumb 72x36 picture 80x40\n"
-         "!MG_0006.JPG .JPG drThnValidated+drDeletedEntry [652288+1541] thumb 72x54 picture 160x120\n"
-         "!OV_0001.AVI .AVI drThnValidated+drDeletedEntry [671232+5000] thumb 0x0 picture 0x0\n"
-         "IMG_0003.JPG .JPG drThnValidated+drDeletedEntry [1696768+778] thumb 40x40 picture 40x40\n"
-         "IMG_0004.JPG .JPG drThnValidated+drDeletedEntry [1697792+1122] thumb 72x54 picture 120x90\n"
-         "000001.jpg .jpg drThnValidated+drScanValid [36765696+1015] thumb 72x48 picture 96x64\n"
-         "000002.jpg .jpg drThnValidated+drScanValid [40958976+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg drThnValidated+drScanValid [654336+1301] thumb 72x48 picture 150x100\n"}),
+         "IMG_0001.JPG .JPG (drThnValidated drEntry) [648192+819] thumb 64x48 picture 64x48\n"
+         "IMG_0005.JPG .JPG (drThnValidated drEntry) [650240+1868] thumb 72x54 picture 200x150\n"
+         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [649216+887] thumb 72x36 picture 80x40\n"
+         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [652288+1541] thumb 72x54 picture 160x120\n"
+         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [671232+5000] thumb 0x0 picture 0x0\n"
+         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1696768+778] thumb 40x40 picture 40x40\n"
+         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1697792+1122] thumb 72x54 picture 120x90\n"
+         "000001.jpg .jpg (drThnValidated drScanValid) [36765696+1015] thumb 72x48 picture 96x64\n"
+         "000002.jpg .jpg (drThnValidated drScanValid) [40958976+651] thumb 48x32 picture 48x32\n"
+         "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture 150x100\n"}),
     [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
 // A source with no FAT: random bytes with photos inside.
