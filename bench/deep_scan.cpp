@@ -3,12 +3,17 @@
 // deep-scan action, the main loop draining the engine's queue; then, with
 // --restore, every found file ticked and the restore action.
 //
-//   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]
+//   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold]
+//
+// --cold first drops the image file from the page cache, so that the time
+// shows the device's speed rather than the memory's.
 //
 // One line per found file on stdout as it arrives (name, size, extension,
 // status, start of its first block, the thumbnail's size or "no thumbnail",
 // the picture's size; tab-separated) and a last line on
-// stderr: "scanned N bytes in S s (X MB/s), F files, peak RSS M MiB, result C".
+// stderr: "scanned N bytes in S s (X MB/s), F files, peak RSS M MiB, result C,
+// read R bytes (Q x the source)", R being what the process read during the
+// scan (page-cache hits included).
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +23,7 @@
 
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
+#include "platform/io_statistics.h"
 #include "platform/message_queue.h"
 #include "platform/thread.h"
 #include "recovery/recovery_engine.h"
@@ -104,7 +110,8 @@ void RunToEnd(Watcher& w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr, "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR]\n");
+    std::fprintf(stderr,
+                 "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold]\n");
     return 2;
   }
   // The texts the engine shows, as the program has them.
@@ -115,17 +122,22 @@ int main(int argc, char** argv) {
   std::string restore;
   plat::Owned<BenchIni> ini(plat::New<BenchIni>());
   bool typed = false;
-  for (int i = 2; i + 1 < argc; i += 2) {
+  bool cold = false;
+  for (int i = 2; i < argc; ++i) {
     const std::string opt = argv[i];
-    if (opt == "--types") {
+    if (opt == "--cold") {
+      cold = true;
+    } else if (opt == "--types" && i + 1 < argc) {
       typed = true;
-      std::stringstream list(argv[i + 1]);
+      std::stringstream list(argv[++i]);
       for (std::string ext; std::getline(list, ext, ',');)
         if (!ext.empty()) ini->Types.insert(recovery::ascii_lower(ext[0] == '.' ? ext : "." + ext));
-    } else if (opt == "--restore") {
-      restore = argv[i + 1];
+    } else if (opt == "--restore" && i + 1 < argc) {
+      restore = argv[++i];
     }
   }
+  if (cold && !plat::EvictFileFromCache(source))
+    std::fprintf(stderr, "could not drop %s from the page cache\n", source.c_str());
 
   plat::Owned<TXVLMEngine> engine(CreateVLMEngine(plat::IRef<IXDRIni>(ini.get()), nullptr));
   plat::Owned<Watcher> watcher(plat::New<Watcher>());
@@ -142,10 +154,12 @@ int main(int argc, char** argv) {
     data.ImageFile = source;
   }
 
+  const int64_t read_before = plat::ProcessBytesRead();
   const auto start = std::chrono::steady_clock::now();
   engine->ViewGear()->NotifyObservers(
       TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
   RunToEnd(*watcher);
+  const int64_t read = plat::ProcessBytesRead() - read_before;
   const double seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   auto* gear = dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear());
@@ -167,9 +181,11 @@ int main(int argc, char** argv) {
   const int files = data.Files->Count();
   engine.reset();
   std::fprintf(stderr,
-               "scanned %lld bytes in %.2f s (%.1f MB/s), %d files, peak RSS %.1f MiB, result %d\n",
+               "scanned %lld bytes in %.2f s (%.1f MB/s), %d files, peak RSS %.1f MiB, result %d, "
+               "read %lld bytes (%.2f x the source)\n",
                static_cast<long long>(scanned), seconds,
                seconds > 0 ? static_cast<double>(scanned) / 1e6 / seconds : 0.0, files,
-               PeakRssMiB(), scan_code);
+               PeakRssMiB(), scan_code, static_cast<long long>(read),
+               scanned > 0 ? static_cast<double>(read) / static_cast<double>(scanned) : 0.0);
   return scan_code == 0 && restore_code == 0 ? 0 : 1;
 }

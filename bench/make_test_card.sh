@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
 # Makes a FAT32 test card image: random bytes everywhere, then a file system
-# with a few dozen photos and videos, a third of them deleted. When PhotoRec
-# (Debian package testdisk) is installed it is run on the image too, and both
-# figures are printed.
+# with photos and videos in folders of 1,000 files, a third of them deleted.
+# Then it scans the card page-cached and cold, and times `cat` reading the
+# image cold beside it. When PhotoRec (Debian package testdisk) is installed
+# it is run on the image too, and both figures are printed.
 #
-#   bench/make_test_card.sh IMAGE [SIZE_MIB]      (default 2048)
+#   bench/make_test_card.sh [--cluster KIB] [--photos N] [--videos N] IMAGE [SIZE_MIB]
 #
+# SIZE_MIB defaults to 2048; the cluster to 4 KiB (512 bytes below 1 GiB,
+# where FAT32 would otherwise have too few clusters); 36 photos and 8 videos.
 # Needs the release build (scripts/build) for make_test_media and deep_scan.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${CORVANE_RELEASE_BUILD:-$root/build/release}/bench"
-image="${1:?usage: make_test_card.sh IMAGE [SIZE_MIB]}"
+cluster_kib=""
+photos=36
+videos=8
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --cluster) cluster_kib="$2"; shift 2 ;;
+    --photos) photos="$2"; shift 2 ;;
+    --videos) videos="$2"; shift 2 ;;
+    *) break ;;
+  esac
+done
+image="${1:?usage: make_test_card.sh [--cluster KIB] [--photos N] [--videos N] IMAGE [SIZE_MIB]}"
 size_mib="${2:-2048}"
 mkfs="$(command -v mkfs.fat || echo /usr/sbin/mkfs.fat)"
 work="$(mktemp -d)"
@@ -20,24 +34,46 @@ export MTOOLS_SKIP_CHECK=1
 head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$image"
 # mkfs.fat leaves the root directory's cluster as it finds it.
 dd if=/dev/zero of="$image" bs=1M count=16 conv=notrunc status=none
-# Under 65525 clusters mtools would take FAT32 for FAT16.
-spc=8; [ "$size_mib" -ge 1024 ] || spc=1
+if [ -n "$cluster_kib" ]; then
+  spc=$((cluster_kib * 2))
+else
+  # Under 65525 clusters mtools would take FAT32 for FAT16.
+  spc=8; [ "$size_mib" -ge 1024 ] || spc=1
+fi
 "$mkfs" -F 32 -s "$spc" -n TESTCARD "$image" > /dev/null
 mkdir -p "$work/media"
-"$bin/make_test_media" "$work/media" 36 8
+"$bin/make_test_media" "$work/media" "$photos" "$videos"
 mmd -i "$image" ::DCIM
-mmd -i "$image" ::DCIM/100TEST
-i=0
-for f in "$work/media"/*; do
-  mcopy -i "$image" "$f" ::DCIM/100TEST/
+# Folders of 1,000 files, as cameras make them.
+mapfile -t media < <(find "$work/media" -type f | sort)
+total=${#media[@]}
+deleted=()
+for ((start = 0; start < total; start += 1000)); do
+  folder="::DCIM/$((100 + start / 1000))TEST"
+  mmd -i "$image" "$folder"
+  mcopy -i "$image" "${media[@]:start:1000}" "$folder/"
+  for ((i = start; i < start + 1000 && i < total; ++i)); do
+    if [ $(((i + 1) % 3)) -eq 0 ]; then deleted+=("$folder/$(basename "${media[i]}")"); fi
+  done
 done
-for f in "$work/media"/*; do
-  i=$((i + 1))
-  if [ $((i % 3)) -eq 0 ]; then mdel -i "$image" "::DCIM/100TEST/$(basename "$f")"; fi
-done
-echo "made $image: $(ls "$work/media" | wc -l) files, $((i / 3)) deleted" >&2
+[ ${#deleted[@]} -eq 0 ] || mdel -i "$image" "${deleted[@]}"
+echo "made $image: $total files, ${#deleted[@]} deleted, $((spc / 2)) KiB clusters" >&2
+sync "$image"
 
-echo "--- deep_scan" >&2
+echo "--- cat, cold" >&2
+dd if="$image" iflag=nocache count=0 status=none
+start=$(date +%s.%N)
+cat "$image" > /dev/null
+end=$(date +%s.%N)
+echo "cat cold: $(echo "$end - $start" | bc) s" >&2
+start=$(date +%s.%N)
+cat "$image" > /dev/null
+end=$(date +%s.%N)
+echo "cat page-cached: $(echo "$end - $start" | bc) s" >&2
+
+echo "--- deep_scan, cold" >&2
+"$bin/deep_scan" "$image" --cold > /dev/null || true
+echo "--- deep_scan, page-cached" >&2
 start=$(date +%s.%N)
 "$bin/deep_scan" "$image" --restore "$work/ours" > "$work/ours.txt" || true
 end=$(date +%s.%N)

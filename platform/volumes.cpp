@@ -82,10 +82,13 @@ class TSystemDeviceFile : public TDeviceFile {
   int64_t Seek(int64_t offset, int& err) override {
     const off_t r = ::lseek(fd_, offset, SEEK_SET);
     if (r < 0) err = errno;
+    if (r != position_) advised_ = -1;  // a jump: no longer a sweep
+    position_ = r;
     return r;
   }
 
   int64_t Read(void* buffer, int64_t count, int& err) override {
+    ReadAhead(count);
     auto* p = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
@@ -93,11 +96,13 @@ class TSystemDeviceFile : public TDeviceFile {
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         err = errno;
+        position_ = -1;
         return -1;
       }
       if (n == 0) break;
       done += n;
     }
+    if (position_ >= 0) position_ += done;
     return done;
   }
 
@@ -131,10 +136,29 @@ class TSystemDeviceFile : public TDeviceFile {
   int Handle() const override { return fd_; }
 
  private:
+  // A sweep reads large buffers one after the other: the kernel is asked to
+  // fetch the next few of them while the caller works on this one, so that
+  // the device never waits for the probe. Only a hint; reading is unchanged.
+  void ReadAhead(int64_t count) {
+    constexpr int64_t kAhead = 16 << 20;
+    if (position_ < 0 || count < (64 << 10)) return;
+    if (advised_ < 0) {
+      advised_ = position_ + count;  // the first read of a sweep: no hint yet
+      return;
+    }
+    const int64_t want = position_ + count + kAhead;
+    if (want - advised_ < kAhead / 2) return;
+    const int64_t from = std::max(advised_, position_ + count);
+    ::posix_fadvise(fd_, from, want - from, POSIX_FADV_WILLNEED);
+    advised_ = want;
+  }
+
   int fd_;
   std::string path_;
   bool block_;
   dev_t rdev_;
+  int64_t position_ = 0;
+  int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
 };
 
 class TSystemDeviceLayer : public TDeviceLayer {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -228,6 +229,120 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
 
 INSTANTIATE_TEST_SUITE_P(Fat, DeepScanFat, ::testing::Values(16, 32),
                          [](const auto& info) { return "FAT" + std::to_string(info.param); });
+
+// A card with every way a file is found: live, deleted, lost with its folder,
+// carved from free space, a photo starting in the last 512 bytes of a free
+// gap and running on into a live file's clusters, and one ending in the
+// volume's last cluster.
+struct EveryWayCard {
+  FatImageBuilder b;
+
+  static int64_t Find(const Bytes& image, const Bytes& what) {
+    const auto it = std::search(image.begin(), image.end(), what.begin(), what.begin() + 64);
+    return it == image.end() ? -1 : it - image.begin();
+  }
+
+  explicit EveryWayCard(int bits)
+      : b(bits == 16 ? FatImageBuilder(16, 16384, 4) : FatImageBuilder(32, 40000, 1)) {
+    using recovery::testing::PatternBytes;
+    using namespace XDR::Work::F::FAT;
+    const TXBootSector boot = b.Boot();
+    const uint32_t cluster = ClusterSize(boot);
+    b.AddFile("PAD.BIN", PatternBytes(1 << 20, 7));
+    b.MakeDir("OLD");
+    b.AddFile("OLD/IMG_0003.JPG", Jpeg(40, 40, plat::clWhite));
+    b.AddFile("OLD/IMG_0004.JPG", Jpeg(120, 90, plat::clBlue));
+    b.QuickFormat();
+    b.MakeDir("DCIM");
+    b.AddFile("DCIM/IMG_0001.JPG", Jpeg(64, 48, plat::clRed));
+    b.AddFile("DCIM/IMG_0002.JPG", Jpeg(80, 40, plat::clLime));
+    b.AddFile("DCIM/IMG_0005.JPG", Jpeg(200, 150, plat::clGray));
+    b.AddFile("DCIM/IMG_0006.JPG", Jpeg(160, 120, plat::clSilver));
+    b.AddFile("GAP.BIN", PatternBytes(cluster, 21));
+    b.AddFile("USED.BIN", PatternBytes(16384, 22));
+    b.AddFile("DCIM/MOV_0001.AVI", recovery::testing::AviFile(4992, 5000));
+    for (const char* name : {"DCIM/IMG_0002.JPG", "DCIM/IMG_0006.JPG", "GAP.BIN", "DCIM/MOV_0001.AVI"})
+      b.Delete(name);
+
+    const Bytes image = b.ReadImage();
+    const int64_t gap = Find(image, PatternBytes(cluster, 21));
+    b.Patch(gap + cluster - 512, Jpeg(150, 100, plat::clBlue));
+    b.Patch(static_cast<int64_t>(image.size()) - (4 << 20), Jpeg(96, 64, plat::clRed));
+    const uint32_t clusters =
+        static_cast<uint32_t>((uint64_t{TotalSectors(boot)} * BytesPerSector(boot) - DataOffset(boot)) / cluster);
+    const Bytes last = Jpeg(48, 32, plat::clBlack);
+    const int64_t end = ClusterOffset(boot, clusters + 1) + cluster;
+    b.Patch((end - static_cast<int64_t>(last.size())) / 512 * 512, last);
+  }
+};
+
+// One line per found file, in the order found: name, extension, status,
+// extents, thumbnail and picture size.
+std::string FoundText(TXDRFileCollection& files) {
+  std::string out;
+  for (int i = 0; i < files.Count(); ++i) {
+    const TXDRFileItem& item = *files.Items(i);
+    out += item.Name + " " + item.Extension + " (" + item.Status.ToText() + ") [";
+    if (item.Blocks())
+      for (int32_t k = 0; k < item.Blocks()->Count(); ++k)
+        out += (k ? "," : "") + std::to_string(item.Blocks()->Items(k).Start) + "+" +
+               std::to_string(item.Blocks()->Items(k).Length);
+    const TXImageObject* t = item.Thumbnail();
+    out += "] thumb " + (t ? std::to_string(t->Width()) + "x" + std::to_string(t->Height()) : "-") +
+           " picture " + std::to_string(item.PictureSize.Width) + "x" +
+           std::to_string(item.PictureSize.Height) + "\n";
+  }
+  return out;
+}
+
+// The deep scan's results on these cards, as the two-pass engine (FAT
+// pass, lost folders, free space, then the used area) gave them: any faster
+// way of scanning must give the same list.
+struct PinnedScan {
+  int bits;
+  const char* found;
+};
+
+class DeepScanPinned : public ::testing::TestWithParam<PinnedScan> {};
+
+TEST_P(DeepScanPinned, FindsWhatTheTwoPassEngineFound) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  EveryWayCard card(GetParam().bits);
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", card.b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  ASSERT_EQ(h.Scan(), 0);
+  EXPECT_EQ(FoundText(h.Files()), GetParam().found);
+  const auto& p = h.rec->Progress;
+  EXPECT_TRUE(std::is_sorted(p.begin(), p.end()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fat, DeepScanPinned,
+    ::testing::Values(
+        PinnedScan{16,
+         "IMG_0001.JPG .JPG (drThnValidated drEntry) [53248+819] thumb 64x48 picture 64x48\n"
+         "IMG_0005.JPG .JPG (drThnValidated drEntry) [57344+1868] thumb 72x54 picture 200x150\n"
+         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [55296+887] thumb 72x36 picture 80x40\n"
+         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [59392+1541] thumb 72x54 picture 160x120\n"
+         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [79872+5000] thumb 0x0 picture 0x0\n"
+         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1101824+778] thumb 40x40 picture 40x40\n"
+         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1103872+1122] thumb 72x54 picture 120x90\n"
+         "000001.jpg .jpg (drThnValidated drScanValid) [12582912+1015] thumb 72x48 picture 96x64\n"
+         "000002.jpg .jpg (drThnValidated drScanValid) [16776192+651] thumb 48x32 picture 48x32\n"
+         "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture 150x100\n"},
+        PinnedScan{32,
+         "IMG_0001.JPG .JPG (drThnValidated drEntry) [648192+819] thumb 64x48 picture 64x48\n"
+         "IMG_0005.JPG .JPG (drThnValidated drEntry) [650240+1868] thumb 72x54 picture 200x150\n"
+         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [649216+887] thumb 72x36 picture 80x40\n"
+         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [652288+1541] thumb 72x54 picture 160x120\n"
+         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [671232+5000] thumb 0x0 picture 0x0\n"
+         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1696768+778] thumb 40x40 picture 40x40\n"
+         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1697792+1122] thumb 72x54 picture 120x90\n"
+         "000001.jpg .jpg (drThnValidated drScanValid) [36765696+1015] thumb 72x48 picture 96x64\n"
+         "000002.jpg .jpg (drThnValidated drScanValid) [40958976+651] thumb 48x32 picture 48x32\n"
+         "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture 150x100\n"}),
+    [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
 // A source with no FAT: random bytes with photos inside.
 Bytes RandomCard(size_t size, const std::vector<std::pair<size_t, Bytes>>& photos) {
