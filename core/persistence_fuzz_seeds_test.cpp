@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -12,6 +10,7 @@
 #include "core/testing/sample_persistents.h"
 #include "core/xml_persistence.h"
 #include "core/xq_filers.h"
+#include "platform/testing/fuzz_seeds.h"
 
 namespace {
 
@@ -73,13 +72,5 @@ std::map<std::string, std::vector<std::string>> Seeds() {
 TEST(FuzzSeeds, WritesThePersistenceSeeds) {
   const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
   if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
-  for (const auto& [name, files] : Seeds()) {
-    const auto dir = std::filesystem::path(root) / name;
-    std::filesystem::create_directories(dir);
-    for (size_t i = 0; i < files.size(); ++i) {
-      std::ofstream out(dir / ("seed" + std::to_string(i)), std::ios::binary);
-      out.write(files[i].data(), static_cast<std::streamsize>(files[i].size()));
-      ASSERT_TRUE(out.good());
-    }
-  }
+  EXPECT_TRUE(plat::testing::WriteFuzzSeeds(Seeds()));
 }

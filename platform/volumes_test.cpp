@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/fuzz_seeds.h"
 
 namespace {
 
@@ -281,14 +282,7 @@ TEST(FuzzSeeds, WritesTheBootSectorSeeds) {
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     seeds.push_back(start(bytes, 128 * 1024));
   }
-  const auto folder = std::filesystem::path(root) / "boot_sector";
-  std::filesystem::create_directories(folder);
-  for (size_t i = 0; i < seeds.size(); ++i) {
-    std::ofstream out(folder / ("seed" + std::to_string(i)), std::ios::binary);
-    out.write(reinterpret_cast<const char*>(seeds[i].data()),
-              static_cast<std::streamsize>(seeds[i].size()));
-    ASSERT_TRUE(out.good());
-  }
+  EXPECT_TRUE(plat::testing::WriteFuzzSeeds({{"boot_sector", seeds}}));
 }
 
 // A small sysfs: sda with two partitions, a removable whole disk without

@@ -3,12 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <map>
 #include <string>
 
 #include "core/disk_info.h"
+#include "platform/testing/fuzz_seeds.h"
 #include "platform/testing/media_builders.h"
 #include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
@@ -88,13 +87,5 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
 TEST(FuzzSeeds, WritesTheSeedCorpus) {
   const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
   if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
-  for (const auto& [name, files] : Seeds()) {
-    const auto dir = std::filesystem::path(root) / name;
-    std::filesystem::create_directories(dir);
-    for (size_t i = 0; i < files.size(); ++i) {
-      std::ofstream out(dir / ("seed" + std::to_string(i)), std::ios::binary);
-      out.write(reinterpret_cast<const char*>(files[i].data()), static_cast<std::streamsize>(files[i].size()));
-      ASSERT_TRUE(out.good());
-    }
-  }
+  EXPECT_TRUE(plat::testing::WriteFuzzSeeds(Seeds()));
 }

@@ -21,4 +21,11 @@ bool WriteFuzzSeeds(const std::map<std::string, std::vector<std::string>>& seeds
   return true;
 }
 
+bool WriteFuzzSeeds(const std::map<std::string, std::vector<std::vector<uint8_t>>>& seeds) {
+  std::map<std::string, std::vector<std::string>> texts;
+  for (const auto& [name, files] : seeds)
+    for (const auto& f : files) texts[name].emplace_back(f.begin(), f.end());
+  return WriteFuzzSeeds(texts);
+}
+
 }  // namespace plat::testing
