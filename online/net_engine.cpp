@@ -1,6 +1,7 @@
 #include "online/net_engine.h"
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "core/english_texts.h"
@@ -12,6 +13,7 @@
 #include "online/catalogue_filers.h"
 #include "online/net_data_filer.h"
 #include "platform/file_utils.h"
+#include "platform/save_dialog.h"
 
 namespace {
 
@@ -33,7 +35,6 @@ std::vector<std::string> Lines(const plat::TStringList& list) {
 
 }  // namespace
 
-std::function<bool(std::string&)> TXNetEngine::AskSaveFileName;
 std::function<std::unique_ptr<IXNetJobDialog>()> TXNetEngine::MakeDownloadDialog;
 
 // --- the file job's worker
@@ -528,6 +529,23 @@ TXNetWrapper* TXNetEngine::AddJob(TXNetJobKind kind, std::unique_ptr<IXNetJobDia
   return job;
 }
 
+bool TXNetEngine::AskSaveFileName(std::string& file_name) {
+  try {
+    const std::filesystem::path path(XCore::IO::ExpandMacros(file_name));
+    plat::TSaveDialog dialog;
+    dialog.InitialDir = path.parent_path().string();
+    dialog.FileName = path.filename().string();
+    dialog.Options = plat::ofOverwritePrompt | plat::ofHideReadOnly | plat::ofEnableSizing;
+    if (dialog.Execute()) {
+      file_name = dialog.FileName;
+      return true;
+    }
+  } catch (...) {
+  }
+  file_name.clear();
+  return false;
+}
+
 TXNetWrapper* TXNetEngine::StartDownload(const std::string& job_name, const std::string& job_data,
                                          TXNetWrapperEvent on_done, const std::string& url,
                                          const std::string& target, const std::string& post_text,
@@ -535,7 +553,7 @@ TXNetWrapper* TXNetEngine::StartDownload(const std::string& job_name, const std:
   try {
     std::string file = target;
     if (flags & ndfAskTarget) {
-      if (!AskSaveFileName || !AskSaveFileName(file)) return nullptr;
+      if (!AskSaveFileName(file)) return nullptr;
     }
     if (file.empty()) options |= noKeepInMemory;
     std::unique_ptr<IXNetJobDialog> dialog;

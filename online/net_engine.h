@@ -192,9 +192,10 @@ class TXNetEngine : public plat::TComponent {
                               const std::string& target, const std::string& post_text,
                               uint8_t options, int flags);
 
-  // The window layer's save dialog and download dialog; without them the
-  // target cannot be asked for and no dialog is shown.
-  static std::function<bool(std::string& file_name)> AskSaveFileName;
+  // The save dialog, opened at the folder and name of the expanded
+  // `file_name`: the chosen path and true on OK, else empty and false.
+  static bool AskSaveFileName(std::string& file_name);
+  // The window layer's download dialog; without it no dialog is shown.
   static std::function<std::unique_ptr<IXNetJobDialog>()> MakeDownloadDialog;
 
  private:

@@ -14,6 +14,7 @@
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/recording_net_dialog.h"
 #include "platform/message_queue.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
 
 namespace {
@@ -136,6 +137,26 @@ TEST_F(NetJobs, AFileOfKnownSizeArrivesWhole) {
   ASSERT_FALSE(log_->Progress.empty());
   EXPECT_EQ(log_->Progress.back().Position, 1000);
   EXPECT_FALSE(log_->Progress.back().Marquee);
+}
+
+TEST_F(NetJobs, AskingForTheTargetOpensAtTheProposedFolderAndACancelStartsNothing) {
+  const std::string body = "asked";
+  a_.Route("/f.bin", {.Body = body});
+  const auto proposed = dir_ / "proposed.bin";
+  plat::testing::TModalScript script;
+  script.CancelFileDialog().SaveAs("picked.bin");
+  auto ask = [&] {
+    return engine_->StartDownload("job", "", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_),
+                                  Url(a_, "/f.bin"), proposed.string(), "", 0, ndfAskTarget);
+  };
+  EXPECT_EQ(ask(), nullptr);
+  EXPECT_EQ(engine_->JobCount(), 0);
+  ASSERT_NE(ask(), nullptr);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "picked.bin"), body);
+  EXPECT_FALSE(std::filesystem::exists(proposed));
+  EXPECT_TRUE(script.Done());
 }
 
 TEST_F(NetJobs, ACgiAddressSkipsTheSizeQueryAndAnUnknownTotalShowsAMarquee) {
