@@ -401,7 +401,7 @@ void TXNetWrapper::BeforeDestruction() {
   }
   dialog_.reset();
   data_.reset();
-  plat::TComponent::BeforeDestruction();
+  XEngine::TXGear::BeforeDestruction();
 }
 
 void TXNetWrapper::Start() {
@@ -416,16 +416,37 @@ void TXNetWrapper::Start() {
   thread_->Start();
 }
 
-void TXNetWrapper::Cancel() {
-  if (thread_) thread_->Terminate();
-}
+void TXNetWrapper::Cancel() { IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmCancel, ""); }
 
 void TXNetWrapper::DialogClosed() {
-  if (Finished) PostEnded();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmDialogClosed, "");
+}
+
+void TXNetWrapper::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                                const std::string& HitName, int32_t Command,
+                                const std::string& Args) {
+  if (!Engine) return;
+  try {
+    switch (Command) {
+      case ncmCancel:
+        if (thread_) thread_->Terminate();
+        break;
+      case ncmDialogClosed:
+        if (Finished) PostEnded();
+        break;
+      case ncmJobStarted:
+      case ncmJobStopped:
+        Engine->IntCommand(Sender, Monitor, Hit, HitName, Command, Args);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
 }
 
 void TXNetWrapper::SyncStart() {
-  if (Engine) Engine->JobStarted();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmJobStarted, "start");
 }
 
 void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
@@ -443,7 +464,7 @@ void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
   else if (ResultCode != 0 && ResultCode != errCancelled && ResultCode != errNothingToFetch)
     Message = XPulse::Lg::GetText(core::kTxtNetFailed);
   ErrorText = Err::GetErrorText();
-  if (Engine) Engine->JobStopped();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmJobStopped, "stop");
 }
 
 void TXNetWrapper::ThreadEnded(plat::TObject*) {
@@ -454,27 +475,20 @@ void TXNetWrapper::ThreadEnded(plat::TObject*) {
 }
 
 void TXNetWrapper::PostEnded() {
-  if (Engine) plat::PostMessage(Engine->Window(), kNetJobEndedMessage, 0, 0);
+  if (Engine) plat::PostMessage(Engine->OwnWindow(), kNetJobEndedMessage, 0, 0);
 }
 
 // --- the engine
-
-void TXNetEngine::AfterConstruction() {
-  plat::TComponent::AfterConstruction();
-  wnd_ = plat::AllocateHWnd(plat::TWndMethod::Of<&TXNetEngine::WndProc>(this), "TXNetEngine");
-}
 
 void TXNetEngine::BeforeDestruction() {
   std::vector<TXNetWrapper*> jobs = jobs_;
   for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
     (*it)->Engine = nullptr;
-    (*it)->Cancel();
+    if ((*it)->thread_) (*it)->thread_->Terminate();
   }
   jobs_.clear();
   for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) (*it)->Free();
-  if (wnd_) plat::DeallocateHWnd(wnd_);
-  wnd_ = 0;
-  plat::TComponent::BeforeDestruction();
+  XEngine::TXEngineBox::BeforeDestruction();
 }
 
 void TXNetEngine::WndProc(plat::TMessage& msg) {
@@ -483,7 +497,7 @@ void TXNetEngine::WndProc(plat::TMessage& msg) {
     msg.Result = 0;
     return;
   }
-  msg.Result = plat::DefWindowProc(wnd_, msg.Msg, msg.WParam, msg.LParam);
+  XEngine::TXEngineBox::WndProc(msg);
 }
 
 void TXNetEngine::FreeFinishedJobs() {
@@ -495,12 +509,12 @@ void TXNetEngine::FreeFinishedJobs() {
   }
 }
 
-void TXNetEngine::JobStarted() {
-  if (running_++ == 0 && OnActivate) OnActivate(this);
-}
-
-void TXNetEngine::JobStopped() {
-  if (running_-- == 1 && OnDeactivate) OnDeactivate(this);
+void TXNetEngine::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                               const std::string& HitName, int32_t Command,
+                               const std::string& Args) {
+  if (Command == ncmJobStarted && running_++ == 0 && OnActivate) OnActivate(this);
+  if (Command == ncmJobStopped && running_-- == 1 && OnDeactivate) OnDeactivate(this);
+  XEngine::TXEngineBox::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
 }
 
 TXNetWrapper* TXNetEngine::AddJob(TXNetJobKind kind, std::unique_ptr<IXNetJobDialog> dialog,

@@ -357,14 +357,20 @@ TEST_F(NetJobs, FailingServicesEndWithTheirCodes) {
 
 struct TCounts {
   int activate = 0, deactivate = 0;
+  std::vector<std::string> commands;
   void Activate(plat::TObject*) { ++activate; }
   void Deactivate(plat::TObject*) { ++deactivate; }
+  void Command(plat::TObject*, int32_t, XEngine::TXHitType, const std::string&, int32_t command,
+               const std::string& args) {
+    commands.push_back(std::to_string(command) + " " + args);
+  }
 };
 
 TEST_F(NetJobs, TheEngineCountsRunningJobsAndFreesFinishedOnes) {
   TCounts counts;
   engine_->OnActivate = plat::TNotifyEvent::Of<&TCounts::Activate>(&counts);
   engine_->OnDeactivate = plat::TNotifyEvent::Of<&TCounts::Deactivate>(&counts);
+  engine_->OnIntCommand = XEngine::TXIntCommandEvent::Of<&TCounts::Command>(&counts);
   a_.Route("/a", {.Body = "a", .PauseBeforeMs = 300});
   a_.Route("/b", {.Body = "b", .PauseBeforeMs = 300});
   TOutcome first, second;
@@ -383,6 +389,9 @@ TEST_F(NetJobs, TheEngineCountsRunningJobsAndFreesFinishedOnes) {
   EXPECT_EQ(counts.activate, 1);
   EXPECT_EQ(counts.deactivate, 1);
   EXPECT_EQ(engine_->RunningJobs(), 0);
+  // The count comes from the jobs' gear commands, which reach the engine's handlers.
+  EXPECT_EQ(counts.commands,
+            (std::vector<std::string>{"107 start", "107 start", "108 stop", "108 stop"}));
   // The job whose dialog shows stays until the dialog is closed.
   visible->Shown = false;
   a->DialogClosed();
