@@ -471,7 +471,14 @@ void TXNetWrapper::ThreadEnded(plat::TObject*) {
   Finished = true;
   if (dialog_) dialog_->Finished(Success, Message);
   if (OnDone) OnDone(nullptr, this);
-  if (Engine && (!dialog_ || !dialog_->Visible())) PostEnded();
+  if (Engine) {
+    if (!dialog_ || !dialog_->Visible()) PostEnded();
+  } else if (thread_) {
+    // Nobody will free this job on the engine's message: its ended thread
+    // goes by itself, joined after this handler.
+    thread_->FreeOnTerminate = true;
+    thread_.release();
+  }
 }
 
 void TXNetWrapper::PostEnded() {

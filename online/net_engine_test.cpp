@@ -398,6 +398,20 @@ TEST_F(NetJobs, TheEngineCountsRunningJobsAndFreesFinishedOnes) {
   ASSERT_TRUE(Pump([&] { return engine_->JobCount() == 0; }));
 }
 
+TEST_F(NetJobs, TheThreadOfAJobWithoutAnEngineFreesItselfWhenItEnds) {
+  a_.Route("/f", {.Body = "f"});
+  const int before = plat::LiveThreadCount();
+  TXNetWrapper* job = engine_->AddJob(TXNetJobKind::File, nullptr,
+                                      TXNetWrapperEvent::Of<&TOutcome::Done>(&out_), "f", "", 1);
+  job->Data()->Files().AddFile(Url(a_, "/f"), "", "");
+  job->Engine = nullptr;
+  job->Start();
+  ASSERT_TRUE(Pump([&] { return out_.done && plat::LiveThreadCount() == before; }));
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_EQ(job->Thread(), nullptr);
+  EXPECT_EQ(job->Data()->Files().Items(0)->Response().Size(), 1);
+}
+
 TEST_F(NetJobs, FreeingTheEngineMidJobCancelsAndJoinsIt) {
   a_.Route("/silent", {.Silent = true});
   engine_->ReadTimeout = 600000;
