@@ -1,6 +1,9 @@
 #include "platform/save_dialog.h"
 
 #include <gtest/gtest.h>
+#include <QApplication>
+#include <QFileDialog>
+#include <QTimer>
 #include <unistd.h>
 
 #include <filesystem>
@@ -55,6 +58,36 @@ TEST(SaveDialog, ScriptedAnswersChooseCancelOrDeclineTheOverwrite) {
   ASSERT_TRUE(dialog.Execute());
   EXPECT_EQ(dialog.FileName, (dir / "old.txt").string());
   EXPECT_EQ(script.Shown().size(), 4u);
+  std::filesystem::remove_all(dir);
+}
+
+TEST(SaveDialog, TheToolkitDialogTakesTheSettingsAndTheTypedName) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("corvane-qsave-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  plat::TSaveDialog dialog;
+  dialog.Title = "Save the log";
+  dialog.Filter = "Logs (*.log)|*.log";
+  dialog.DefaultExt = "log";
+  dialog.InitialDir = dir.string();
+  dialog.FileName = "first.log";
+  plat::testing::PumpFor(1);  // the toolkit's application
+  QStringList seen_filters;
+  QString seen_title, seen_suffix;
+  QTimer::singleShot(0, [&] {
+    auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(qt, nullptr);
+    seen_filters = qt->nameFilters();
+    seen_title = qt->windowTitle();
+    seen_suffix = qt->defaultSuffix();
+    qt->selectFile("typed");
+    static_cast<QDialog*>(qt)->accept();  // the OK button
+  });
+  ASSERT_TRUE(dialog.Execute());
+  EXPECT_EQ(seen_filters, QStringList{"Logs (*.log)"});
+  EXPECT_EQ(seen_title.toStdString(), "Save the log");
+  EXPECT_EQ(seen_suffix.toStdString(), "log");
+  EXPECT_EQ(dialog.FileName, (dir / "typed.log").string());
   std::filesystem::remove_all(dir);
 }
 
