@@ -1,6 +1,7 @@
 #include "online/net_engine.h"
 
 #include <cmath>
+#include <filesystem>
 #include <thread>
 
 #include "core/english_texts.h"
@@ -12,6 +13,7 @@
 #include "online/catalogue_filers.h"
 #include "online/net_data_filer.h"
 #include "platform/file_utils.h"
+#include "platform/save_dialog.h"
 
 namespace {
 
@@ -33,7 +35,6 @@ std::vector<std::string> Lines(const plat::TStringList& list) {
 
 }  // namespace
 
-std::function<bool(std::string&)> TXNetEngine::AskSaveFileName;
 std::function<std::unique_ptr<IXNetJobDialog>()> TXNetEngine::MakeDownloadDialog;
 
 // --- the file job's worker
@@ -400,7 +401,7 @@ void TXNetWrapper::BeforeDestruction() {
   }
   dialog_.reset();
   data_.reset();
-  plat::TComponent::BeforeDestruction();
+  XEngine::TXGear::BeforeDestruction();
 }
 
 void TXNetWrapper::Start() {
@@ -415,16 +416,37 @@ void TXNetWrapper::Start() {
   thread_->Start();
 }
 
-void TXNetWrapper::Cancel() {
-  if (thread_) thread_->Terminate();
-}
+void TXNetWrapper::Cancel() { IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmCancel, ""); }
 
 void TXNetWrapper::DialogClosed() {
-  if (Finished) PostEnded();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmDialogClosed, "");
+}
+
+void TXNetWrapper::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                                const std::string& HitName, int32_t Command,
+                                const std::string& Args) {
+  if (!Engine) return;
+  try {
+    switch (Command) {
+      case ncmCancel:
+        if (thread_) thread_->Terminate();
+        break;
+      case ncmDialogClosed:
+        if (Finished) PostEnded();
+        break;
+      case ncmJobStarted:
+      case ncmJobStopped:
+        Engine->IntCommand(Sender, Monitor, Hit, HitName, Command, Args);
+        break;
+      default:
+        break;
+    }
+  } catch (...) {
+  }
 }
 
 void TXNetWrapper::SyncStart() {
-  if (Engine) Engine->JobStarted();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmJobStarted, "start");
 }
 
 void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
@@ -442,38 +464,38 @@ void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
   else if (ResultCode != 0 && ResultCode != errCancelled && ResultCode != errNothingToFetch)
     Message = XPulse::Lg::GetText(core::kTxtNetFailed);
   ErrorText = Err::GetErrorText();
-  if (Engine) Engine->JobStopped();
+  IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmJobStopped, "stop");
 }
 
 void TXNetWrapper::ThreadEnded(plat::TObject*) {
   Finished = true;
   if (dialog_) dialog_->Finished(Success, Message);
   if (OnDone) OnDone(nullptr, this);
-  if (Engine && (!dialog_ || !dialog_->Visible())) PostEnded();
+  if (Engine) {
+    if (!dialog_ || !dialog_->Visible()) PostEnded();
+  } else if (thread_) {
+    // Nobody will free this job on the engine's message: its ended thread
+    // goes by itself, joined after this handler.
+    thread_->FreeOnTerminate = true;
+    thread_.release();
+  }
 }
 
 void TXNetWrapper::PostEnded() {
-  if (Engine) plat::PostMessage(Engine->Window(), kNetJobEndedMessage, 0, 0);
+  if (Engine) plat::PostMessage(Engine->OwnWindow(), kNetJobEndedMessage, 0, 0);
 }
 
 // --- the engine
-
-void TXNetEngine::AfterConstruction() {
-  plat::TComponent::AfterConstruction();
-  wnd_ = plat::AllocateHWnd(plat::TWndMethod::Of<&TXNetEngine::WndProc>(this), "TXNetEngine");
-}
 
 void TXNetEngine::BeforeDestruction() {
   std::vector<TXNetWrapper*> jobs = jobs_;
   for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) {
     (*it)->Engine = nullptr;
-    (*it)->Cancel();
+    if ((*it)->thread_) (*it)->thread_->Terminate();
   }
   jobs_.clear();
   for (auto it = jobs.rbegin(); it != jobs.rend(); ++it) (*it)->Free();
-  if (wnd_) plat::DeallocateHWnd(wnd_);
-  wnd_ = 0;
-  plat::TComponent::BeforeDestruction();
+  XEngine::TXEngineBox::BeforeDestruction();
 }
 
 void TXNetEngine::WndProc(plat::TMessage& msg) {
@@ -482,7 +504,7 @@ void TXNetEngine::WndProc(plat::TMessage& msg) {
     msg.Result = 0;
     return;
   }
-  msg.Result = plat::DefWindowProc(wnd_, msg.Msg, msg.WParam, msg.LParam);
+  XEngine::TXEngineBox::WndProc(msg);
 }
 
 void TXNetEngine::FreeFinishedJobs() {
@@ -494,12 +516,12 @@ void TXNetEngine::FreeFinishedJobs() {
   }
 }
 
-void TXNetEngine::JobStarted() {
-  if (running_++ == 0 && OnActivate) OnActivate(this);
-}
-
-void TXNetEngine::JobStopped() {
-  if (running_-- == 1 && OnDeactivate) OnDeactivate(this);
+void TXNetEngine::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                               const std::string& HitName, int32_t Command,
+                               const std::string& Args) {
+  if (Command == ncmJobStarted && running_++ == 0 && OnActivate) OnActivate(this);
+  if (Command == ncmJobStopped && running_-- == 1 && OnDeactivate) OnDeactivate(this);
+  XEngine::TXEngineBox::DoIntCommand(Sender, Monitor, Hit, HitName, Command, Args);
 }
 
 TXNetWrapper* TXNetEngine::AddJob(TXNetJobKind kind, std::unique_ptr<IXNetJobDialog> dialog,
@@ -528,6 +550,23 @@ TXNetWrapper* TXNetEngine::AddJob(TXNetJobKind kind, std::unique_ptr<IXNetJobDia
   return job;
 }
 
+bool TXNetEngine::AskSaveFileName(std::string& file_name) {
+  try {
+    const std::filesystem::path path(XCore::IO::ExpandMacros(file_name));
+    plat::TSaveDialog dialog;
+    dialog.InitialDir = path.parent_path().string();
+    dialog.FileName = path.filename().string();
+    dialog.Options = plat::ofOverwritePrompt | plat::ofHideReadOnly | plat::ofEnableSizing;
+    if (dialog.Execute()) {
+      file_name = dialog.FileName;
+      return true;
+    }
+  } catch (...) {
+  }
+  file_name.clear();
+  return false;
+}
+
 TXNetWrapper* TXNetEngine::StartDownload(const std::string& job_name, const std::string& job_data,
                                          TXNetWrapperEvent on_done, const std::string& url,
                                          const std::string& target, const std::string& post_text,
@@ -535,7 +574,7 @@ TXNetWrapper* TXNetEngine::StartDownload(const std::string& job_name, const std:
   try {
     std::string file = target;
     if (flags & ndfAskTarget) {
-      if (!AskSaveFileName || !AskSaveFileName(file)) return nullptr;
+      if (!AskSaveFileName(file)) return nullptr;
     }
     if (file.empty()) options |= noKeepInMemory;
     std::unique_ptr<IXNetJobDialog> dialog;

@@ -27,6 +27,7 @@
 #include "online/net_files.h"
 #include "online/net_job_dialog.h"
 #include "online/proxy_settings.h"
+#include "core/component_gears.h"
 #include "platform/component.h"
 #include "platform/http_client.h"
 #include "platform/message_queue.h"
@@ -121,8 +122,12 @@ class TXSimpleTagCgiNetFilerThread : public TXSimpleNetFilerThread {
   bool refused_ = false;
 };
 
-class TXNetWrapper : public plat::TComponent {
-  PLAT_CLASS(TXNetWrapper, plat::TComponent)
+// Gear commands of a job: the dialog's cancel and close, and the running
+// count the job passes on to its engine.
+enum : int32_t { ncmCancel = 102, ncmJobStarted = 107, ncmJobStopped = 108, ncmDialogClosed = -3 };
+
+class TXNetWrapper : public XEngine::TXGear {
+  PLAT_CLASS(TXNetWrapper, XEngine::TXGear)
 
  public:
   TXNetWrapper() = default;
@@ -130,10 +135,13 @@ class TXNetWrapper : public plat::TComponent {
   void BeforeDestruction() override;
 
   void Start();
-  // The dialog's cancel: the worker stops at its next check.
+  // The dialog's cancel (command 102): the worker stops at its next check.
   void Cancel();
-  // The dialog was closed: a finished job may go now.
+  // The dialog was closed (command -3): a finished job may go now.
   void DialogClosed();
+  // Only while the job has an engine; failures are swallowed.
+  void DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                    const std::string& HitName, int32_t Command, const std::string& Args) override;
 
   TXNetEngine* Engine = nullptr;
   // The bag; not to be touched while the thread runs it.
@@ -163,13 +171,12 @@ class TXNetWrapper : public plat::TComponent {
   std::unique_ptr<IXNetJobDialog> dialog_;
 };
 
-class TXNetEngine : public plat::TComponent {
-  PLAT_CLASS(TXNetEngine, plat::TComponent)
+class TXNetEngine : public XEngine::TXEngineBox {
+  PLAT_CLASS(TXNetEngine, XEngine::TXEngineBox)
 
  public:
   TXNetEngine() = default;
   explicit TXNetEngine(plat::TComponent* owner) { PreConstruct(owner); }
-  void AfterConstruction() override;
   // Cancels every job and waits for its thread before anything goes.
   void BeforeDestruction() override;
 
@@ -180,7 +187,11 @@ class TXNetEngine : public plat::TComponent {
   int ReadTimeout = 30000;
   int RunningJobs() const { return running_; }
   int JobCount() const { return static_cast<int>(jobs_.size()); }
-  plat::HWND Window() const { return wnd_; }
+  // 107 and 108 from the jobs count the running ones.
+  void DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
+                    const std::string& HitName, int32_t Command, const std::string& Args) override;
+  // 0xB021 frees the finished jobs.
+  void WndProc(plat::TMessage& msg) override;
 
   // A new job owned by the engine, not started. The dialog (optional) is owned by the job.
   TXNetWrapper* AddJob(TXNetJobKind kind, std::unique_ptr<IXNetJobDialog> dialog,
@@ -192,19 +203,16 @@ class TXNetEngine : public plat::TComponent {
                               const std::string& target, const std::string& post_text,
                               uint8_t options, int flags);
 
-  // The window layer's save dialog and download dialog; without them the
-  // target cannot be asked for and no dialog is shown.
-  static std::function<bool(std::string& file_name)> AskSaveFileName;
+  // The save dialog, opened at the folder and name of the expanded
+  // `file_name`: the chosen path and true on OK, else empty and false.
+  static bool AskSaveFileName(std::string& file_name);
+  // The window layer's download dialog; without it no dialog is shown.
   static std::function<std::unique_ptr<IXNetJobDialog>()> MakeDownloadDialog;
 
  private:
   friend class TXNetWrapper;
-  void WndProc(plat::TMessage& msg);
-  void JobStarted();
-  void JobStopped();
   void FreeFinishedJobs();
 
-  plat::HWND wnd_ = 0;
   int32_t running_ = 0;
   std::vector<TXNetWrapper*> jobs_;
 };

@@ -14,6 +14,7 @@
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/recording_net_dialog.h"
 #include "platform/message_queue.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
 
 namespace {
@@ -136,6 +137,26 @@ TEST_F(NetJobs, AFileOfKnownSizeArrivesWhole) {
   ASSERT_FALSE(log_->Progress.empty());
   EXPECT_EQ(log_->Progress.back().Position, 1000);
   EXPECT_FALSE(log_->Progress.back().Marquee);
+}
+
+TEST_F(NetJobs, AskingForTheTargetOpensAtTheProposedFolderAndACancelStartsNothing) {
+  const std::string body = "asked";
+  a_.Route("/f.bin", {.Body = body});
+  const auto proposed = dir_ / "proposed.bin";
+  plat::testing::TModalScript script;
+  script.CancelFileDialog().SaveAs("picked.bin");
+  auto ask = [&] {
+    return engine_->StartDownload("job", "", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_),
+                                  Url(a_, "/f.bin"), proposed.string(), "", 0, ndfAskTarget);
+  };
+  EXPECT_EQ(ask(), nullptr);
+  EXPECT_EQ(engine_->JobCount(), 0);
+  ASSERT_NE(ask(), nullptr);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "picked.bin"), body);
+  EXPECT_FALSE(std::filesystem::exists(proposed));
+  EXPECT_TRUE(script.Done());
 }
 
 TEST_F(NetJobs, ACgiAddressSkipsTheSizeQueryAndAnUnknownTotalShowsAMarquee) {
@@ -336,14 +357,20 @@ TEST_F(NetJobs, FailingServicesEndWithTheirCodes) {
 
 struct TCounts {
   int activate = 0, deactivate = 0;
+  std::vector<std::string> commands;
   void Activate(plat::TObject*) { ++activate; }
   void Deactivate(plat::TObject*) { ++deactivate; }
+  void Command(plat::TObject*, int32_t, XEngine::TXHitType, const std::string&, int32_t command,
+               const std::string& args) {
+    commands.push_back(std::to_string(command) + " " + args);
+  }
 };
 
 TEST_F(NetJobs, TheEngineCountsRunningJobsAndFreesFinishedOnes) {
   TCounts counts;
   engine_->OnActivate = plat::TNotifyEvent::Of<&TCounts::Activate>(&counts);
   engine_->OnDeactivate = plat::TNotifyEvent::Of<&TCounts::Deactivate>(&counts);
+  engine_->OnIntCommand = XEngine::TXIntCommandEvent::Of<&TCounts::Command>(&counts);
   a_.Route("/a", {.Body = "a", .PauseBeforeMs = 300});
   a_.Route("/b", {.Body = "b", .PauseBeforeMs = 300});
   TOutcome first, second;
@@ -362,10 +389,27 @@ TEST_F(NetJobs, TheEngineCountsRunningJobsAndFreesFinishedOnes) {
   EXPECT_EQ(counts.activate, 1);
   EXPECT_EQ(counts.deactivate, 1);
   EXPECT_EQ(engine_->RunningJobs(), 0);
+  // The count comes from the jobs' gear commands, which reach the engine's handlers.
+  EXPECT_EQ(counts.commands,
+            (std::vector<std::string>{"107 start", "107 start", "108 stop", "108 stop"}));
   // The job whose dialog shows stays until the dialog is closed.
   visible->Shown = false;
   a->DialogClosed();
   ASSERT_TRUE(Pump([&] { return engine_->JobCount() == 0; }));
+}
+
+TEST_F(NetJobs, TheThreadOfAJobWithoutAnEngineFreesItselfWhenItEnds) {
+  a_.Route("/f", {.Body = "f"});
+  const int before = plat::LiveThreadCount();
+  TXNetWrapper* job = engine_->AddJob(TXNetJobKind::File, nullptr,
+                                      TXNetWrapperEvent::Of<&TOutcome::Done>(&out_), "f", "", 1);
+  job->Data()->Files().AddFile(Url(a_, "/f"), "", "");
+  job->Engine = nullptr;
+  job->Start();
+  ASSERT_TRUE(Pump([&] { return out_.done && plat::LiveThreadCount() == before; }));
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_EQ(job->Thread(), nullptr);
+  EXPECT_EQ(job->Data()->Files().Items(0)->Response().Size(), 1);
 }
 
 TEST_F(NetJobs, FreeingTheEngineMidJobCancelsAndJoinsIt) {

@@ -71,9 +71,32 @@ TModalScript::TModalScript() {
     steps_.pop_front();
     step(form);
   });
+  detail::SetFileDialogHook([this](const TSaveDialog&) {
+    shown_.push_back("TSaveDialog");
+    if (file_steps_.empty()) {
+      ADD_FAILURE() << "no scripted answer for a file dialog";
+      return detail::TFileDialogAnswer{};
+    }
+    detail::TFileDialogAnswer answer = file_steps_.front();
+    file_steps_.pop_front();
+    return answer;
+  });
 }
 
-TModalScript::~TModalScript() { detail::SetModalHook(nullptr); }
+TModalScript::~TModalScript() {
+  detail::SetModalHook(nullptr);
+  detail::SetFileDialogHook(nullptr);
+}
+
+TModalScript& TModalScript::SaveAs(const std::string& typed, bool overwrite) {
+  file_steps_.push_back({true, typed, overwrite});
+  return *this;
+}
+
+TModalScript& TModalScript::CancelFileDialog() {
+  file_steps_.push_back({});
+  return *this;
+}
 
 TModalScript& TModalScript::Answer(TModalResult result) {
   steps_.push_back([result](TCustomForm& form) { form.SetModalResult(result); });

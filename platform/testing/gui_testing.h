@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/save_dialog.h"
 
 namespace plat::testing {
 
@@ -27,12 +28,17 @@ class TModalScript {
   ~TModalScript();
   TModalScript& Answer(TModalResult result);
   TModalScript& Then(std::function<void(TCustomForm&)> action);
+  // Answers the next file dialog: the name typed and OK (and, when the file
+  // exists, whether to replace it), or Cancel. They keep their own order.
+  TModalScript& SaveAs(const std::string& typed, bool overwrite = true);
+  TModalScript& CancelFileDialog();
   // The class names of the forms that were shown, in order.
   const std::vector<std::string>& Shown() const { return shown_; }
-  bool Done() const { return steps_.empty(); }
+  bool Done() const { return steps_.empty() && file_steps_.empty(); }
 
  private:
   std::deque<std::function<void(TCustomForm&)>> steps_;
+  std::deque<detail::TFileDialogAnswer> file_steps_;
   std::vector<std::string> shown_;
 };
 
