@@ -65,6 +65,13 @@ inline constexpr uint32_t kTxtSeconds = 0x830078F3;
 inline constexpr uint32_t kTxtNetFileFailed = 0x86003175;       // "%s": the file
 inline constexpr uint32_t kTxtNetFailed = 0x86006DC8;
 
+// CVSetup's questions about files in place and its web and mail reports.
+inline constexpr uint32_t kTxtSetupNewerFile = 0x86007C39;     // file, version, date
+inline constexpr uint32_t kTxtSetupReplaceFile = 0x8600E411;   // file, version, date
+inline constexpr uint32_t kTxtSetupPackageFile = 0x8600D11F;   // version, date
+inline constexpr uint32_t kTxtSetupWebFailed = 0x86005749;     // address
+inline constexpr uint32_t kTxtSetupMailFailed = 0x86005151;    // address
+
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
   uint32_t Id;
@@ -75,6 +82,8 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtChooseOtherDrive, 1},  {kTxtClusterUnreadable, 2},   {kTxtClusterSize, 1},
     {kTxtNetProgress, 4}, {kTxtNetProgressUnknown, 1}, {kTxtNetRate, 1}, {kTxtNetSummary, 2},
     {kTxtNetFileFailed, 1},
+    {kTxtSetupNewerFile, 3}, {kTxtSetupReplaceFile, 3}, {kTxtSetupPackageFile, 2},
+    {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
 };
 
 }  // namespace core

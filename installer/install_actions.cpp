@@ -6,11 +6,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/io.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_asker.h"
+#include "installer/install_windows.h"
+#include "platform/message_queue.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_utils.h"
 #include "platform/ini_profile.h"
@@ -76,9 +79,9 @@ bool Ask(TXUIFileOptions options, std::string& file_name, const TXVersion& old_v
   q.NewVersion = new_version;
   q.OldDate = old_date;
   q.NewDate = new_date;
-  q.NewTextId = 0x8600D11F;
+  q.NewTextId = core::kTxtSetupPackageFile;
   if (options == optfRename) {
-    q.TextId = 0x86007C39;
+    q.TextId = core::kTxtSetupNewerFile;
     q.CaptionId = 0x8100B981;
     q.Buttons = &TXCmdRenameOverwriteCancel();
     const int32_t r = asker->AskFile(q);
@@ -86,7 +89,7 @@ bool Ask(TXUIFileOptions options, std::string& file_name, const TXVersion& old_v
     if (r == mrRename) return AskNewName(*asker, file_name);
     return false;
   }
-  q.TextId = 0x8600E411;
+  q.TextId = core::kTxtSetupReplaceFile;
   q.CaptionId = 0x8100C174;
   q.Buttons = &TXCmdYesNo();
   return asker->AskFile(q) == mrYes;
@@ -548,6 +551,19 @@ bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
       return plat::WritePrivateProfileString(section, opt(key), opt(value), file);
   }
   return false;
+}
+
+bool SendInstallMessage(const std::string& wnd_class, const std::string& wnd_title,
+                        const std::string& msg_name, bool broadcast, TXUIMessageOptions mode,
+                        uint32_t timeout_ms, int32_t lparam, int32_t wparam, int32_t wnd_msg) {
+  const plat::UINT msg =
+      msg_name.empty() ? static_cast<plat::UINT>(wnd_msg) : plat::RegisterWindowMessage(msg_name);
+  if (msg == 0) return false;
+  const auto windows = broadcast ? Windows::FindWindowsByClassCaption("", "")
+                                 : Windows::FindWindowsByClassCaption(wnd_class, wnd_title);
+  Windows::MessageToWindows(windows, mode, msg, static_cast<plat::WPARAM>(wparam),
+                            static_cast<plat::LPARAM>(lparam), timeout_ms);
+  return true;
 }
 
 bool RunProcess(const std::string& file_name, const std::string& parameters,

@@ -102,6 +102,13 @@ bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
 bool RunProcess(const std::string& file_name, const std::string& parameters,
                 const std::string& folder);
 
+// The message registered under `msg_name`, else `wnd_msg`, to the windows
+// of that class and title (empty texts match any), or to all with
+// `broadcast`; true whenever there was a message number.
+bool SendInstallMessage(const std::string& wnd_class, const std::string& wnd_title,
+                        const std::string& msg_name, bool broadcast, TXUIMessageOptions mode,
+                        uint32_t timeout_ms, int32_t lparam, int32_t wparam, int32_t wnd_msg);
+
 // ---- Installed versions and the Add/Remove-Programs entry
 inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";

@@ -183,4 +183,27 @@ bool SaveLog(const std::string& file, TXUndo& undo) {
   return filer->SaveToFile(file, nullptr, eaRecord);
 }
 
+bool SaveMergedLog(const std::string& file, TXUndo& undo) {
+  if (plat::FileExists(file)) {
+    auto old = plat::MakeOwned<TXUndo>();
+    if (LoadLog(file, *old)) {
+      TXUIObjectList* items = old->Items();
+      items->Reverse();
+      while (items->Count() > 0) {
+        TXUICustomItem* item = items->GetItem(0);
+        bool known = false;
+        for (int i = 0; i < undo.Items()->Count() && !known; ++i)
+          known = undo.Items()->GetItem(i)->SameItemAs(item);
+        if (known) {
+          items->Delete(0);
+        } else {
+          items->Extract(item);
+          undo.Items()->Insert(0, item);
+        }
+      }
+    }
+  }
+  return SaveLog(file, undo);
+}
+
 }  // namespace XInstallV::Filer

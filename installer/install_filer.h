@@ -70,5 +70,9 @@ bool LoadPackage(const std::string& file, TXInstallData& data, int64_t offset = 
 bool SavePackage(const std::string& file, TXInstallData& data);
 bool LoadLog(const std::string& file, TXUndo& undo);
 bool SaveLog(const std::string& file, TXUndo& undo);
+// Moves the items of the log already at `file` that `undo` does not hold to
+// the front of `undo`, in their old order, then writes `undo` there anew. An
+// old log that does not read is passed over.
+bool SaveMergedLog(const std::string& file, TXUndo& undo);
 
 }  // namespace XInstallV::Filer

@@ -133,6 +133,51 @@ TEST_F(SetupPackage, LogsKeepClassesAndOrderAndReadWithoutEndRecord) {
   EXPECT_FALSE(F::LoadPackage(log, strict));
 }
 
+// A second installation into the same log keeps what the first one did
+// and only that: old items the new log lacks come first, in their order.
+TEST_F(SetupPackage, AMergedLogKeepsTheOldItemsTheNewOneLacks) {
+  namespace C = XInstallV::Classes;
+  const std::string log = home.Root() + "ui/keldane.xui";
+  TXUndo first;
+  plat::Finish(&first);
+  C::NewDelFileItem("/i/bin/old-helper", eoIgnore, &first);
+  C::NewDelFolderItem("/i/bin", eoIgnore, &first);
+  C::NewDelRegValItem(plat::HKEY_CURRENT_USER, "Software\\Corvane", "Path", eoIgnore, &first);
+  // A duplicate within the old log is kept once, where it came last.
+  C::NewDelFileItem("/i/bin/old-helper", eoIgnore, &first);
+  ASSERT_TRUE(F::SaveLog(log, first));
+
+  TXUndo second;
+  plat::Finish(&second);
+  C::NewDelFolderItem("/i/bin", eoIgnore, &second);
+  C::NewDelFileItem("/i/bin/keldane", eoIgnore, &second);
+  auto paths = [](TXUndo& u) {
+    std::vector<std::string> out;
+    for (int i = 0; i < u.Items()->Count(); ++i) {
+      TXUICustomItem* item = u.Items()->GetItem(i);
+      out.push_back(item->ClassName() + " " + item->Describe());
+    }
+    return out;
+  };
+  const std::vector<std::string> want = {
+      paths(first)[2], paths(first)[3], paths(second)[0], paths(second)[1]};
+  ASSERT_TRUE(F::SaveMergedLog(log, second));
+  TXUndo back;
+  plat::Finish(&back);
+  ASSERT_TRUE(F::LoadLog(log, back));
+  EXPECT_EQ(paths(back), want);
+
+  // An old log that does not read is replaced by the new one.
+  WriteFile(log, "not a log");
+  TXUndo third;
+  plat::Finish(&third);
+  C::NewDelFileItem("/i/bin/keldane", eoIgnore, &third);
+  ASSERT_TRUE(F::SaveMergedLog(log, third));
+  back.Clear();
+  ASSERT_TRUE(F::LoadLog(log, back));
+  EXPECT_EQ(paths(back), paths(third));
+}
+
 TEST_F(SetupPackage, ForeignClassesAndManyItemsAreHandled) {
   auto data = SmallPackage();
   // An item record that names a class that is no item.

@@ -1,5 +1,7 @@
 #include "installer/install_script.h"
 
+#include <algorithm>
+
 #include "core/error_registry.h"
 #include "installer/install_actions.h"
 
@@ -514,7 +516,10 @@ void TXUIMessageItem::DescribeProperties(plat::TPropTable& t) {
 }
 bool TXUIMessageItem::Execute(Owned<TXUICustomItem>& undo) {
   XCore::Errors::ClearError();
-  return Finish(!MsgName.empty() || WndMsg != 0, undo);
+  return Finish(A::SendInstallMessage(WndClass, WndTitle, MsgName, Broadcast, Options,
+                                      static_cast<uint32_t>(std::max(Timeout, 0)), lParam,
+                                      wParam, WndMsg),
+                undo);
 }
 
 void TXUICustomSearchVersionItem::DescribeProperties(plat::TPropTable& t) {

@@ -3,6 +3,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/error_registry.h"
+#include "core/language_pack.h"
 #include "core/object_text.h"
 #include "installer/install_filer.h"
 #include "platform/file_utils.h"
@@ -88,6 +90,14 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
         return fail(line_no, "the data's size differs from the stated size");
     } else if (w[0] == "language") {
       if (w.size() < 2 || !LoadBytes(base, w[1], s)) return fail(line_no, "cannot read the pack");
+      plat::Owned<TXLgHeader> header(plat::New<TXLgHeader>());
+      header->AppID = kInstallerAppId;
+      header->AppVer = kInstallerAppVer;
+      s.SetPosition(0);
+      const bool ours = XPulse::Lg::ReadLanguageHeader(s, *header);
+      XCore::Errors::ClearError();
+      if (!ours) return fail(line_no, "not a language pack of the installer");
+      s.SetPosition(0);
       TXStreamItem* pack = data.Languages()->Add();
       pack->SetName(plat::ExtractFileName(w[1]));
       pack->Data()->LoadFromStream(plat::ExtractFileExt(w[1]), s);

@@ -3,17 +3,23 @@
 // installer uses, so names are checked as it checks them) and lines that
 // give the package what is not text:
 //   data <file> [<version> [<time stamp> [<size>]]]  bytes of the file item just above
-//   language <file>                                  a language pack
+//   language <file>                                  a language pack of the installer
 //   topimage <file> [<class>]                        the wizard's top picture
 // Blank lines and lines starting with "#" are skipped; files are relative to
 // `base_folder`.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "installer/install_script.h"
 
 namespace XInstallV::Builder {
+
+// The identity that CVSetup's language packs carry; its application wizard
+// drops any other pack without a word, so the builder refuses them.
+inline constexpr uint32_t kInstallerAppId = 111;
+inline constexpr uint32_t kInstallerAppVer = 500;
 
 // Fills `data`; false with a message naming the line on the first error.
 bool BuildPackage(const std::string& description, const std::string& base_folder,

@@ -21,6 +21,10 @@ class PackageBuilder : public ::testing::Test {
   TempHome home;
 };
 
+std::string BytesOf(plat::TMemoryStream& s) {
+  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
 const char* const kDescription = R"(# Keldane's package
 object TXObjectComponent
   ObjClassName = 'TXInstall'
@@ -46,8 +50,9 @@ end
 
 TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
   WriteFile(home.Root() + "top.bmp", "BMpicture");
-  WriteFile(home.Root() + "en.lng", "english");
-  WriteFile(home.Root() + "de.lng", "deutsch");
+  WriteFile(home.Root() + "en.lng", LanguagePackBytes(9, B::kInstallerAppId, B::kInstallerAppVer));
+  WriteFile(home.Root() + "de.lng",
+            LanguagePackBytes(0x0407, B::kInstallerAppId, B::kInstallerAppVer));
   const std::string program_bytes = VersionedProgram(7, 2, 9, 202);
   WriteFile(home.Root() + "keldane", program_bytes);
   WriteFile(home.Root() + "pkg.desc", kDescription);
@@ -71,9 +76,29 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
     EXPECT_EQ(file->Data()->Version(), "7.2.9.202");
     EXPECT_EQ(file->Data()->TimeStamp(), 46000.5);
     EXPECT_EQ(file->Data()->DataStream()->Size(), static_cast<int64_t>(program_bytes.size()));
-    EXPECT_EQ(back.Languages()->Count(), 2);
+    ASSERT_EQ(back.Languages()->Count(), 2);
+    EXPECT_EQ(BytesOf(*back.Languages()->Items(1)->Data()->DataStream()),
+              ReadFile(home.Root() + "de.lng"));
     EXPECT_EQ(back.Install()->Design()->TopImage()->DataStream()->Size(), 9);
     EXPECT_EQ(back.Install()->GetReadme(), "Hello");
+  }
+}
+
+// Keldane's pack, a pack of another version and no pack at all would be
+// dropped by the installer's wizard; the builder says so instead.
+TEST_F(PackageBuilder, TakesOnlyTheInstallersLanguagePacks) {
+  WriteFile(home.Root() + "keldane.lng", LanguagePackBytes(9, 7000, B::kInstallerAppVer));
+  WriteFile(home.Root() + "old.lng", LanguagePackBytes(9, B::kInstallerAppId, 400));
+  WriteFile(home.Root() + "text.lng", "english");
+  const std::string root = "object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\n";
+  for (const char* pack : {"keldane.lng", "old.lng", "text.lng"}) {
+    TXInstallData data;
+    plat::Finish(&data);
+    std::string error;
+    EXPECT_FALSE(B::BuildPackage(root + "language " + pack + "\n", home.Root(), data, error))
+        << pack;
+    EXPECT_NE(error.find("not a language pack of the installer"), std::string::npos) << error;
+    EXPECT_EQ(data.Languages()->Count(), 0);
   }
 }
 

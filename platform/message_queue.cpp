@@ -404,6 +404,10 @@ HWND FindWindow(const std::string& class_name, const std::string& title) {
   return window_sharing::FindRemote(class_name, title);
 }
 
+std::vector<HWND> FindWindowsOfOthers(const std::string& class_name, const std::string& title) {
+  return window_sharing::FindRemoteAll(class_name, title);
+}
+
 LRESULT DefWindowProc(HWND, UINT, WPARAM, LPARAM) { return 0; }
 
 // --- Posting and sending

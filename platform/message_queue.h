@@ -10,6 +10,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/method.h"
 #include "platform/threads.h"
@@ -79,6 +80,9 @@ std::string GetWindowText(HWND wnd);
 // (a window shares itself once it has a title); 0 when none. Send and post
 // reach such windows too.
 HWND FindWindow(const std::string& class_name, const std::string& title);
+// The first window with that class and title in each other program of the
+// user (an installer's question to the programs it replaces).
+std::vector<HWND> FindWindowsOfOthers(const std::string& class_name, const std::string& title);
 
 LRESULT DefWindowProc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
 

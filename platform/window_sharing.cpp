@@ -315,10 +315,16 @@ bool IsRemote(HWND wnd) {
 
 void Publish() { TheListener().Start(); }
 
-HWND FindRemote(const std::string& class_name, const std::string& title) {
-  if (class_name.size() > kMaxData || title.size() > kMaxData) return 0;
+namespace {
+
+// The first match in each other process that answers; stops after the first
+// when `first_only`.
+std::vector<HWND> FindInOthers(const std::string& class_name, const std::string& title,
+                               bool first_only) {
+  std::vector<HWND> found;
+  if (class_name.size() > kMaxData || title.size() > kMaxData) return found;
   const std::string folder = SocketFolder();
-  if (folder.empty()) return 0;
+  if (folder.empty()) return found;
   std::vector<pid_t> pids;
   if (DIR* dir = ::opendir(folder.c_str())) {
     while (dirent* e = ::readdir(dir)) {
@@ -336,10 +342,23 @@ HWND FindRemote(const std::string& class_name, const std::string& title) {
   for (pid_t pid : pids) {
     Reply reply;
     if (Exchange(pid, r, class_name, title, kFindMs, reply) && reply.ok &&
-        ProcessOf(HWND(reply.value)) == pid)
-      return HWND(reply.value);
+        ProcessOf(HWND(reply.value)) == pid) {
+      found.push_back(HWND(reply.value));
+      if (first_only) break;
+    }
   }
-  return 0;
+  return found;
+}
+
+}  // namespace
+
+HWND FindRemote(const std::string& class_name, const std::string& title) {
+  const std::vector<HWND> found = FindInOthers(class_name, title, true);
+  return found.empty() ? 0 : found.front();
+}
+
+std::vector<HWND> FindRemoteAll(const std::string& class_name, const std::string& title) {
+  return FindInOthers(class_name, title, false);
 }
 
 bool SendRemote(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, int64_t timeout_ms,

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/message_queue.h"
 
@@ -23,6 +24,8 @@ HWND FindLocalWindow(const std::string& class_name, const std::string& title);
 // The first window of another process with that class and title (empty texts
 // match anything); 0 when none.
 HWND FindRemote(const std::string& class_name, const std::string& title);
+// The first such window of each other process.
+std::vector<HWND> FindRemoteAll(const std::string& class_name, const std::string& title);
 // A message to a window of another process, waited for at most `timeout_ms`
 // (-1: no limit); false when it could not be delivered or was not answered.
 bool SendRemote(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, int64_t timeout_ms,

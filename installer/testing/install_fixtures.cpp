@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/language_pack.h"
 #include "installer/install_script.h"
 #include "platform/file_utils.h"
 #include "platform/version_info.h"
@@ -125,6 +126,17 @@ std::string BytesOf(plat::TMemoryStream& s) {
   return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
 }
 }  // namespace
+
+std::string LanguagePackBytes(uint32_t lg_id, uint32_t app_id, uint32_t app_ver) {
+  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+  project->SetName("Language " + std::to_string(lg_id));
+  project->LgID = lg_id;
+  project->AppID = app_id;
+  project->AppVer = app_ver;
+  plat::TMemoryStream pack;
+  if (!XPulse::Lg::WriteLanguagePack(*project, pack)) return {};
+  return BytesOf(pack);
+}
 
 TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
                            const std::string& version, double time_stamp) {

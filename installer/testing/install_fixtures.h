@@ -50,6 +50,9 @@ class ScriptedAsker : public XInstallV::Actions::IXInstallAsker {
   bool InputQuery(uint32_t caption_id, uint32_t prompt_id, std::string& value) override;
 };
 
+// The bytes of a language pack of that language for that program.
+std::string LanguagePackBytes(uint32_t lg_id, uint32_t app_id, uint32_t app_ver);
+
 // A small package: a title, one app, a text, a folder, two file items (one
 // executable), a key item, a top picture and two language packs.
 plat::Owned<TXInstallData> SmallPackage();
