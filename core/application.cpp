@@ -145,8 +145,14 @@ bool IsFirstAppInstance(const std::string& name) { return g_app && g_app->IsFirs
 
 std::string GetAppVersionText() { return g_app ? g_app->GetVersionText() : std::string(); }
 
-std::string ApplicationTitle() { return g_title; }
-void SetApplicationTitle(const std::string& title) { g_title = title; }
+std::string ApplicationTitle() {
+  if (const auto& f = ApplicationHooks().Title) return f();
+  return g_title;
+}
+void SetApplicationTitle(const std::string& title) {
+  g_title = title;
+  if (const auto& f = ApplicationHooks().SetTitle) f(title);
+}
 
 TXApplicationHooks& ApplicationHooks() {
   static TXApplicationHooks hooks;

@@ -107,6 +107,10 @@ class TXAppVersionService : public TXInitializableObject {
   std::string MakerCode = "xx";
 };
 
+namespace XEngine {
+class TXMsgWindow;
+}
+
 namespace XPulse::App {
 
 // The activation message and "TaskbarCreated", registered at unit start-up.
@@ -129,6 +133,12 @@ struct TXApplicationHooks {
   std::function<void()> Minimize;
   std::function<void()> Restore;
   std::function<void()> BringToFront;
+  // The window layer's own title, when it has one, replaces the stored one.
+  std::function<std::string()> Title;
+  std::function<void(const std::string&)> SetTitle;
+  // Bind the application's events to a message window's relays and undo it.
+  std::function<void(XEngine::TXMsgWindow&)> HookEvents;
+  std::function<void(XEngine::TXMsgWindow&)> UnhookEvents;
 };
 std::string ApplicationTitle();
 void SetApplicationTitle(const std::string& title);
