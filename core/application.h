@@ -139,6 +139,9 @@ struct TXApplicationHooks {
   // Bind the application's events to a message window's relays and undo it.
   std::function<void(XEngine::TXMsgWindow&)> HookEvents;
   std::function<void(XEngine::TXMsgWindow&)> UnhookEvents;
+  // Whether a component is a form, and showing one.
+  std::function<bool(plat::TComponent*)> IsForm;
+  std::function<void(plat::TComponent*)> ShowForm;
 };
 std::string ApplicationTitle();
 void SetApplicationTitle(const std::string& title);

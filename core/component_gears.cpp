@@ -138,6 +138,12 @@ void TXEngineBox::WndProc(plat::TMessage& msg) {
 void TXCoreMsgWindow::Construct() {
   TXEngineBox::Construct();
   if (!HasState(plat::csDesigning)) plat::SetWindowText(OwnWindow(), XPulse::App::ApplicationTitle());
+  if (const auto& is_form = XPulse::App::ApplicationHooks().IsForm; is_form && is_form(Owner()))
+    owner_form_ = Owner();
+}
+
+void TXCoreMsgWindow::ShowOwnerForm() {
+  if (const auto& f = XPulse::App::ApplicationHooks().ShowForm; f && owner_form_) f(owner_form_);
 }
 
 void TXCoreMsgWindow::Minimize() {

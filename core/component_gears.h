@@ -180,7 +180,7 @@ class TXCoreMsgWindow : public TXEngineBox {
   virtual void Minimize();
   virtual void Restore();
   // Shows the owner form when there is one; the window layer does it.
-  virtual void ShowOwnerForm() {}
+  virtual void ShowOwnerForm();
 
   TXHandledMessageEvent OnXMessage;
   plat::TNotifyEvent OnOpen;  // for users of the class; nothing here fires it

@@ -46,6 +46,10 @@ void install_application_hooks() {
   hooks.BringToFront = [] {
     if (plat::TCustomForm* form = main_form()) form->BringToFront();
   };
+  hooks.IsForm = [](plat::TComponent* c) { return c && c->Is<plat::TCustomForm>(); };
+  hooks.ShowForm = [](plat::TComponent* c) {
+    if (c && c->Is<plat::TCustomForm>()) static_cast<plat::TCustomForm*>(c)->Show();
+  };
   hooks.HookEvents = hook_events;
   hooks.UnhookEvents = unhook_events;
 }

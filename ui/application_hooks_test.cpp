@@ -51,6 +51,16 @@ TEST_F(HookedApplication, CopyDataOfKindOneRestoresTheMinimizedMainForm) {
   form->Free();
 }
 
+TEST_F(HookedApplication, MessageWindowShowsTheFormThatOwnsIt) {
+  plat::Owned<plat::TCustomForm> form(plat::New<plat::TCustomForm>());
+  auto* window = plat::New<XEngine::TXCoreMsgWindow>(form.get());
+  EXPECT_EQ(window->OwnerForm(), form.get());
+  window->ShowOwnerForm();
+  EXPECT_TRUE(form->Visible());
+  plat::Owned<plat::TComponent> plain(plat::New<plat::TComponent>());
+  EXPECT_EQ(plat::New<XEngine::TXCoreMsgWindow>(plain.get())->OwnerForm(), nullptr);
+}
+
 TEST_F(HookedApplication, MessageWindowRelaysTheApplicationsEventsWhileItExists) {
   struct Sink {
     std::vector<std::string> seen;
