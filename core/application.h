@@ -12,6 +12,7 @@
 
 #include "core/collections.h"
 #include "core/object_model.h"
+#include "core/services.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
 
@@ -119,6 +120,10 @@ plat::UINT TaskbarCreated();
 
 // The singletons; none before unit start-up and after shut-down.
 TXCVApp* CVApp();
+// The application's service manager; it owns the version service, which is
+// found as TXAppVersionService (and a service derived from it that replaces
+// it, under its own class too).
+TXServiceManager* AppServiceManager();
 TXCVParams* CVParams();
 
 bool IsFirstAppInstance(const std::string& name);
@@ -147,8 +152,8 @@ std::string ApplicationTitle();
 void SetApplicationTitle(const std::string& title);
 TXApplicationHooks& ApplicationHooks();
 
-// Unit start-up and shut-down of the messages, the application object and
-// the parameters (in this order; freed in the reverse one).
+// Unit start-up and shut-down of the messages, the service manager with the
+// application object and its version service, and the parameters (in this order; freed in the reverse one).
 void InitializeMessages();
 void InitializeApp();
 void FinalizeApp();
