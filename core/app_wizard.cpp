@@ -133,6 +133,21 @@ void TXAppWizard::RebuildLanguageList() {
   for (int i = 0; i < selectors_->Count(); ++i) FillLanguageControl(selectors_->Items(i));
 }
 
+TXLanguageControlHooks& LanguageControlHooks() {
+  static TXLanguageControlHooks hooks;
+  return hooks;
+}
+
+void TXAppWizard::FillLanguageControl(plat::TComponent* control) {
+  if (XPulse::Lg::LocalizersSuspended() || !control) return;
+  if (const auto& f = LanguageControlHooks().Fill) f(*this, control);
+}
+
+void TXAppWizard::LanguageControlClick(plat::TObject* sender) {
+  if (XPulse::Lg::LocalizersSuspended()) return;
+  if (const auto& f = LanguageControlHooks().ClickedIndex) SelectLanguage(f(sender));
+}
+
 bool TXAppWizard::ReadProject(TXLgHeader* header, TXLgProject& project) {
   project.Clear();
   project.AppID = AppID;
@@ -168,6 +183,14 @@ bool TXAppWizard::SelectLanguage(int index) {
     // The language-change procedures still run below.
   }
   XPulse::Lg::ResumeLocalizers(true);
+  // The controls show the language that is current now.
+  if (const auto& check = LanguageControlHooks().Check) {
+    const int current = offered_->IndexOfLgID(XPulse::Lg::CurrentLgID());
+    try {
+      for (int i = 0; i < selectors_->Count(); ++i) check(selectors_->Items(i), current);
+    } catch (...) {
+    }
+  }
   return ok;
 }
 

@@ -6,12 +6,25 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/component_gears.h"
 #include "core/language_table.h"
 #include "core/locale.h"
 #include "core/settings.h"
+
+class TXAppWizard;
+
+// What the window layer does with the controls that offer the languages (a
+// menu item gets one radio sub-item per language, a combo box one line): it
+// fills one, checks the line at an index, and tells which line was clicked.
+struct TXLanguageControlHooks {
+  std::function<void(TXAppWizard& wizard, plat::TComponent* control)> Fill;
+  std::function<void(plat::TComponent* control, int index)> Check;
+  std::function<int(plat::TObject* clicked)> ClickedIndex;
+};
+TXLanguageControlHooks& LanguageControlHooks();
 
 class TXAppWizard : public XEngine::TXMsgWindow {
   PLAT_CLASS(TXAppWizard, XEngine::TXMsgWindow)
@@ -35,9 +48,11 @@ class TXAppWizard : public XEngine::TXMsgWindow {
   // default language first and the rest by name. Nothing while the
   // language-change procedures are suspended.
   void RebuildLanguageList();
-  // Refills a control that shows the offered languages; the window layer's
-  // controls do it, nothing here.
-  virtual void FillLanguageControl(plat::TComponent* /*control*/) {}
+  // Refills a control that shows the offered languages, the current one
+  // checked; the window layer does it. Nothing while suspended.
+  virtual void FillLanguageControl(plat::TComponent* control);
+  // The click of a line of such a control: selects the language at its index.
+  void LanguageControlClick(plat::TObject* sender);
   // Reads the offered pack and makes it the current language; a pack that
   // does not read is replaced by the first one in memory, and when that
   // fails too the current language stays. The language-change procedures

@@ -3,6 +3,7 @@
 #include "core/app.h"
 #include "core/io.h"
 #include "core/notification_kinds.h"
+#include "core/services.h"
 #include "core/version.h"
 #include "platform/file_utils.h"
 #include "platform/process.h"
@@ -13,6 +14,7 @@ namespace {
 plat::UINT g_activate = 0;
 plat::UINT g_taskbar_created = 0;
 TXCVApp* g_app = nullptr;
+TXServiceManager* g_services = nullptr;
 TXCVParams* g_params = nullptr;
 std::string g_title;
 
@@ -139,14 +141,21 @@ plat::UINT CVMActivateApplication() { return g_activate; }
 plat::UINT TaskbarCreated() { return g_taskbar_created; }
 
 TXCVApp* CVApp() { return g_app; }
+TXServiceManager* AppServiceManager() { return g_services; }
 TXCVParams* CVParams() { return g_params; }
 
 bool IsFirstAppInstance(const std::string& name) { return g_app && g_app->IsFirstInstance(name); }
 
 std::string GetAppVersionText() { return g_app ? g_app->GetVersionText() : std::string(); }
 
-std::string ApplicationTitle() { return g_title; }
-void SetApplicationTitle(const std::string& title) { g_title = title; }
+std::string ApplicationTitle() {
+  if (const auto& f = ApplicationHooks().Title) return f();
+  return g_title;
+}
+void SetApplicationTitle(const std::string& title) {
+  g_title = title;
+  if (const auto& f = ApplicationHooks().SetTitle) f(title);
+}
 
 TXApplicationHooks& ApplicationHooks() {
   static TXApplicationHooks hooks;
@@ -159,10 +168,17 @@ void InitializeMessages() {
 }
 
 void InitializeApp() {
+  if (!g_services) {
+    g_services = plat::New<TXServiceManager>();
+    g_services->AddOwned<TXAppVersionService>(plat::New<TXAppVersionService>());
+  }
   if (!g_app) g_app = plat::New<TXCVApp>();
 }
 
-void FinalizeApp() { plat::FreeAndNil(g_app); }
+void FinalizeApp() {
+  plat::FreeAndNil(g_app);
+  plat::FreeAndNil(g_services);
+}
 
 void InitializeParams() {
   if (!g_params) g_params = plat::New<TXCVParams>();

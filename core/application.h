@@ -12,6 +12,7 @@
 
 #include "core/collections.h"
 #include "core/object_model.h"
+#include "core/services.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
 
@@ -107,6 +108,10 @@ class TXAppVersionService : public TXInitializableObject {
   std::string MakerCode = "xx";
 };
 
+namespace XEngine {
+class TXMsgWindow;
+}
+
 namespace XPulse::App {
 
 // The activation message and "TaskbarCreated", registered at unit start-up.
@@ -115,6 +120,10 @@ plat::UINT TaskbarCreated();
 
 // The singletons; none before unit start-up and after shut-down.
 TXCVApp* CVApp();
+// The application's service manager; it owns the version service, which is
+// found as TXAppVersionService (and a service derived from it that replaces
+// it, under its own class too).
+TXServiceManager* AppServiceManager();
 TXCVParams* CVParams();
 
 bool IsFirstAppInstance(const std::string& name);
@@ -129,13 +138,22 @@ struct TXApplicationHooks {
   std::function<void()> Minimize;
   std::function<void()> Restore;
   std::function<void()> BringToFront;
+  // The window layer's own title, when it has one, replaces the stored one.
+  std::function<std::string()> Title;
+  std::function<void(const std::string&)> SetTitle;
+  // Bind the application's events to a message window's relays and undo it.
+  std::function<void(XEngine::TXMsgWindow&)> HookEvents;
+  std::function<void(XEngine::TXMsgWindow&)> UnhookEvents;
+  // Whether a component is a form, and showing one.
+  std::function<bool(plat::TComponent*)> IsForm;
+  std::function<void(plat::TComponent*)> ShowForm;
 };
 std::string ApplicationTitle();
 void SetApplicationTitle(const std::string& title);
 TXApplicationHooks& ApplicationHooks();
 
-// Unit start-up and shut-down of the messages, the application object and
-// the parameters (in this order; freed in the reverse one).
+// Unit start-up and shut-down of the messages, the service manager with the
+// application object and its version service, and the parameters (in this order; freed in the reverse one).
 void InitializeMessages();
 void InitializeApp();
 void FinalizeApp();

@@ -34,6 +34,11 @@ TEST(CVParams, InitializeTakesTheProgramPathAndTheArguments) {
   EXPECT_EQ(params->Items(0), plat::ExecutableFileName());
 }
 
+// Stands in for the online layer's client service.
+class TClientService : public TXAppVersionService {
+  PLAT_CLASS(TClientService, TXAppVersionService)
+};
+
 class AppObject : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +56,22 @@ class AppObject : public ::testing::Test {
   }
   plat::Owned<TXCVApp> app_;
 };
+
+TEST_F(AppObject, TheServiceManagerOwnsTheVersionServiceUntilADerivedOneReplacesIt) {
+  App::InitializeApp();
+  TXServiceManager* services = App::AppServiceManager();
+  ASSERT_NE(services, nullptr);
+  TXAppVersionService* version = services->GetObject<TXAppVersionService>();
+  ASSERT_NE(version, nullptr);
+  EXPECT_EQ(version->MakerCode, "xx");
+  EXPECT_EQ(version->GetVersionText(), App::GetAppVersionText());
+  auto* client = plat::New<TClientService>();
+  services->AddOwned<TXAppVersionService>(client);  // the first is freed
+  EXPECT_EQ(services->GetObject<TXAppVersionService>(), client);
+  EXPECT_EQ(services->GetObject<TClientService>(), client);
+  App::FinalizeApp();
+  EXPECT_EQ(App::AppServiceManager(), nullptr);
+}
 
 TEST_F(AppObject, OnlyTheFirstInstanceGetsTheMutexAndKeepsIt) {
   const std::string name = "Corvane Velmora " + std::to_string(::getpid());

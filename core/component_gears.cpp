@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/application.h"
+#include "platform/exceptions.h"
 #include "platform/text.h"
 
 namespace XEngine {
@@ -137,6 +138,12 @@ void TXEngineBox::WndProc(plat::TMessage& msg) {
 void TXCoreMsgWindow::Construct() {
   TXEngineBox::Construct();
   if (!HasState(plat::csDesigning)) plat::SetWindowText(OwnWindow(), XPulse::App::ApplicationTitle());
+  if (const auto& is_form = XPulse::App::ApplicationHooks().IsForm; is_form && is_form(Owner()))
+    owner_form_ = Owner();
+}
+
+void TXCoreMsgWindow::ShowOwnerForm() {
+  if (const auto& f = XPulse::App::ApplicationHooks().ShowForm; f && owner_form_) f(owner_form_);
 }
 
 void TXCoreMsgWindow::Minimize() {
@@ -201,11 +208,16 @@ void TXMsgWindow::HookApplication() {
     app->SetChainedMessageHandler(plat::TMessageHandler::Of<&TXMsgWindow::MessageRelay>(this));
     hooked_ = true;
   }
+  if (const auto& f = XPulse::App::ApplicationHooks().HookEvents) {
+    f(*this);
+    hooked_ = true;
+  }
 }
 
 void TXMsgWindow::UnhookApplication() {
   if (!hooked_) return;
   hooked_ = false;
+  if (const auto& f = XPulse::App::ApplicationHooks().UnhookEvents) f(*this);
   TXCVApp* app = XPulse::App::CVApp();
   // Only our own relay goes; a later message window may have taken over.
   if (app && app->ChainedMessageHandler() ==
@@ -215,6 +227,24 @@ void TXMsgWindow::UnhookApplication() {
 
 void TXMsgWindow::MessageRelay(plat::TMsg& msg, bool& handled) {
   if (!handled && OnMessage) OnMessage(msg, handled);
+}
+
+void TXMsgWindow::ExceptionRelay(plat::TObject* sender, std::exception_ptr error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const plat::EAbort&) {
+    return;
+  } catch (...) {
+  }
+  if (OnException) OnException(sender, error);
+}
+
+void TXMsgWindow::ModalBeginRelay(plat::TObject* sender) {
+  if (OnModalBegin) OnModalBegin(sender);
+}
+
+void TXMsgWindow::ModalEndRelay(plat::TObject* sender) {
+  if (OnModalEnd) OnModalEnd(sender);
 }
 
 // ---- Timers

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <string>
 
 #include "core/collections.h"
@@ -36,6 +37,8 @@ using TXIntCommandEvent =
                        const std::string& HitName, int32_t Command, const std::string& Args)>;
 using TXMessageEvent = plat::TMethod<void(plat::TMessage& Msg)>;
 using TXHandledMessageEvent = plat::TMethod<void(plat::TMessage& Msg, bool& Handled)>;
+// The application's exception event, of the very type the window layer uses.
+using TXExceptionEvent = plat::TMethod<void(plat::TObject* Sender, std::exception_ptr E)>;
 using TXWMCopyDataEvent = plat::TMethod<void(plat::TObject* Sender, plat::HWND From,
                                              int32_t DataType, const std::string& Data)>;
 
@@ -177,7 +180,7 @@ class TXCoreMsgWindow : public TXEngineBox {
   virtual void Minimize();
   virtual void Restore();
   // Shows the owner form when there is one; the window layer does it.
-  virtual void ShowOwnerForm() {}
+  virtual void ShowOwnerForm();
 
   TXHandledMessageEvent OnXMessage;
   plat::TNotifyEvent OnOpen;  // for users of the class; nothing here fires it
@@ -188,8 +191,9 @@ class TXCoreMsgWindow : public TXEngineBox {
   plat::TComponent* owner_form_ = nullptr;
 };
 
-// A message window that takes over the application's message event while it
-// exists: messages other than the activation message reach OnMessage.
+// A message window that takes over the application's events while it
+// exists: messages other than the activation message reach OnMessage, and
+// the window layer binds its application's events to the relays below.
 class TXMsgWindow : public TXCoreMsgWindow {
   PLAT_CLASS(TXMsgWindow, TXCoreMsgWindow)
 
@@ -203,6 +207,16 @@ class TXMsgWindow : public TXCoreMsgWindow {
 
   // Runs for a message of the main loop that is not handled yet.
   plat::TMessageHandler OnMessage;
+  // With the relay bound, an exception that reaches the loop is shown only
+  // by OnException; a silent abort never reaches it.
+  TXExceptionEvent OnException;
+  plat::TNotifyEvent OnModalBegin;
+  plat::TNotifyEvent OnModalEnd;
+
+  // The relays the application's events are bound to.
+  void ExceptionRelay(plat::TObject* sender, std::exception_ptr error);
+  void ModalBeginRelay(plat::TObject* sender);
+  void ModalEndRelay(plat::TObject* sender);
 
  private:
   void MessageRelay(plat::TMsg& msg, bool& handled);

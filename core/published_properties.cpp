@@ -121,6 +121,19 @@ bool SetPropertyText(plat::TObject* obj, const std::string& path, const std::str
   }
 }
 
+bool SetPropertyMethod(plat::TObject* obj, const std::string& path, const std::string& handler) {
+  try {
+    std::string name = path;
+    plat::TObject* target = FindComponentByPath(obj, name);
+    const plat::TPropInfo* prop = target ? plat::FindProp(*target, name) : nullptr;
+    if (!prop || prop->Kind != plat::TTypeKind::tkMethod || !prop->SetStr) return false;
+    prop->SetStr(*target, handler);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
 void ListStoredProperties(plat::TObject* obj, std::vector<std::string>& simple,
                           std::vector<std::string>& objects) {
   simple.clear();

@@ -25,6 +25,10 @@ bool GetPropertyText(plat::TObject* obj, const std::string& path, std::string& t
 // Writes the resolved property from text; false when it does not exist or
 // the text does not fit.
 bool SetPropertyText(plat::TObject* obj, const std::string& path, const std::string& text);
+// Binds the resolved published event to the handler of that name, the way
+// events are bound in this platform; false when the path does not name a
+// writable event.
+bool SetPropertyMethod(plat::TObject* obj, const std::string& path, const std::string& handler);
 // The names of the stored published properties in declaration order: plain
 // values into `simple`, objects into `objects`.
 void ListStoredProperties(plat::TObject* obj, std::vector<std::string>& simple,

@@ -17,9 +17,11 @@ class TPageItem : public plat::TCollectionItem {
  public:
   std::string caption;
   int32_t width = 0;
+  std::string on_click;
   static void DescribeProperties(plat::TPropTable& t) {
     t.String("Caption", &TPageItem::caption);
     t.Integer("Width", &TPageItem::width, nullptr, 0);
+    t.Method("OnClick", &TPageItem::on_click);
   }
 };
 
@@ -107,6 +109,19 @@ TEST(PropertyPath, ResolvesChildrenObjectsAndCollectionItems) {
   EXPECT_EQ(path, "Caption");
   path = "Items[0].Caption";
   EXPECT_EQ(FindComponentByPath(frame->layout.get(), path), nullptr);  // not a component
+}
+
+TEST(PropertyPath, BindsEventsOnlyByName) {
+  plat::Owned<plat::TComponent> owner(plat::New<plat::TComponent>());
+  auto* frame = plat::New<TFrame>(owner.get());
+  frame->SetName("Frame");
+  AddItems(*frame, {"a", "b"});
+  EXPECT_TRUE(SetPropertyMethod(owner.get(), "Frame:Items[1].OnClick", "PageClick"));
+  EXPECT_EQ(frame->items->Item(1)->on_click, "PageClick");
+  EXPECT_EQ(frame->items->Item(0)->on_click, "");
+  EXPECT_FALSE(SetPropertyMethod(owner.get(), "Frame:Items[1].Caption", "PageClick"));  // not an event
+  EXPECT_FALSE(SetPropertyMethod(owner.get(), "Frame:Items[5].OnClick", "PageClick"));
+  EXPECT_EQ(frame->items->Item(1)->caption, "b");
 }
 
 TEST(PublishedRegistry, ObjectsAndCollectionsRoundTripThroughTheKeyStore) {

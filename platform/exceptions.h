@@ -28,6 +28,8 @@ class Exception : public std::exception {
     using Parent::Parent;                   \
   }
 
+// The silent exception: it ends an action and is never shown.
+PLAT_EXCEPTION(EAbort, Exception);
 PLAT_EXCEPTION(EArgumentOutOfRangeException, Exception);  // "Argument out of range"
 PLAT_EXCEPTION(EListError, Exception);
 PLAT_EXCEPTION(EConvertError, Exception);
