@@ -38,6 +38,18 @@ int32_t SerializeItem(plat::TObject* item, plat::TMemoryStream& out) {
   return dynamic_cast<plat::TCollectionItem*>(item) ? rkCollectionItem : rkObject;
 }
 
+// Points the index's "Data" entry at a stream object's data, emptied, so that
+// reading the container fills it (within the size the object declares).
+void BindDataEntry(TXDataIndex* index, TXStreamObject* data) {
+  auto* e = static_cast<TXDataIndexItem*>(
+      XCore::Collections::FindByDisplayName(index->DataIndex(), "Data"));
+  if (!e) return;
+  e->Bound = true;
+  e->Target = data->DataStream();
+  e->DeclaredSize = data->Size();
+  data->DataStream()->Clear();
+}
+
 }  // namespace
 
 // TXRStreamFilerGroup
@@ -386,15 +398,7 @@ TXRStreamItemsFilerGroup::TXRStreamItemsFilerGroup() {
 }
 
 void TXRStreamItemsFilerGroup::BindItemEntries(plat::TObject* item) {
-  auto* si = dynamic_cast<TXStreamItem*>(item);
-  if (!si) return;
-  auto* e = static_cast<TXDataIndexItem*>(
-      XCore::Collections::FindByDisplayName(DataIndex()->DataIndex(), "Data"));
-  if (!e) return;
-  e->Bound = true;
-  e->Target = si->Data()->DataStream();
-  e->DeclaredSize = si->Data()->Size();
-  si->Data()->DataStream()->Clear();
+  if (auto* si = dynamic_cast<TXStreamItem*>(item)) BindDataEntry(DataIndex(), si->Data());
 }
 
 void TXRStreamItemsFilerGroup::AddItemEntries(plat::TObject* item) {
@@ -411,15 +415,7 @@ TXRImageItemFilerGroup::TXRImageItemFilerGroup() {
 }
 
 void TXRImageItemFilerGroup::BindObjectEntries() {
-  auto* image = dynamic_cast<TXImageItem*>(Obj);
-  if (!image) return;
-  auto* e = static_cast<TXDataIndexItem*>(
-      XCore::Collections::FindByDisplayName(DataIndex()->DataIndex(), "Data"));
-  if (!e) return;
-  e->Bound = true;
-  e->Target = image->Data()->DataStream();
-  e->DeclaredSize = image->Data()->Size();
-  image->Data()->DataStream()->Clear();
+  if (auto* image = dynamic_cast<TXImageItem*>(Obj)) BindDataEntry(DataIndex(), image->Data());
 }
 
 void TXRImageItemFilerGroup::AddObjectEntries() {
