@@ -1,5 +1,5 @@
 // Shortcuts as freedesktop Desktop Entries: the launcher files that menus and
-// desktops read, written with the quoting the specification asks for so a
+// desktops read, quoted by the Desktop Entry rules so that a
 // blank, quote, "%" or "$" in a path stays part of it.
 #pragma once
 
