@@ -526,6 +526,12 @@ void TWinControl::UpdateShowing() {
     if (auto* w = dynamic_cast<TWinControl*>(c)) w->UpdateShowing();
 }
 
+bool TControl::EnabledWithParents() const {
+  for (const TControl* c = this; c; c = c->Parent())
+    if (!c->Enabled()) return false;
+  return true;
+}
+
 bool TControl::Showing() const { return visible_ && parent_ && parent_->Showing(); }
 
 void TControl::SetEnabled(bool enabled) {

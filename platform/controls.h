@@ -154,6 +154,8 @@ class TControl : public TComponent {
   virtual bool Showing() const;
   bool Enabled() const { return enabled_; }
   virtual void SetEnabled(bool enabled);
+  // Enabled here and in every parent: what self-painted controls show.
+  bool EnabledWithParents() const;
 
   const std::string& Caption() const { return text_; }
   void SetCaption(const std::string& text) { SetText(text); }

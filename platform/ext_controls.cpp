@@ -95,7 +95,7 @@ void TCustomLabel::DoDrawText(TCanvas& canvas, TRect& rect, unsigned flags) {
     text += " ";
   canvas.Font.Assign(&Font());
   canvas.Brush.Style = TBrushStyle::bsClear;
-  if (!Enabled() && !(flags & DT_CALCRECT)) canvas.Font.SetColor(clBtnShadow);
+  if (!EnabledWithParents() && !(flags & DT_CALCRECT)) canvas.Font.SetColor(clBtnShadow);
   DrawText(canvas, text, rect, flags);
 }
 
@@ -219,6 +219,7 @@ void TCustomPanel::Paint() {
   canvas.FillRect(rect);
   if (show_caption_ && !Caption().empty()) {
     canvas.Font.Assign(&Font());
+    if (!EnabledWithParents()) canvas.Font.SetColor(clBtnShadow);
     canvas.Brush.Style = TBrushStyle::bsClear;
     unsigned flags = DT_SINGLELINE | DT_VCENTER | DT_EXPANDTABS;
     if (alignment_ == TAlignment::taCenter) flags |= DT_CENTER;
@@ -377,7 +378,7 @@ void TSpeedButton::Paint() {
   }
   if (!Caption().empty()) {
     canvas.Font.Assign(&Font());
-    if (!Enabled()) canvas.Font.SetColor(clBtnShadow);
+    if (!EnabledWithParents()) canvas.Font.SetColor(clBtnShadow);
     canvas.Brush.Style = TBrushStyle::bsClear;
     DrawText(canvas, Caption(), text, DT_SINGLELINE | DT_CENTER | DT_VCENTER);
   }
