@@ -2,6 +2,7 @@
 
 #include "ui/control_skin.h"
 #include "ui/shared_fonts.h"
+#include "ui/skin_data.h"
 #include "ui/window_utils.h"
 
 namespace ui {
@@ -14,6 +15,7 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XPulse::VCL::Skins::FinalizeUnit},
       {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
        &XSkinData::FinalizeSharedFontsUnit},
+      {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
   };
   return units;
 }
