@@ -1,6 +1,7 @@
 #include "ui/startup_units.h"
 
 #include "ui/control_skin.h"
+#include "ui/image_skin.h"
 #include "ui/shared_fonts.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
@@ -13,6 +14,10 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XCore::WinUtils::FinalizeWindowUnit},
       {stStyleSkins, "XPulse.VCL.Skins", &XPulse::VCL::Skins::InitializeUnit,
        &XPulse::VCL::Skins::FinalizeUnit},
+      {stImageSkin, "XPulse.Skin", &XPulse::Skin::InitializeImageSkinUnit,
+       &XPulse::Skin::FinalizeImageSkinUnit},
+      {stSkinWinData, "XPulse.Skin.Data.Win", &XPulse::Skin::InitializeSkinWinDataUnit,
+       &XPulse::Skin::FinalizeSkinWinDataUnit},
       {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
        &XSkinData::FinalizeSharedFontsUnit},
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
