@@ -2,6 +2,7 @@
 
 #include "ui/control_skin.h"
 #include "ui/image_skin.h"
+#include "ui/observable_forms.h"
 #include "ui/shared_fonts.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
@@ -21,6 +22,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
        &XSkinData::FinalizeSharedFontsUnit},
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
+      {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
+       &XPulse::VCL::Forms::FinalizeUnit},
   };
   return units;
 }
