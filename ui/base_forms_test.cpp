@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/application.h"
+#include "core/language_table.h"
+#include "platform/ext_controls.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 
@@ -181,6 +184,107 @@ TEST_F(BaseForms, AHideDuringTheFadeInIsDoneWhenTheFadeEnds) {
   EXPECT_FALSE(form->Visible());    // then the hide was done, fading out
   EXPECT_EQ(form->steps[23], 240);
   EXPECT_EQ(form->AlphaBlendValue(), 1);
+}
+
+class LocalizedForm : public TXWinForm {
+  PLAT_CLASS(LocalizedForm, TXWinForm)
+
+ public:
+  static inline int localized = 0;
+  void Localize() override { ++localized; }
+};
+
+TEST_F(BaseForms, FormsFollowTheLanguageWhileTheyExist) {
+  LocalizedForm::localized = 0;
+  auto* form = plat::New<LocalizedForm>(nullptr);
+  EXPECT_EQ(LocalizedForm::localized, 1);  // registering runs it once
+  XPulse::Lg::LanguageChanged();
+  EXPECT_EQ(LocalizedForm::localized, 2);
+  form->Free();
+  XPulse::Lg::LanguageChanged();
+  EXPECT_EQ(LocalizedForm::localized, 2);
+}
+
+TEST_F(BaseForms, ShownFormsAreListedInTheApplicationWhenTheyAskToBe) {
+  XPulse::App::InitializeApp();
+  TXComponentList<>& listed = XPulse::App::CVApp()->AppForms();
+  {
+    plat::Owned<TXWinForm> form(plat::New<TXWinForm>(nullptr));
+    form->Show();
+    EXPECT_EQ(listed.IndexOf(form.get()), 0);
+    form->SetListInApp(false);
+    EXPECT_EQ(listed.Count(), 0);
+    form->SetListInApp(true);
+    form->Hide();
+    EXPECT_EQ(listed.Count(), 0);
+    form->Show();
+    EXPECT_EQ(listed.Count(), 1);
+    plat::Owned<TXForm> styled(plat::New<TXForm>(nullptr));
+    styled->Style().SetoptShowTaskBar(false);
+    styled->Show();
+    EXPECT_EQ(listed.Count(), 1);
+  }
+  EXPECT_EQ(listed.Count(), 0);  // freed forms leave the list
+  XPulse::App::FinalizeApp();
+}
+
+// A caption frame as a skin would name it.
+class TestCaptionFrame : public plat::TFrame, public IXCaptionFrame {
+  PLAT_CLASS(TestCaptionFrame, plat::TFrame)
+
+ public:
+  void Construct() override {
+    plat::TFrame::Construct();
+    SetAlign(plat::TAlign::alTop);
+    SetHeight(24);
+  }
+  void SetPlainFrame(bool value) override { plain = value; }
+  bool plain = true;
+};
+
+TEST_F(BaseForms, AShadowedSkinGivesACaptionFrameAShadowAndAShapedWindow) {
+  plat::RegisterClass(TestCaptionFrame::StaticClass());
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  form->SetBounds(100, 50, 300, 200);
+  form->SetClientSize(300, 200);
+  auto* panel = plat::New<plat::TPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 40, 50, 20);
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->CaptionClassName = "TestCaptionFrame";
+  data->AlphaStyle = true;
+  data->Border()->SetLeft(4);
+  data->Color()->colOff = plat::clNavy;
+  data->Color()->Alpha = 200;
+  data->AlphaColor()->Alpha = 90;
+  form->Show();
+  form->Style().SetSkinData(data.get());
+
+  auto* caption = dynamic_cast<TestCaptionFrame*>(form->CaptionFrame());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(caption->plain);
+  EXPECT_EQ(form->ClientHeight(), 224);  // grown by the caption frame
+  EXPECT_EQ(form->Color(), plat::clNavy);
+  EXPECT_EQ(form->AlphaBlendValue(), 200);
+  ASSERT_NE(form->AlphaForm(), nullptr);
+  EXPECT_EQ(form->AlphaForm()->AlphaBlendValue(), 90);
+  EXPECT_EQ(form->AlphaForm()->BoundsRect(), form->BoundsRect());
+  EXPECT_FALSE(form->AlphaForm()->ListInApp());
+  ASSERT_TRUE(form->WindowRegion().has_value());
+  EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 1, 150));  // the left border
+  EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 30, 50));  // the panel, moved by it
+  EXPECT_FALSE(plat::PtInRegion(*form->WindowRegion(), 200, 150));
+
+  form->SetBounds(120, 60, 300, 224);
+  EXPECT_EQ(form->AlphaForm()->BoundsRect(), form->BoundsRect());
+
+  form->Style().SetSkinData(nullptr);
+  EXPECT_EQ(form->CaptionFrame(), nullptr);
+  EXPECT_FALSE(form->WindowRegion().has_value());
+  EXPECT_EQ(form->Color(), plat::clBtnFace);
+  EXPECT_EQ(form->AlphaBlendValue(), 255);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  plat::UnregisterClass(TestCaptionFrame::StaticClass());
 }
 
 }  // namespace
