@@ -287,4 +287,49 @@ TEST_F(BaseForms, AShadowedSkinGivesACaptionFrameAShadowAndAShapedWindow) {
   plat::UnregisterClass(TestCaptionFrame::StaticClass());
 }
 
+// Writes down the framework's private messages it gets.
+class MessageLog : public plat::TPanel {
+  PLAT_CLASS(MessageLog, plat::TPanel)
+
+ public:
+  std::vector<plat::UINT>* seen = nullptr;
+  void WndProc(plat::TMessage& m) override {
+    if (seen && m.Msg >= 0x8000 && m.Msg < 0x8100) seen->push_back(m.Msg);
+    plat::TPanel::WndProc(m);
+  }
+};
+
+TEST_F(BaseForms, SkinnedFormsTellTheirChildrenOfActivationCaptionAndNewControls) {
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  std::vector<plat::UINT> seen;
+  auto* child = plat::New<MessageLog>(form.get());
+  child->seen = &seen;
+  child->SetParent(form.get());
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_SKINCHANGED});  // a new control
+  seen.clear();
+  form->SetCaption("Scan");
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_FORMTEXTCHANGED});
+  seen.clear();
+
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->Color()->colOn = plat::clTeal;
+  data->Border()->SetLeft(3);
+  data->Border()->SetTop(20);
+  form->Style().SetSkinData(data.get());
+  seen.clear();
+  form->Perform(plat::WM_NCACTIVATE, 1);
+  EXPECT_TRUE(form->IsActive());
+  EXPECT_EQ(form->Color(), plat::clTeal);
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_FORMACTIVECHANGED});
+  plat::TRect client = plat::Rect(0, 0, 300, 200);
+  form->Perform(plat::WM_NCCALCSIZE, 0, reinterpret_cast<plat::LPARAM>(&client));
+  EXPECT_EQ(client, plat::Rect(3, 20, 300, 200));
+  form->Perform(plat::WM_NCPAINT);  // paints the frame without a window of its own
+
+  form->SetEnabled(false);
+  form->ReEnableAfterCancelMode = true;
+  form->Perform(plat::WM_CANCELMODE);
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return form->Enabled(); }));
+}
+
 }  // namespace
