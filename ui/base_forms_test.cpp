@@ -143,6 +143,21 @@ TEST_F(BaseForms, PaintingSkinDataTakesTheBorderAndAnswersTheHitTest) {
   EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsDialog);
 }
 
+TEST_F(BaseForms, ANamedSkinDataIsFoundOnTheFormsSkin) {
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->SetName("Dialog");
+  XSkin::DefaultSkin()->SkinData().Add(data.get());
+  EXPECT_EQ(XSkin::FindFormSkinData(form.get(), "Dialog", TXCustomFormSkinData::StaticClass()),
+            data.get());
+  form->Style().SetSkinDataName("Dialog");
+  EXPECT_EQ(form->SkinData(), data.get());
+  EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsNone);
+  data->SetPaintType(ptWindows);  // a frame the system paints keeps its border
+  form->Style().SetBorderStyle(plat::TFormBorderStyle::bsSingle);
+  EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsSingle);
+}
+
 TEST_F(BaseForms, FormSkinDataScalesItsBorderWhenLoaded) {
   plat::testing::TFakeScreen screen(120);
   plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
