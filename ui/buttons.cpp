@@ -118,3 +118,102 @@ void TXRadioButton::DescribeProperties(plat::TPropTable& t) {
   DescribeCommon(t);
   t.Boolean("Checked", &plat::TRadioButton::Checked, &plat::TRadioButton::SetChecked, false);
 }
+
+// The style hooks
+
+namespace XPulse::VCL::Buttons {
+namespace {
+
+// The control-colour messages, 0x0132 to 0x0138.
+constexpr plat::UINT kFirstCtlColor = 0x0132;
+constexpr plat::UINT kLastCtlColor = 0x0138;
+
+}  // namespace
+
+bool PassesInDefaultPhase(plat::UINT msg) {
+  if (msg == plat::WM_PAINT || msg == plat::WM_ERASEBKGND || msg == plat::WM_NCPAINT) return true;
+  if (msg >= kFirstCtlColor && msg <= kLastCtlColor) return true;
+  return msg >= plat::CN_BASE + kFirstCtlColor && msg <= plat::CN_BASE + kLastCtlColor;
+}
+
+bool HandleInDefaultPhase(plat::TStyleHook& hook, const TXControlSkin* skin,
+                          plat::TMessage& message) {
+  if (hook.NeedsDefaultPaint || !PassesInDefaultPhase(message.Msg)) return false;
+  hook.Handled = false;
+  if (skin && skin->StyleServices().Available()) hook.WndProc(message);
+  return hook.Handled;
+}
+
+void InitializeUnit() {
+  plat::TStyleManager::RegisterStyleHook(TXCustomButton::StaticClass(), TXButtonStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXRadioButton::StaticClass(),
+                                         TXRadioButtonStyleHook::StaticClass());
+}
+
+void FinalizeUnit() {
+  plat::TStyleManager::UnRegisterStyleHook(TXCustomButton::StaticClass(),
+                                           TXButtonStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXCheckBox::StaticClass(),
+                                           TXCheckBoxStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXRadioButton::StaticClass(),
+                                           TXRadioButtonStyleHook::StaticClass());
+}
+
+}  // namespace XPulse::VCL::Buttons
+
+void TXButtonStyleHook::Construct() {
+  plat::TButtonStyleHook::Construct();
+  if (Control() && Control()->Is<TXCustomButton>()) skin_ = static_cast<TXCustomButton*>(Control())->Skin();
+}
+
+bool TXButtonStyleHook::HandleMessage(plat::TMessage& message) {
+  if (!CallDefaultProc) return plat::TButtonStyleHook::HandleMessage(message);
+  return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
+}
+
+// The system style draws the button itself; a style of the skin's would draw
+// here with its services.
+void TXButtonStyleHook::Paint(plat::TCanvas& canvas) {
+  if (skin_ && skin_->StyleServices().Available()) plat::TButtonStyleHook::Paint(canvas);
+}
+
+void TXButtonStyleHook::PaintBackground(plat::TCanvas& canvas) {
+  if (skin_ && skin_->StyleServices().Available()) plat::TButtonStyleHook::PaintBackground(canvas);
+}
+
+void TXCheckBoxStyleHook::Construct() {
+  plat::TCheckBoxStyleHook::Construct();
+  if (Control() && Control()->Is<TXCheckBox>()) skin_ = static_cast<TXCheckBox*>(Control())->Skin();
+}
+
+bool TXCheckBoxStyleHook::HandleMessage(plat::TMessage& message) {
+  if (!CallDefaultProc) return plat::TCheckBoxStyleHook::HandleMessage(message);
+  return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
+}
+
+void TXCheckBoxStyleHook::Paint(plat::TCanvas& canvas) {
+  if (skin_ && skin_->StyleServices().Available()) plat::TCheckBoxStyleHook::Paint(canvas);
+}
+
+void TXCheckBoxStyleHook::PaintBackground(plat::TCanvas& canvas) {
+  if (skin_ && skin_->StyleServices().Available()) plat::TCheckBoxStyleHook::PaintBackground(canvas);
+}
+
+void TXRadioButtonStyleHook::Construct() {
+  plat::TCheckBoxStyleHook::Construct();
+  OverridePaint = true;
+  OverrideEraseBkgnd = true;
+  DoubleBuffered = true;
+  if (Control() && Control()->Is<TXRadioButton>()) skin_ = static_cast<TXRadioButton*>(Control())->Skin();
+}
+
+plat::TThemedButton TXRadioButtonStyleHook::GetDrawState(plat::TCheckBoxState state) const {
+  using plat::TThemedButton;
+  if (state == plat::TCheckBoxState::cbGrayed) return TThemedButton::tbButtonDontCare;
+  const int column = DrawStateColumn();
+  const int first = static_cast<int>(state == plat::TCheckBoxState::cbChecked
+                                         ? TThemedButton::tbRadioButtonCheckedNormal
+                                         : TThemedButton::tbRadioButtonUncheckedNormal);
+  return static_cast<TThemedButton>(first + column);
+}

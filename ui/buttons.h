@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/std_controls.h"
+#include "platform/themes.h"
 #include "ui/control_skin.h"
 
 namespace XPulse::VCL::Buttons {
@@ -18,6 +19,21 @@ bool DefaultStyleEngineInstalled();
 // engine of its own is installed, the control has a window that is not going
 // away, and the skin's style handles messages.
 bool StyleTakesMessages(const plat::TWinControl& control, const TXControlSkin* skin);
+
+// Messages a hook lets through while it runs the control's own procedure:
+// painting, erasing, the frame, and the control-colour messages and their
+// reflected forms.
+bool PassesInDefaultPhase(plat::UINT msg);
+// A skinned hook's handling while it runs the control's own procedure: a
+// message that passes goes to the hook's WndProc when the skin's services
+// are available; answers whether the hook handled it.
+bool HandleInDefaultPhase(plat::TStyleHook& hook, const TXControlSkin* skin,
+                          plat::TMessage& message);
+
+// Unit start-up and shut-down: the three hooks registered with the style
+// manager for their control classes; unregistered.
+void InitializeUnit();
+void FinalizeUnit();
 
 }  // namespace XPulse::VCL::Buttons
 
@@ -123,4 +139,52 @@ class TXRadioButton : public plat::TRadioButton, public TXSkinnedInterfaces {
 
  private:
   plat::Owned<TXControlSkin> skin_;
+};
+
+// The style hooks of the skinned buttons: each draws with the services of
+// its control's skin, kept as a reference.
+class TXButtonStyleHook : public plat::TButtonStyleHook {
+  PLAT_CLASS(TXButtonStyleHook, plat::TButtonStyleHook)
+
+ public:
+  using plat::TButtonStyleHook::TButtonStyleHook;
+  // Takes the skin when the control is a TXCustomButton.
+  void Construct() override;
+  TXControlSkin* Skin() const { return skin_; }
+  bool HandleMessage(plat::TMessage& message) override;
+
+ protected:
+  void Paint(plat::TCanvas& canvas) override;
+  void PaintBackground(plat::TCanvas& canvas) override;
+
+ private:
+  TXControlSkin* skin_ = nullptr;  // not owned
+};
+
+class TXCheckBoxStyleHook : public plat::TCheckBoxStyleHook {
+  PLAT_CLASS(TXCheckBoxStyleHook, plat::TCheckBoxStyleHook)
+
+ public:
+  using plat::TCheckBoxStyleHook::TCheckBoxStyleHook;
+  // Takes the skin when the control is a TXCheckBox.
+  void Construct() override;
+  TXControlSkin* Skin() const { return skin_; }
+  bool HandleMessage(plat::TMessage& message) override;
+
+ protected:
+  void Paint(plat::TCanvas& canvas) override;
+  void PaintBackground(plat::TCanvas& canvas) override;
+  TXControlSkin* skin_ = nullptr;  // not owned
+};
+
+class TXRadioButtonStyleHook : public TXCheckBoxStyleHook {
+  PLAT_CLASS(TXRadioButtonStyleHook, TXCheckBoxStyleHook)
+
+ public:
+  using TXCheckBoxStyleHook::TXCheckBoxStyleHook;
+  // Paints and erases itself, double-buffered, and takes the radio button's
+  // skin.
+  void Construct() override;
+  // The radio-button element of the state; none for grayed.
+  plat::TThemedButton GetDrawState(plat::TCheckBoxState state) const override;
 };
