@@ -99,6 +99,10 @@ enum TControlStateBit : uint16_t {
   csRecreating = 32
 };
 
+// Control style bits: how the control's background is drawn.
+enum TControlStyleBit : uint32_t { csOpaque = 1, csParentBackground = 2 };
+using TControlStyle = uint32_t;
+
 class TControl : public TComponent {
   PLAT_CLASS(TControl, TComponent)
 
@@ -212,6 +216,8 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
 
   uint16_t ControlState() const { return control_state_; }
+  TControlStyle ControlStyle() const { return control_style_; }
+  void SetControlStyle(TControlStyle style) { control_style_ = style; }
 
   // For the platform's widget bridge.
   QWidget* WidgetOrNull() const { return widget_; }
@@ -300,6 +306,7 @@ class TControl : public TComponent {
   bool show_hint_ = false;
   TComponent* popup_menu_ = nullptr;  // not owned; free notification
   uint16_t control_state_ = 0;
+  TControlStyle control_style_ = 0;
   bool font_changing_ = false;
 };
 

@@ -70,6 +70,18 @@ plat::TCustomForm* FindOwnerForm(plat::TComponent* component) {
   return nullptr;
 }
 
+void SetControlTransparent(plat::TControl* control, bool transparent) {
+  if (!control) return;
+  plat::TControlStyle style = control->ControlStyle() & ~(plat::csOpaque | plat::csParentBackground);
+  style |= transparent ? plat::csParentBackground : plat::csOpaque;
+  control->SetControlStyle(style);
+  if (control->HasState(plat::csDesigning)) return;
+  if (control->Is<plat::TWinControl>() && control->HandleAllocated())
+    static_cast<plat::TWinControl*>(control)->RecreateWnd();
+  else
+    control->Invalidate();
+}
+
 void ApplyTransparentParams(TXWindowParams& params, bool transparent) {
   if (transparent) {
     params.ExStyle |= WS_EX_TRANSPARENT;

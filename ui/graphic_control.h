@@ -118,6 +118,10 @@ plat::TCustomForm* FindParentForm(plat::TComponent* component);
 // when no owner is a windowed control.
 plat::TCustomForm* FindOwnerForm(plat::TComponent* component);
 
+// Transparency as a control style: csParentBackground when transparent, else
+// csOpaque; outside design mode a control with a window gets a new one.
+void SetControlTransparent(plat::TControl* control, bool transparent);
+
 // Window-class styles and the extended style the transparency and pop-up
 // parameters touch.
 inline constexpr uint32_t CS_VREDRAW = 0x0001;

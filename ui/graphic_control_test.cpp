@@ -131,6 +131,20 @@ TEST_F(GraphicControl, ChildControlsPropertySkipsChildrenWithoutIt) {
   EXPECT_TRUE(button->Enabled());
 }
 
+TEST_F(GraphicControl, TransparencyIsOneOfTwoBackgroundStyles) {
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+  auto* button = plat::New<TXButton>(form.get());
+  button->SetParent(form.get());
+  button->SetControlStyle(plat::csParentBackground | 0x100);
+  XPulse::VCL::SetControlTransparent(button, false);
+  EXPECT_EQ(button->ControlStyle(), plat::csOpaque | 0x100);
+  XPulse::VCL::SetControlTransparent(button, true);
+  EXPECT_EQ(button->ControlStyle(), plat::csParentBackground | 0x100);
+  auto* graphic = plat::New<TXGraphicControl>(form.get());
+  XPulse::VCL::SetControlTransparent(graphic, false);
+  EXPECT_EQ(graphic->ControlStyle(), plat::csOpaque);
+}
+
 TEST(WindowParams, TransparentAndPopupParametersSetTheirBits) {
   using namespace XPulse::VCL;
   TXWindowParams p{0x10, 0x100, CS_HREDRAW | CS_VREDRAW | 0x4};
