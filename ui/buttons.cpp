@@ -37,11 +37,8 @@ void TXCustomButton::RegisterHandlers() {
 void TXCustomButton::Construct() {
   static const bool registered = (RegisterHandlers(), true);
   (void)registered;
-  plat::TButton::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
+  TXStyledButton<plat::TButton>::Construct();
 }
-
-TXCustomButton::~TXCustomButton() { skin_.reset(); }
 
 void TXCustomButton::SetWordWrap(bool value) {
   if (word_wrap_ == value) return;
@@ -49,22 +46,14 @@ void TXCustomButton::SetWordWrap(bool value) {
   Invalidate();
 }
 
-void TXCustomButton::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TButton::WndProc(message);
-}
-
-bool TXCustomButton::DoHandleStyleMessage(plat::TMessage&) { return false; }
-
 void TXCustomButton::WMKillFocus(plat::TMessage& m) {
   Inherited(StaticClass(), m);
   DoExit();
 }
 
 void TXCustomButton::DoExit() {
-  if (skin_)
-    skin_->NotifyNow(
+  if (TXControlSkin* skin = Skin())
+    skin->NotifyNow(
         TXNotification<TXFocusChangedAspect>::Make(plat::New<TXFocusChangedAspect>(), this));
 }
 
@@ -77,42 +66,12 @@ void TXCustomButton::DescribeProperties(plat::TPropTable& t) {
 
 // TXCheckBox
 
-void TXCheckBox::Construct() {
-  plat::TCheckBox::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXCheckBox::~TXCheckBox() { skin_.reset(); }
-
-void TXCheckBox::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TCheckBox::WndProc(message);
-}
-
-bool TXCheckBox::DoHandleStyleMessage(plat::TMessage&) { return false; }
-
 void TXCheckBox::DescribeProperties(plat::TPropTable& t) {
   DescribeCommon(t);
   t.Boolean("Checked", &plat::TCheckBox::Checked, &plat::TCheckBox::SetChecked, false);
 }
 
 // TXRadioButton
-
-void TXRadioButton::Construct() {
-  plat::TRadioButton::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXRadioButton::~TXRadioButton() { skin_.reset(); }
-
-void TXRadioButton::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TRadioButton::WndProc(message);
-}
-
-bool TXRadioButton::DoHandleStyleMessage(plat::TMessage&) { return false; }
 
 void TXRadioButton::DescribeProperties(plat::TPropTable& t) {
   DescribeCommon(t);
@@ -162,46 +121,8 @@ void FinalizeUnit() {
 
 }  // namespace XPulse::VCL::Buttons
 
-void TXButtonStyleHook::Construct() {
-  plat::TButtonStyleHook::Construct();
-  if (Control() && Control()->Is<TXCustomButton>()) skin_ = static_cast<TXCustomButton*>(Control())->Skin();
-}
-
-bool TXButtonStyleHook::HandleMessage(plat::TMessage& message) {
-  if (!CallDefaultProc) return plat::TButtonStyleHook::HandleMessage(message);
-  return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
-}
-
-// The system style draws the button itself; a style of the skin's would draw
-// here with its services.
-void TXButtonStyleHook::Paint(plat::TCanvas& canvas) {
-  if (skin_ && skin_->StyleServices().Available()) plat::TButtonStyleHook::Paint(canvas);
-}
-
-void TXButtonStyleHook::PaintBackground(plat::TCanvas& canvas) {
-  if (skin_ && skin_->StyleServices().Available()) plat::TButtonStyleHook::PaintBackground(canvas);
-}
-
-void TXCheckBoxStyleHook::Construct() {
-  plat::TCheckBoxStyleHook::Construct();
-  if (Control() && Control()->Is<TXCheckBox>()) skin_ = static_cast<TXCheckBox*>(Control())->Skin();
-}
-
-bool TXCheckBoxStyleHook::HandleMessage(plat::TMessage& message) {
-  if (!CallDefaultProc) return plat::TCheckBoxStyleHook::HandleMessage(message);
-  return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
-}
-
-void TXCheckBoxStyleHook::Paint(plat::TCanvas& canvas) {
-  if (skin_ && skin_->StyleServices().Available()) plat::TCheckBoxStyleHook::Paint(canvas);
-}
-
-void TXCheckBoxStyleHook::PaintBackground(plat::TCanvas& canvas) {
-  if (skin_ && skin_->StyleServices().Available()) plat::TCheckBoxStyleHook::PaintBackground(canvas);
-}
-
 void TXRadioButtonStyleHook::Construct() {
-  plat::TCheckBoxStyleHook::Construct();
+  TXCheckBoxStyleHook::Construct();
   OverridePaint = true;
   OverrideEraseBkgnd = true;
   DoubleBuffered = true;

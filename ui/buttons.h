@@ -37,43 +37,47 @@ void FinalizeUnit();
 
 }  // namespace XPulse::VCL::Buttons
 
-class TXCustomButton : public plat::TButton, public TXSkinnedInterfaces {
+// A skinned button control: its messages go to its style's handling first
+// when that style takes them, else to the platform's window procedure.
+template <class Base>
+class TXStyledButton : public TXSkinned<Base> {
+ public:
+  using TXSkinned<Base>::TXSkinned;
+  void WndProc(plat::TMessage& message) override {
+    if (XPulse::VCL::Buttons::StyleTakesMessages(*this, this->Skin()) &&
+        DoHandleStyleMessage(message))
+      return;
+    Base::WndProc(message);
+  }
+
+ protected:
+  // The style's handling of a message; false: not handled (the platform's).
+  virtual bool DoHandleStyleMessage(plat::TMessage&) { return false; }
+};
+
+class TXCustomButton : public TXStyledButton<plat::TButton> {
   PLAT_CLASS(TXCustomButton, plat::TButton)
 
  public:
   TXCustomButton() = default;
-  explicit TXCustomButton(plat::TComponent* owner) : plat::TButton(owner) {}
+  explicit TXCustomButton(plat::TComponent* owner) : TXStyledButton<plat::TButton>(owner) {}
   void Construct() override;
-  ~TXCustomButton() override;
 
-  TXControlSkin* Skin() const { return skin_.get(); }
   // The caption wraps onto more lines instead of being cut.
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool value);
 
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-
   static void DescribeProperties(plat::TPropTable& t);
 
  protected:
-  // The style's handling of a message; false: not handled (the platform's).
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
   // The platform's exit handling, then one TXFocusChangedAspect to the
   // skin's observers.
   virtual void DoExit();
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
 
   static void RegisterHandlers();
   void WMKillFocus(plat::TMessage& m);
 
  private:
-  plat::Owned<TXControlSkin> skin_;
   bool word_wrap_ = false;
 };
 
@@ -85,96 +89,71 @@ class TXButton : public TXCustomButton {
   explicit TXButton(plat::TComponent* owner) : TXCustomButton(owner) {}
 };
 
-class TXCheckBox : public plat::TCheckBox, public TXSkinnedInterfaces {
+class TXCheckBox : public TXStyledButton<plat::TCheckBox> {
   PLAT_CLASS(TXCheckBox, plat::TCheckBox)
 
  public:
   TXCheckBox() = default;
-  explicit TXCheckBox(plat::TComponent* owner) : plat::TCheckBox(owner) {}
-  void Construct() override;
-  ~TXCheckBox() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
+  explicit TXCheckBox(plat::TComponent* owner) : TXStyledButton<plat::TCheckBox>(owner) {}
 
   static void DescribeProperties(plat::TPropTable& t);
-
- protected:
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
-
- private:
-  plat::Owned<TXControlSkin> skin_;
 };
 
-class TXRadioButton : public plat::TRadioButton, public TXSkinnedInterfaces {
+class TXRadioButton : public TXStyledButton<plat::TRadioButton> {
   PLAT_CLASS(TXRadioButton, plat::TRadioButton)
 
  public:
   TXRadioButton() = default;
-  explicit TXRadioButton(plat::TComponent* owner) : plat::TRadioButton(owner) {}
-  void Construct() override;
-  ~TXRadioButton() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
+  explicit TXRadioButton(plat::TComponent* owner) : TXStyledButton<plat::TRadioButton>(owner) {}
 
   static void DescribeProperties(plat::TPropTable& t);
-
- protected:
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
-
- private:
-  plat::Owned<TXControlSkin> skin_;
 };
 
 // The style hooks of the skinned buttons: each draws with the services of
-// its control's skin, kept as a reference.
-class TXButtonStyleHook : public plat::TButtonStyleHook {
-  PLAT_CLASS(TXButtonStyleHook, plat::TButtonStyleHook)
-
+// its control's skin, kept as a reference, and while it runs the control's
+// own procedure takes only painting and colour messages.
+template <class BaseHook, class SkinnedControl>
+class TXSkinnedStyleHook : public BaseHook {
  public:
-  using plat::TButtonStyleHook::TButtonStyleHook;
-  // Takes the skin when the control is a TXCustomButton.
-  void Construct() override;
+  using BaseHook::BaseHook;
+  // Takes the skin when the control is of the class the hook is for.
+  void Construct() override {
+    BaseHook::Construct();
+    if (this->Control() && this->Control()->template Is<SkinnedControl>())
+      skin_ = static_cast<SkinnedControl*>(this->Control())->Skin();
+  }
   TXControlSkin* Skin() const { return skin_; }
-  bool HandleMessage(plat::TMessage& message) override;
+  bool HandleMessage(plat::TMessage& message) override {
+    if (!this->CallDefaultProc) return BaseHook::HandleMessage(message);
+    return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
+  }
 
  protected:
-  void Paint(plat::TCanvas& canvas) override;
-  void PaintBackground(plat::TCanvas& canvas) override;
+  // The system style draws the control itself; a style of the skin's would
+  // draw here with its services.
+  void Paint(plat::TCanvas& canvas) override {
+    if (SkinAvailable()) BaseHook::Paint(canvas);
+  }
+  void PaintBackground(plat::TCanvas& canvas) override {
+    if (SkinAvailable()) BaseHook::PaintBackground(canvas);
+  }
+  bool SkinAvailable() const { return skin_ && skin_->StyleServices().Available(); }
 
- private:
   TXControlSkin* skin_ = nullptr;  // not owned
 };
 
-class TXCheckBoxStyleHook : public plat::TCheckBoxStyleHook {
+class TXButtonStyleHook : public TXSkinnedStyleHook<plat::TButtonStyleHook, TXCustomButton> {
+  PLAT_CLASS(TXButtonStyleHook, plat::TButtonStyleHook)
+
+ public:
+  using TXSkinnedStyleHook::TXSkinnedStyleHook;
+};
+
+class TXCheckBoxStyleHook : public TXSkinnedStyleHook<plat::TCheckBoxStyleHook, TXCheckBox> {
   PLAT_CLASS(TXCheckBoxStyleHook, plat::TCheckBoxStyleHook)
 
  public:
-  using plat::TCheckBoxStyleHook::TCheckBoxStyleHook;
-  // Takes the skin when the control is a TXCheckBox.
-  void Construct() override;
-  TXControlSkin* Skin() const { return skin_; }
-  bool HandleMessage(plat::TMessage& message) override;
-
- protected:
-  void Paint(plat::TCanvas& canvas) override;
-  void PaintBackground(plat::TCanvas& canvas) override;
-  TXControlSkin* skin_ = nullptr;  // not owned
+  using TXSkinnedStyleHook::TXSkinnedStyleHook;
 };
 
 class TXRadioButtonStyleHook : public TXCheckBoxStyleHook {

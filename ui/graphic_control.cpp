@@ -6,23 +6,17 @@
 
 // TXGraphicControl
 
-void TXGraphicControl::Construct() {
-  plat::TGraphicControl::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXGraphicControl::~TXGraphicControl() { skin_.reset(); }
-
 void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
   const plat::TRect old = BoundsRect();
   plat::TGraphicControl::SetBounds(left, top, width, height);
-  if (!skin_) return;
+  TXControlSkin* skin = Skin();
+  if (!skin) return;
   if (Left() != old.Left || Top() != old.Top) {
-    skin_->NotifyNow(TXNotification<TXMovedAspect>::Make(plat::New<TXMovedAspect>(), this));
+    skin->NotifyNow(TXNotification<TXMovedAspect>::Make(plat::New<TXMovedAspect>(), this));
     if (OnMoved) OnMoved(this);
   }
   if (Width() != old.Width() || Height() != old.Height()) {
-    skin_->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
+    skin->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
     if (OnSizeChanged) OnSizeChanged(this);
   }
 }

@@ -54,18 +54,12 @@ using IXWinControl = IXControl<plat::TWinControl>;
 // top edge, or the caption followed by a divider line.
 enum class TXFrameStyle { xfsNone, xfsGroupBox, xfsDivider };
 
-class TXGraphicControl : public plat::TGraphicControl,
-                         public TXSkinnedInterfaces,
-                         public IXWinControl {
+class TXGraphicControl : public TXSkinned<plat::TGraphicControl>, public IXWinControl {
   PLAT_CLASS(TXGraphicControl, plat::TGraphicControl)
 
  public:
   TXGraphicControl() = default;
-  explicit TXGraphicControl(plat::TComponent* owner) : plat::TGraphicControl(owner) {}
-  void Construct() override;
-  ~TXGraphicControl() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
+  explicit TXGraphicControl(plat::TComponent* owner) : TXSkinned<plat::TGraphicControl>(owner) {}
 
   // A move, then a resize, each told to the skin's observers and its event;
   // nothing when the bounds stay.
@@ -85,25 +79,15 @@ class TXGraphicControl : public plat::TGraphicControl,
   void SetParent(plat::TWinControl* parent) override { plat::TGraphicControl::SetParent(parent); }
   bool GetVisible() override { return Visible(); }
   void SetVisible(bool value) override { plat::TGraphicControl::SetVisible(value); }
-  IXObservable* GetObservable() override { return skin_.get(); }
+  IXObservable* GetObservable() override { return Skin(); }
   void ShowIn(plat::TWinControl* parent, plat::TAlign align) override;
   void Show() override { plat::TGraphicControl::Show(); }
   void Hide() override { plat::TGraphicControl::Hide(); }
   void ScaleToScreen() override;
 
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-
  protected:
   // A dashed outline at design time; descendants paint the rest.
   void Paint() override;
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
-
- private:
-  plat::Owned<TXControlSkin> skin_;
 };
 
 namespace XPulse::VCL {
