@@ -73,13 +73,22 @@ using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, 
 using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
 
 // What CreateParams hands to the window's creation.
+inline constexpr uint32_t WS_POPUP = 0x80000000;
+inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
 inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+// Window-class styles.
+inline constexpr uint32_t CS_VREDRAW = 0x0001;
+inline constexpr uint32_t CS_HREDRAW = 0x0002;
+inline constexpr uint32_t CS_SAVEBITS = 0x0800;
+inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
 struct TCreateParams {
   std::string Caption;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
+  uint32_t WindowClassStyle = 0;
   TRect Bounds;
 };
 

@@ -76,19 +76,19 @@ void SetControlTransparent(plat::TControl* control, bool transparent) {
     control->Invalidate();
 }
 
-void ApplyTransparentParams(TXWindowParams& params, bool transparent) {
+void ApplyTransparentParams(plat::TCreateParams& params, bool transparent) {
   if (transparent) {
-    params.ExStyle |= WS_EX_TRANSPARENT;
-    params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
+    params.ExStyle |= plat::WS_EX_TRANSPARENT;
+    params.WindowClassStyle |= plat::CS_HREDRAW | plat::CS_VREDRAW;
   } else {
-    params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+    params.WindowClassStyle &= ~(plat::CS_HREDRAW | plat::CS_VREDRAW);
   }
 }
 
-void ApplyPopupParams(TXWindowParams& params) {
-  params.Style = WS_POPUP | WS_CLIPCHILDREN;
+void ApplyPopupParams(plat::TCreateParams& params) {
+  params.Style = plat::WS_POPUP | plat::WS_CLIPCHILDREN;
   params.ExStyle = plat::WS_EX_TOOLWINDOW;
-  params.ClassStyle |= CS_DROPSHADOW | CS_SAVEBITS;
+  params.WindowClassStyle |= plat::CS_DROPSHADOW | plat::CS_SAVEBITS;
 }
 
 namespace {

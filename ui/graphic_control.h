@@ -106,26 +106,11 @@ plat::TCustomForm* FindOwnerForm(plat::TComponent* component);
 // csOpaque; outside design mode a control with a window gets a new one.
 void SetControlTransparent(plat::TControl* control, bool transparent);
 
-// Window-class styles and the extended style the transparency and pop-up
-// parameters touch.
-inline constexpr uint32_t CS_VREDRAW = 0x0001;
-inline constexpr uint32_t CS_HREDRAW = 0x0002;
-inline constexpr uint32_t CS_SAVEBITS = 0x0800;
-inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
-inline constexpr uint32_t WS_POPUP = 0x80000000;
-inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
-inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
-
-// The window-creation parameters with the window-class style beside them.
-struct TXWindowParams {
-  uint32_t Style = 0;
-  uint32_t ExStyle = 0;
-  uint32_t ClassStyle = 0;
-};
-
-void ApplyTransparentParams(TXWindowParams& params, bool transparent);
+// For a transparent control WS_EX_TRANSPARENT and redrawing on every
+// resize; otherwise no redrawing on resize.
+void ApplyTransparentParams(plat::TCreateParams& params, bool transparent);
 // A pop-up tool window with a drop shadow.
-void ApplyPopupParams(TXWindowParams& params);
+void ApplyPopupParams(plat::TCreateParams& params);
 
 // A horizontal etched line across the rectangle at y = (height - 2) div 2
 // of the canvas (the rectangle's top is not added); with the system style

@@ -146,18 +146,21 @@ TEST_F(GraphicControl, TransparencyIsOneOfTwoBackgroundStyles) {
 }
 
 TEST(WindowParams, TransparentAndPopupParametersSetTheirBits) {
-  using namespace XPulse::VCL;
-  TXWindowParams p{0x10, 0x100, CS_HREDRAW | CS_VREDRAW | 0x4};
-  ApplyTransparentParams(p, false);
-  EXPECT_EQ(p.ClassStyle, 0x4u);
+  using namespace plat;
+  TCreateParams p;
+  p.Style = 0x10;
+  p.ExStyle = 0x100;
+  p.WindowClassStyle = CS_HREDRAW | CS_VREDRAW | 0x4;
+  XPulse::VCL::ApplyTransparentParams(p, false);
+  EXPECT_EQ(p.WindowClassStyle, 0x4u);
   EXPECT_EQ(p.ExStyle, 0x100u);
-  ApplyTransparentParams(p, true);
+  XPulse::VCL::ApplyTransparentParams(p, true);
   EXPECT_EQ(p.ExStyle, 0x100u | WS_EX_TRANSPARENT);
-  EXPECT_EQ(p.ClassStyle, 0x4u | CS_HREDRAW | CS_VREDRAW);
-  ApplyPopupParams(p);
+  EXPECT_EQ(p.WindowClassStyle, 0x4u | CS_HREDRAW | CS_VREDRAW);
+  XPulse::VCL::ApplyPopupParams(p);
   EXPECT_EQ(p.Style, WS_POPUP | WS_CLIPCHILDREN);
-  EXPECT_EQ(p.ExStyle, plat::WS_EX_TOOLWINDOW);
-  EXPECT_EQ(p.ClassStyle & (CS_DROPSHADOW | CS_SAVEBITS), CS_DROPSHADOW | CS_SAVEBITS);
+  EXPECT_EQ(p.ExStyle, WS_EX_TOOLWINDOW);
+  EXPECT_EQ(p.WindowClassStyle, 0x4u | CS_HREDRAW | CS_VREDRAW | CS_DROPSHADOW | CS_SAVEBITS);
 }
 
 TEST(Dividers, ColorDividerIsEtchedAtHalfTheHeightLessTwoWhateverTheTop) {
