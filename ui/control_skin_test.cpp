@@ -39,6 +39,27 @@ TEST_F(StyleSkins, FindSkinGivesTheRegisteredSkinOrTheDefaultWindows) {
   EXPECT_EQ(XPulse::VCL::Skins::FindSkin("Dark"), def);
 }
 
+TEST_F(StyleSkins, NamingASkinUpdatesItThenTellsItsObservers) {
+  plat::Owned<TXStyleSkin> skin(plat::New<TXStyleSkin>());
+  ui::testing::TAspectRecorder seen(skin.get());
+  skin->SetStyleName("Windows");
+  skin->SetSkinName("Plain");
+  EXPECT_EQ(seen.Names, (std::vector<std::string>{"TXSkinChangedAspect", "TXSkinChangedAspect"}));
+  EXPECT_EQ(&skin->StyleServices(), &plat::StyleServices());
+  skin->SetStyleName("Carbon");  // not a style here: the active one's services
+  EXPECT_EQ(skin->StyleServices().Name(), "Windows");
+
+  TXCVSkinEngine* engine = XPulse::VCL::Skins::SkinEngine();
+  engine->RegisterSkin(skin.get());
+  engine->RegisterSkin(skin.get());
+  EXPECT_EQ(engine->Skins().Count(), 2);
+  EXPECT_EQ(engine->FindSkin("Plain"), skin.get());
+  engine->UnregisterSkin(skin.get());
+  engine->UnregisterSkin(engine->DefaultSkin());  // the default stays
+  EXPECT_EQ(engine->FindSkin("Plain"), engine->DefaultSkin());
+  EXPECT_EQ(engine->Skins().Count(), 1);
+}
+
 // A form with a skin link that counts the style changes it handles.
 class TStyledForm : public plat::TForm {
   PLAT_CLASS(TStyledForm, plat::TForm)
