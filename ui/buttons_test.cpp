@@ -9,19 +9,14 @@
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/testing/aspect_recorder.h"
+#include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
 using ui::testing::TAspectRecorder;
 
-struct Buttons : ::testing::Test {
-  void SetUp() override {
-    plat::test::EnsureGuiApplication();
-    XPulse::VCL::Skins::InitializeUnit();
-  }
-  void TearDown() override { XPulse::VCL::Skins::FinalizeUnit(); }
-};
+using Buttons = ui::testing::TWithStyleSkins;
 
 TEST_F(Buttons, LeavingAFocusedButtonTellsOneFocusChange) {
   plat::Owned<plat::TForm> form(plat::New<plat::TForm>());

@@ -9,16 +9,11 @@
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
 #include "ui/testing/aspect_recorder.h"
+#include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
-struct StyleSkins : ::testing::Test {
-  void SetUp() override {
-    plat::test::EnsureGuiApplication();
-    XPulse::VCL::Skins::InitializeUnit();
-  }
-  void TearDown() override { XPulse::VCL::Skins::FinalizeUnit(); }
-};
+using StyleSkins = ui::testing::TWithStyleSkins;
 
 TEST_F(StyleSkins, FindSkinGivesTheRegisteredSkinOrTheDefaultWindows) {
   TXCVSkinEngine* engine = XPulse::VCL::Skins::SkinEngine();

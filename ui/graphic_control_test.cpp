@@ -12,6 +12,7 @@
 #include "platform/testing/gui_testing.h"
 #include "ui/buttons.h"
 #include "ui/testing/aspect_recorder.h"
+#include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
@@ -24,13 +25,7 @@ struct Events {
   void Sized(plat::TObject*) { ++sized; }
 };
 
-struct GraphicControl : ::testing::Test {
-  void SetUp() override {
-    plat::test::EnsureGuiApplication();
-    XPulse::VCL::Skins::InitializeUnit();
-  }
-  void TearDown() override { XPulse::VCL::Skins::FinalizeUnit(); }
-};
+using GraphicControl = ui::testing::TWithStyleSkins;
 
 TEST_F(GraphicControl, SetBoundsTellsAMoveBeforeAResizeAndNothingWhenUnchanged) {
   struct Case {
