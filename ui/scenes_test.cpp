@@ -1,0 +1,33 @@
+#include "ui/testing/ui_scenes.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/testing/gui_testing.h"
+#include "platform/testing/scenes.h"
+#include "platform/threads.h"
+
+namespace {
+
+TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
+  ui::testing::LinkUIScenes();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("corvane_ui_scenes_" + std::to_string(plat::CurrentThreadId()));
+  std::filesystem::create_directories(dir);
+  int rendered = 0;
+  for (const auto& scene : plat::testing::Scenes()) {
+    if (scene.Name.rfind("ui_", 0) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(plat::testing::RenderScene(scene, dir.string(), &error)) << scene.Name << error;
+    EXPECT_GT(std::filesystem::file_size(dir / (scene.Name + ".png")), 1000u) << scene.Name;
+    ++rendered;
+  }
+  EXPECT_EQ(rendered, 2);
+  std::filesystem::remove_all(dir);
+  plat::testing::ResetApplication();
+}
+
+}  // namespace
