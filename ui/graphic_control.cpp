@@ -1,0 +1,122 @@
+#include "ui/graphic_control.h"
+
+#include "core/object_model.h"
+#include "core/screen_metrics.h"
+#include "platform/colors.h"
+
+// TXGraphicControl
+
+void TXGraphicControl::Construct() {
+  plat::TGraphicControl::Construct();
+  skin_.reset(plat::New<TXControlSkin>(this));
+}
+
+TXGraphicControl::~TXGraphicControl() { skin_.reset(); }
+
+void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
+  const plat::TRect old = BoundsRect();
+  plat::TGraphicControl::SetBounds(left, top, width, height);
+  if (!skin_) return;
+  if (Left() != old.Left || Top() != old.Top) {
+    skin_->NotifyNow(TXNotification<TXMovedAspect>::Make(plat::New<TXMovedAspect>(), this));
+    if (OnMoved) OnMoved(this);
+  }
+  if (Width() != old.Width() || Height() != old.Height()) {
+    skin_->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
+    if (OnSizeChanged) OnSizeChanged(this);
+  }
+}
+
+void TXGraphicControl::ShowIn(plat::TWinControl* parent, plat::TAlign align) {
+  SetParent(parent);
+  if (align != plat::TAlign::alNone) SetAlign(align);
+  Show();
+}
+
+void TXGraphicControl::ScaleToScreen() { ChangeScale(XCore::Screen::PixelsPerInchX(), 96); }
+
+void TXGraphicControl::Paint() {
+  if (!HasState(plat::csDesigning)) return;
+  plat::TCanvas& canvas = Canvas();
+  canvas.Pen.Style = plat::TPenStyle::psDash;
+  canvas.Pen.Mode = plat::TPenMode::pmNot;
+  canvas.Brush.Style = plat::TBrushStyle::bsClear;
+  canvas.Rectangle(plat::Rect(0, 0, Width(), Height()));
+}
+
+namespace XPulse::VCL {
+
+void SetChildControlsProperty(plat::TWinControl* container, const std::string& name, bool value) {
+  if (!container) return;
+  for (int i = 0; i < container->ControlCount(); ++i)
+    XCore::Types::SetPublishedPropText(container->Controls(i), name, value ? "True" : "False");
+}
+
+plat::TCustomForm* FindParentForm(plat::TComponent* component) {
+  plat::TControl* control = nullptr;
+  if (component && component->Is<plat::TWinControl>())
+    control = static_cast<plat::TControl*>(component);
+  else if (component && component->Is<plat::TControl>())
+    control = static_cast<plat::TControl*>(component)->Parent();
+  for (; control; control = control->Parent())
+    if (control->Is<plat::TCustomForm>()) return static_cast<plat::TCustomForm*>(control);
+  return nullptr;
+}
+
+plat::TCustomForm* FindOwnerForm(plat::TComponent* component) {
+  for (plat::TComponent* owner = component ? component->Owner() : nullptr; owner;
+       owner = owner->Owner())
+    if (owner->Is<plat::TWinControl>()) return FindParentForm(owner);
+  return nullptr;
+}
+
+void ApplyTransparentParams(TXWindowParams& params, bool transparent) {
+  if (transparent) {
+    params.ExStyle |= WS_EX_TRANSPARENT;
+    params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
+  } else {
+    params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+  }
+}
+
+void ApplyPopupParams(TXWindowParams& params) {
+  params.Style = WS_POPUP | WS_CLIPCHILDREN;
+  params.ExStyle = plat::WS_EX_TOOLWINDOW;
+  params.ClassStyle |= CS_DROPSHADOW | CS_SAVEBITS;
+}
+
+namespace {
+
+void EtchedLine(plat::TCanvas& canvas, plat::TColor shadow, plat::TColor highlight, int left,
+                int right, int y) {
+  canvas.Pen.Style = plat::TPenStyle::psSolid;
+  canvas.Pen.Mode = plat::TPenMode::pmCopy;
+  canvas.Pen.Color = shadow;
+  canvas.MoveTo(left, y);
+  canvas.LineTo(right, y);
+  canvas.Pen.Color = highlight;
+  canvas.MoveTo(left, y + 1);
+  canvas.LineTo(right, y + 1);
+}
+
+}  // namespace
+
+void DrawDivider(plat::TCanvas& canvas, const plat::TCustomStyleServices& services,
+                 const plat::TRect& rect) {
+  const int y = (rect.Height() - 2) / 2;
+  if (!services.IsSystemStyle()) {
+    EtchedLine(canvas, services.GetSystemColor(plat::clBtnShadow),
+               services.GetSystemColor(plat::clBtnHighlight), rect.Left, rect.Right, y);
+    return;
+  }
+  // The system theme's menu separator: the same two lines, two pixels high,
+  // centred in the rectangle.
+  EtchedLine(canvas, plat::clBtnShadow, plat::clBtnHighlight, rect.Left, rect.Right, rect.Top + y);
+}
+
+void DrawColorDivider(plat::TCanvas& canvas, plat::TColor base, const plat::TRect& rect) {
+  EtchedLine(canvas, plat::GetShadowColor(base, -50), plat::GetHighLightColor(base, 19), rect.Left,
+             rect.Right, (rect.Height() - 2) / 2);
+}
+
+}  // namespace XPulse::VCL

@@ -1,0 +1,30 @@
+#include "ui/startup_units.h"
+
+#include "ui/control_skin.h"
+#include "ui/image_skin.h"
+#include "ui/shared_fonts.h"
+#include "ui/window_utils.h"
+
+namespace ui {
+
+const std::vector<XCore::Startup::TXUnit>& UIUnits() {
+  static const std::vector<XCore::Startup::TXUnit> units = {
+      {XCore::Startup::stWindowUtils, "XCore.WinUtils", &XCore::WinUtils::InitializeWindowUnit,
+       &XCore::WinUtils::FinalizeWindowUnit},
+      {stStyleSkins, "XPulse.VCL.Skins", &XPulse::VCL::Skins::InitializeUnit,
+       &XPulse::VCL::Skins::FinalizeUnit},
+      {stImageSkin, "XPulse.Skin", &XPulse::Skin::InitializeImageSkinUnit,
+       &XPulse::Skin::FinalizeImageSkinUnit},
+      {stSkinWinData, "XPulse.Skin.Data.Win", &XPulse::Skin::InitializeSkinWinDataUnit,
+       &XPulse::Skin::FinalizeSkinWinDataUnit},
+      {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
+       &XSkinData::FinalizeSharedFontsUnit},
+  };
+  return units;
+}
+
+void AddUIUnits(XCore::Startup::TXUnitTable& table) {
+  for (const auto& unit : UIUnits()) table.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+}
+
+}  // namespace ui
