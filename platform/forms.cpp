@@ -228,7 +228,7 @@ LRESULT TCustomForm::SysCommand(WPARAM command, const TRect* bounds) {
 
 void TCustomForm::WMSysCommand(TMessage& m) {
   const TRect* r = reinterpret_cast<const TRect*>(m.LParam);
-  switch (m.WParam) {
+  switch (m.WParam & SC_COMMAND_MASK) {
     case SC_MINIMIZE: SetWindowState(TWindowState::wsMinimized); break;
     case SC_MAXIMIZE: SetWindowState(TWindowState::wsMaximized); break;
     case SC_RESTORE: SetWindowState(TWindowState::wsNormal); break;

@@ -60,7 +60,8 @@ int GetSystemMetrics(int index) {
     case SM_CXBORDER: return 1;
     case SM_CXDLGFRAME: return Scaled(3);
     case SM_CXEDGE: return Scaled(2);
-    case SM_CXFRAME: return Scaled(4);
+    case SM_CXFRAME:
+    case SM_CYFRAME: return Scaled(4);
     case SM_CXPADDEDBORDER: return Scaled(4);
     case SM_CYHSCROLL:
     case SM_CXHTHUMB:

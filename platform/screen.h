@@ -32,6 +32,7 @@ enum TSystemMetric : int {
   SM_CYMENU = 15,
   SM_CXSIZE = 30,
   SM_CXFRAME = 32,
+  SM_CYFRAME = 33,
   SM_CXICONSPACING = 38,
   SM_CXEDGE = 45,
   SM_CXSMICON = 49,

@@ -3,6 +3,7 @@
 #include "ui/control_skin.h"
 #include "ui/image_skin.h"
 #include "ui/shared_fonts.h"
+#include "ui/skin_data.h"
 #include "ui/window_utils.h"
 
 namespace ui {
@@ -19,6 +20,7 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XPulse::Skin::FinalizeSkinWinDataUnit},
       {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
        &XSkinData::FinalizeSharedFontsUnit},
+      {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
   };
   return units;
 }
