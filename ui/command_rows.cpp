@@ -8,7 +8,9 @@
 #include "core/object_model.h"
 #include "core/screen_metrics.h"
 #include "platform/text.h"
+#include "ui/base_forms.h"
 #include "ui/custom_dialog.h"
+#include "ui/shared_fonts.h"
 #include "ui/window_utils.h"
 
 namespace {
@@ -25,10 +27,10 @@ constexpr int kRightMargin = 8;
 constexpr int kButtonGap = 7;
 
 // The dialog a framework form answers to; none for a platform form.
-TXCustomWinDialog* OwnerDialogOf(plat::TComponent* /*form*/) { return nullptr; }
-
-// The font captions are measured in.
-const plat::TFont& CaptionFont(const TXCommandFrame& row) { return row.Font(); }
+TXCustomWinDialog* OwnerDialogOf(plat::TComponent* form) {
+  auto* f = dynamic_cast<TXWinForm*>(form);
+  return f ? dynamic_cast<TXCustomWinDialog*>(f->OwnerDialog()) : nullptr;
+}
 
 int32_t TagOf(const plat::TComponent& c) { return static_cast<int32_t>(c.Tag()); }
 
@@ -107,13 +109,13 @@ void TXCommandFrame::SetContentControl(plat::TWinControl* control) {
 int TXCommandFrame::ButtonCount() const {
   int n = 0;
   for (int i = 0; i < ControlCount(); ++i)
-    if (Controls(i)->Is<TXRowButton>()) ++n;
+    if (Controls(i)->Is<TXButton>()) ++n;
   return n;
 }
 
-TXRowButton* TXCommandFrame::Buttons(int index) const {
+TXButton* TXCommandFrame::Buttons(int index) const {
   for (int i = 0; i < ControlCount(); ++i)
-    if (Controls(i)->Is<TXRowButton>() && index-- == 0) return static_cast<TXRowButton*>(Controls(i));
+    if (Controls(i)->Is<TXButton>() && index-- == 0) return static_cast<TXButton*>(Controls(i));
   return nullptr;
 }
 
@@ -122,7 +124,7 @@ void TXCommandFrame::SetDefaultButton(int32_t tag) {
   int start = 0;
   bool found = false;
   for (int i = 0; i < n; ++i) {
-    TXRowButton* b = Buttons(i);
+    TXButton* b = Buttons(i);
     const bool is_default = !found && TagOf(*b) == tag;
     b->SetDefault(is_default);
     if (is_default) {
@@ -137,7 +139,7 @@ void TXCommandFrame::AutoSizeButtons() {
   if (ControlCount() == 0) return;
   int width = XCore::Screen::Scaled(kButtonWidth);
   for (int i = 0; i < ControlCount(); ++i)
-    width = std::max(width, XCore::WinUtils::TextWidthInFont(Controls(i)->Caption(), CaptionFont(*this)) +
+    width = std::max(width, XCore::WinUtils::TextWidthInFont(Controls(i)->Caption(), XSkinData::UIFont()) +
                                 XCore::Screen::Scaled(kCaptionPadding));
   if (width == Controls(0)->Width()) return;
   int right = ClientWidth() - XCore::Screen::Scaled(kRightMargin);
@@ -150,7 +152,7 @@ void TXCommandFrame::AutoSizeButtons() {
 
 void TXCommandFrame::ConfirmCheckBoxClick(plat::TObject* sender) {
   if (confirm_tag_ == -1) return;
-  TXRowButton* button = nullptr;
+  TXButton* button = nullptr;
   for (int i = 0; i < ButtonCount() && !button; ++i)
     if (TagOf(*Buttons(i)) == confirm_tag_) button = Buttons(i);
   if (!button) return;
@@ -159,7 +161,7 @@ void TXCommandFrame::ConfirmCheckBoxClick(plat::TObject* sender) {
 
 void TXCommandFrame::AddButtons(int count) {
   for (int i = 1; i <= count; ++i) {
-    auto* b = plat::New<TXRowButton>(this);
+    auto* b = plat::New<TXButton>(this);
     b->SetParent(this);
     b->SetBounds(Width() - kButtonPitch * (count - i + 1), kButtonTop, kButtonWidth, kButtonHeight);
     b->SetAnchors(plat::akRight | plat::akBottom);
@@ -170,7 +172,7 @@ void TXCommandFrame::AddButtons(int count) {
 void TXCommandFrame::LocalizeButtons(std::initializer_list<TXButtonText> texts) {
   int i = 0;
   for (const TXButtonText& t : texts) {
-    TXRowButton* b = Buttons(i++);
+    TXButton* b = Buttons(i++);
     if (!b) break;
     b->SetCaption(XPulse::Lg::GetText(t.TextId));
     b->SetTag(t.Tag);
@@ -193,7 +195,7 @@ void TXCommandFrame::ButtonClick(plat::TObject* sender) {
   TXCustomWinDialog* dialog = dynamic_cast<TXCustomWinDialog*>(Owner());
   if (!dialog) dialog = OwnerDialogOf(row_form_);
   if (dialog) {
-    dialog->PostIntCommand(this, 0, XEngine::xhtNone, "", kCloseDialogCommand, plat::IntToStr(result));
+    dialog->PostIntCommand(this, 0, XEngine::xhtNone, "", kDialogCloseCommand, plat::IntToStr(result));
   } else if (row_form_ == plat::Application().MainForm()) {
     row_form_->Close();
   } else if (row_form_->Modal()) {
@@ -212,8 +214,8 @@ void TXCommandFrame::RegisterHandlers() {
 namespace {
 
 // The buttons that carry the message's tag; none for a negative one.
-std::vector<TXRowButton*> ButtonsTagged(const TXCommandFrame& row, plat::WPARAM wparam) {
-  std::vector<TXRowButton*> out;
+std::vector<TXButton*> ButtonsTagged(const TXCommandFrame& row, plat::WPARAM wparam) {
+  std::vector<TXButton*> out;
   const auto tag = static_cast<int32_t>(wparam);
   if (tag < 0) return out;
   for (int i = 0; i < row.ButtonCount(); ++i)
@@ -224,15 +226,15 @@ std::vector<TXRowButton*> ButtonsTagged(const TXCommandFrame& row, plat::WPARAM 
 }  // namespace
 
 void TXCommandFrame::XMShowButtons(plat::TMessage& m) {
-  for (TXRowButton* b : ButtonsTagged(*this, m.WParam)) b->SetVisible(m.LParam != 0);
+  for (TXButton* b : ButtonsTagged(*this, m.WParam)) b->SetVisible(m.LParam != 0);
 }
 
 void TXCommandFrame::XMEnableButtons(plat::TMessage& m) {
-  for (TXRowButton* b : ButtonsTagged(*this, m.WParam)) b->SetEnabled(m.LParam != 0);
+  for (TXButton* b : ButtonsTagged(*this, m.WParam)) b->SetEnabled(m.LParam != 0);
 }
 
 void TXCommandFrame::XMRetagButtons(plat::TMessage& m) {
-  for (TXRowButton* b : ButtonsTagged(*this, m.WParam)) {
+  for (TXButton* b : ButtonsTagged(*this, m.WParam)) {
     b->SetTag(static_cast<int32_t>(m.LParam));
     ButtonTagChanged(b);
   }

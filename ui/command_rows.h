@@ -11,10 +11,8 @@
 #include <string>
 
 #include "platform/forms.h"
-#include "platform/std_controls.h"
-
-// The push button of the rows.
-using TXRowButton = plat::TButton;
+#include "ui/buttons.h"
+#include "ui/skinned_frame.h"
 
 // Private messages between a row and the controls around it.
 namespace ui {
@@ -31,7 +29,7 @@ inline constexpr plat::UINT kMsgEnableRowButtons = 0x8071;
 inline constexpr plat::UINT kMsgRetagRowButtons = 0x8072;
 }  // namespace ui
 
-class TXCommandFrame : public plat::TFrame {
+class TXCommandFrame : public plat::TFrame, public IXFullRegionControl {
   PLAT_CLASS(TXCommandFrame, plat::TFrame)
 
  public:
@@ -67,12 +65,12 @@ class TXCommandFrame : public plat::TFrame {
   plat::TCustomForm* RowForm() const { return row_form_; }
   // For the window-region routines: set, the row counts as one rectangle;
   // cleared, its buttons count one by one.
-  bool FullRegion() const { return full_region_; }
+  bool FullRegion() const override { return full_region_; }
   void SetFullRegion(bool value) { full_region_ = value; }
 
   // The buttons, left to right.
   int ButtonCount() const;
-  TXRowButton* Buttons(int index) const;
+  TXButton* Buttons(int index) const;
   // The first button with that tag becomes the default, and the tab order
   // starts there and wraps round; without one, no default, from the first.
   void SetDefaultButton(int32_t tag);
@@ -84,7 +82,7 @@ class TXCommandFrame : public plat::TFrame {
   void ConfirmCheckBoxClick(plat::TObject* sender);
 
  protected:
-  virtual void ButtonTagChanged(TXRowButton* /*button*/) {}
+  virtual void ButtonTagChanged(TXButton* /*button*/) {}
   virtual void CreateButtons() {}
   // The language-change procedure: captions (and results) of the buttons.
   virtual void Localize() {}

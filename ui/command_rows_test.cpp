@@ -11,6 +11,8 @@
 #include "core/screen_metrics.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
+#include "ui/base_forms.h"
+#include "ui/skinned_frame.h"
 #include "ui/testing/recording_dialog.h"
 
 namespace ui {
@@ -103,7 +105,7 @@ TEST_F(CommandRows, EachVariantMakesItsButtonsAtTheRightEdge) {
     EXPECT_EQ(Tags(*row), c.tags);
     const int n = row->ButtonCount();
     for (int i = 0; i < n; ++i) {
-      const TXRowButton* b = row->Buttons(i);
+      const TXButton* b = row->Buttons(i);
       EXPECT_EQ(b->Cancel(), i == c.cancel) << i;
       EXPECT_EQ(b->BoundsRect(), plat::Bounds(W - 81 * (n - i), 6, 75, 23)) << i;
       EXPECT_EQ(b->Anchors(), plat::akRight | plat::akBottom);
@@ -195,6 +197,22 @@ TEST_F(CommandRows, ClickGoesThroughTheContentFrameToTheOwningDialog) {
   }
 }
 
+TEST_F(CommandRows, OnTheFormOfADialogTheRowServesThatDialog) {
+  plat::Owned<testing::TXRecordingDialog> dialog(plat::New<testing::TXRecordingDialog>(nullptr));
+  auto* frame = plat::New<AnsweringFrame>(dialog.get());
+  dialog->SetContentFrame(frame);
+  plat::Owned<TXWinForm> form(plat::New<TXWinForm>(nullptr));
+  form->SetOwnerDialog(dialog.get());
+  dialog->SetForm(form.get());
+  TXCommandFrame* row = TXCommandFrame::CreateScaled<TXCmdYesNo>(form.get(), false);
+  row->SetParent(form.get());
+  EXPECT_EQ(row->ContentControl(), frame);
+  form->Show();
+  row->Buttons(1)->Click();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return !dialog->Closed().empty(); }));
+  EXPECT_EQ(dialog->Closed(), std::vector<int>{7});
+}
+
 TEST_F(CommandRows, WithoutADialogTheClickClosesHidesOrEndsTheForm) {
   // Any other form hides.
   TXCommandFrame* row = RowOn(TXCmdYesNo::StaticClass());
@@ -245,7 +263,7 @@ class RetagRow : public TXCmdRunOpenFolderCancel {
   std::vector<std::string> retagged;
 
  protected:
-  void ButtonTagChanged(TXRowButton* button) override { retagged.push_back(button->Caption()); }
+  void ButtonTagChanged(TXButton* button) override { retagged.push_back(button->Caption()); }
 };
 
 TEST_F(CommandRows, PrivateMessagesShowEnableAndRetagButtonsByTag) {
@@ -277,7 +295,7 @@ TEST_F(CommandRows, ConfirmBoxEnablesItsButton) {
   auto* box = plat::New<plat::TCheckBox>(forms_.back().get());
   box->SetParent(forms_.back().get());
   box->OnClick = plat::TNotifyEvent::Of<&TXCommandFrame::ConfirmCheckBoxClick>(row);
-  TXRowButton* yes = row->Buttons(0);
+  TXButton* yes = row->Buttons(0);
 
   box->SetChecked(true);  // no confirm tag yet
   box->SetChecked(false);
@@ -299,6 +317,18 @@ TEST_F(CommandRows, ConfirmBoxEnablesItsButton) {
   EXPECT_TRUE(row->Buttons(1)->Enabled());
 }
 
+TEST_F(CommandRows, RegionRoutinesCountARowWholeOnlyWhenItAsks) {
+  TXCommandFrame* row = RowOn(TXCmdRunOpenFolderCancel::StaticClass(), 500);
+  plat::TForm& form = *forms_.back();
+  EXPECT_FALSE(row->FullRegion());
+  // The buttons one by one (rounded, edges included), moved by the row.
+  const int top = row->Top() + 6;
+  EXPECT_EQ(XForms::BuildChildRegion(form, true, false).Box(), plat::Rect(257, top, 495, top + 24));
+  row->SetFullRegion(true);
+  EXPECT_EQ(XForms::BuildChildRegion(form, true, false).Rects(),
+            std::vector<plat::TRect>{row->BoundsRect()});
+}
+
 // Equal widths, placed from the right edge with the scaled margin and gaps.
 void ExpectRelaidFromTheRight(const TXCommandFrame& row) {
   const int n = row.ButtonCount();
@@ -306,7 +336,7 @@ void ExpectRelaidFromTheRight(const TXCommandFrame& row) {
   EXPECT_GT(width, XCore::Screen::Scaled(75));
   int right = row.ClientWidth() - XCore::Screen::Scaled(8);
   for (int i = n - 1; i >= 0; --i) {
-    const TXRowButton* b = row.Buttons(i);
+    const TXButton* b = row.Buttons(i);
     EXPECT_EQ(b->Width(), width) << i;
     EXPECT_EQ(b->Left() + b->Width(), right) << i;
     right = b->Left() - XCore::Screen::Scaled(7);

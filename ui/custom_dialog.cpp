@@ -13,7 +13,7 @@ void TXCustomWinDialog::Notification(plat::TComponent* component, plat::TOperati
 void TXCustomWinDialog::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
                                      const std::string& HitName, int32_t Command,
                                      const std::string& Args) {
-  if (Command == kCloseDialogCommand) {
+  if (Command == kDialogCloseCommand) {
     Close(plat::StrToIntDef(Args, plat::mrCancel));
     return;
   }

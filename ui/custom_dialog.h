@@ -1,8 +1,8 @@
 // Dialog components: gears that own the recipe for a dialog window and close
-// it with a result. Forms and command rows post integer command 104 with the
-// result as decimal text, so a dialog closes after the click's handler has
-// returned. Only what the command rows rely on is here so far: the command,
-// Close, the form and the content frame.
+// it with a result. Forms and command rows post the integer command
+// kDialogCloseCommand (104) with the result as decimal text, so a dialog
+// closes after the click's handler has returned. Only what the command rows
+// rely on is here so far: the command, Close, the form and the content frame.
 #pragma once
 
 #include <cstdint>
@@ -10,13 +10,11 @@
 
 #include "core/component_gears.h"
 #include "platform/forms.h"
+#include "ui/base_forms.h"
 
 class TXCommandFrame;
 
-// The command that closes a dialog; its argument is the result as decimal text.
-inline constexpr int32_t kCloseDialogCommand = 104;
-
-class TXCustomWinDialog : public XEngine::TXGear {
+class TXCustomWinDialog : public XEngine::TXGear, public IXStyledDialog {
   PLAT_CLASS(TXCustomWinDialog, XEngine::TXGear)
 
  public:
@@ -33,7 +31,7 @@ class TXCustomWinDialog : public XEngine::TXGear {
   // modeless one is hidden. Answers 1 when there was a form, else 0.
   virtual int Close(int result);
 
-  plat::TCustomForm* Form() const { return form_; }
+  plat::TCustomForm* Form() const override { return form_; }
   int LastResult() const { return last_result_; }
 
  protected:

@@ -11,8 +11,8 @@ namespace {
 
 TEST(CustomDialog, CommandCloseReadsItsResultAndTwoForANonNumber) {
   plat::Owned<testing::TXRecordingDialog> dialog(plat::New<testing::TXRecordingDialog>(nullptr));
-  dialog->IntCommand(nullptr, 0, XEngine::xhtNone, "", kCloseDialogCommand, "6");
-  dialog->IntCommand(nullptr, 0, XEngine::xhtNone, "", kCloseDialogCommand, "six");
+  dialog->IntCommand(nullptr, 0, XEngine::xhtNone, "", kDialogCloseCommand, "6");
+  dialog->IntCommand(nullptr, 0, XEngine::xhtNone, "", kDialogCloseCommand, "six");
   dialog->IntCommand(nullptr, 0, XEngine::xhtNone, "", 105, "1");  // not ours
   EXPECT_EQ(dialog->Closed(), (std::vector<int>{6, 2}));
   EXPECT_EQ(dialog->LastResult(), 2);
@@ -31,7 +31,7 @@ TEST(CustomDialog, CloseGivesAModalFormItsResultAndHidesAnotherForm) {
 
     plat::testing::TModalScript script;
     script.Then([&](plat::TCustomForm&) {
-      dialog->PostIntCommand(nullptr, 0, XEngine::xhtNone, "", kCloseDialogCommand, "6");
+      dialog->PostIntCommand(nullptr, 0, XEngine::xhtNone, "", kDialogCloseCommand, "6");
     });
     EXPECT_EQ(form->ShowModal(), 6);
   }

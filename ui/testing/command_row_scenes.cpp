@@ -7,7 +7,9 @@
 #include "core/language_pack.h"
 #include "platform/screen.h"
 #include "platform/testing/scenes.h"
+#include "ui/base_forms.h"
 #include "ui/command_rows.h"
+#include "ui/shared_fonts.h"
 
 namespace ui::testing {
 
@@ -18,8 +20,11 @@ plat::TCustomForm* BuildRow(const plat::TClass& cls, int ppi) {
   XPulse::Lg::InitializeUnit();
   XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
                                XPulse::Lg::kEmbeddedAppVer);
+  // The shared fonts made anew, as a screen of that resolution gives them.
   plat::SetScreenPixelsPerInchForTesting(ppi);
-  auto* form = plat::New<plat::TForm>(nullptr);
+  XSkinData::FinalizeSharedFontsUnit();
+  XSkinData::InitSharedFonts();
+  auto* form = plat::New<TXWinForm>(nullptr);
   form->SetCaption(cls.ClassName());
   form->SetBorderStyle(plat::TFormBorderStyle::bsDialog);
   form->SetClientSize(XCore::Screen::Scaled(451), XCore::Screen::Scaled(80));
@@ -27,6 +32,8 @@ plat::TCustomForm* BuildRow(const plat::TClass& cls, int ppi) {
   row->SetParent(form);
   row->SetDefaultButton(1);
   plat::SetScreenPixelsPerInchForTesting(0);
+  XSkinData::FinalizeSharedFontsUnit();
+  XSkinData::InitSharedFonts();
   return form;
 }
 
