@@ -103,7 +103,7 @@ void TXCommandFrame::SetContentControl(plat::TWinControl* control) {
     content_control_ = control;
     if (content_control_) content_control_->FreeNotification(this);
   }
-  if (content_control_) content_control_->Perform(ui::kMsgRowAttached, QueueHandle());
+  if (content_control_) content_control_->Perform(XM_ROWATTACHED, QueueHandle());
 }
 
 int TXCommandFrame::ButtonCount() const {
@@ -187,7 +187,7 @@ void TXCommandFrame::ButtonClick(plat::TObject* sender) {
   int32_t result = TagOf(*button);
   if (content_control_) {
     const plat::LRESULT answer =
-        content_control_->Perform(ui::kMsgRowClick, static_cast<plat::WPARAM>(result));
+        content_control_->Perform(XM_ROWCLICK, static_cast<plat::WPARAM>(result));
     if (answer != 0) result = static_cast<int32_t>(answer);
   }
   if (result < 0) result = 0;
@@ -206,9 +206,9 @@ void TXCommandFrame::ButtonClick(plat::TObject* sender) {
 }
 
 void TXCommandFrame::RegisterHandlers() {
-  plat::OnMessage<&TXCommandFrame::XMShowButtons, TXCommandFrame>(ui::kMsgShowRowButtons);
-  plat::OnMessage<&TXCommandFrame::XMEnableButtons, TXCommandFrame>(ui::kMsgEnableRowButtons);
-  plat::OnMessage<&TXCommandFrame::XMRetagButtons, TXCommandFrame>(ui::kMsgRetagRowButtons);
+  plat::OnMessage<&TXCommandFrame::XMShowButtons, TXCommandFrame>(XM_SHOWROWBUTTONS);
+  plat::OnMessage<&TXCommandFrame::XMEnableButtons, TXCommandFrame>(XM_ENABLEROWBUTTONS);
+  plat::OnMessage<&TXCommandFrame::XMRetagButtons, TXCommandFrame>(XM_RETAGROWBUTTONS);
 }
 
 namespace {

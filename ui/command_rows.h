@@ -15,19 +15,17 @@
 #include "ui/skinned_frame.h"
 
 // Private messages between a row and the controls around it.
-namespace ui {
 // To the content control when a row is attached: the row's window handle.
-inline constexpr plat::UINT kMsgRowAttached = 0x806E;
+inline constexpr plat::UINT XM_ROWATTACHED = 0x806E;
 // To the content control on a click: the button's tag; a non-zero answer
 // replaces it as the result.
-inline constexpr plat::UINT kMsgRowClick = 0x806F;
+inline constexpr plat::UINT XM_ROWCLICK = 0x806F;
 // To the row, first parameter a tag (0 or more): every button with that tag
 // is shown or hidden, enabled or disabled, or given the second parameter as
 // its new tag.
-inline constexpr plat::UINT kMsgShowRowButtons = 0x8070;
-inline constexpr plat::UINT kMsgEnableRowButtons = 0x8071;
-inline constexpr plat::UINT kMsgRetagRowButtons = 0x8072;
-}  // namespace ui
+inline constexpr plat::UINT XM_SHOWROWBUTTONS = 0x8070;
+inline constexpr plat::UINT XM_ENABLEROWBUTTONS = 0x8071;
+inline constexpr plat::UINT XM_RETAGROWBUTTONS = 0x8072;
 
 class TXCommandFrame : public plat::TFrame, public IXFullRegionControl {
   PLAT_CLASS(TXCommandFrame, plat::TFrame)
@@ -56,7 +54,7 @@ class TXCommandFrame : public plat::TFrame, public IXFullRegionControl {
 
   bool ScaleFlag() const { return scale_flag_; }
   plat::TWinControl* ContentControl() const { return content_control_; }
-  // Kept with a free notification and sent kMsgRowAttached.
+  // Kept with a free notification and sent XM_ROWATTACHED.
   void SetContentControl(plat::TWinControl* control);
   // The tag of the button a confirmation check box enables; -1 for none.
   int32_t ConfirmTag() const { return confirm_tag_; }

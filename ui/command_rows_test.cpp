@@ -153,9 +153,9 @@ class AnsweringFrame : public plat::TFrame {
 
  public:
   void WndProc(plat::TMessage& m) override {
-    if (m.Msg == kMsgRowAttached || m.Msg == kMsgRowClick) {
+    if (m.Msg == XM_ROWATTACHED || m.Msg == XM_ROWCLICK) {
       got.emplace_back(m.Msg, m.WParam);
-      m.Result = m.Msg == kMsgRowClick ? answer : 0;
+      m.Result = m.Msg == XM_ROWCLICK ? answer : 0;
       return;
     }
     plat::TFrame::WndProc(m);
@@ -172,7 +172,7 @@ TEST_F(CommandRows, ClickGoesThroughTheContentFrameToTheOwningDialog) {
   dialog->SetForm(row->RowForm());
   ASSERT_EQ(row->ContentControl(), frame);
   ASSERT_EQ(frame->got.size(), 1u);
-  EXPECT_EQ(frame->got[0], std::make_pair(kMsgRowAttached, plat::WPARAM(row->QueueHandle())));
+  EXPECT_EQ(frame->got[0], std::make_pair(XM_ROWATTACHED, plat::WPARAM(row->QueueHandle())));
 
   struct Case {
     plat::LRESULT answer;
@@ -188,13 +188,15 @@ TEST_F(CommandRows, ClickGoesThroughTheContentFrameToTheOwningDialog) {
   for (const Case& c : cases) {
     frame->answer = c.answer;
     row->Buttons(c.button)->Click();
-    EXPECT_EQ(frame->got.back(), std::make_pair(kMsgRowClick, plat::WPARAM(row->Buttons(c.button)->Tag())));
+    EXPECT_EQ(frame->got.back(), std::make_pair(XM_ROWCLICK, plat::WPARAM(row->Buttons(c.button)->Tag())));
     // The command arrives later, after the click's handler has returned.
     if (!c.closed.empty()) {
       ASSERT_TRUE(plat::testing::PumpUntil([&] { return dialog->Closed().size() == c.closed.size(); }));
     }
     EXPECT_EQ(dialog->Closed(), c.closed) << c.answer;
   }
+  using Command = std::pair<int32_t, std::string>;
+  EXPECT_EQ(dialog->Commands(), (std::vector<Command>{{104, "6"}, {104, "7"}, {104, "3"}}));
 }
 
 TEST_F(CommandRows, OnTheFormOfADialogTheRowServesThatDialog) {
@@ -268,22 +270,22 @@ class RetagRow : public TXCmdRunOpenFolderCancel {
 
 TEST_F(CommandRows, PrivateMessagesShowEnableAndRetagButtonsByTag) {
   auto* row = static_cast<RetagRow*>(RowOn(RetagRow::StaticClass()));
-  row->Perform(kMsgShowRowButtons, 6, 0);
+  row->Perform(XM_SHOWROWBUTTONS, 6, 0);
   EXPECT_FALSE(row->Buttons(1)->Visible());
-  row->Perform(kMsgShowRowButtons, 6, 1);
+  row->Perform(XM_SHOWROWBUTTONS, 6, 1);
   EXPECT_TRUE(row->Buttons(1)->Visible());
-  row->Perform(kMsgEnableRowButtons, 2, 0);
+  row->Perform(XM_ENABLEROWBUTTONS, 2, 0);
   EXPECT_FALSE(row->Buttons(2)->Enabled());
-  row->Perform(kMsgRetagRowButtons, 1, 9);
+  row->Perform(XM_RETAGROWBUTTONS, 1, 9);
   EXPECT_EQ(Tags(*row), (std::vector<int>{9, 6, 2}));
   EXPECT_EQ(row->retagged, std::vector<std::string>{"t-Run"});
 
   // A negative tag touches nothing, not even a button that carries it.
   row->Buttons(0)->SetTag(-1);
   const plat::WPARAM minus_one = static_cast<plat::WPARAM>(-1);
-  row->Perform(kMsgShowRowButtons, minus_one, 0);
-  row->Perform(kMsgEnableRowButtons, minus_one, 0);
-  row->Perform(kMsgRetagRowButtons, minus_one, 4);
+  row->Perform(XM_SHOWROWBUTTONS, minus_one, 0);
+  row->Perform(XM_ENABLEROWBUTTONS, minus_one, 0);
+  row->Perform(XM_RETAGROWBUTTONS, minus_one, 4);
   EXPECT_TRUE(row->Buttons(0)->Visible());
   EXPECT_TRUE(row->Buttons(0)->Enabled());
   EXPECT_EQ(Tags(*row), (std::vector<int>{-1, 6, 2}));
