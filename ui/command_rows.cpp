@@ -87,22 +87,11 @@ void TXCommandFrame::SetName(const std::string& name) {
 
 void TXCommandFrame::SetParent(plat::TWinControl* parent) {
   plat::TFrame::SetParent(parent);
-  SetRowForm(ParentForm());
-}
-
-void TXCommandFrame::SetRowForm(plat::TCustomForm* form) {
-  if (form == row_form_) return;
-  if (row_form_) row_form_->RemoveFreeNotification(this);
-  row_form_ = form;
-  if (row_form_) row_form_->FreeNotification(this);
+  XCore::Types::SetComponentReference(*this, row_form_, ParentForm());
 }
 
 void TXCommandFrame::SetContentControl(plat::TWinControl* control) {
-  if (content_control_ != control) {
-    if (content_control_) content_control_->RemoveFreeNotification(this);
-    content_control_ = control;
-    if (content_control_) content_control_->FreeNotification(this);
-  }
+  XCore::Types::SetComponentReference(*this, content_control_, control);
   if (content_control_) content_control_->Perform(XM_ROWATTACHED, QueueHandle());
 }
 

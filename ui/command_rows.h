@@ -104,8 +104,6 @@ class TXCommandFrame : public plat::TFrame, public IXFullRegionControl {
   void XMRetagButtons(plat::TMessage& m);
 
  private:
-  void SetRowForm(plat::TCustomForm* form);
-
   bool scale_flag_ = false;
   plat::TWinControl* content_control_ = nullptr;
   int32_t confirm_tag_ = -1;

@@ -1,5 +1,6 @@
 #include "ui/custom_dialog.h"
 
+#include "core/object_model.h"
 #include "platform/text.h"
 #include "ui/command_rows.h"
 
@@ -31,10 +32,7 @@ int TXCustomWinDialog::Close(int result) {
 }
 
 void TXCustomWinDialog::SetForm(plat::TCustomForm* form) {
-  if (form == form_) return;
-  if (form_) form_->RemoveFreeNotification(this);
-  form_ = form;
-  if (form_) form_->FreeNotification(this);
+  XCore::Types::SetComponentReference(*this, form_, form);
 }
 
 // ---- TXCustomDialog
@@ -48,15 +46,9 @@ void TXCustomDialog::Notification(plat::TComponent* component, plat::TOperation 
 }
 
 void TXCustomDialog::SetContentFrame(plat::TCustomFrame* frame) {
-  if (frame == content_frame_) return;
-  if (content_frame_) content_frame_->RemoveFreeNotification(this);
-  content_frame_ = frame;
-  if (content_frame_) content_frame_->FreeNotification(this);
+  XCore::Types::SetComponentReference(*this, content_frame_, frame);
 }
 
 void TXCustomDialog::SetCommandRow(TXCommandFrame* row) {
-  if (row == command_row_) return;
-  if (command_row_) command_row_->RemoveFreeNotification(this);
-  command_row_ = row;
-  if (command_row_) command_row_->FreeNotification(this);
+  XCore::Types::SetComponentReference(*this, command_row_, row);
 }
