@@ -73,13 +73,22 @@ using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, 
 using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
 
 // What CreateParams hands to the window's creation.
+inline constexpr uint32_t WS_POPUP = 0x80000000;
+inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
 inline constexpr uint32_t WS_EX_TOPMOST = 0x00000008;
+inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
 inline constexpr uint32_t WS_EX_TOOLWINDOW = 0x00000080;
 inline constexpr uint32_t WS_EX_NOACTIVATE = 0x08000000;
+// Window-class styles.
+inline constexpr uint32_t CS_VREDRAW = 0x0001;
+inline constexpr uint32_t CS_HREDRAW = 0x0002;
+inline constexpr uint32_t CS_SAVEBITS = 0x0800;
+inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
 struct TCreateParams {
   std::string Caption;
   uint32_t Style = 0;
   uint32_t ExStyle = 0;
+  uint32_t WindowClassStyle = 0;
   TRect Bounds;
 };
 
@@ -98,6 +107,10 @@ enum TControlStateBit : uint16_t {
   csLButtonDown = 1, csClicked = 2, csAligning = 4, csCreating = 8, csDestroyingHandle = 16,
   csRecreating = 32
 };
+
+// Control style bits: how the control's background is drawn.
+enum TControlStyleBit : uint32_t { csOpaque = 1, csParentBackground = 2 };
+using TControlStyle = uint32_t;
 
 class TControl : public TComponent {
   PLAT_CLASS(TControl, TComponent)
@@ -212,6 +225,8 @@ class TControl : public TComponent {
   TMouseMoveEvent OnMouseMove;
 
   uint16_t ControlState() const { return control_state_; }
+  TControlStyle ControlStyle() const { return control_style_; }
+  void SetControlStyle(TControlStyle style) { control_style_ = style; }
 
   // For the platform's widget bridge.
   QWidget* WidgetOrNull() const { return widget_; }
@@ -300,6 +315,7 @@ class TControl : public TComponent {
   bool show_hint_ = false;
   TComponent* popup_menu_ = nullptr;  // not owned; free notification
   uint16_t control_state_ = 0;
+  TControlStyle control_style_ = 0;
   bool font_changing_ = false;
 };
 

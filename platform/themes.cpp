@@ -4,6 +4,8 @@
 #include <map>
 #include <mutex>
 
+#include "platform/std_controls.h"
+
 namespace plat {
 
 namespace {
@@ -41,6 +43,22 @@ std::vector<const TClass*> TStyleManager::StyleHooks(const TClass& control) {
   std::lock_guard hold(t.m);
   auto it = t.hooks.find(&control);
   return it == t.hooks.end() ? std::vector<const TClass*>{} : it->second;
+}
+
+}  // namespace plat
+
+namespace plat {
+
+bool TStyleHook::HandleMessage(TMessage& message) {
+  Handled = false;
+  WndProc(message);
+  return Handled;
+}
+
+TThemedButton TCheckBoxStyleHook::GetDrawState(TCheckBoxState state) const {
+  const int row = state == TCheckBoxState::cbUnchecked ? 0 : state == TCheckBoxState::cbChecked ? 1 : 2;
+  return static_cast<TThemedButton>(static_cast<int>(TThemedButton::tbCheckBoxUncheckedNormal) +
+                                    row * 4 + DrawStateColumn());
 }
 
 }  // namespace plat

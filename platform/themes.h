@@ -7,9 +7,14 @@
 #include <vector>
 
 #include "platform/colors.h"
+#include "platform/message_queue.h"
 #include "platform/object.h"
 
 namespace plat {
+
+class TWinControl;
+class TCanvas;
+enum class TCheckBoxState;
 
 class TCustomStyleServices : public TObject {
   PLAT_CLASS(TCustomStyleServices, TObject)
@@ -40,6 +45,76 @@ class TStyleManager {
   static void UnRegisterStyleHook(const TClass& control, const TClass& hook);
   // The hooks registered for exactly this control class.
   static std::vector<const TClass*> StyleHooks(const TClass& control);
+};
+
+// The themed elements a check box or radio button is drawn with.
+enum class TThemedButton {
+  tbButtonDontCare,
+  tbCheckBoxUncheckedNormal, tbCheckBoxUncheckedHot, tbCheckBoxUncheckedPressed,
+  tbCheckBoxUncheckedDisabled, tbCheckBoxCheckedNormal, tbCheckBoxCheckedHot,
+  tbCheckBoxCheckedPressed, tbCheckBoxCheckedDisabled, tbCheckBoxMixedNormal,
+  tbCheckBoxMixedHot, tbCheckBoxMixedPressed, tbCheckBoxMixedDisabled,
+  tbRadioButtonUncheckedNormal, tbRadioButtonUncheckedHot, tbRadioButtonUncheckedPressed,
+  tbRadioButtonUncheckedDisabled, tbRadioButtonCheckedNormal, tbRadioButtonCheckedHot,
+  tbRadioButtonCheckedPressed, tbRadioButtonCheckedDisabled,
+};
+
+// A style hook draws one control and takes its messages while a custom
+// style is active. Only the system style exists here, so hooks are
+// registered but made by tests alone.
+class TStyleHook : public TObject {
+  PLAT_CLASS(TStyleHook, TObject)
+
+ public:
+  TStyleHook() = default;
+  explicit TStyleHook(TWinControl* control) : control_(control) {}
+  TWinControl* Control() const { return control_; }
+
+  // True when the hook handled the message, so the control's own procedure
+  // does not run: the hook's WndProc decides through Handled.
+  virtual bool HandleMessage(TMessage& message);
+  // The hook's own message handling; sets Handled for what it takes.
+  virtual void WndProc(TMessage&) {}
+  bool Handled = false;
+  // While set, the hook is running the control's own procedure.
+  bool CallDefaultProc = false;
+  // The hook leaves painting to the control's own procedure.
+  bool NeedsDefaultPaint = false;
+  bool OverridePaint = false;
+  bool OverrideEraseBkgnd = false;
+  bool DoubleBuffered = false;
+
+ protected:
+  virtual void Paint(TCanvas&) {}
+  virtual void PaintBackground(TCanvas&) {}
+
+ private:
+  TWinControl* control_ = nullptr;  // not owned
+};
+
+class TButtonStyleHook : public TStyleHook {
+  PLAT_CLASS(TButtonStyleHook, TStyleHook)
+
+ public:
+  using TStyleHook::TStyleHook;
+};
+
+class TCheckBoxStyleHook : public TStyleHook {
+  PLAT_CLASS(TCheckBoxStyleHook, TStyleHook)
+
+ public:
+  using TStyleHook::TStyleHook;
+  // The element for the state, from the mouse and the enabled state.
+  virtual TThemedButton GetDrawState(TCheckBoxState state) const;
+  bool Pressed = false;          // the mouse button is down on the control
+  bool MouseInControl = false;
+  bool ControlEnabled = true;
+
+ protected:
+  // The element's column in its row: normal, hot, pressed, disabled.
+  int DrawStateColumn() const {
+    return !ControlEnabled ? 3 : Pressed && MouseInControl ? 2 : MouseInControl ? 1 : 0;
+  }
 };
 
 }  // namespace plat

@@ -37,11 +37,8 @@ void TXCustomButton::RegisterHandlers() {
 void TXCustomButton::Construct() {
   static const bool registered = (RegisterHandlers(), true);
   (void)registered;
-  plat::TButton::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
+  TXStyledButton<plat::TButton>::Construct();
 }
-
-TXCustomButton::~TXCustomButton() { skin_.reset(); }
 
 void TXCustomButton::SetWordWrap(bool value) {
   if (word_wrap_ == value) return;
@@ -49,22 +46,14 @@ void TXCustomButton::SetWordWrap(bool value) {
   Invalidate();
 }
 
-void TXCustomButton::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TButton::WndProc(message);
-}
-
-bool TXCustomButton::DoHandleStyleMessage(plat::TMessage&) { return false; }
-
 void TXCustomButton::WMKillFocus(plat::TMessage& m) {
   Inherited(StaticClass(), m);
   DoExit();
 }
 
 void TXCustomButton::DoExit() {
-  if (skin_)
-    skin_->NotifyNow(
+  if (TXControlSkin* skin = Skin())
+    skin->NotifyNow(
         TXNotification<TXFocusChangedAspect>::Make(plat::New<TXFocusChangedAspect>(), this));
 }
 
@@ -77,21 +66,6 @@ void TXCustomButton::DescribeProperties(plat::TPropTable& t) {
 
 // TXCheckBox
 
-void TXCheckBox::Construct() {
-  plat::TCheckBox::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXCheckBox::~TXCheckBox() { skin_.reset(); }
-
-void TXCheckBox::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TCheckBox::WndProc(message);
-}
-
-bool TXCheckBox::DoHandleStyleMessage(plat::TMessage&) { return false; }
-
 void TXCheckBox::DescribeProperties(plat::TPropTable& t) {
   DescribeCommon(t);
   t.Boolean("Checked", &plat::TCheckBox::Checked, &plat::TCheckBox::SetChecked, false);
@@ -99,22 +73,68 @@ void TXCheckBox::DescribeProperties(plat::TPropTable& t) {
 
 // TXRadioButton
 
-void TXRadioButton::Construct() {
-  plat::TRadioButton::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXRadioButton::~TXRadioButton() { skin_.reset(); }
-
-void TXRadioButton::WndProc(plat::TMessage& message) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(message))
-    return;
-  plat::TRadioButton::WndProc(message);
-}
-
-bool TXRadioButton::DoHandleStyleMessage(plat::TMessage&) { return false; }
-
 void TXRadioButton::DescribeProperties(plat::TPropTable& t) {
   DescribeCommon(t);
   t.Boolean("Checked", &plat::TRadioButton::Checked, &plat::TRadioButton::SetChecked, false);
+}
+
+// The style hooks
+
+namespace XPulse::VCL::Buttons {
+namespace {
+
+// The control-colour messages, 0x0132 to 0x0138.
+constexpr plat::UINT kFirstCtlColor = 0x0132;
+constexpr plat::UINT kLastCtlColor = 0x0138;
+
+}  // namespace
+
+bool PassesInDefaultPhase(plat::UINT msg) {
+  if (msg == plat::WM_PAINT || msg == plat::WM_ERASEBKGND || msg == plat::WM_NCPAINT) return true;
+  if (msg >= kFirstCtlColor && msg <= kLastCtlColor) return true;
+  return msg >= plat::CN_BASE + kFirstCtlColor && msg <= plat::CN_BASE + kLastCtlColor;
+}
+
+bool HandleInDefaultPhase(plat::TStyleHook& hook, const TXControlSkin* skin,
+                          plat::TMessage& message) {
+  if (hook.NeedsDefaultPaint || !PassesInDefaultPhase(message.Msg)) return false;
+  hook.Handled = false;
+  if (skin && skin->StyleServices().Available()) hook.WndProc(message);
+  return hook.Handled;
+}
+
+void InitializeUnit() {
+  plat::TStyleManager::RegisterStyleHook(TXCustomButton::StaticClass(), TXButtonStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXRadioButton::StaticClass(),
+                                         TXRadioButtonStyleHook::StaticClass());
+}
+
+void FinalizeUnit() {
+  plat::TStyleManager::UnRegisterStyleHook(TXCustomButton::StaticClass(),
+                                           TXButtonStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXCheckBox::StaticClass(),
+                                           TXCheckBoxStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXRadioButton::StaticClass(),
+                                           TXRadioButtonStyleHook::StaticClass());
+}
+
+}  // namespace XPulse::VCL::Buttons
+
+void TXRadioButtonStyleHook::Construct() {
+  TXCheckBoxStyleHook::Construct();
+  OverridePaint = true;
+  OverrideEraseBkgnd = true;
+  DoubleBuffered = true;
+  if (Control() && Control()->Is<TXRadioButton>()) skin_ = static_cast<TXRadioButton*>(Control())->Skin();
+}
+
+plat::TThemedButton TXRadioButtonStyleHook::GetDrawState(plat::TCheckBoxState state) const {
+  using plat::TThemedButton;
+  if (state == plat::TCheckBoxState::cbGrayed) return TThemedButton::tbButtonDontCare;
+  const int column = DrawStateColumn();
+  const int first = static_cast<int>(state == plat::TCheckBoxState::cbChecked
+                                         ? TThemedButton::tbRadioButtonCheckedNormal
+                                         : TThemedButton::tbRadioButtonUncheckedNormal);
+  return static_cast<TThemedButton>(first + column);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/std_controls.h"
+#include "platform/themes.h"
 #include "ui/control_skin.h"
 
 namespace XPulse::VCL::Buttons {
@@ -19,45 +20,64 @@ bool DefaultStyleEngineInstalled();
 // away, and the skin's style handles messages.
 bool StyleTakesMessages(const plat::TWinControl& control, const TXControlSkin* skin);
 
+// Messages a hook lets through while it runs the control's own procedure:
+// painting, erasing, the frame, and the control-colour messages and their
+// reflected forms.
+bool PassesInDefaultPhase(plat::UINT msg);
+// A skinned hook's handling while it runs the control's own procedure: a
+// message that passes goes to the hook's WndProc when the skin's services
+// are available; answers whether the hook handled it.
+bool HandleInDefaultPhase(plat::TStyleHook& hook, const TXControlSkin* skin,
+                          plat::TMessage& message);
+
+// Unit start-up and shut-down: the three hooks registered with the style
+// manager for their control classes; unregistered.
+void InitializeUnit();
+void FinalizeUnit();
+
 }  // namespace XPulse::VCL::Buttons
 
-class TXCustomButton : public plat::TButton, public TXSkinnedInterfaces {
+// A skinned button control: its messages go to its style's handling first
+// when that style takes them, else to the platform's window procedure.
+template <class Base>
+class TXStyledButton : public TXSkinned<Base> {
+ public:
+  using TXSkinned<Base>::TXSkinned;
+  void WndProc(plat::TMessage& message) override {
+    if (XPulse::VCL::Buttons::StyleTakesMessages(*this, this->Skin()) &&
+        DoHandleStyleMessage(message))
+      return;
+    Base::WndProc(message);
+  }
+
+ protected:
+  // The style's handling of a message; false: not handled (the platform's).
+  virtual bool DoHandleStyleMessage(plat::TMessage&) { return false; }
+};
+
+class TXCustomButton : public TXStyledButton<plat::TButton> {
   PLAT_CLASS(TXCustomButton, plat::TButton)
 
  public:
   TXCustomButton() = default;
-  explicit TXCustomButton(plat::TComponent* owner) : plat::TButton(owner) {}
+  explicit TXCustomButton(plat::TComponent* owner) : TXStyledButton<plat::TButton>(owner) {}
   void Construct() override;
-  ~TXCustomButton() override;
 
-  TXControlSkin* Skin() const { return skin_.get(); }
   // The caption wraps onto more lines instead of being cut.
   bool WordWrap() const { return word_wrap_; }
   void SetWordWrap(bool value);
 
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-
   static void DescribeProperties(plat::TPropTable& t);
 
  protected:
-  // The style's handling of a message; false: not handled (the platform's).
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
   // The platform's exit handling, then one TXFocusChangedAspect to the
   // skin's observers.
   virtual void DoExit();
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
 
   static void RegisterHandlers();
   void WMKillFocus(plat::TMessage& m);
 
  private:
-  plat::Owned<TXControlSkin> skin_;
   bool word_wrap_ = false;
 };
 
@@ -69,58 +89,81 @@ class TXButton : public TXCustomButton {
   explicit TXButton(plat::TComponent* owner) : TXCustomButton(owner) {}
 };
 
-class TXCheckBox : public plat::TCheckBox, public TXSkinnedInterfaces {
+class TXCheckBox : public TXStyledButton<plat::TCheckBox> {
   PLAT_CLASS(TXCheckBox, plat::TCheckBox)
 
  public:
   TXCheckBox() = default;
-  explicit TXCheckBox(plat::TComponent* owner) : plat::TCheckBox(owner) {}
-  void Construct() override;
-  ~TXCheckBox() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
+  explicit TXCheckBox(plat::TComponent* owner) : TXStyledButton<plat::TCheckBox>(owner) {}
 
   static void DescribeProperties(plat::TPropTable& t);
-
- protected:
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
-
- private:
-  plat::Owned<TXControlSkin> skin_;
 };
 
-class TXRadioButton : public plat::TRadioButton, public TXSkinnedInterfaces {
+class TXRadioButton : public TXStyledButton<plat::TRadioButton> {
   PLAT_CLASS(TXRadioButton, plat::TRadioButton)
 
  public:
   TXRadioButton() = default;
-  explicit TXRadioButton(plat::TComponent* owner) : plat::TRadioButton(owner) {}
-  void Construct() override;
-  ~TXRadioButton() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
-  void WndProc(plat::TMessage& message) override;
-
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
+  explicit TXRadioButton(plat::TComponent* owner) : TXStyledButton<plat::TRadioButton>(owner) {}
 
   static void DescribeProperties(plat::TPropTable& t);
+};
+
+// The style hooks of the skinned buttons: each draws with the services of
+// its control's skin, kept as a reference, and while it runs the control's
+// own procedure takes only painting and colour messages.
+template <class BaseHook, class SkinnedControl>
+class TXSkinnedStyleHook : public BaseHook {
+ public:
+  using BaseHook::BaseHook;
+  // Takes the skin when the control is of the class the hook is for.
+  void Construct() override {
+    BaseHook::Construct();
+    if (this->Control() && this->Control()->template Is<SkinnedControl>())
+      skin_ = static_cast<SkinnedControl*>(this->Control())->Skin();
+  }
+  TXControlSkin* Skin() const { return skin_; }
+  bool HandleMessage(plat::TMessage& message) override {
+    if (!this->CallDefaultProc) return BaseHook::HandleMessage(message);
+    return XPulse::VCL::Buttons::HandleInDefaultPhase(*this, skin_, message);
+  }
 
  protected:
-  virtual bool DoHandleStyleMessage(plat::TMessage& message);
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
+  // The system style draws the control itself; a style of the skin's would
+  // draw here with its services.
+  void Paint(plat::TCanvas& canvas) override {
+    if (SkinAvailable()) BaseHook::Paint(canvas);
+  }
+  void PaintBackground(plat::TCanvas& canvas) override {
+    if (SkinAvailable()) BaseHook::PaintBackground(canvas);
+  }
+  bool SkinAvailable() const { return skin_ && skin_->StyleServices().Available(); }
 
- private:
-  plat::Owned<TXControlSkin> skin_;
+  TXControlSkin* skin_ = nullptr;  // not owned
+};
+
+class TXButtonStyleHook : public TXSkinnedStyleHook<plat::TButtonStyleHook, TXCustomButton> {
+  PLAT_CLASS(TXButtonStyleHook, plat::TButtonStyleHook)
+
+ public:
+  using TXSkinnedStyleHook::TXSkinnedStyleHook;
+};
+
+class TXCheckBoxStyleHook : public TXSkinnedStyleHook<plat::TCheckBoxStyleHook, TXCheckBox> {
+  PLAT_CLASS(TXCheckBoxStyleHook, plat::TCheckBoxStyleHook)
+
+ public:
+  using TXSkinnedStyleHook::TXSkinnedStyleHook;
+};
+
+class TXRadioButtonStyleHook : public TXCheckBoxStyleHook {
+  PLAT_CLASS(TXRadioButtonStyleHook, TXCheckBoxStyleHook)
+
+ public:
+  using TXCheckBoxStyleHook::TXCheckBoxStyleHook;
+  // Paints and erases itself, double-buffered, and takes the radio button's
+  // skin.
+  void Construct() override;
+  // The radio-button element of the state; none for grayed.
+  plat::TThemedButton GetDrawState(plat::TCheckBoxState state) const override;
 };

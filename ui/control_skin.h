@@ -164,3 +164,24 @@ class TXSkinnedInterfaces : public virtual plat::IInterface {
   // None while the control is made or after its skin has gone.
   virtual TXControlSkin* SkinLink() const = 0;
 };
+
+// A control of the platform that owns its skin link, made with the control
+// and freed before the control's own parts go.
+template <class Base>
+class TXSkinned : public Base, public TXSkinnedInterfaces {
+ public:
+  using Base::Base;
+  void Construct() override {
+    Base::Construct();
+    skin_.reset(plat::New<TXControlSkin>(this));
+  }
+  ~TXSkinned() override { skin_.reset(); }
+
+  TXControlSkin* Skin() const { return skin_.get(); }
+
+ protected:
+  TXControlSkin* SkinLink() const override { return skin_.get(); }
+
+ private:
+  plat::Owned<TXControlSkin> skin_;
+};

@@ -6,23 +6,17 @@
 
 // TXGraphicControl
 
-void TXGraphicControl::Construct() {
-  plat::TGraphicControl::Construct();
-  skin_.reset(plat::New<TXControlSkin>(this));
-}
-
-TXGraphicControl::~TXGraphicControl() { skin_.reset(); }
-
 void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
   const plat::TRect old = BoundsRect();
   plat::TGraphicControl::SetBounds(left, top, width, height);
-  if (!skin_) return;
+  TXControlSkin* skin = Skin();
+  if (!skin) return;
   if (Left() != old.Left || Top() != old.Top) {
-    skin_->NotifyNow(TXNotification<TXMovedAspect>::Make(plat::New<TXMovedAspect>(), this));
+    skin->NotifyNow(TXNotification<TXMovedAspect>::Make(plat::New<TXMovedAspect>(), this));
     if (OnMoved) OnMoved(this);
   }
   if (Width() != old.Width() || Height() != old.Height()) {
-    skin_->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
+    skin->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
     if (OnSizeChanged) OnSizeChanged(this);
   }
 }
@@ -70,19 +64,31 @@ plat::TCustomForm* FindOwnerForm(plat::TComponent* component) {
   return nullptr;
 }
 
-void ApplyTransparentParams(TXWindowParams& params, bool transparent) {
+void SetControlTransparent(plat::TControl* control, bool transparent) {
+  if (!control) return;
+  plat::TControlStyle style = control->ControlStyle() & ~(plat::csOpaque | plat::csParentBackground);
+  style |= transparent ? plat::csParentBackground : plat::csOpaque;
+  control->SetControlStyle(style);
+  if (control->HasState(plat::csDesigning)) return;
+  if (control->Is<plat::TWinControl>() && control->HandleAllocated())
+    static_cast<plat::TWinControl*>(control)->RecreateWnd();
+  else
+    control->Invalidate();
+}
+
+void ApplyTransparentParams(plat::TCreateParams& params, bool transparent) {
   if (transparent) {
-    params.ExStyle |= WS_EX_TRANSPARENT;
-    params.ClassStyle |= CS_HREDRAW | CS_VREDRAW;
+    params.ExStyle |= plat::WS_EX_TRANSPARENT;
+    params.WindowClassStyle |= plat::CS_HREDRAW | plat::CS_VREDRAW;
   } else {
-    params.ClassStyle &= ~(CS_HREDRAW | CS_VREDRAW);
+    params.WindowClassStyle &= ~(plat::CS_HREDRAW | plat::CS_VREDRAW);
   }
 }
 
-void ApplyPopupParams(TXWindowParams& params) {
-  params.Style = WS_POPUP | WS_CLIPCHILDREN;
+void ApplyPopupParams(plat::TCreateParams& params) {
+  params.Style = plat::WS_POPUP | plat::WS_CLIPCHILDREN;
   params.ExStyle = plat::WS_EX_TOOLWINDOW;
-  params.ClassStyle |= CS_DROPSHADOW | CS_SAVEBITS;
+  params.WindowClassStyle |= plat::CS_DROPSHADOW | plat::CS_SAVEBITS;
 }
 
 namespace {

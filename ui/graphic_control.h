@@ -54,18 +54,12 @@ using IXWinControl = IXControl<plat::TWinControl>;
 // top edge, or the caption followed by a divider line.
 enum class TXFrameStyle { xfsNone, xfsGroupBox, xfsDivider };
 
-class TXGraphicControl : public plat::TGraphicControl,
-                         public TXSkinnedInterfaces,
-                         public IXWinControl {
+class TXGraphicControl : public TXSkinned<plat::TGraphicControl>, public IXWinControl {
   PLAT_CLASS(TXGraphicControl, plat::TGraphicControl)
 
  public:
   TXGraphicControl() = default;
-  explicit TXGraphicControl(plat::TComponent* owner) : plat::TGraphicControl(owner) {}
-  void Construct() override;
-  ~TXGraphicControl() override;
-
-  TXControlSkin* Skin() const { return skin_.get(); }
+  explicit TXGraphicControl(plat::TComponent* owner) : TXSkinned<plat::TGraphicControl>(owner) {}
 
   // A move, then a resize, each told to the skin's observers and its event;
   // nothing when the bounds stay.
@@ -85,25 +79,15 @@ class TXGraphicControl : public plat::TGraphicControl,
   void SetParent(plat::TWinControl* parent) override { plat::TGraphicControl::SetParent(parent); }
   bool GetVisible() override { return Visible(); }
   void SetVisible(bool value) override { plat::TGraphicControl::SetVisible(value); }
-  IXObservable* GetObservable() override { return skin_.get(); }
+  IXObservable* GetObservable() override { return Skin(); }
   void ShowIn(plat::TWinControl* parent, plat::TAlign align) override;
   void Show() override { plat::TGraphicControl::Show(); }
   void Hide() override { plat::TGraphicControl::Hide(); }
   void ScaleToScreen() override;
 
-  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
-    return TXSkinnedInterfaces::QueryInterface(iid, out);
-  }
-  int32_t _AddRef() override { return -1; }
-  int32_t _Release() override { return -1; }
-
  protected:
   // A dashed outline at design time; descendants paint the rest.
   void Paint() override;
-  TXControlSkin* SkinLink() const override { return skin_.get(); }
-
- private:
-  plat::Owned<TXControlSkin> skin_;
 };
 
 namespace XPulse::VCL {
@@ -118,26 +102,15 @@ plat::TCustomForm* FindParentForm(plat::TComponent* component);
 // when no owner is a windowed control.
 plat::TCustomForm* FindOwnerForm(plat::TComponent* component);
 
-// Window-class styles and the extended style the transparency and pop-up
-// parameters touch.
-inline constexpr uint32_t CS_VREDRAW = 0x0001;
-inline constexpr uint32_t CS_HREDRAW = 0x0002;
-inline constexpr uint32_t CS_SAVEBITS = 0x0800;
-inline constexpr uint32_t CS_DROPSHADOW = 0x00020000;
-inline constexpr uint32_t WS_POPUP = 0x80000000;
-inline constexpr uint32_t WS_CLIPCHILDREN = 0x02000000;
-inline constexpr uint32_t WS_EX_TRANSPARENT = 0x00000020;
+// Transparency as a control style: csParentBackground when transparent, else
+// csOpaque; outside design mode a control with a window gets a new one.
+void SetControlTransparent(plat::TControl* control, bool transparent);
 
-// The window-creation parameters with the window-class style beside them.
-struct TXWindowParams {
-  uint32_t Style = 0;
-  uint32_t ExStyle = 0;
-  uint32_t ClassStyle = 0;
-};
-
-void ApplyTransparentParams(TXWindowParams& params, bool transparent);
+// For a transparent control WS_EX_TRANSPARENT and redrawing on every
+// resize; otherwise no redrawing on resize.
+void ApplyTransparentParams(plat::TCreateParams& params, bool transparent);
 // A pop-up tool window with a drop shadow.
-void ApplyPopupParams(TXWindowParams& params);
+void ApplyPopupParams(plat::TCreateParams& params);
 
 // A horizontal etched line across the rectangle at y = (height - 2) div 2
 // of the canvas (the rectangle's top is not added); with the system style

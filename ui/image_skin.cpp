@@ -110,6 +110,13 @@ void TxskWinData::Construct() {
   OnCreate = plat::TNotifyEvent::Of<&TxskWinData::DataModuleCreate>(this);
 }
 
+void TxskWinData::Notification(plat::TComponent* component, plat::TOperation operation) {
+  if (operation == plat::TOperation::opRemove)
+    for (TXImagesBox** box : {&info_, &question_, &error_, &warning_, &app_})
+      if (*box == component) *box = nullptr;
+  plat::TDataModule::Notification(component, operation);
+}
+
 TXImagesBox* TxskWinData::NewBox(const std::string& name) {
   auto* box = plat::New<TXImagesBox>(this);
   box->SetName(name);

@@ -69,6 +69,8 @@ class TxskWinData : public plat::TDataModule {
   TxskWinData() = default;
   explicit TxskWinData(plat::TComponent* owner) : plat::TDataModule(owner) {}
   void Construct() override;
+  // A box freed elsewhere is forgotten.
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
   TXImagesBox* InfoImages() const { return info_; }
   TXImagesBox* QuestionImages() const { return question_; }

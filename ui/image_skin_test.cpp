@@ -89,6 +89,7 @@ TEST_F(StartedSkins, FreedSlotBoxGivesWayToTheSharedEmptyBox) {
   ASSERT_NE(skin->ErrorImages(), skin->EmptyBox());
   SkinWinData()->ErrorImages()->Free();
   EXPECT_EQ(skin->ErrorImages(), skin->EmptyBox());
+  EXPECT_EQ(SkinWinData()->ErrorImages(), nullptr);
   EXPECT_EQ(SkinErrorImages()->Count(), 0);
   EXPECT_NE(skin->InfoImages(), skin->EmptyBox());  // the others stay
   skin->SetWarningImages(nullptr);

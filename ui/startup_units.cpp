@@ -1,5 +1,6 @@
 #include "ui/startup_units.h"
 
+#include "ui/buttons.h"
 #include "ui/control_skin.h"
 #include "ui/image_skin.h"
 #include "ui/shared_fonts.h"
@@ -21,6 +22,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkinData fonts", &XSkinData::InitializeSharedFontsUnit,
        &XSkinData::FinalizeSharedFontsUnit},
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
+      {stButtons, "XPulse.VCL.Buttons", &XPulse::VCL::Buttons::InitializeUnit,
+       &XPulse::VCL::Buttons::FinalizeUnit},
   };
   return units;
 }
