@@ -46,22 +46,22 @@ void TXWinForm::SetOwnerDialog(XEngine::TXGear* dialog) {
   if (dialog) dialog->FreeNotification(this);
 }
 
-void TXWinForm::AppFormsHook() {
+void XForms::ApplicationFormsChanged() {
   if (TXCVApp* app = XPulse::App::CVApp()) app->AppFormsChanged();
 }
 
-void TXWinForm::JoinAppList(bool join) {
+void XForms::ListInApplication(plat::TCustomForm& form, bool listed) {
   TXCVApp* app = XPulse::App::CVApp();
-  if (!app || HasState(plat::csDesigning)) return;
-  if (join)
-    app->AddAppForm(this);
-  else if (app->AppForms().IndexOf(this) >= 0)
-    app->RemoveAppForm(this);
+  if (!app || form.HasState(plat::csDesigning)) return;
+  if (listed)
+    app->AddAppForm(&form);
+  else if (app->AppForms().IndexOf(&form) >= 0)
+    app->RemoveAppForm(&form);
 }
 
 void TXWinForm::SetListInApp(bool value) {
   list_in_app_ = value;
-  JoinAppList(value && Visible());
+  XForms::ListInApplication(*this, value && Visible());
 }
 
 void TXWinForm::DoCreate() {
@@ -73,12 +73,12 @@ void TXWinForm::DoCreate() {
 void TXWinForm::DoDestroy() {
   XPulse::Lg::UnregisterLocalizer(TXAnyProcedure::Of<&TXWinForm::Localize>(this));
   FinalizeForm();
-  JoinAppList(false);
+  XForms::ListInApplication(*this, false);
   plat::TForm::DoDestroy();
 }
 
 void TXWinForm::DoShow() {
-  if (list_in_app_) JoinAppList(true);
+  if (list_in_app_) XForms::ListInApplication(*this, true);
   FormShowing();
   plat::TForm::DoShow();
 }
@@ -86,7 +86,7 @@ void TXWinForm::DoShow() {
 void TXWinForm::DoHide() {
   FormHiding();
   plat::TForm::DoHide();
-  JoinAppList(false);
+  XForms::ListInApplication(*this, false);
 }
 
 void TXWinForm::Resize() {
@@ -121,7 +121,7 @@ void TXWinForm::CMShowingChanged(plat::TMessage& m) {
     if (Anchors() & plat::akBottom) top = AnchorPoint.Y - Height();
     SetBounds(left, top, Width(), Height());
   }
-  AppFormsHook();
+  XForms::ApplicationFormsChanged();
   Inherited(TXWinForm::StaticClass(), m);
 }
 
@@ -584,7 +584,7 @@ void TXForm::DoShow() {
     fade_timer_ = XCore::Timers::RunAfterDelay(20, plat::TNotifyEvent::Of<&TXForm::FadeTimer>(this));
     fade_timer_->FreeNotification(this);
   }
-  if (!HasState(plat::csDesigning)) AppFormsHook();
+  if (!HasState(plat::csDesigning)) XForms::ApplicationFormsChanged();
   if (alpha_form_ && !NoActivate) {
     alpha_form_->SetBoundsRect(BoundsRect());
     alpha_form_->Show();

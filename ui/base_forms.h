@@ -30,6 +30,14 @@ inline constexpr plat::UINT XM_FORMTEXTCHANGED = 0x807B;
 // The command that closes a dialog; its argument is the result as text.
 inline constexpr int32_t kDialogCloseCommand = 104;
 
+namespace XForms {
+// Lists the form among the application's shown windows, or takes it off
+// (not at design time).
+void ListInApplication(plat::TCustomForm& form, bool listed);
+// The application's list of shown windows changed, or may have.
+void ApplicationFormsChanged();
+}  // namespace XForms
+
 // A request that a handler may take over by setting Handled.
 using TXFormRequestEvent = plat::TMethod<void(plat::TObject* form, bool& handled)>;
 
@@ -84,16 +92,12 @@ class TXWinForm : public plat::TForm {
   void DoShow() override;
   void DoHide() override;
   void Resize() override;
-  // The application's list of shown windows changed (or may have).
-  static void AppFormsHook();
 
   static void RegisterHandlers();
   void WMSysCommand(plat::TMessage& m);
   void CMShowingChanged(plat::TMessage& m);
 
  private:
-  void JoinAppList(bool join);
-
   bool list_in_app_ = true;
   XEngine::TXGear* owner_dialog_ = nullptr;  // not owned; free notification
   bool alpha_blend_ = false;

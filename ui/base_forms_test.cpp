@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "core/application.h"
+#include "core/language_table.h"
+#include "platform/ext_controls.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 
@@ -140,6 +143,21 @@ TEST_F(BaseForms, PaintingSkinDataTakesTheBorderAndAnswersTheHitTest) {
   EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsDialog);
 }
 
+TEST_F(BaseForms, ANamedSkinDataIsFoundOnTheFormsSkin) {
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->SetName("Dialog");
+  XSkin::DefaultSkin()->SkinData().Add(data.get());
+  EXPECT_EQ(XSkin::FindFormSkinData(form.get(), "Dialog", TXCustomFormSkinData::StaticClass()),
+            data.get());
+  form->Style().SetSkinDataName("Dialog");
+  EXPECT_EQ(form->SkinData(), data.get());
+  EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsNone);
+  data->SetPaintType(ptWindows);  // a frame the system paints keeps its border
+  form->Style().SetBorderStyle(plat::TFormBorderStyle::bsSingle);
+  EXPECT_EQ(form->BorderStyle(), plat::TFormBorderStyle::bsSingle);
+}
+
 TEST_F(BaseForms, FormSkinDataScalesItsBorderWhenLoaded) {
   plat::testing::TFakeScreen screen(120);
   plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
@@ -181,6 +199,152 @@ TEST_F(BaseForms, AHideDuringTheFadeInIsDoneWhenTheFadeEnds) {
   EXPECT_FALSE(form->Visible());    // then the hide was done, fading out
   EXPECT_EQ(form->steps[23], 240);
   EXPECT_EQ(form->AlphaBlendValue(), 1);
+}
+
+class LocalizedForm : public TXWinForm {
+  PLAT_CLASS(LocalizedForm, TXWinForm)
+
+ public:
+  static inline int localized = 0;
+  void Localize() override { ++localized; }
+};
+
+TEST_F(BaseForms, FormsFollowTheLanguageWhileTheyExist) {
+  LocalizedForm::localized = 0;
+  auto* form = plat::New<LocalizedForm>(nullptr);
+  EXPECT_EQ(LocalizedForm::localized, 1);  // registering runs it once
+  XPulse::Lg::LanguageChanged();
+  EXPECT_EQ(LocalizedForm::localized, 2);
+  form->Free();
+  XPulse::Lg::LanguageChanged();
+  EXPECT_EQ(LocalizedForm::localized, 2);
+}
+
+TEST_F(BaseForms, ShownFormsAreListedInTheApplicationWhenTheyAskToBe) {
+  XPulse::App::InitializeApp();
+  TXComponentList<>& listed = XPulse::App::CVApp()->AppForms();
+  {
+    plat::Owned<TXWinForm> form(plat::New<TXWinForm>(nullptr));
+    form->Show();
+    EXPECT_EQ(listed.IndexOf(form.get()), 0);
+    form->SetListInApp(false);
+    EXPECT_EQ(listed.Count(), 0);
+    form->SetListInApp(true);
+    form->Hide();
+    EXPECT_EQ(listed.Count(), 0);
+    form->Show();
+    EXPECT_EQ(listed.Count(), 1);
+    plat::Owned<TXForm> styled(plat::New<TXForm>(nullptr));
+    styled->Style().SetoptShowTaskBar(false);
+    styled->Show();
+    EXPECT_EQ(listed.Count(), 1);
+  }
+  EXPECT_EQ(listed.Count(), 0);  // freed forms leave the list
+  XPulse::App::FinalizeApp();
+}
+
+// A caption frame as a skin would name it.
+class TestCaptionFrame : public plat::TFrame, public IXCaptionFrame {
+  PLAT_CLASS(TestCaptionFrame, plat::TFrame)
+
+ public:
+  void Construct() override {
+    plat::TFrame::Construct();
+    SetAlign(plat::TAlign::alTop);
+    SetHeight(24);
+  }
+  void SetPlainFrame(bool value) override { plain = value; }
+  bool plain = true;
+};
+
+TEST_F(BaseForms, AShadowedSkinGivesACaptionFrameAShadowAndAShapedWindow) {
+  plat::RegisterClass(TestCaptionFrame::StaticClass());
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  form->SetBounds(100, 50, 300, 200);
+  form->SetClientSize(300, 200);
+  auto* panel = plat::New<plat::TPanel>(form.get());
+  panel->SetParent(form.get());
+  panel->SetBounds(10, 40, 50, 20);
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->CaptionClassName = "TestCaptionFrame";
+  data->AlphaStyle = true;
+  data->Border()->SetLeft(4);
+  data->Color()->colOff = plat::clNavy;
+  data->Color()->Alpha = 200;
+  data->AlphaColor()->Alpha = 90;
+  form->Show();
+  form->Style().SetSkinData(data.get());
+
+  auto* caption = dynamic_cast<TestCaptionFrame*>(form->CaptionFrame());
+  ASSERT_NE(caption, nullptr);
+  EXPECT_FALSE(caption->plain);
+  EXPECT_EQ(form->ClientHeight(), 224);  // grown by the caption frame
+  EXPECT_EQ(form->Color(), plat::clNavy);
+  EXPECT_EQ(form->AlphaBlendValue(), 200);
+  ASSERT_NE(form->AlphaForm(), nullptr);
+  EXPECT_EQ(form->AlphaForm()->AlphaBlendValue(), 90);
+  EXPECT_EQ(form->AlphaForm()->BoundsRect(), form->BoundsRect());
+  EXPECT_FALSE(form->AlphaForm()->ListInApp());
+  ASSERT_TRUE(form->WindowRegion().has_value());
+  EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 1, 150));  // the left border
+  EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 30, 50));  // the panel, moved by it
+  EXPECT_FALSE(plat::PtInRegion(*form->WindowRegion(), 200, 150));
+
+  form->SetBounds(120, 60, 300, 224);
+  EXPECT_EQ(form->AlphaForm()->BoundsRect(), form->BoundsRect());
+
+  form->Style().SetSkinData(nullptr);
+  EXPECT_EQ(form->CaptionFrame(), nullptr);
+  EXPECT_FALSE(form->WindowRegion().has_value());
+  EXPECT_EQ(form->Color(), plat::clBtnFace);
+  EXPECT_EQ(form->AlphaBlendValue(), 255);
+  EXPECT_EQ(form->ClientHeight(), 200);
+  plat::UnregisterClass(TestCaptionFrame::StaticClass());
+}
+
+// Writes down the framework's private messages it gets.
+class MessageLog : public plat::TPanel {
+  PLAT_CLASS(MessageLog, plat::TPanel)
+
+ public:
+  std::vector<plat::UINT>* seen = nullptr;
+  void WndProc(plat::TMessage& m) override {
+    if (seen && m.Msg >= 0x8000 && m.Msg < 0x8100) seen->push_back(m.Msg);
+    plat::TPanel::WndProc(m);
+  }
+};
+
+TEST_F(BaseForms, SkinnedFormsTellTheirChildrenOfActivationCaptionAndNewControls) {
+  plat::Owned<TXForm> form(plat::New<TXForm>(nullptr));
+  std::vector<plat::UINT> seen;
+  auto* child = plat::New<MessageLog>(form.get());
+  child->seen = &seen;
+  child->SetParent(form.get());
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_SKINCHANGED});  // a new control
+  seen.clear();
+  form->SetCaption("Scan");
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_FORMTEXTCHANGED});
+  seen.clear();
+
+  plat::Owned<TXCustomFormSkinData> data(plat::New<TXCustomFormSkinData>(nullptr));
+  data->Color()->colOn = plat::clTeal;
+  data->Border()->SetLeft(3);
+  data->Border()->SetTop(20);
+  form->Style().SetSkinData(data.get());
+  seen.clear();
+  form->Perform(plat::WM_NCACTIVATE, 1);
+  EXPECT_TRUE(form->IsActive());
+  EXPECT_EQ(form->Color(), plat::clTeal);
+  EXPECT_EQ(seen, std::vector<plat::UINT>{XM_FORMACTIVECHANGED});
+  plat::TRect client = plat::Rect(0, 0, 300, 200);
+  form->Perform(plat::WM_NCCALCSIZE, 0, reinterpret_cast<plat::LPARAM>(&client));
+  EXPECT_EQ(client, plat::Rect(3, 20, 300, 200));
+  form->Perform(plat::WM_NCPAINT);  // paints the frame without a window of its own
+
+  form->SetEnabled(false);
+  form->ReEnableAfterCancelMode = true;
+  form->Perform(plat::WM_CANCELMODE);
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return form->Enabled(); }));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "ui/skin_data.h"
 
-#include "core/screen_metrics.h"
+#include "ui/skinned_frame.h"
 
 // --- TXSkinData
 
@@ -17,9 +17,7 @@ plat::LRESULT TXSkinData::HitTest(plat::TCustomForm&, plat::TPoint) { return pla
 
 std::optional<plat::TRegion> TXSkinData::ControlRegion(plat::TControl& control, bool rounded) {
   if (!rounded) return std::nullopt;
-  const int corner = XCore::Screen::Scaled(3);
-  const plat::TRect r = control.BoundsRect();
-  return plat::CreateRoundRectRgn(r.Left, r.Top, r.Right + 1, r.Bottom + 1, corner, corner);
+  return XForms::RoundedBoundsRegion(control.BoundsRect());
 }
 
 void TXSkinData::DoHitTest(plat::TCustomForm& form, plat::TMessage& message) {

@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/control_skin.h"
 #include "ui/image_skin.h"
+#include "ui/observable_forms.h"
 #include "ui/shared_fonts.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
@@ -24,6 +25,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
       {stButtons, "XPulse.VCL.Buttons", &XPulse::VCL::Buttons::InitializeUnit,
        &XPulse::VCL::Buttons::FinalizeUnit},
+      {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
+       &XPulse::VCL::Forms::FinalizeUnit},
   };
   return units;
 }

@@ -14,6 +14,7 @@ enum : int {
   stSkinWinData = 32,  // the standard pictures
   stSkinData = 33,     // the shared fonts and the skin data's skins
   stButtons = 34,      // the buttons' style hooks
+  stForms = 35,        // the observable forms' style hook
 };
 
 // The window layer's units.
