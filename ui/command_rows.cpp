@@ -46,6 +46,8 @@ TXCommandFrame* TXCommandFrame::CreateScaled(const plat::TClass& cls, plat::TCom
   row->scale_flag_ = scaled;
   row->PreConstruct(owner);
   plat::Finish(row);
+  // Lower by the buttons' top margin: they keep to the row's bottom edge and
+  // end up flush with its top.
   if (scaled && row->Align() == plat::TAlign::alBottom)
     row->SetHeight(row->Height() - XCore::Screen::Scaled(kButtonTop));
   return row;
@@ -66,6 +68,12 @@ void TXCommandFrame::Construct() {
   if (scale_flag_ && ppi != 96) ScaleBy(ppi, 96);
   XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&TXCommandFrame::Localize>(this));
   AfterCreate();
+}
+
+void TXCommandFrame::ConstructionFailed() {
+  // Localize may have been registered before a later step raised.
+  XPulse::Lg::UnregisterLocalizer(TXAnyProcedure::Of<&TXCommandFrame::Localize>(this));
+  plat::TFrame::ConstructionFailed();
 }
 
 void TXCommandFrame::BeforeDestruction() {

@@ -46,6 +46,8 @@ class TXCommandFrame : public plat::TFrame, public IXFullRegionControl {
   // Takes the owning dialog's content frame, makes the buttons, scales,
   // and registers Localize (which runs it once), then AfterCreate.
   void Construct() override;
+  // Either way, Localize is no longer a language-change procedure.
+  void ConstructionFailed() override;
   void BeforeDestruction() override;
   void Notification(plat::TComponent* component, plat::TOperation operation) override;
   // The name, else the name followed by 1, 2, 3 ... until the owner accepts it.

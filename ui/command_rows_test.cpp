@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -255,6 +256,19 @@ TEST_F(CommandRows, ClickOnTheMainFormEndsTheApplication) {
   row->Buttons(0)->Click();
   EXPECT_TRUE(plat::Application().Terminated());
   main->Free();
+}
+
+// A row whose making fails after its captions were read.
+class FailingRow : public TXCmdOK {
+  PLAT_CLASS(FailingRow, TXCmdOK)
+
+ protected:
+  void AfterCreate() override { throw std::runtime_error("no row"); }
+};
+
+TEST_F(CommandRows, ARowThatFailsToBeMadeLeavesNoLanguageListenerBehind) {
+  EXPECT_THROW(TXCommandFrame::CreateScaled<FailingRow>(nullptr, false), std::runtime_error);
+  UseLanguage(kLong);  // would call the freed row
 }
 
 // Records which buttons were given a new tag.
