@@ -47,6 +47,19 @@ inline constexpr uint32_t kTxtSkipClusters = 0x8200817A;
 inline constexpr uint32_t kTxtFinishReading = 0x8200452A;
 inline constexpr uint32_t kTxtOK = 0x81004792;
 
+// The captions of the command rows' buttons.
+inline constexpr uint32_t kTxtClose = 0x8100CAD2;
+inline constexpr uint32_t kTxtContinue = 0x81005034;
+inline constexpr uint32_t kTxtYes = 0x8100AF97;
+inline constexpr uint32_t kTxtNo = 0x8100B6D6;
+inline constexpr uint32_t kTxtStop = 0x81002A49;
+inline constexpr uint32_t kTxtBack = 0x8100257F;
+inline constexpr uint32_t kTxtExit = 0x81008C1F;
+inline constexpr uint32_t kTxtRun = 0x81003288;
+inline constexpr uint32_t kTxtOpenFolder = 0x81000F42;
+inline constexpr uint32_t kTxtCancel = 0x8100BEF5;
+inline constexpr uint32_t kTxtOpen = 0x810016B8;
+
 // The disk-image page.
 inline constexpr uint32_t kTxtStatus = 0x8200BCF5;
 inline constexpr uint32_t kTxtSaveLog = 0x8100BE88;

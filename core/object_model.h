@@ -435,6 +435,16 @@ bool ObjectSupports(plat::TObject* obj, plat::IRef<I>& out) {
 // its new name (the component itself when it has no owner).
 std::string MakeUniqueComponentName(plat::TComponent& component, const std::string& base);
 
+// Points `field`, a reference that `holder` keeps with a free notification,
+// at `value`: the notification moves from the old component to the new one.
+template <class T>
+void SetComponentReference(plat::TComponent& holder, T*& field, T* value) {
+  if (field == value) return;
+  if (field) field->RemoveFreeNotification(&holder);
+  field = value;
+  if (field) field->FreeNotification(&holder);
+}
+
 // Published properties by name as text; false (and an empty text) when the
 // property does not exist or cannot be read or written.
 bool GetPublishedPropText(plat::TObject* obj, const std::string& name, std::string& text);

@@ -1012,10 +1012,16 @@ void TWinControl::Realign() {
 void TWinControl::AlignControls(TControl*, TRect& rect) {
   rect = ClientRect();
   AdjustClientRect(rect);
-  auto place = [](TControl* c, int l, int t, int w, int h) {
+  // A windowed child resized here could not align its own children while it
+  // was being placed: it does so now.
+  auto placed = [](TControl* c) {
+    c->SetControlState(csAligning, false);
+    if (auto* w = dynamic_cast<TWinControl*>(c); w && w->align_pending_) w->Realign();
+  };
+  auto place = [&placed](TControl* c, int l, int t, int w, int h) {
     c->SetControlState(csAligning, true);
     c->SetBounds(l, t, w, h);
-    c->SetControlState(csAligning, false);
+    placed(c);
   };
   for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight,
                    TAlign::alClient}) {
@@ -1059,7 +1065,7 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
     if (c->align_ == TAlign::alNone) {
       c->SetControlState(csAligning, true);
       c->AnchorToParent(0, 0);
-      c->SetControlState(csAligning, false);
+      placed(c);
     }
 }
 
@@ -1085,6 +1091,9 @@ void TWinControl::ChangeScale(int m, int d) {
   padding_ = TPadding{MulDiv(padding_.Left, m, d), MulDiv(padding_.Top, m, d),
                       MulDiv(padding_.Right, m, d), MulDiv(padding_.Bottom, m, d)};
   TControl::ChangeScale(m, d);
+  // The children were scaled against the old client size: their anchors
+  // measure from the new one, or the realign would move them again.
+  for (TControl* c : controls_) c->UpdateAnchorRules();
   EnableAlign();
 }
 

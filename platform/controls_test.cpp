@@ -345,6 +345,22 @@ TEST_F(Controls, AnchoredButtonFollowsTheRightAndBottomEdges) {
   EXPECT_EQ(stretch->BoundsRect(), Bounds(10, 10, 220, 21));
 }
 
+TEST_F(Controls, ChildrenOfAnAlignedPanelFollowItsNewSize) {
+  Owned<TForm> form(New<TForm>(nullptr));
+  form->SetClientSize(480, 360);
+  auto* strip = New<TFrame>(form.get());
+  strip->SetBounds(0, 0, 451, 35);
+  auto* b = New<TButton>(form.get());
+  b->SetParent(strip);
+  b->SetBounds(370, 6, 75, 23);
+  b->SetAnchors(akRight | akBottom);
+  strip->SetParent(form.get());
+  strip->SetAlign(TAlign::alBottom);
+  EXPECT_EQ(b->BoundsRect(), Bounds(399, 6, 75, 23));
+  form->SetClientSize(600, 360);
+  EXPECT_EQ(b->BoundsRect(), Bounds(519, 6, 75, 23));
+}
+
 TEST_F(Controls, ConstraintsAndAutoSizeHold) {
   Owned<TForm> form(New<TForm>(nullptr));
   auto* c = New<TCounting>(form.get());
@@ -389,6 +405,20 @@ TEST_F(Controls, ScaleByScalesBoundsAndOwnFontsAndInheritedFontsFollow) {
   EXPECT_EQ(own->Font().Height(), -20);
   EXPECT_EQ(form->Font().Height(), -15);
   EXPECT_EQ(inherits->Font().Height(), -15);
+}
+
+TEST_F(Controls, ScaleByKeepsAnchoredChildrenWhereItScaledThem) {
+  Owned<TFrame> strip(New<TFrame>(nullptr));
+  strip->SetBounds(0, 0, 451, 35);
+  auto* b = New<TButton>(strip.get());
+  b->SetParent(strip.get());
+  b->SetBounds(370, 6, 75, 23);
+  b->SetAnchors(akRight | akBottom);
+  strip->ScaleBy(120, 96);
+  EXPECT_EQ(strip->BoundsRect(), Bounds(0, 0, 564, 44));
+  EXPECT_EQ(b->BoundsRect(), Bounds(463, 8, 93, 28));
+  strip->SetWidth(600);  // and it follows the edges from there
+  EXPECT_EQ(b->BoundsRect(), Bounds(499, 8, 93, 28));
 }
 
 TEST_F(Controls, LogicalGeometryAt96PixelsPerInchOffscreen) {

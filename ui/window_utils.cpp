@@ -32,6 +32,9 @@ int TextWidthInFont(const std::string& text, const plat::TFont& font) {
 
 void TextExtentInFont(const std::string& text, const plat::TFont& font, int& width, int& height) {
   plat::TCanvas& canvas = Scratch();
+  // Measured at the font's own pixel height, as a control drawing it shows it,
+  // whatever resolution the scratch canvas was made at.
+  canvas.Font.SetPixelsPerInch(font.PixelsPerInch());
   canvas.Font.Assign(font);
   const plat::TSize size = canvas.TextExtent(text);
   width = size.cx;

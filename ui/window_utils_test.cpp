@@ -49,6 +49,17 @@ TEST(WindowUtils, TextInAFontMeasuresByItsSizeAndWeight) {
   EXPECT_EQ(TextWidthInFont("Photos", UIFont()), w1);  // the scratch canvas keeps no state
 }
 
+TEST(WindowUtils, TextIsMeasuredAtTheFontsOwnPixelHeight) {
+  plat::test::EnsureGuiApplication();
+  plat::TFont at96;
+  at96.SetPixelsPerInch(96);
+  at96.SetHeight(-15);
+  plat::TFont at120;  // made for a screen of another resolution
+  at120.SetPixelsPerInch(120);
+  at120.SetHeight(-15);
+  EXPECT_EQ(TextWidthInFont("Open folder", at120), TextWidthInFont("Open folder", at96));
+}
+
 class Unreadable : public plat::TSystemMetricsSource {
  public:
   bool NonClientMetrics(plat::TNonClientMetrics&) override { return false; }
