@@ -3,6 +3,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QPushButton>
 #include <QWidget>
 #include <atomic>
 #include <thread>
@@ -157,6 +158,24 @@ TEST_F(Forms, EnterAndEscapePressTheDefaultAndCancelButtons) {
   d.cancel->SetCancel(false);
   testing::PressKey(*d.edit, Qt::Key_Escape);
   EXPECT_EQ(d.form->ModalResult(), mrNone);
+}
+
+TEST_F(Forms, EnterOnTheFocusedDefaultButtonPressesItOnceAndItLooksDefault) {
+  struct Clicks {
+    int n = 0;
+    void On(TObject*) { ++n; }
+  } clicks;
+  Dialog d;
+  d.ok->OnClick = TNotifyEvent::Of<&Clicks::On>(&clicks);
+  d.form->Show();
+  testing::Focus(*d.ok);
+  testing::PressKey(*d.ok, Qt::Key_Return);
+  EXPECT_EQ(clicks.n, 1);
+  auto* widget = qobject_cast<QPushButton*>(d.ok->WidgetOrNull());
+  ASSERT_NE(widget, nullptr);
+  EXPECT_TRUE(widget->isDefault());
+  d.ok->SetDefault(false);
+  EXPECT_FALSE(widget->isDefault());
 }
 
 // A form that refuses every system command, as a skinned form's veto does.

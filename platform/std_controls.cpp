@@ -2,6 +2,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -54,9 +55,36 @@ void TButton::Click() {
   TButtonControl::Click();
 }
 
+namespace {
+
+// Enter and Return reach buttons only through CM_DIALOGKEY; Qt's own handling
+// of them would press a default button a second time.
+class TPushButtonWidget : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override {
+    if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+      e->ignore();
+      return;
+    }
+    QPushButton::keyPressEvent(e);
+  }
+};
+
+}  // namespace
+
+void TButton::SetDefault(bool v) {
+  default_ = v;
+  // Qt draws the default frame; pressing stays ours.
+  if (widget_) static_cast<QPushButton*>(widget_)->setDefault(v);
+}
+
 QWidget* TButton::CreateWidget(QWidget* parent) {
-  auto* b = new QPushButton(parent);
-  b->setAutoDefault(false);  // Enter goes through CM_DIALOGKEY
+  auto* b = new TPushButtonWidget(parent);
+  b->setAutoDefault(false);
+  b->setDefault(default_);
   return b;
 }
 

@@ -37,7 +37,7 @@ class TButton : public TButtonControl {
   // Enter presses the default button of the form (unless another button has
   // the focus); Escape presses the cancel button.
   bool Default() const { return default_; }
-  void SetDefault(bool v) { default_ = v; }
+  void SetDefault(bool v);
   bool Cancel() const { return cancel_; }
   void SetCancel(bool v) { cancel_ = v; }
   // Set on the form when the button is clicked.
