@@ -32,6 +32,19 @@ int64_t GetLE(const char* p) {
 
 TXLgsFilerGroup::TXLgsFilerGroup() { Name = "Languages"; }
 
+void TXLgsFilerGroup::BindItemEntries(plat::TObject* item) {
+  TXRStreamItemsFilerGroup::BindItemEntries(item);
+  auto* pack = dynamic_cast<TXStreamItem*>(item);
+  if (TXDataIndexItem* e = Entry(DataIndex(), "Data"); pack && e) pack->SetLgID(e->LgID());
+}
+
+void TXLgsFilerGroup::AddItemEntries(plat::TObject* item) {
+  auto* pack = dynamic_cast<TXStreamItem*>(item);
+  if (!pack) return;
+  DataIndex()->DataIndex()->AddEntry("Data", "", pack->LgID())->Target =
+      pack->Data()->DataStream();
+}
+
 TXInstallFilerGroup::TXInstallFilerGroup() {
   Name = "Data";
   ObjectKey = 3;

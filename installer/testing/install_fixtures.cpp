@@ -221,6 +221,8 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
       return "pack bytes " + std::to_string(i);
     if (a.Languages()->Items(i)->Name() != b.Languages()->Items(i)->Name())
       return "pack name " + std::to_string(i);
+    if (a.Languages()->Items(i)->LgID() != b.Languages()->Items(i)->LgID())
+      return "pack language " + std::to_string(i);
   }
   return {};
 }
