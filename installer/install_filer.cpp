@@ -99,6 +99,18 @@ void TXInstallFilerGroup::AddItemEntries(plat::TObject* item) {
     DataIndex()->DataIndex()->AddEntry("Data", "", 0)->Target = fi->Data()->DataStream();
 }
 
+bool TXInstallFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container,
+                                          TXProgress* progress, int header_index) {
+  if (!TXRStreamFilerGroup::LoadItemEntries(item, container, progress, header_index))
+    return false;
+  auto* fi = dynamic_cast<TXUIFileItem*>(item);
+  if (!fi || fi->ResourceIndex == 0 || fi->Data()->DataStream()->Size() == fi->Data()->Size())
+    return true;
+  fi->Data()->DataStream()->Clear();
+  XCore::Errors::SetError(false, errRead);
+  return false;
+}
+
 bool TXInstallFilerGroup::BeforeSaveItem(plat::TObject* item) {
   // The bytes are a resource of their own, not part of the item's text.
   if (auto* fi = dynamic_cast<TXUIFileItem*>(item)) {

@@ -35,6 +35,10 @@ class TXInstallFilerGroup : public TXRStreamFilerGroup {
   void BindItemEntries(plat::TObject* item) override;
   void AddItemEntries(plat::TObject* item) override;
   bool BeforeSaveItem(plat::TObject* item) override;
+  // A file item's bytes must come to the size it declares: fewer would be
+  // installed as a short file, more are not what the package describes.
+  bool LoadItemEntries(plat::TObject* item, TXRStream& container, TXProgress* progress,
+                       int header_index) override;
 };
 
 // Reads packages (and logs): a container without end record fails.
