@@ -13,6 +13,7 @@
 #include "platform/ini_profile.h"
 #include "platform/install_files.h"
 #include "platform/key_store.h"
+#include "platform/message_queue.h"
 #include "platform/process.h"
 
 namespace {
@@ -430,6 +431,36 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
 }  // namespace
 
 namespace {
+
+// The program waits for a flag that only a message handled during the wait
+// creates, then says where it ran.
+TEST_F(InstallActions, RunProcessKeepsTheQueueMovingWhileTheProgramRuns) {
+  const std::string script = home.Root() + "wait for flag";
+  WriteFile(script,
+            "#!/bin/sh\n"
+            "i=0\n"
+            "while [ ! -e \"$1\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "[ -e \"$1\" ] && pwd > \"$2\"\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  struct Receiver {
+    std::string flag;
+    bool handled = false;
+    void Proc(plat::TMessage& m) {
+      if (m.Msg != plat::WM_USER + 1) return;
+      handled = true;
+      WriteFile(flag, "");
+    }
+  } receiver{home.Root() + "flag 'one'"};
+  const plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&Receiver::Proc>(&receiver));
+  ASSERT_TRUE(plat::PostMessage(wnd, plat::WM_USER + 1, 0, 0));
+  const std::string seen = home.Root() + "seen";
+  EXPECT_TRUE(A::RunProcess(script, "\"" + receiver.flag + "\" \"" + seen + "\"", ""));
+  plat::DeallocateHWnd(wnd);
+  EXPECT_TRUE(receiver.handled);
+  // Seen by the program while it ran, in its own folder.
+  EXPECT_EQ(ReadFile(seen), home.Root().substr(0, home.Root().size() - 1) + "\n");
+  EXPECT_FALSE(A::RunProcess(home.Root() + "no such program", "", ""));
+}
 
 TEST_F(InstallActions, FindInstalledVersionMatchesRangesOfProgramsFound) {
   WriteFile(home.Install() + "keldane", VersionedProgram(7, 2, 9, 202));
