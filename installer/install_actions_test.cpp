@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/error_registry.h"
+#include "installer/install_filer.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/desktop_entry.h"
 #include "platform/ini_profile.h"
@@ -426,6 +427,49 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
   EXPECT_TRUE(skipped->Execute(undo));
   EXPECT_FALSE(undo);
   EXPECT_FALSE(fs::exists(A::ShellFolderPath(0) + "Skipped.desktop"));
+}
+
+// The uninstaller is another run: it has only the log to go by.
+TEST_F(InstallActions, ShortcutsAreRemovedByTheUninstallLog) {
+  A::RunState().DesktopShortcut = true;
+  TXUndo undo;
+  plat::Finish(&undo);
+  std::vector<std::string> made;
+  struct Case {
+    bool desktop;
+    const char* link;
+    const char* entry;
+  };
+  for (const Case& c : {Case{false, "Corvane\\Keldane.lnk", "Corvane/Keldane.desktop"},
+                        Case{true, "Keldane.lnk", "Keldane.desktop"}}) {
+    auto item = plat::MakeOwned<TXUIIconItem>();
+    item->LinkName = c.link;
+    item->IsDesktop = c.desktop;
+    item->FolderID = c.desktop ? 0 : 2;
+    item->FileName = "<install>keldane";
+    item->SaveUndo = true;
+    item->Prepare();
+    plat::Owned<TXUICustomItem> back;
+    ASSERT_TRUE(item->Execute(back));
+    ASSERT_TRUE(back);
+    made.push_back(A::ShellFolderPath(item->FolderID) + c.entry);
+    EXPECT_TRUE(DesktopFileValid(made.back())) << ReadFile(made.back());
+    undo.Items()->Add(back.release());
+  }
+  const std::string log = home.Root() + "keldane.xui";
+  ASSERT_TRUE(XInstallV::Filer::SaveLog(log, undo));
+  A::ResetRunState();
+  TXUndo read;
+  plat::Finish(&read);
+  ASSERT_TRUE(XInstallV::Filer::LoadLog(log, read));
+  ASSERT_EQ(read.Items()->Count(), 2);
+  for (int i = read.Items()->Count() - 1; i >= 0; --i) {
+    TXUICustomItem* item = read.Items()->GetItem(i);
+    item->Prepare();
+    plat::Owned<TXUICustomItem> none;
+    EXPECT_TRUE(item->Execute(none)) << i;
+  }
+  for (const std::string& path : made) EXPECT_FALSE(fs::exists(path)) << path;
 }
 
 }  // namespace
