@@ -108,6 +108,7 @@ TEST_F(SetupPackage, AFileWhoseBytesDisagreeWithItsSizeFailsTheRead) {
       {[](int64_t n) { return n - 1; }, false},      // data inflates past the size
       {[](int64_t) { return int64_t{0}; }, false},   // no size stated
       {[](int64_t n) { return n * 1000; }, false},
+      {[](int64_t) { return int64_t{1} << 50; }, false},  // nothing that size is set aside
   };
   const std::string file = home.Root() + "forged.0";
   for (size_t i = 0; i < std::size(cases); ++i) {
