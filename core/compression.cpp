@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "core/crc32.h"
 #include "core/error_registry.h"
@@ -200,13 +201,14 @@ int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, i
   // The total is the compressed size, so the bytes taken keep the
   // percentage within 100.
   count_input_ = true;
-  std::vector<uint8_t> buf(kStep);
+  // Not zero-filled: every read of a package's records makes one.
+  const std::unique_ptr<uint8_t[]> buf(new uint8_t[kStep]);
   int64_t written = 0;
   while (true) {
-    const int64_t n = Inflate(buf.data(), static_cast<int64_t>(buf.size()));
+    const int64_t n = Inflate(buf.get(), static_cast<int64_t>(kStep));
     if (n <= 0) break;
     if (n > limit - written) RaiseZlib("Decompressed data too large");
-    dest.WriteBuffer(buf.data(), n);
+    dest.WriteBuffer(buf.get(), n);
     written += n;
   }
   return written;

@@ -1,9 +1,11 @@
 #include "core/xq_filers.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
+#include "core/compression.h"
 #include "core/error_registry.h"
 #include "core/image_containers.h"
 #include "core/object_text.h"
@@ -48,6 +50,20 @@ void BindDataEntry(TXDataIndex* index, TXStreamObject* data) {
   e->Target = data->DataStream();
   e->DeclaredSize = data->Size();
   data->DataStream()->Clear();
+}
+
+// Room for the size an entry's owner declares, so that inflating tens of
+// megabytes does not move them again and again; never more than the stored
+// bytes can inflate to (deflate stays below 1032:1) or a read may take,
+// whatever a forged size says.
+void ReserveDeclared(plat::TStream& target, const TXRResRec& resource, int64_t declared) {
+  auto* memory = dynamic_cast<plat::TMemoryStream*>(&target);
+  if (!memory || declared <= 0) return;
+  const uint64_t limit = static_cast<uint64_t>(
+      std::min(declared, XCore::ZLib::kMaxInflatedBlockSize));
+  const uint64_t stored = std::min<uint64_t>(resource.Size, limit);
+  const uint64_t most = resource.Kind < 0 ? stored * 1032 : stored;
+  memory->Reserve(static_cast<int64_t>(std::min(most, limit)));
 }
 
 }  // namespace
@@ -250,6 +266,9 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
     const int64_t cap = e->DeclaredSize > 0 ? e->DeclaredSize : container.InflateCap;
     if (auto* s = dynamic_cast<plat::TStream*>(e->Target)) {
       s->SetSize(0);
+      if (static_cast<size_t>(e->GetIdx()) < header->Table.size())
+        ReserveDeclared(*s, header->Table[static_cast<size_t>(e->GetIdx())],
+                        std::min(e->DeclaredSize, container.InflateCap));
       if (!container.ReadResourceCapped(header, e->GetIdx(), nullptr, *s, cap)) return false;
       s->SetPosition(0);
       continue;

@@ -569,9 +569,20 @@ bool SendInstallMessage(const std::string& wnd_class, const std::string& wnd_tit
 bool RunProcess(const std::string& file_name, const std::string& parameters,
                 const std::string& folder) {
   const plat::TProcessID pid =
-      plat::StartProcess(file_name, plat::SplitParameters(parameters), folder);
+      plat::StartProcess(file_name, plat::SplitParameters(parameters),
+                         folder.empty() ? plat::ExtractFilePath(file_name) : folder);
   if (pid <= 0) return false;
-  plat::WaitForProcess(pid);
+  // The wizard's windows must repaint and its Cancel be seen while the
+  // program runs, so the queue keeps moving; a timer asks after the child.
+  constexpr uint32_t kPollMs = 20;
+  bool ended = false;
+  int status = 0;
+  const uintptr_t poll = plat::SetThreadTimer(
+      kPollMs, [&](uintptr_t) { ended = ended || plat::ProcessEnded(pid, status); });
+  const bool waited = plat::RunMessageLoopUntil([&] { return ended; });
+  plat::KillTimer(0, poll);
+  // The program is closing: the child runs on and is reaped later.
+  if (!waited) plat::ReleaseProcess(pid);
   return true;
 }
 

@@ -98,7 +98,9 @@ bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
                        const std::string& key, const std::string& file_name,
                        const std::string& value);
 // Runs the program with the parameters split into arguments (never through
-// a shell) and waits for it to end; true when it could be started.
+// a shell), in the folder or else the program's own, and waits for it to end
+// handling the thread's messages meanwhile (a quit message ends the wait);
+// true when it could be started.
 bool RunProcess(const std::string& file_name, const std::string& parameters,
                 const std::string& folder);
 

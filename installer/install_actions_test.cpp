@@ -8,11 +8,13 @@
 #include <filesystem>
 
 #include "core/error_registry.h"
+#include "installer/install_filer.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/desktop_entry.h"
 #include "platform/ini_profile.h"
 #include "platform/install_files.h"
 #include "platform/key_store.h"
+#include "platform/message_queue.h"
 #include "platform/process.h"
 
 namespace {
@@ -427,9 +429,82 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
   EXPECT_FALSE(fs::exists(A::ShellFolderPath(0) + "Skipped.desktop"));
 }
 
+// The uninstaller is another run: it has only the log to go by.
+TEST_F(InstallActions, ShortcutsAreRemovedByTheUninstallLog) {
+  A::RunState().DesktopShortcut = true;
+  TXUndo undo;
+  plat::Finish(&undo);
+  std::vector<std::string> made;
+  struct Case {
+    bool desktop;
+    const char* link;
+    const char* entry;
+  };
+  for (const Case& c : {Case{false, "Corvane\\Keldane.lnk", "Corvane/Keldane.desktop"},
+                        Case{true, "Keldane.lnk", "Keldane.desktop"}}) {
+    auto item = plat::MakeOwned<TXUIIconItem>();
+    item->LinkName = c.link;
+    item->IsDesktop = c.desktop;
+    item->FolderID = c.desktop ? 0 : 2;
+    item->FileName = "<install>keldane";
+    item->SaveUndo = true;
+    item->Prepare();
+    plat::Owned<TXUICustomItem> back;
+    ASSERT_TRUE(item->Execute(back));
+    ASSERT_TRUE(back);
+    made.push_back(A::ShellFolderPath(item->FolderID) + c.entry);
+    EXPECT_TRUE(DesktopFileValid(made.back())) << ReadFile(made.back());
+    undo.Items()->Add(back.release());
+  }
+  const std::string log = home.Root() + "keldane.xui";
+  ASSERT_TRUE(XInstallV::Filer::SaveLog(log, undo));
+  A::ResetRunState();
+  TXUndo read;
+  plat::Finish(&read);
+  ASSERT_TRUE(XInstallV::Filer::LoadLog(log, read));
+  ASSERT_EQ(read.Items()->Count(), 2);
+  for (int i = read.Items()->Count() - 1; i >= 0; --i) {
+    TXUICustomItem* item = read.Items()->GetItem(i);
+    item->Prepare();
+    plat::Owned<TXUICustomItem> none;
+    EXPECT_TRUE(item->Execute(none)) << i;
+  }
+  for (const std::string& path : made) EXPECT_FALSE(fs::exists(path)) << path;
+}
+
 }  // namespace
 
 namespace {
+
+// The program waits for a flag that only a message handled during the wait
+// creates, then says where it ran.
+TEST_F(InstallActions, RunProcessKeepsTheQueueMovingWhileTheProgramRuns) {
+  const std::string script = home.Root() + "wait for flag";
+  WriteFile(script,
+            "#!/bin/sh\n"
+            "i=0\n"
+            "while [ ! -e \"$1\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
+            "[ -e \"$1\" ] && pwd > \"$2\"\n");
+  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  struct Receiver {
+    std::string flag;
+    bool handled = false;
+    void Proc(plat::TMessage& m) {
+      if (m.Msg != plat::WM_USER + 1) return;
+      handled = true;
+      WriteFile(flag, "");
+    }
+  } receiver{home.Root() + "flag 'one'"};
+  const plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&Receiver::Proc>(&receiver));
+  ASSERT_TRUE(plat::PostMessage(wnd, plat::WM_USER + 1, 0, 0));
+  const std::string seen = home.Root() + "seen";
+  EXPECT_TRUE(A::RunProcess(script, "\"" + receiver.flag + "\" \"" + seen + "\"", ""));
+  plat::DeallocateHWnd(wnd);
+  EXPECT_TRUE(receiver.handled);
+  // Seen by the program while it ran, in its own folder.
+  EXPECT_EQ(ReadFile(seen), home.Root().substr(0, home.Root().size() - 1) + "\n");
+  EXPECT_FALSE(A::RunProcess(home.Root() + "no such program", "", ""));
+}
 
 TEST_F(InstallActions, FindInstalledVersionMatchesRangesOfProgramsFound) {
   WriteFile(home.Install() + "keldane", VersionedProgram(7, 2, 9, 202));

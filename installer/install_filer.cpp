@@ -32,6 +32,19 @@ int64_t GetLE(const char* p) {
 
 TXLgsFilerGroup::TXLgsFilerGroup() { Name = "Languages"; }
 
+void TXLgsFilerGroup::BindItemEntries(plat::TObject* item) {
+  TXRStreamItemsFilerGroup::BindItemEntries(item);
+  auto* pack = dynamic_cast<TXStreamItem*>(item);
+  if (TXDataIndexItem* e = Entry(DataIndex(), "Data"); pack && e) pack->SetLgID(e->LgID());
+}
+
+void TXLgsFilerGroup::AddItemEntries(plat::TObject* item) {
+  auto* pack = dynamic_cast<TXStreamItem*>(item);
+  if (!pack) return;
+  DataIndex()->DataIndex()->AddEntry("Data", "", pack->LgID())->Target =
+      pack->Data()->DataStream();
+}
+
 TXInstallFilerGroup::TXInstallFilerGroup() {
   Name = "Data";
   ObjectKey = 3;
@@ -84,6 +97,18 @@ void TXInstallFilerGroup::BindItemEntries(plat::TObject* item) {
 void TXInstallFilerGroup::AddItemEntries(plat::TObject* item) {
   if (auto* fi = dynamic_cast<TXUIFileItem*>(item))
     DataIndex()->DataIndex()->AddEntry("Data", "", 0)->Target = fi->Data()->DataStream();
+}
+
+bool TXInstallFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container,
+                                          TXProgress* progress, int header_index) {
+  if (!TXRStreamFilerGroup::LoadItemEntries(item, container, progress, header_index))
+    return false;
+  auto* fi = dynamic_cast<TXUIFileItem*>(item);
+  if (!fi || fi->ResourceIndex == 0 || fi->Data()->DataStream()->Size() == fi->Data()->Size())
+    return true;
+  fi->Data()->DataStream()->Clear();
+  XCore::Errors::SetError(false, errRead);
+  return false;
 }
 
 bool TXInstallFilerGroup::BeforeSaveItem(plat::TObject* item) {

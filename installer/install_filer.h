@@ -12,12 +12,16 @@
 #include "core/xq_filers.h"
 #include "installer/install_script.h"
 
-// The language packs of a package, as stream items.
+// The language packs of a package, as stream items. A stream item's text
+// has no language id, so a pack's id rides as the language of its "Data"
+// entry; packs written without it read back with id 0.
 class TXLgsFilerGroup : public TXRStreamItemsFilerGroup {
   PLAT_CLASS(TXLgsFilerGroup, TXRStreamItemsFilerGroup)
 
  public:
   TXLgsFilerGroup();
+  void BindItemEntries(plat::TObject* item) override;
+  void AddItemEntries(plat::TObject* item) override;
 };
 
 class TXInstallFilerGroup : public TXRStreamFilerGroup {
@@ -31,6 +35,10 @@ class TXInstallFilerGroup : public TXRStreamFilerGroup {
   void BindItemEntries(plat::TObject* item) override;
   void AddItemEntries(plat::TObject* item) override;
   bool BeforeSaveItem(plat::TObject* item) override;
+  // A file item's bytes must come to the size it declares: fewer would be
+  // installed as a short file, more are not what the package describes.
+  bool LoadItemEntries(plat::TObject* item, TXRStream& container, TXProgress* progress,
+                       int header_index) override;
 };
 
 // Reads packages (and logs): a container without end record fails.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "core/crc32.h"
 #include "core/error_registry.h"
@@ -92,6 +93,38 @@ TEST_F(SetupPackage, DamageAndTruncationFailTheStrictReader) {
   }
   EXPECT_FALSE(F::LoadPackage(home.Root() + "none.0", back));
   EXPECT_EQ(XCore::Errors::GetErrorCode(), 31);
+}
+
+// The bytes of a file item must inflate to exactly the size the item
+// declares; a package that says otherwise is damaged, not a short file.
+TEST_F(SetupPackage, AFileWhoseBytesDisagreeWithItsSizeFailsTheRead) {
+  struct Case {
+    std::function<int64_t(int64_t)> declared;
+    bool reads;
+  };
+  const Case cases[] = {
+      {[](int64_t n) { return n; }, true},
+      {[](int64_t n) { return n + 1; }, false},      // data ends early
+      {[](int64_t n) { return n - 1; }, false},      // data inflates past the size
+      {[](int64_t) { return int64_t{0}; }, false},   // no size stated
+      {[](int64_t n) { return n * 1000; }, false},
+      {[](int64_t) { return int64_t{1} << 50; }, false},  // nothing that size is set aside
+  };
+  const std::string file = home.Root() + "forged.0";
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    auto data = SmallPackage();
+    ASSERT_TRUE(SavePackageDeclaringSizes(file, *data, cases[i].declared));
+    TXInstallData back;
+    plat::Finish(&back);
+    EXPECT_EQ(F::LoadPackage(file, back), cases[i].reads) << i;
+    if (cases[i].reads) continue;
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), 44) << i;
+    for (int k = 0; k < back.Install()->Items()->Count(); ++k) {
+      if (auto* fi = dynamic_cast<TXUIFileItem*>(back.Install()->Items()->GetItem(k))) {
+        EXPECT_EQ(fi->Data()->DataStream()->Size(), fi->Data()->Size()) << i;
+      }
+    }
+  }
 }
 
 TEST_F(SetupPackage, LogsKeepClassesAndOrderAndReadWithoutEndRecord) {

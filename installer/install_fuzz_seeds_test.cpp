@@ -21,6 +21,9 @@ TEST(FuzzSeeds, InstallPackage) {
   TempHome home;
   auto data = SmallPackage();
   ASSERT_TRUE(XInstallV::Filer::SavePackage(dir + "small.0", *data));
+  // A file item that declares one byte more than it holds.
+  ASSERT_TRUE(SavePackageDeclaringSizes(dir + "forged_size.0", *SmallPackage(),
+                                        [](int64_t n) { return n + 1; }));
   TXUndo undo;
   plat::Finish(&undo);
   XInstallV::Classes::NewDelFileItem("/i/a", eoIgnore, &undo);

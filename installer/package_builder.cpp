@@ -100,6 +100,7 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
       s.SetPosition(0);
       TXStreamItem* pack = data.Languages()->Add();
       pack->SetName(plat::ExtractFileName(w[1]));
+      pack->SetLgID(header->LgID);
       pack->Data()->LoadFromStream(plat::ExtractFileExt(w[1]), s);
     } else if (w[0] == "topimage") {
       if (!have_root) return fail(line_no, "topimage before the root");

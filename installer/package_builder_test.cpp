@@ -79,6 +79,8 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
     ASSERT_EQ(back.Languages()->Count(), 2);
     EXPECT_EQ(BytesOf(*back.Languages()->Items(1)->Data()->DataStream()),
               ReadFile(home.Root() + "de.lng"));
+    EXPECT_EQ(back.Languages()->Items(0)->LgID(), 9u);
+    EXPECT_EQ(back.Languages()->Items(1)->LgID(), 0x0407u);
     EXPECT_EQ(back.Install()->Design()->TopImage()->DataStream()->Size(), 9);
     EXPECT_EQ(back.Install()->GetReadme(), "Hello");
   }

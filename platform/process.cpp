@@ -99,6 +99,17 @@ int WaitForProcess(TProcessID pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+bool ProcessEnded(TProcessID pid, int& exit_status) {
+  int status = 0;
+  pid_t r;
+  do {
+    r = ::waitpid(pid, &status, WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == 0) return false;
+  exit_status = r == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return true;
+}
+
 void ReleaseProcess(TProcessID pid) {
   if (pid <= 0) return;
   {

@@ -23,6 +23,11 @@ TProcessID StartProcess(const std::string& program, const std::vector<std::strin
 // a signal or is not a child of ours.
 int WaitForProcess(TProcessID pid);
 
+// Without waiting: whether the process has ended, and then (reaped) its exit
+// status as WaitForProcess answers it. Also true, with -1, when it is not a
+// child of ours. For waits that keep a message loop going meanwhile.
+bool ProcessEnded(TProcessID pid, int& exit_status);
+
 // Ends a started process at once (as a crash would end it); false when there
 // is no such process.
 bool TerminateProcess(TProcessID pid);

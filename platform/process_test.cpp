@@ -43,6 +43,25 @@ TEST(Process, AnswersTheExitStatusAndFailsForAMissingProgram) {
   EXPECT_EQ(StartProcess("", {}), -1);
 }
 
+TEST(Process, ProcessEndedAsksWithoutWaiting) {
+  TProcessID running = StartProcess("sleep", {"30"});
+  ASSERT_GT(running, 0);
+  int status = 7;
+  EXPECT_FALSE(ProcessEnded(running, status));
+  EXPECT_EQ(status, 7);
+  TerminateProcess(running);
+  EXPECT_EQ(WaitForProcess(running), -1);
+
+  TProcessID f = StartProcess("false", {});
+  ASSERT_GT(f, 0);
+  siginfo_t info{};
+  ASSERT_EQ(::waitid(P_PID, f, &info, WEXITED | WNOWAIT), 0);
+  EXPECT_TRUE(ProcessEnded(f, status));
+  EXPECT_EQ(status, 1);
+  EXPECT_TRUE(ProcessEnded(f, status));  // reaped: no child any more
+  EXPECT_EQ(status, -1);
+}
+
 TEST(Process, ReleasedProcessesAreReaped) {
   TProcessID pid = StartProcess("/bin/true", {});
   ASSERT_GT(pid, 0);

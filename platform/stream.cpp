@@ -68,11 +68,19 @@ int64_t TMemoryStream::Read(void* buffer, int64_t count) {
 
 int64_t TMemoryStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || position_ < 0) return 0;
-  const int64_t end = position_ + count;
-  if (end > GetSize()) data_.resize(static_cast<size_t>(end));
-  std::memcpy(data_.data() + position_, buffer, static_cast<size_t>(count));
-  position_ = end;
+  const auto* bytes = static_cast<const uint8_t*>(buffer);
+  // A gap behind the end reads as zeros; what is appended is copied once,
+  // not zero-filled first (streams of tens of megabytes grow this way).
+  if (position_ > GetSize()) data_.resize(static_cast<size_t>(position_));
+  const int64_t in_place = std::min(count, GetSize() - position_);
+  if (in_place > 0) std::memcpy(data_.data() + position_, bytes, static_cast<size_t>(in_place));
+  data_.insert(data_.end(), bytes + in_place, bytes + count);
+  position_ += count;
   return count;
+}
+
+void TMemoryStream::Reserve(int64_t capacity) {
+  if (capacity > 0) data_.reserve(static_cast<size_t>(capacity));
 }
 
 int64_t TMemoryStream::Seek(int64_t offset, TSeekOrigin origin) {

@@ -52,6 +52,9 @@ class TMemoryStream : public TStream {
   void SetSize(int64_t new_size) override;
 
   void Clear();
+  // Room for `capacity` bytes, so that writing up to that size never moves
+  // the bytes already held.
+  void Reserve(int64_t capacity);
   uint8_t* Memory() { return data_.data(); }
   const uint8_t* Memory() const { return data_.data(); }
   const std::vector<uint8_t>& Bytes() const { return data_; }

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "core/language_pack.h"
+#include "installer/install_filer.h"
 #include "installer/install_script.h"
 #include "platform/file_utils.h"
 #include "platform/version_info.h"
@@ -192,6 +193,47 @@ plat::Owned<TXInstallData> SmallPackage() {
   return data;
 }
 
+namespace {
+
+const std::function<int64_t(int64_t)>* g_declared = nullptr;
+
+class TXSizeForgingGroup : public TXInstallFilerGroup {
+  PLAT_CLASS(TXSizeForgingGroup, TXInstallFilerGroup)
+
+ public:
+  bool BeforeSaveItem(plat::TObject* item) override {
+    const bool ok = TXInstallFilerGroup::BeforeSaveItem(item);
+    if (auto* fi = dynamic_cast<TXUIFileItem*>(item))
+      fi->Data()->SetSize((*g_declared)(fi->Data()->Size()));
+    return ok;
+  }
+};
+
+class TXSizeForgingFiler : public TXRStreamFiler {
+  PLAT_CLASS(TXSizeForgingFiler, TXRStreamFiler)
+
+ public:
+  void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override {
+    TXRStreamFiler::Bind(obj, mode, options);
+    auto* data = static_cast<TXInstallData*>(obj);
+    Groups().AddGroup(this, TXLgsFilerGroup::StaticClass(), data->Languages(), nullptr);
+    Groups().AddGroup(this, TXSizeForgingGroup::StaticClass(), data->Install()->Items(),
+                      data->Install());
+  }
+};
+
+}  // namespace
+
+bool SavePackageDeclaringSizes(const std::string& file, TXInstallData& data,
+                               const std::function<int64_t(int64_t)>& declared) {
+  g_declared = &declared;
+  auto filer = plat::MakeOwned<TXSizeForgingFiler>();
+  filer->Bind(&data, 0, {});
+  const bool ok = filer->SaveToFile(file, nullptr, eaRecord);
+  g_declared = nullptr;
+  return ok;
+}
+
 std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
   TXInstall* x = a.Install();
   TXInstall* y = b.Install();
@@ -221,6 +263,8 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
       return "pack bytes " + std::to_string(i);
     if (a.Languages()->Items(i)->Name() != b.Languages()->Items(i)->Name())
       return "pack name " + std::to_string(i);
+    if (a.Languages()->Items(i)->LgID() != b.Languages()->Items(i)->LgID())
+      return "pack language " + std::to_string(i);
   }
   return {};
 }

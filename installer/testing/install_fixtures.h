@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ plat::Owned<TXInstallData> SmallPackage();
 // A file item with the given bytes, version and time stamp.
 TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
                            const std::string& version = {}, double time_stamp = 0);
+// Writes `data` as a package whose file items declare `declared(real size)`
+// bytes in place of their real size, as a forged package would.
+bool SavePackageDeclaringSizes(const std::string& file, TXInstallData& data,
+                               const std::function<int64_t(int64_t)>& declared);
 // Equal scripts: roots, items (class, properties, file bytes), picture,
 // language packs. Empty when equal, else what differs.
 std::string DiffPackages(TXInstallData& a, TXInstallData& b);
