@@ -108,6 +108,9 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
 
   // The filter between the passes and the collection (scan thread).
   void OnFoundFile(IXNotification* notification);
+  // Whether the filter lets a found file into the collection (a deleted
+  // entry's file may still be refused as a duplicate).
+  bool Admits(const TXDRFileItem& found) const;
 
   // TXFATPassHost
   bool Terminated() override;
@@ -122,6 +125,8 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   void Work() override;
   virtual void Scan() = 0;
   IXProgress& Progress();
+  // Makes a search stop with the scan, and at once when the device has gone.
+  void StopWithScan(TXSearch& search);
 
  private:
   plat::IRef<IXProgress> progress_;
@@ -140,6 +145,11 @@ class TXDRDeepScanThread : public TXCustomDRScanThread {
   void Scan() override;
 
  private:
+  // What follows the FAT pass, in one read of the source: the lost-folder
+  // search (with `fat`), the free-space carving and the used-area carving
+  // all take their bytes from the same chunks; the lost folders' files and
+  // the carved files are announced at its end, in the passes' order.
+  void Sweep(bool fat);
   void OnBufferFill(plat::TObject* sender, int64_t buffer_start);
 };
 

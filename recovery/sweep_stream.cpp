@@ -1,0 +1,158 @@
+#include "recovery/sweep_stream.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/error_registry.h"
+#include "core/streams.h"
+#include "platform/exceptions.h"
+
+namespace {
+
+constexpr int64_t kPiece = 64 * 1024;
+constexpr int64_t kSector = 512;
+
+}  // namespace
+
+TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks)
+    : source_(source),
+      chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
+      max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
+      size_(std::max<int64_t>(source.Size(), 0)) {}
+
+TXSweepStream::~TXSweepStream() = default;
+
+int64_t TXSweepStream::Seek(int64_t offset, plat::TSeekOrigin origin) {
+  switch (origin) {
+    case plat::TSeekOrigin::soBeginning: position_ = offset; break;
+    case plat::TSeekOrigin::soCurrent: position_ += offset; break;
+    case plat::TSeekOrigin::soEnd: position_ = size_ + offset; break;
+  }
+  position_ = std::clamp<int64_t>(position_, 0, size_);
+  return position_;
+}
+
+TXSweepStream::TXChunk* TXSweepStream::Find(int64_t position) {
+  for (auto& c : chunks_)
+    if (position >= c->Start && position < c->Start + c->Length) return c.get();
+  return nullptr;
+}
+
+bool TXSweepStream::Advance() {
+  if (front_ >= size_ || gone_) return false;
+  std::unique_ptr<TXChunk> chunk;
+  if (!spare_.empty()) {
+    chunk = std::move(spare_.back());
+    spare_.pop_back();
+  } else {
+    chunk = std::make_unique<TXChunk>();
+  }
+  chunk->Start = front_;
+  chunk->Length = std::min(chunk_size_, size_ - front_);
+  chunk->Data.resize(static_cast<size_t>(chunk->Length));
+  chunk->Bad.clear();
+  gone_ = !Fill(*chunk);
+  front_ += chunk->Length;
+  chunks_.push_back(std::move(chunk));
+  return true;
+}
+
+void TXSweepStream::Release(int64_t position) {
+  while (!chunks_.empty() && chunks_.front()->Start + chunks_.front()->Length <= position) {
+    spare_.push_back(std::move(chunks_.front()));
+    chunks_.pop_front();
+  }
+}
+
+void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool& gone) {
+  uint8_t* target = chunk.Data.data() + from;
+  if (gone) {
+    std::memset(target, 0, static_cast<size_t>(count));
+    chunk.Bad.push_back({from, from + count, errDeviceNotReady, 0});
+    return;
+  }
+  bool seeking = true;
+  try {
+    const int64_t at = chunk.Start + from;
+    if (source_.Seek(at, plat::TSeekOrigin::soBeginning) != at) {
+      XCore::Errors::ReplaceError(errSeek);
+      XCore::Errors::RaiseCurrentError();
+    }
+    seeking = false;
+    int64_t got = 0;
+    while (got < count) {
+      const int64_t n = source_.Read(target + got, count - got);
+      if (n <= 0) break;
+      got += n;
+    }
+    // What lies past the source's end reads as zeros, as the search makes it.
+    if (got < count) std::memset(target + got, 0, static_cast<size_t>(count - got));
+    return;
+  } catch (const plat::Exception& e) {
+    TXBad bad{from, from + count, 0, 0};
+    core::failure_from(e, seeking, bad.Code, bad.SubCode);
+    if (count > kSector && bad.Code != errDeviceNotReady) {
+      // Smaller reads find the sectors that fail.
+      const int64_t step = count > kPiece ? kPiece : kSector;
+      for (int64_t off = 0; off < count; off += step)
+        ReadOrMark(chunk, from + off, std::min(step, count - off), gone);
+      return;
+    }
+    std::memset(target, 0, static_cast<size_t>(count));
+    if (bad.Code == errDeviceNotReady) {
+      gone = true;
+      bad.To = chunk.Length;
+      std::memset(chunk.Data.data() + from, 0, static_cast<size_t>(chunk.Length - from));
+    }
+    if (!chunk.Bad.empty() && chunk.Bad.back().To == bad.From &&
+        chunk.Bad.back().Code == bad.Code)
+      chunk.Bad.back().To = bad.To;
+    else
+      chunk.Bad.push_back(bad);
+  }
+}
+
+bool TXSweepStream::Fill(TXChunk& chunk) {
+  const TXErrorData saved = XCore::Errors::GetErrorData();
+  bool gone = false;
+  ReadOrMark(chunk, 0, chunk.Length, gone);
+  // A failure counts when a reader meets the sector, not when it is read ahead.
+  if (saved.Code == 0)
+    XCore::Errors::ClearError();
+  else
+    XCore::Errors::ReplaceError(saved.Code, saved.SubCode, saved.Text);
+  return !gone;
+}
+
+int64_t TXSweepStream::Read(void* buffer, int64_t count) {
+  auto* out = static_cast<uint8_t*>(buffer);
+  int64_t done = 0;
+  while (done < count && position_ < size_) {
+    TXChunk* chunk = Find(position_);
+    if (!chunk && position_ >= front_ && position_ < front_ + chunk_size_ &&
+        chunks_.size() < max_chunks_ && Advance())
+      continue;  // read on ahead of the pass
+    const int64_t want = std::min(count - done, size_ - position_);
+    if (!chunk) {
+      // Behind the pass or far ahead of it: the source itself.
+      source_.Seek(position_, plat::TSeekOrigin::soBeginning);
+      const int64_t n = source_.Read(out + done, want);
+      if (n <= 0) break;
+      done += n;
+      position_ += n;
+      continue;
+    }
+    const int64_t off = position_ - chunk->Start;
+    const int64_t n = std::min(want, chunk->Length - off);
+    for (const TXBad& b : chunk->Bad) {
+      if (off < b.To && b.From < off + n) {
+        XCore::Errors::ReplaceError(b.Code, b.SubCode);
+        XCore::Errors::RaiseCurrentError();
+      }
+    }
+    std::memcpy(out + done, chunk->Data.data() + off, static_cast<size_t>(n));
+    done += n;
+    position_ += n;
+  }
+  return done;
+}
