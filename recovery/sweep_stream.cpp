@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 
 #include "core/error_registry.h"
 #include "core/streams.h"
@@ -11,16 +12,33 @@ namespace {
 
 constexpr int64_t kPiece = 64 * 1024;
 constexpr int64_t kSector = 512;
+// Chunks start on page boundaries, as direct device reads want them.
+constexpr size_t kAlign = 4096;
 
 }  // namespace
 
-TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks)
+void TXSweepStream::TXFreeAligned::operator()(uint8_t* p) const {
+  ::operator delete[](p, std::align_val_t(kAlign));
+}
+
+TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks,
+                             int read_ahead)
     : source_(source),
       chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
       max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
-      size_(std::max<int64_t>(source.Size(), 0)) {}
+      max_buffers_(max_chunks_ + static_cast<size_t>(std::max(read_ahead, 1))),
+      size_(std::max<int64_t>(source.Size(), 0)) {
+  reader_ = std::thread([this] { ReadAhead(); });
+}
 
-TXSweepStream::~TXSweepStream() = default;
+TXSweepStream::~TXSweepStream() {
+  {
+    std::lock_guard<std::mutex> hold(mutex_);
+    stop_ = true;
+  }
+  changed_.notify_all();
+  reader_.join();
+}
 
 int64_t TXSweepStream::Seek(int64_t offset, plat::TSeekOrigin origin) {
   switch (origin) {
@@ -39,33 +57,71 @@ TXSweepStream::TXChunk* TXSweepStream::Find(int64_t position) {
 }
 
 bool TXSweepStream::Advance() {
-  if (front_ >= size_ || gone_) return false;
   std::unique_ptr<TXChunk> chunk;
-  if (!spare_.empty()) {
-    chunk = std::move(spare_.back());
-    spare_.pop_back();
-  } else {
-    chunk = std::make_unique<TXChunk>();
+  {
+    std::unique_lock<std::mutex> hold(mutex_);
+    changed_.wait(hold, [this] { return !ready_.empty() || reader_done_; });
+    if (ready_.empty()) return false;
+    chunk = std::move(ready_.front());
+    ready_.pop_front();
   }
-  chunk->Start = front_;
-  chunk->Length = std::min(chunk_size_, size_ - front_);
-  chunk->Data.resize(static_cast<size_t>(chunk->Length));
-  chunk->Bad.clear();
-  gone_ = !Fill(*chunk);
-  front_ += chunk->Length;
+  front_ = chunk->Start + chunk->Length;
   chunks_.push_back(std::move(chunk));
   return true;
 }
 
 void TXSweepStream::Release(int64_t position) {
+  std::lock_guard<std::mutex> hold(mutex_);
+  bool freed = false;
   while (!chunks_.empty() && chunks_.front()->Start + chunks_.front()->Length <= position) {
     spare_.push_back(std::move(chunks_.front()));
     chunks_.pop_front();
+    freed = true;
   }
+  if (freed) changed_.notify_all();
+}
+
+void TXSweepStream::ReadAhead() {
+  // Failures are kept with the chunks: the reader's own error entry keeps
+  // the work thread's untouched.
+  TXOwnErrorEntry entry;
+  for (;;) {
+    std::unique_ptr<TXChunk> chunk;
+    {
+      std::unique_lock<std::mutex> hold(mutex_);
+      changed_.wait(hold, [this] { return stop_ || !spare_.empty() || buffers_ < max_buffers_; });
+      if (stop_ || read_front_ >= size_) break;
+      if (!spare_.empty()) {
+        chunk = std::move(spare_.back());
+        spare_.pop_back();
+      } else {
+        chunk = std::make_unique<TXChunk>();
+        chunk->Data.reset(static_cast<uint8_t*>(
+            ::operator new[](static_cast<size_t>(chunk_size_), std::align_val_t(kAlign))));
+        ++buffers_;
+      }
+      chunk->Start = read_front_;
+      chunk->Length = std::min(chunk_size_, size_ - read_front_);
+      chunk->Bad.clear();
+      read_front_ += chunk->Length;
+    }
+    bool ok;
+    {
+      std::lock_guard<std::mutex> hold(source_mutex_);
+      ok = Fill(*chunk);
+    }
+    std::lock_guard<std::mutex> hold(mutex_);
+    ready_.push_back(std::move(chunk));
+    changed_.notify_all();
+    if (!ok) break;
+  }
+  std::lock_guard<std::mutex> hold(mutex_);
+  reader_done_ = true;
+  changed_.notify_all();
 }
 
 void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool& gone) {
-  uint8_t* target = chunk.Data.data() + from;
+  uint8_t* target = chunk.Data.get() + from;
   if (gone) {
     std::memset(target, 0, static_cast<size_t>(count));
     chunk.Bad.push_back({from, from + count, errDeviceNotReady, 0});
@@ -102,7 +158,7 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
     if (bad.Code == errDeviceNotReady) {
       gone = true;
       bad.To = chunk.Length;
-      std::memset(chunk.Data.data() + from, 0, static_cast<size_t>(chunk.Length - from));
+      std::memset(chunk.Data.get() + from, 0, static_cast<size_t>(chunk.Length - from));
     }
     if (!chunk.Bad.empty() && chunk.Bad.back().To == bad.From &&
         chunk.Bad.back().Code == bad.Code)
@@ -113,14 +169,15 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
 }
 
 bool TXSweepStream::Fill(TXChunk& chunk) {
-  const TXErrorData saved = XCore::Errors::GetErrorData();
   bool gone = false;
-  ReadOrMark(chunk, 0, chunk.Length, gone);
-  // A failure counts when a reader meets the sector, not when it is read ahead.
-  if (saved.Code == 0)
-    XCore::Errors::ClearError();
-  else
-    XCore::Errors::ReplaceError(saved.Code, saved.SubCode, saved.Text);
+  try {
+    ReadOrMark(chunk, 0, chunk.Length, gone);
+  } catch (...) {
+    // Nothing may leave the reader thread: what could not be read is zeros
+    // that raise when met.
+    std::memset(chunk.Data.get(), 0, static_cast<size_t>(chunk.Length));
+    chunk.Bad.assign(1, {0, chunk.Length, errRead, 0});
+  }
   return !gone;
 }
 
@@ -135,8 +192,12 @@ int64_t TXSweepStream::Read(void* buffer, int64_t count) {
     const int64_t want = std::min(count - done, size_ - position_);
     if (!chunk) {
       // Behind the pass or far ahead of it: the source itself.
-      source_.Seek(position_, plat::TSeekOrigin::soBeginning);
-      const int64_t n = source_.Read(out + done, want);
+      int64_t n;
+      {
+        std::lock_guard<std::mutex> hold(source_mutex_);
+        source_.Seek(position_, plat::TSeekOrigin::soBeginning);
+        n = source_.Read(out + done, want);
+      }
       if (n <= 0) break;
       done += n;
       position_ += n;
@@ -150,7 +211,7 @@ int64_t TXSweepStream::Read(void* buffer, int64_t count) {
         XCore::Errors::RaiseCurrentError();
       }
     }
-    std::memcpy(out + done, chunk->Data.data() + off, static_cast<size_t>(n));
+    std::memcpy(out + done, chunk->Data.get() + off, static_cast<size_t>(n));
     done += n;
     position_ += n;
   }
