@@ -294,7 +294,7 @@ void TXDRFATDisk::BuildTree() {
 
 void TXDRFATDisk::FindLostDirClusters() {
   BeginLostDirSearch();
-  SearchLostDirs(*stream_, std::numeric_limits<int64_t>::max(), true);
+  SearchLostDirs(*stream_, nullptr, std::numeric_limits<int64_t>::max(), true);
 }
 
 void TXDRFATDisk::BeginLostDirSearch() {
@@ -302,11 +302,12 @@ void TXDRFATDisk::BeginLostDirSearch() {
   lost_next_ = FAT.Clusters.Count() == 0 || UnitsPerCluster() == 0 ? 0 : FAT.Clusters.NextAvailable(0);
 }
 
-bool TXDRFATDisk::ContinueLostDirSearch(plat::TStream& stream, int64_t end) {
-  return SearchLostDirs(stream, end, false);
+bool TXDRFATDisk::ContinueLostDirSearch(TXSweepStream& stream, int64_t end) {
+  return SearchLostDirs(stream, &stream, end, false);
 }
 
-bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, int64_t end, bool report_percent) {
+bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end,
+                                 bool report_percent) {
   const uint32_t count = FAT.Clusters.Count();
   const uint32_t cluster_size = FAT.ClusterSize();
   const uint32_t units = UnitsPerCluster();
@@ -326,9 +327,20 @@ bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, int64_t end, bool report
            inside(c + run))
       ++run;
     const int64_t position = FAT.ClusterOffset(c);
+    // Clusters held by the sweep are tested where they lie.
+    int64_t held = 0;
+    const uint8_t* view = sweep ? sweep->View(position, held) : nullptr;
+    if (view && held >= cluster_size)
+      run = std::min<uint32_t>(run, static_cast<uint32_t>(held / cluster_size));
+    else
+      view = nullptr;
     const int64_t bytes = std::min(int64_t{run} * cluster_size, Available(position));
-    Reserve(bytes);
-    const int64_t read = ReadAt(stream, position, buffer_.data(), bytes);
+    int64_t read = bytes;
+    if (!view) {
+      Reserve(bytes);
+      read = ReadAt(stream, position, buffer_.data(), bytes);
+    }
+    const uint8_t* base = view ? view : buffer_.data();
     for (uint32_t i = 0; i < run; ++i) {
       const uint32_t cluster = c + i;
       if (report_percent) {
@@ -343,7 +355,7 @@ bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, int64_t end, bool report
         lost_next_ = 0;
         return false;
       }
-      const uint8_t* data = buffer_.data() + size_t{i} * cluster_size;
+      const uint8_t* data = base + size_t{i} * cluster_size;
       if (AllZero(data, fat::kEntrySize)) continue;
       bool directory = true;
       for (uint32_t k = 0; k < entries && directory; ++k)

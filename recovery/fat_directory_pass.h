@@ -24,6 +24,7 @@
 #include "platform/object.h"
 #include "platform/stream.h"
 #include "recovery/fat_reader.h"
+#include "recovery/sweep_stream.h"
 
 // A file the pass accepts, as the scan's found-file item needs it.
 struct TXFATFoundFile {
@@ -140,7 +141,7 @@ class TXDRFATDisk : public TXPersistent {
   // stretch read, which tests the free clusters that end at or before `end`
   // through `stream` (no percentages); false once the search has ended.
   void BeginLostDirSearch();
-  bool ContinueLostDirSearch(plat::TStream& stream, int64_t end);
+  bool ContinueLostDirSearch(TXSweepStream& stream, int64_t end);
   // The second half of the lost-directory pass: the found folders traced,
   // then their files that no round has turned into found files, one step each.
   void RecoverLostFiles();
@@ -158,7 +159,9 @@ class TXDRFATDisk : public TXPersistent {
 
  private:
   bool Terminated() const { return !host_ || host_->Terminated(); }
-  bool SearchLostDirs(plat::TStream& stream, int64_t end, bool report_percent);
+  // Tests the free clusters that end at or before `end`, reading them
+  // through `sweep`'s chunks when given, else through `stream`.
+  bool SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end, bool report_percent);
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
   bool LooksWiped(const TXBlocks& blocks);
   // Bytes of the source from `position` to its end.

@@ -181,6 +181,19 @@ bool TXSweepStream::Fill(TXChunk& chunk) {
   return !gone;
 }
 
+const uint8_t* TXSweepStream::View(int64_t position, int64_t& count) {
+  count = 0;
+  TXChunk* chunk = Find(position);
+  if (!chunk) return nullptr;
+  const int64_t off = position - chunk->Start;
+  int64_t end = chunk->Length;
+  for (const TXBad& b : chunk->Bad)
+    if (b.To > off) end = std::min(end, b.From);
+  if (end <= off) return nullptr;
+  count = end - off;
+  return chunk->Data.get() + off;
+}
+
 int64_t TXSweepStream::Read(void* buffer, int64_t count) {
   auto* out = static_cast<uint8_t*>(buffer);
   int64_t done = 0;

@@ -46,6 +46,10 @@ class TXSweepStream : public plat::TStream {
   bool Advance();
   // Forgets the chunks that end at or before `position`.
   void Release(int64_t position);
+  // The bytes held from `position` on without a copy, and in `count` how
+  // many follow in the same chunk up to the first unreadable one; nullptr
+  // when `position` is not held readable.
+  const uint8_t* View(int64_t position, int64_t& count);
 
  private:
   struct TXBad {
