@@ -1,6 +1,9 @@
 #include "recovery/carving.h"
 
+#include <algorithm>
+
 #include "core/engine.h"
+#include "recovery/sweep_stream.h"
 #include "recovery/work_gear.h"
 
 namespace {
@@ -91,6 +94,27 @@ TXCarver::TXCarver(TXSearch& search, plat::TStream& source, const TXBlocks& regi
   BuildSignatureList(signatures_, index_map_, AllFormatsMask);
   for (const auto& s : signatures_) longest_ = std::max<int64_t>(longest_, static_cast<int64_t>(s.size()));
   search_.SetStream(stream_.get());
+  if (auto* sweep = dynamic_cast<TXSweepStream*>(&source)) {
+    starts_.reserve(static_cast<size_t>(regions.Count()));
+    int64_t logical = 0;
+    for (const TXBlock& b : regions) {
+      starts_.push_back(logical);
+      logical += b.Length;
+    }
+    search_.SetView([this, sweep](int64_t position, int64_t& count) -> const uint8_t* {
+      count = 0;
+      const auto it = std::upper_bound(starts_.begin(), starts_.end(), position);
+      if (it == starts_.begin()) return nullptr;
+      const size_t index = static_cast<size_t>(it - starts_.begin()) - 1;
+      const TXBlock& b = regions_.ToVector()[index];
+      const int64_t off = position - starts_[index];
+      if (off >= b.Length) return nullptr;
+      int64_t held = 0;
+      const uint8_t* seen = sweep->View(b.Start + off, held);
+      count = std::min(held, b.Length - off);
+      return seen;
+    });
+  }
   done_ = regions.IsEmpty();
   if (ledger_) {
     pass_ = ledger_->kept_.size();
@@ -98,7 +122,10 @@ TXCarver::TXCarver(TXSearch& search, plat::TStream& source, const TXBlocks& regi
   }
 }
 
-TXCarver::~TXCarver() { search_.SetStream(previous_); }
+TXCarver::~TXCarver() {
+  search_.SetView({});
+  search_.SetStream(previous_);
+}
 
 int64_t TXCarver::LogicalOf(int64_t position) {
   const auto& blocks = regions_.ToVector();

@@ -81,6 +81,9 @@ class TXCarver {
   // The logical position of a source position (the bytes of the regions
   // before it); positions asked must not fall.
   int64_t LogicalOf(int64_t position);
+  // Over a sweep the search works on the sweep's chunks in place: call this
+  // before the sweep lets chunks go.
+  void ForgetWindow() { search_.ForgetWindow(); }
 
  private:
   void Candidate(int64_t found, int index);
@@ -99,6 +102,7 @@ class TXCarver {
   int64_t longest_ = 1;
   int64_t pos_ = 0;
   bool done_ = false;
+  std::vector<int64_t> starts_;  // the logical start of each region, over a sweep
   size_t region_ = 0;         // the first region that does not end before the last position asked
   int64_t region_logical_ = 0;  // the regions' bytes before it
 };

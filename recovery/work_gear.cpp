@@ -328,6 +328,8 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       if (lost) lost = data.FATDisk->ContinueLostDirSearch(sweep, end);
       if (free_pass) free_pass->Advance(free_pass->LogicalOf(end));
       if (used_pass) used_pass->Advance(end);
+      if (free_pass) free_pass->ForgetWindow();
+      if (used_pass) used_pass->ForgetWindow();
       sweep.Release(end - 2 * sweep.ChunkSize());
       done = end;
       if (fat && !second && done >= half) {
