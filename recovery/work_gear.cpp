@@ -1,8 +1,10 @@
 #include "recovery/work_gear.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "platform/date_time.h"
 #include "platform/graphics.h"
@@ -204,15 +206,19 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   // The format of the extension checks the first bytes: for a deleted file
   // its answer decides, for a live one the file system's word does. Both get
   // the picture's size and the thumbnail.
+  plat::Owned<TXDRScanFormat> format;
   if (const TXDRScanFormatClass* cls = ScanFormatClassByExtension(file.Extension)) {
-    plat::TStream* source = SourceStream();
+    plat::TStream* source = Thumbnails ? &Thumbnails->Shared() : SourceStream();
     if (!source) return false;
-    plat::Owned<TXDRScanFormat> format = cls->Create();
+    format = cls->Create();
     if (!format->ValidateBlocks(*source, *file.Blocks) && file.Deleted) return false;
     item.PictureSize.Create(format->Width, format->Height);
-    XDR::Gears::Work::TakeThumbnail(*format, item, *source);
+    if (!Thumbnails) XDR::Gears::Work::TakeThumbnail(*format, item, *source);
   }
-  Worker()->NotifyObservers(note);
+  if (Thumbnails)
+    Thumbnails->Add(std::move(format), note, item);
+  else
+    Worker()->NotifyObservers(note);
   return true;
 }
 
@@ -255,13 +261,23 @@ void TXDRDeepScanThread::Scan() {
   data.UsedBlocks.Clear();
   TXDiskInfoRecord info = data.Source->DiskInfo;
   IXProgress& progress = Progress();
-  if (!data.FATDisk->Open(*source, info, *this)) {
+  // One helper less than the cores, the scan's thread being one of them.
+  const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1;
+  TXThumbnailQueue thumbnails(*source, *Worker(), helpers);
+  struct TXDone {
+    TXThumbnailQueue*& queue;
+    ~TXDone() { queue = nullptr; }
+  } done{Thumbnails};
+  Thumbnails = &thumbnails;
+  if (!data.FATDisk->Open(thumbnails.Shared(), info, *this)) {
+    Thumbnails = nullptr;
     Sweep(false);
     if (!Stopped()) progress.Complete();
     return;
   }
   progress.BeginUntitledSection(35);
   data.FATDisk->ScanFATFiles(data.UsedBlocks);
+  thumbnails.Drain();
   progress.Complete();
   if (!Stopped()) {
     // The lost folders are searched for in the sweep, their files announced
@@ -362,6 +378,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
   }
   progress.BeginUntitledSection(10);
   data.FATDisk->RecoverLostFiles();
+  if (Thumbnails) Thumbnails->Drain();
   if (Stopped()) return;
   if (data.Files && !ledger.Settle(*data.Files, source)) {
     // The lost folders' files moved a pass elsewhere: the passes run again

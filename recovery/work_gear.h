@@ -25,6 +25,7 @@
 #include "recovery/scan_format.h"
 #include "recovery/found_files.h"
 #include "recovery/sources.h"
+#include "recovery/thumbnail_queue.h"
 
 class TXDREngine;
 class TXDRWorkerGear;
@@ -127,6 +128,9 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   IXProgress& Progress();
   // Makes a search stop with the scan, and at once when the device has gone.
   void StopWithScan(TXSearch& search);
+  // While set, the FAT passes' thumbnails are decoded on its helpers and
+  // their source reads go through it.
+  TXThumbnailQueue* Thumbnails = nullptr;
 
  private:
   plat::IRef<IXProgress> progress_;
