@@ -384,6 +384,17 @@ TEST(DeepScan, CarvesASourceWithoutFatFromStartToEnd) {
   EXPECT_GT(h.rec->Progress.size(), 3u);  // it moves with the buffer positions
 }
 
+TEST(DeepScan, UnreadableSectorsReadAsZerosAndTheScanGoesOn) {
+  Harness h;
+  const Bytes a = Jpeg(50, 50, plat::clRed), b = Jpeg(60, 30, plat::clLime);
+  h.layer.AddDevice("/dev/sdy", RandomCard(3 << 20, {{4096, a}, {(2 << 20) + 1024, b}}));
+  h.layer.FailReads("/dev/sdy", (1 << 20) + 512, 1024);
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
+  EXPECT_EQ(h.Files().Items(1)->Blocks()->First().Start, (2 << 20) + 1024);
+}
+
 TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {
   Harness h;
   h.layer.AddDevice("/dev/sdy", RandomCard(1 << 20, {{8192, Jpeg(50, 50, plat::clRed)}}));

@@ -171,6 +171,10 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
 bool TXSweepStream::Fill(TXChunk& chunk) {
   bool gone = false;
   try {
+    // The whole chunk in one device read when it can be read; otherwise
+    // piece by piece and sector by sector.
+    auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
+    if (buffered && buffered->ReadDirect(chunk.Start, chunk.Data.get(), chunk.Length)) return true;
     ReadOrMark(chunk, 0, chunk.Length, gone);
   } catch (...) {
     // Nothing may leave the reader thread: what could not be read is zeros

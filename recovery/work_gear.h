@@ -2,7 +2,8 @@
 // runs one work thread at a time (deep scan, restore, disk-image copy) and
 // hands the thread's notifications to the engine; the deep scan itself is the
 // FAT pass, the lost-directory pass and signature carving over free space
-// and then over the used area.
+// and then over the used area, the last three in one sweep that reads the
+// source once.
 //
 // A work thread touches no window and no gear: progress, found files, log
 // lines and its end reach the main thread through its worker. Each work
