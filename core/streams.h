@@ -131,6 +131,12 @@ class TXCustomBufStream : public TXStreamWrapper {
 
   // Reads the window that holds Position.
   virtual void FillBuffer();
+  // Reads `count` bytes at `start` straight into `dest` in one device read,
+  // past the window, for callers that read large runs in order; false when
+  // that fails (nothing promised about dest: read again the usual way).
+  bool ReadDirect(int64_t start, uint8_t* dest, int64_t count) {
+    return start >= 0 && count > 0 && start + count <= size_ && ReadWindowDirect(start, dest, count);
+  }
 
   int64_t GetSize() override { return size_; }
   int64_t Read(void* buffer, int64_t count) override;

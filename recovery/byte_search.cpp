@@ -138,8 +138,21 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
   const int64_t size = StreamSize();
   if (position < 0 || position >= size) return false;
   const int64_t win_end = win_start_ + win_len_;
+  if (InWindow(position) && (win_end - position >= want || win_end >= size)) return true;
+  if (view_) {
+    int64_t count = 0;
+    const uint8_t* seen = view_(position, count);
+    count = std::min(count, size - position);
+    if (seen && count >= std::min(want, size - position)) {
+      data_ = seen;
+      win_start_ = position;
+      win_len_ = count;
+      return true;
+    }
+  }
+  if (data_ != window_.get()) win_len_ = 0;  // nothing seen in place is kept
+  data_ = window_.get();
   if (InWindow(position)) {
-    if (win_end - position >= want || win_end >= size) return true;
     // Keep what is already here and read on from its end.
     const int64_t keep = win_end - position;
     std::memmove(window_.get(), window_.get() + (position - win_start_), static_cast<size_t>(keep));
@@ -156,6 +169,7 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
   target = std::min(target, win_start_ + kCapacity);
   if (target > at) {
     Reserve(target - win_start_);
+    data_ = window_.get();
     ReadRange(at, window_.get() + win_len_, target - at);
     win_len_ += target - at;
   }
@@ -165,7 +179,7 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
 bool TXSearch::ReadByte(uint8_t& b, int64_t position) {
   if (Terminated()) return false;
   if (!InWindow(position) && !Fill(position, kRandomWant)) return false;
-  b = window_[position - win_start_];
+  b = data_[position - win_start_];
   return true;
 }
 
@@ -178,7 +192,7 @@ bool TXSearch::ReadBytes(void* buffer, int64_t count, int64_t position) {
   while (count > 0) {
     if (!InWindow(position) && !Fill(position, std::min(count, kSequentialWant))) return false;
     const int64_t n = std::min(count, win_start_ + win_len_ - position);
-    std::memcpy(out, window_.get() + (position - win_start_), static_cast<size_t>(n));
+    std::memcpy(out, data_ + (position - win_start_), static_cast<size_t>(n));
     out += n;
     position += n;
     count -= n;
@@ -192,7 +206,7 @@ bool TXSearch::SameBytes(std::span<const uint8_t> pattern, int high, int64_t pos
   for (size_t i = 0; i < n; ++i) {
     const int64_t at = position + static_cast<int64_t>(i);
     if (!InWindow(at) && !Fill(at, kRandomWant)) return false;
-    if (window_[at - win_start_] != pattern[i]) return false;
+    if (data_[at - win_start_] != pattern[i]) return false;
   }
   return true;
 }
@@ -202,7 +216,7 @@ bool TXSearch::AllBytesEqual(uint8_t value, int64_t count, int64_t position) {
   while (count > 0) {
     if (!InWindow(position) && !Fill(position, std::min(count, kSequentialWant))) return false;
     const int64_t n = std::min(count, win_start_ + win_len_ - position);
-    const uint8_t* p = window_.get() + (position - win_start_);
+    const uint8_t* p = data_ + (position - win_start_);
     for (int64_t i = 0; i < n; ++i) {
       if (p[i] != value) return false;
     }
@@ -233,7 +247,7 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
     if (!Fill(p, std::max(kSequentialWant / 2, n))) return -1;
     const int64_t win_end = win_start_ + win_len_;
     const int64_t scan_end = std::min(win_end, last + 1);
-    const uint8_t* w = window_.get();
+    const uint8_t* w = data_;
     int64_t q = p;
     while (q < scan_end) {
       const void* hit = std::memchr(w + (q - win_start_), first, static_cast<size_t>(scan_end - q));
@@ -262,7 +276,7 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
       }
       if (!Fill(q, std::max(kSequentialWant / 2, n))) return -1;
       if (win_start_ + win_len_ - q < n) return -1;
-      if (std::memcmp(window_.get() + (q - win_start_), pattern.data(), static_cast<size_t>(n)) == 0) {
+      if (std::memcmp(data_ + (q - win_start_), pattern.data(), static_cast<size_t>(n)) == 0) {
         return q;
       }
       p = q + 1;
@@ -320,7 +334,9 @@ int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& i
     const int64_t size = StreamSize();
     if (c >= size) return -1;
     if (!InWindow(c) || (win_start_ + win_len_ - c < max_len && win_start_ + win_len_ < size)) {
-      if (!Fill(c, kSequentialWant)) return -1;
+      // Bytes seen in place serve however few follow: the probe needs one
+      // signature's worth.
+      if (!Fill(c, view_ ? max_len : kSequentialWant)) return -1;
     }
     const int64_t lim = std::min({win_start_ + win_len_, end_excl, size});
     if (c + max_len > lim) {
@@ -350,7 +366,7 @@ int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& i
       if (__builtin_add_overflow(c, step, &c)) return -1;
       continue;
     }
-    const uint8_t* w = window_.get();
+    const uint8_t* w = data_;
     const int64_t ws = win_start_;
     while (c + max_len <= lim) {
       const uint8_t* p = w + (c - ws);

@@ -60,6 +60,19 @@ class TXSearch : public plat::TObject {
   // Forgets the bytes kept from the stream (call after the stream changed).
   void Invalidate();
 
+  // Where the stream's bytes can be seen in place: the bytes from a
+  // position and in `count` how many follow, or nullptr. The search then
+  // works on them without copying, until ForgetWindow.
+  using view_function = std::function<const uint8_t*(int64_t position, int64_t& count)>;
+  void SetView(view_function view) {
+    view_ = std::move(view);
+    ForgetWindow();
+  }
+  // Drops a window seen in place (call before that memory changes).
+  void ForgetWindow() {
+    if (data_ != window_.get()) win_len_ = 0;
+  }
+
   // False when the work is stopped or Position lies outside the stream; a
   // failed read gives 0 and true (the failure stays in the error entry).
   bool ReadByte(uint8_t& b, int64_t position);
@@ -106,6 +119,8 @@ class TXSearch : public plat::TObject {
   plat::IRef<IXWorker> worker_;
   recovery::terminated_test terminated_;
   std::unique_ptr<uint8_t[]> window_;
+  const uint8_t* data_ = nullptr;  // the window's bytes: window_, or seen in place
+  view_function view_;
   int64_t capacity_ = 0;
   int64_t win_start_ = 0;
   int64_t win_len_ = 0;

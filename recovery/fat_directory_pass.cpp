@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <unordered_map>
 
 #include "core/error_registry.h"
@@ -292,32 +293,69 @@ void TXDRFATDisk::BuildTree() {
 }
 
 void TXDRFATDisk::FindLostDirClusters() {
+  BeginLostDirSearch();
+  SearchLostDirs(*stream_, nullptr, std::numeric_limits<int64_t>::max(), true);
+}
+
+void TXDRFATDisk::BeginLostDirSearch() {
+  lost_last_percent_ = -1;
+  lost_next_ = FAT.Clusters.Count() == 0 || UnitsPerCluster() == 0 ? 0 : FAT.Clusters.NextAvailable(0);
+}
+
+bool TXDRFATDisk::ContinueLostDirSearch(TXSweepStream& stream, int64_t end) {
+  return SearchLostDirs(stream, &stream, end, false);
+}
+
+bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end,
+                                 bool report_percent) {
   const uint32_t count = FAT.Clusters.Count();
   const uint32_t cluster_size = FAT.ClusterSize();
   const uint32_t units = UnitsPerCluster();
-  if (count == 0 || units == 0) return;
   const uint32_t entries = units * fat::kEntriesPerUnit;
-  const uint32_t max_run = std::max<uint32_t>(1, kRunBytes / cluster_size);
-  int last_percent = -1;
-  uint32_t c = FAT.Clusters.NextAvailable(0);
+  const uint32_t max_run = std::max<uint32_t>(1, kRunBytes / std::max<uint32_t>(cluster_size, 1));
+  // Up to the end of the source every cluster is tested, a cut one too.
+  const bool to_end = end >= source_size_;
+  auto inside = [&](uint32_t cluster) {
+    return to_end || FAT.ClusterOffset(cluster) + int64_t{cluster_size} <= end;
+  };
+  uint32_t c = lost_next_;
   while (c != 0 && !Terminated()) {
+    if (!inside(c)) break;
     // One read for a run of neighbouring free clusters.
     uint32_t run = 1;
-    while (run < max_run && c + run < count && FAT.Clusters.State(c + run) == clAvailable) ++run;
+    while (run < max_run && c + run < count && FAT.Clusters.State(c + run) == clAvailable &&
+           inside(c + run))
+      ++run;
     const int64_t position = FAT.ClusterOffset(c);
+    // Clusters held by the sweep are tested where they lie.
+    int64_t held = 0;
+    const uint8_t* view = sweep ? sweep->View(position, held) : nullptr;
+    if (view && held >= cluster_size)
+      run = std::min<uint32_t>(run, static_cast<uint32_t>(held / cluster_size));
+    else
+      view = nullptr;
     const int64_t bytes = std::min(int64_t{run} * cluster_size, Available(position));
-    Reserve(bytes);
-    const int64_t read = ReadAt(*stream_, position, buffer_.data(), bytes);
+    int64_t read = bytes;
+    if (!view) {
+      Reserve(bytes);
+      read = ReadAt(stream, position, buffer_.data(), bytes);
+    }
+    const uint8_t* base = view ? view : buffer_.data();
     for (uint32_t i = 0; i < run; ++i) {
       const uint32_t cluster = c + i;
-      const int percent = static_cast<int>(std::nearbyint(cluster * 100.0 / count));
-      if (percent != last_percent) {
-        last_percent = percent;
-        host_->SetPercent(static_cast<uint8_t>(percent));
+      if (report_percent) {
+        const int percent = static_cast<int>(std::nearbyint(cluster * 100.0 / count));
+        if (percent != lost_last_percent_) {
+          lost_last_percent_ = percent;
+          host_->SetPercent(static_cast<uint8_t>(percent));
+        }
       }
       // A cluster that cannot be read ends the search.
-      if (int64_t{i + 1} * cluster_size > read) return;
-      const uint8_t* data = buffer_.data() + size_t{i} * cluster_size;
+      if (int64_t{i + 1} * cluster_size > read) {
+        lost_next_ = 0;
+        return false;
+      }
+      const uint8_t* data = base + size_t{i} * cluster_size;
       if (AllZero(data, fat::kEntrySize)) continue;
       bool directory = true;
       for (uint32_t k = 0; k < entries && directory; ++k)
@@ -328,6 +366,8 @@ void TXDRFATDisk::FindLostDirClusters() {
     }
     c = FAT.Clusters.NextAvailable(c + run - 1);
   }
+  lost_next_ = c;
+  return c != 0;
 }
 
 bool TXDRFATDisk::LooksWiped(const TXBlocks& blocks) {
@@ -446,6 +486,17 @@ void TXDRFATDisk::ScanLostFiles() {
   if (!Valid || Terminated()) return;
   host_->BeginSection(50);
   FindLostDirClusters();
+  if (Terminated()) {
+    RecoverLostFiles();  // only traces: the search was stopped
+    return;
+  }
+  host_->Complete();
+  host_->BeginSection(50);
+  RecoverLostFiles();
+  host_->Complete();
+}
+
+void TXDRFATDisk::RecoverLostFiles() {
   if (host_->Tracing()) {
     Trace("Lost Marked");
     for (int i = 0; i < DirClusters.Count(); ++i) {
@@ -457,8 +508,6 @@ void TXDRFATDisk::ScanLostFiles() {
     }
   }
   if (Terminated()) return;
-  host_->Complete();
-  host_->BeginSection(50);
   host_->SetStepCount(static_cast<uint32_t>(1 + DirClusters.EntryCount()));
   for (int i = 0; i < DirClusters.Count(); ++i) {
     TXDRDirClusterObject* object = DirClusters[i];
@@ -469,7 +518,6 @@ void TXDRFATDisk::ScanLostFiles() {
       host_->StepIt();
     }
   }
-  host_->Complete();
 }
 
 void TXDRFATDisk::DumpDisk() {

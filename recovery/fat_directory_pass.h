@@ -24,6 +24,7 @@
 #include "platform/object.h"
 #include "platform/stream.h"
 #include "recovery/fat_reader.h"
+#include "recovery/sweep_stream.h"
 
 // A file the pass accepts, as the scan's found-file item needs it.
 struct TXFATFoundFile {
@@ -135,6 +136,15 @@ class TXDRFATDisk : public TXPersistent {
   // The steps of the passes, for the deep scan and for tests.
   void BuildTree();
   void FindLostDirClusters();
+  // The lost-folder search in stretches, for a scan that reads the source
+  // once in order: BeginLostDirSearch, then ContinueLostDirSearch for each
+  // stretch read, which tests the free clusters that end at or before `end`
+  // through `stream` (no percentages); false once the search has ended.
+  void BeginLostDirSearch();
+  bool ContinueLostDirSearch(TXSweepStream& stream, int64_t end);
+  // The second half of the lost-directory pass: the found folders traced,
+  // then their files that no round has turned into found files, one step each.
+  void RecoverLostFiles();
   // Index in DirClusters of a new object for up to `units` units of 512 bytes
   // of directory data at `position`, or -1.
   int ParseDirCluster(uint32_t units, uint32_t cluster, int64_t position);
@@ -149,6 +159,9 @@ class TXDRFATDisk : public TXPersistent {
 
  private:
   bool Terminated() const { return !host_ || host_->Terminated(); }
+  // Tests the free clusters that end at or before `end`, reading them
+  // through `sweep`'s chunks when given, else through `stream`.
+  bool SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end, bool report_percent);
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
   bool LooksWiped(const TXBlocks& blocks);
   // Bytes of the source from `position` to its end.
@@ -169,4 +182,6 @@ class TXDRFATDisk : public TXPersistent {
   std::vector<uint32_t> chain_mark_;       // the stamp of the chain that last met a cluster
   uint32_t chain_stamp_ = 0;
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk
+  uint32_t lost_next_ = 0;    // the next free cluster the lost-folder search tests, 0 at its end
+  int lost_last_percent_ = -1;
 };

@@ -230,10 +230,10 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
 INSTANTIATE_TEST_SUITE_P(Fat, DeepScanFat, ::testing::Values(16, 32),
                          [](const auto& info) { return "FAT" + std::to_string(info.param); });
 
-// A card with every way a file is found: live, deleted, lost with its folder,
-// carved from free space, a photo starting in the last 512 bytes of a free
-// gap and running on into a live file's clusters, and one ending in the
-// volume's last cluster.
+// A card with every way a file is found: live (one in two pieces), deleted,
+// lost with its folder, carved from free space, a photo starting in the last
+// 512 bytes of a free gap and running on into a live file's clusters, and
+// one ending in the volume's last cluster.
 struct EveryWayCard {
   FatImageBuilder b;
 
@@ -261,8 +261,23 @@ struct EveryWayCard {
     b.AddFile("GAP.BIN", PatternBytes(cluster, 21));
     b.AddFile("USED.BIN", PatternBytes(16384, 22));
     b.AddFile("DCIM/MOV_0001.AVI", recovery::testing::AviFile(4992, 5000));
+    const Bytes split = Jpeg(640, 480, plat::clTeal);
+    b.AddFile("DCIM/IMG_0007.JPG", split);
+    b.AddFile("SPACER.BIN", PatternBytes(cluster, 23));
     for (const char* name : {"DCIM/IMG_0002.JPG", "DCIM/IMG_0006.JPG", "GAP.BIN", "DCIM/MOV_0001.AVI"})
       b.Delete(name);
+    // The live photo's last cluster moves past the spacer: a file in two pieces.
+    {
+      const Bytes before = b.ReadImage();
+      auto cluster_at = [&](int64_t offset) {
+        return static_cast<uint32_t>((offset - static_cast<int64_t>(DataOffset(boot))) / cluster + 2);
+      };
+      const uint32_t first =
+          cluster_at(std::search(before.begin(), before.end(), split.begin(), split.end()) - before.begin());
+      const uint32_t pieces = static_cast<uint32_t>((split.size() + cluster - 1) / cluster);
+      b.MoveCluster(first + pieces - 1, cluster_at(Find(before, PatternBytes(cluster, 23))) + 1);
+
+    }
 
     const Bytes image = b.ReadImage();
     const int64_t gap = Find(image, PatternBytes(cluster, 21));
@@ -323,6 +338,7 @@ INSTANTIATE_TEST_SUITE_P(
         PinnedScan{16,
          "IMG_0001.JPG .JPG (drThnValidated drEntry) [53248+819] thumb 64x48 picture 64x48\n"
          "IMG_0005.JPG .JPG (drThnValidated drEntry) [57344+1868] thumb 72x54 picture 200x150\n"
+         "IMG_0007.JPG .JPG (drThnValidated drEntry) [86016+10240,100352+189] thumb 72x54 picture 640x480\n"
          "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [55296+887] thumb 72x36 picture 80x40\n"
          "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [59392+1541] thumb 72x54 picture 160x120\n"
          "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [79872+5000] thumb 0x0 picture 0x0\n"
@@ -330,10 +346,12 @@ INSTANTIATE_TEST_SUITE_P(
          "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1103872+1122] thumb 72x54 picture 120x90\n"
          "000001.jpg .jpg (drThnValidated drScanValid) [12582912+1015] thumb 72x48 picture 96x64\n"
          "000002.jpg .jpg (drThnValidated drScanValid) [16776192+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture 150x100\n"},
+         "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture 150x100\n"
+         "000004.jpg .jpg (drThnValidated drScanValid) [86016+10429] thumb 72x54 picture 640x480\n"},
         PinnedScan{32,
          "IMG_0001.JPG .JPG (drThnValidated drEntry) [648192+819] thumb 64x48 picture 64x48\n"
          "IMG_0005.JPG .JPG (drThnValidated drEntry) [650240+1868] thumb 72x54 picture 200x150\n"
+         "IMG_0007.JPG .JPG (drThnValidated drEntry) [676352+10240,687616+189] thumb 72x54 picture 640x480\n"
          "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [649216+887] thumb 72x36 picture 80x40\n"
          "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [652288+1541] thumb 72x54 picture 160x120\n"
          "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [671232+5000] thumb 0x0 picture 0x0\n"
@@ -341,7 +359,8 @@ INSTANTIATE_TEST_SUITE_P(
          "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1697792+1122] thumb 72x54 picture 120x90\n"
          "000001.jpg .jpg (drThnValidated drScanValid) [36765696+1015] thumb 72x48 picture 96x64\n"
          "000002.jpg .jpg (drThnValidated drScanValid) [40958976+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture 150x100\n"}),
+         "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture 150x100\n"
+         "000004.jpg .jpg (drThnValidated drScanValid) [676352+10429] thumb 72x54 picture 640x480\n"}),
     [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
 // A source with no FAT: random bytes with photos inside.
@@ -363,6 +382,17 @@ TEST(DeepScan, CarvesASourceWithoutFatFromStartToEnd) {
   EXPECT_EQ(h.rec->Progress.back(), 1000);
   EXPECT_TRUE(std::is_sorted(h.rec->Progress.begin(), h.rec->Progress.end()));
   EXPECT_GT(h.rec->Progress.size(), 3u);  // it moves with the buffer positions
+}
+
+TEST(DeepScan, UnreadableSectorsReadAsZerosAndTheScanGoesOn) {
+  Harness h;
+  const Bytes a = Jpeg(50, 50, plat::clRed), b = Jpeg(60, 30, plat::clLime);
+  h.layer.AddDevice("/dev/sdy", RandomCard(3 << 20, {{4096, a}, {(2 << 20) + 1024, b}}));
+  h.layer.FailReads("/dev/sdy", (1 << 20) + 512, 1024);
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
+  EXPECT_EQ(h.Files().Items(1)->Blocks()->First().Start, (2 << 20) + 1024);
 }
 
 TEST(DeepScan, TheTypeFilterDecidesWhatIsAdded) {

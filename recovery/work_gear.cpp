@@ -1,13 +1,17 @@
 #include "recovery/work_gear.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
+#include <thread>
 
 #include "platform/date_time.h"
 #include "platform/graphics.h"
 #include "platform/jpeg.h"
+#include "recovery/carving.h"
 #include "recovery/recovery_engine.h"
+#include "recovery/sweep_stream.h"
 
 namespace {
 
@@ -17,17 +21,6 @@ using XCore::Errors::GetErrorCode;
 // as zeros, a read at the end of a stream.
 bool counts_as_success(int32_t code) {
   return code == 0 || code == 12 || code == errSeek || code == errEndOfStream || code == errRead;
-}
-
-bool same_files(TXDRFileCollection& files, const TXBlocks& blocks, const std::string& ext) {
-  plat::TMonitorLock hold(files);
-  for (int i = 0; i < files.Count(); ++i) {
-    TXDRFileItem* item = files.Items(i);
-    if (item->Blocks() && item->Blocks()->Equals(&blocks) &&
-        recovery::ascii_lower(item->Extension) == ext)
-      return true;
-  }
-  return false;
 }
 
 }  // namespace
@@ -148,7 +141,11 @@ void TXCustomDRThread::FinishWorker() {
 
 TXCustomDRScanThread::TXCustomDRScanThread(IXWorker* worker, TXDRData* data)
     : TXCustomDRThread(worker, data) {
-  Search.SetTerminatedTest([this] {
+  StopWithScan(Search);
+}
+
+void TXCustomDRScanThread::StopWithScan(TXSearch& search) {
+  search.SetTerminatedTest([this] {
     // A device that has gone ends the carving at once instead of reading
     // zeros to the end of the source.
     return Stopped() || GetErrorCode() == errDeviceNotReady;
@@ -209,15 +206,19 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   // The format of the extension checks the first bytes: for a deleted file
   // its answer decides, for a live one the file system's word does. Both get
   // the picture's size and the thumbnail.
+  plat::Owned<TXDRScanFormat> format;
   if (const TXDRScanFormatClass* cls = ScanFormatClassByExtension(file.Extension)) {
-    plat::TStream* source = SourceStream();
+    plat::TStream* source = Thumbnails ? &Thumbnails->Shared() : SourceStream();
     if (!source) return false;
-    plat::Owned<TXDRScanFormat> format = cls->Create();
+    format = cls->Create();
     if (!format->ValidateBlocks(*source, *file.Blocks) && file.Deleted) return false;
     item.PictureSize.Create(format->Width, format->Height);
-    XDR::Gears::Work::TakeThumbnail(*format, item, *source);
+    if (!Thumbnails) XDR::Gears::Work::TakeThumbnail(*format, item, *source);
   }
-  Worker()->NotifyObservers(note);
+  if (Thumbnails)
+    Thumbnails->Add(std::move(format), note, item);
+  else
+    Worker()->NotifyObservers(note);
   return true;
 }
 
@@ -227,8 +228,7 @@ void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
   TXDRData& data = *Data();
   if (!data.Files) return;
   TXDRFileItem& found = *aspect->Item();
-  const std::string ext = recovery::ascii_lower(found.Extension);
-  if (found.Size() <= 0 || !data.Extensions.contains(ext)) return;
+  if (!Admits(found)) return;
   if (found.Status.Contains(drDeletedEntry) && data.Files->IndexOfBlocks(*found.Blocks()) >= 0)
     return;
   // Named before it joins the collection, which the pages read meanwhile.
@@ -244,6 +244,10 @@ void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
       TXNotification<TXDRAddFileAspect>::Make(plat::New<TXDRAddFileAspect>(item), nullptr));
 }
 
+bool TXCustomDRScanThread::Admits(const TXDRFileItem& found) const {
+  return found.Size() > 0 && Data()->Extensions.contains(recovery::ascii_lower(found.Extension));
+}
+
 // --- TXDRDeepScanThread
 
 void TXDRDeepScanThread::Scan() {
@@ -255,42 +259,145 @@ void TXDRDeepScanThread::Scan() {
   Search.SetStream(source);
   if (data.Files) data.Files->Clear();
   data.UsedBlocks.Clear();
-  const int64_t disk_size = source->GetSize();
   TXDiskInfoRecord info = data.Source->DiskInfo;
   IXProgress& progress = Progress();
-  if (!data.FATDisk->Open(*source, info, *this)) {
-    CarveRange(disk_size);
-    progress.Complete();
+  // One helper less than the cores, the scan's thread being one of them.
+  const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1;
+  TXThumbnailQueue thumbnails(*source, *Worker(), helpers);
+  struct TXDone {
+    TXThumbnailQueue*& queue;
+    ~TXDone() { queue = nullptr; }
+  } done{Thumbnails};
+  Thumbnails = &thumbnails;
+  if (!data.FATDisk->Open(thumbnails.Shared(), info, *this)) {
+    Thumbnails = nullptr;
+    Sweep(false);
+    if (!Stopped()) progress.Complete();
     return;
   }
   progress.BeginUntitledSection(35);
   data.FATDisk->ScanFATFiles(data.UsedBlocks);
+  thumbnails.Drain();
   progress.Complete();
   if (!Stopped()) {
+    // The lost folders are searched for in the sweep, their files announced
+    // at its end.
     progress.BeginUntitledSection(15);
-    data.FATDisk->ScanLostFiles();
     progress.Complete();
   }
   if (!Stopped()) {
     progress.BeginUntitledSection(50);
-    if (data.UsedBlocks.IsEmpty()) {
-      CarveRange(disk_size);
-    } else {
-      data.UsedBlocks.Normalize();
-      const int64_t last = data.UsedBlocks.Last().LastPosition();
-      progress.BeginUntitledSection(50);
-      CarveRange(disk_size);  // free space first: deleted files show early
-      progress.Complete();
-      if (!Stopped()) {
-        progress.BeginUntitledSection(50);
-        data.UsedBlocks.Clear();
-        CarveRange(last);
-        progress.Complete();
+    Sweep(true);
+    if (!Stopped()) progress.Complete();
+  }
+  if (!Stopped()) progress.Complete();
+}
+
+void TXDRDeepScanThread::Sweep(bool fat) {
+  // Chunks large enough that a device reads at its full speed, few enough
+  // that a scan's memory stays small; a small source gets smaller ones, so
+  // that its progress still moves.
+  constexpr int64_t kChunk = 4 << 20;
+  constexpr int64_t kSmallest = 64 << 10;
+  constexpr int kChunks = 6;
+  TXDRData& data = *Data();
+  plat::TStream& source = *SourceStream();
+  const int64_t size = source.GetSize();
+  const int64_t chunk = std::clamp(size / 64 / kSmallest * kSmallest, kSmallest, kChunk);
+  IXProgress& progress = Progress();
+  TXBlocks free_regions;
+  TXBlocks used_region;
+  int64_t last = 0;
+  if (data.UsedBlocks.IsEmpty()) {
+    free_regions.AddBlock(0, size);
+  } else {
+    data.UsedBlocks.Normalize();
+    last = data.UsedBlocks.Last().LastPosition();
+    free_regions.AssignGaps(data.UsedBlocks, size);
+    used_region.AddBlock(0, last);
+  }
+  if (fat) data.FATDisk->BeginLostDirSearch();
+  bool lost = fat;
+  TXCarveLedger ledger([this](const TXDRFileItem& item) { return Admits(item); });
+  TXCarveLedger* keep = fat ? &ledger : nullptr;
+  {
+    TXSweepStream sweep(source, chunk, kChunks);
+    TXSearch used_search;
+    StopWithScan(used_search);
+    std::unique_ptr<TXCarver> free_pass, used_pass;
+    if (data.Files) {
+      free_pass = std::make_unique<TXCarver>(Search, sweep, free_regions, *data.Files, *Worker(), keep);
+      if (!used_region.IsEmpty())
+        used_pass = std::make_unique<TXCarver>(used_search, sweep, used_region, *data.Files, *Worker(), keep);
+    }
+    // With the FAT passes the sweep's progress runs through the two halves
+    // that free space and the used area had, the second ending early for
+    // the announcements.
+    const int64_t half = fat ? size / 2 : size;
+    if (fat) progress.BeginUntitledSection(50);
+    bool second = false;
+    int last_percent = -1;
+    for (int64_t done = 0; done < size && !Stopped();) {
+      const int64_t end = std::min(size, done + sweep.ChunkSize());
+      while (sweep.Front() < end && sweep.Advance()) {
       }
+      if (lost) lost = data.FATDisk->ContinueLostDirSearch(sweep, end);
+      if (free_pass) free_pass->Advance(free_pass->LogicalOf(end));
+      if (used_pass) used_pass->Advance(end);
+      if (free_pass) free_pass->ForgetWindow();
+      if (used_pass) used_pass->ForgetWindow();
+      sweep.Release(end - 2 * sweep.ChunkSize());
+      done = end;
+      if (fat && !second && done >= half) {
+        progress.Complete();
+        progress.BeginUntitledSection(50);
+        progress.BeginUntitledSection(90);
+        second = true;
+        last_percent = -1;
+      }
+      const int64_t from = second ? half : 0;
+      const int64_t span = second ? size - half : half;
+      const int percent = span > 0 ? static_cast<int>(std::nearbyint((done - from) * 100.0 / span)) : 100;
+      if (percent != last_percent && percent <= 100) {
+        last_percent = percent;
+        progress.SetPercent(static_cast<uint8_t>(percent));
+      }
+    }
+    if (!fat) return;
+    if (Stopped()) {
+      // What was found before the cancel is kept.
+      ledger.Announce(*Worker());
+      return;
+    }
+    if (!second) {
+      progress.Complete();
+      progress.BeginUntitledSection(50);
+      progress.BeginUntitledSection(90);
     }
     progress.Complete();
   }
-  if (!Stopped()) progress.Complete();
+  progress.BeginUntitledSection(10);
+  data.FATDisk->RecoverLostFiles();
+  if (Thumbnails) Thumbnails->Drain();
+  if (Stopped()) return;
+  if (data.Files && !ledger.Settle(*data.Files, source)) {
+    // The lost folders' files moved a pass elsewhere: the passes run again
+    // over the source, as they would have run after them.
+    progress.BeginUntitledSection(50);
+    CarveRange(size);
+    progress.Complete();
+    if (Stopped()) return;
+    progress.BeginUntitledSection(50);
+    data.UsedBlocks.Clear();
+    CarveRange(last);
+    progress.Complete();
+  } else {
+    ledger.Announce(*Worker());
+  }
+  data.UsedBlocks.Clear();
+  if (Stopped()) return;
+  progress.Complete();
+  progress.Complete();
 }
 
 void TXDRDeepScanThread::CarveRange(int64_t limit) {
@@ -327,56 +434,7 @@ void TXDRDeepScanThread::OnBufferFill(plat::TObject* /*sender*/, int64_t buffer_
 void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source,
                                    const TXBlocks& regions, TXDRFileCollection& files,
                                    IXWorker& worker) {
-  if (regions.IsEmpty()) return;
-  recovery::signature_list signatures;
-  std::array<int, kSignatureCount> index_map{};
-  BuildSignatureList(signatures, index_map, AllFormatsMask);
-  plat::Owned<TXBlockStream> stream(TXBlockStream::CreateUnowned(&source, &regions));
-  plat::TStream* previous = search.Stream();
-  search.SetStream(stream.get());
-  constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
-  int64_t pos = 0;
-  try {
-    while (pos != -1 && !worker.GetTerminated()) {
-      int index = -1;
-      const int64_t f = search.FindAligned(signatures, index, 512, 0, kNoEnd, pos);
-      pos = f;
-      if (f == -1) break;
-      int64_t next = f + 512;
-      const int number = SignatureOfIndex(index_map, index);
-      plat::Owned<TXDRScanFormat> format = FormatOfSignature(number).Create();
-      const int64_t e = format->FindEnd(search, f);
-      if (e > f) {
-        auto* aspect = plat::New<TXDRFoundFileAspect>();
-        TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
-        TXDRFileItem& item = *aspect->Item();
-        item.PictureSize.Create(format->Width, format->Height);
-        item.Status.SetScanValid();
-        item.Extension = format->DetectedExtension();
-        TXBlocks& blocks = *item.Blocks();
-        blocks.AssignClipped(regions, regions.PositionOf(f), regions.PositionOf(e));
-        const bool duplicate = same_files(files, blocks, recovery::ascii_lower(item.Extension));
-        if (!duplicate && number != 0) {
-          TakeThumbnail(*format, item, source);
-          worker.NotifyObservers(note);
-        } else if (!duplicate) {
-          // The thumbnail's decode decides whether a JPEG is announced; its
-          // picture is kept.
-          if (TakeThumbnail(*format, item, source)) {
-            worker.NotifyObservers(note);
-            next = e + 1;
-          }
-        } else if (number == 0) {
-          next = e + 1;
-        }
-      }
-      pos = next;
-    }
-  } catch (...) {
-    search.SetStream(previous);
-    throw;
-  }
-  search.SetStream(previous);
+  TXCarver(search, source, regions, files, worker).Advance();
 }
 
 // --- TXDRWorkerGear

@@ -2,7 +2,8 @@
 // runs one work thread at a time (deep scan, restore, disk-image copy) and
 // hands the thread's notifications to the engine; the deep scan itself is the
 // FAT pass, the lost-directory pass and signature carving over free space
-// and then over the used area.
+// and then over the used area, the last three in one sweep that reads the
+// source once.
 //
 // A work thread touches no window and no gear: progress, found files, log
 // lines and its end reach the main thread through its worker. Each work
@@ -25,6 +26,7 @@
 #include "recovery/scan_format.h"
 #include "recovery/found_files.h"
 #include "recovery/sources.h"
+#include "recovery/thumbnail_queue.h"
 
 class TXDREngine;
 class TXDRWorkerGear;
@@ -108,6 +110,9 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
 
   // The filter between the passes and the collection (scan thread).
   void OnFoundFile(IXNotification* notification);
+  // Whether the filter lets a found file into the collection (a deleted
+  // entry's file may still be refused as a duplicate).
+  bool Admits(const TXDRFileItem& found) const;
 
   // TXFATPassHost
   bool Terminated() override;
@@ -122,6 +127,11 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   void Work() override;
   virtual void Scan() = 0;
   IXProgress& Progress();
+  // Makes a search stop with the scan, and at once when the device has gone.
+  void StopWithScan(TXSearch& search);
+  // While set, the FAT passes' thumbnails are decoded on its helpers and
+  // their source reads go through it.
+  TXThumbnailQueue* Thumbnails = nullptr;
 
  private:
   plat::IRef<IXProgress> progress_;
@@ -140,6 +150,11 @@ class TXDRDeepScanThread : public TXCustomDRScanThread {
   void Scan() override;
 
  private:
+  // What follows the FAT pass, in one read of the source: the lost-folder
+  // search (with `fat`), the free-space carving and the used-area carving
+  // all take their bytes from the same chunks; the lost folders' files and
+  // the carved files are announced at its end, in the passes' order.
+  void Sweep(bool fat);
   void OnBufferFill(plat::TObject* sender, int64_t buffer_start);
 };
 

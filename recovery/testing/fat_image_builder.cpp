@@ -185,6 +185,38 @@ TXBootSector FatImageBuilder::Boot() const {
   return boot;
 }
 
+void FatImageBuilder::MoveCluster(uint32_t from, uint32_t to) const {
+  namespace fat = XDR::Work::F::FAT;
+  const TXBootSector boot = Boot();
+  const bool fat32 = fat::FATKind(boot) == 4;
+  const uint32_t width = fat32 ? 4 : 2;
+  const uint32_t mask = fat32 ? 0x0FFFFFFF : 0xFFFF;
+  std::vector<uint8_t> image = ReadImage();
+  auto entry = [&](uint32_t n, uint32_t c) -> uint8_t* {
+    return image.data() + fat::FATOffset(boot, n) + uint64_t{c} * width;
+  };
+  auto get = [&](const uint8_t* p) {
+    uint32_t v = 0;
+    for (uint32_t i = 0; i < width; ++i) v |= uint32_t{p[i]} << (8 * i);
+    return v & mask;
+  };
+  auto put = [&](uint8_t* p, uint32_t v) {
+    for (uint32_t i = 0; i < width; ++i) p[i] = static_cast<uint8_t>(v >> (8 * i));
+  };
+  const uint32_t count = static_cast<uint32_t>(fat::FATSize(boot) / width);
+  for (uint32_t n = 0; n < fat::NumberOfFATs(boot); ++n) {
+    if (get(entry(n, to)) != 0) throw std::runtime_error("cluster " + std::to_string(to) + " is in use");
+    for (uint32_t c = 2; c < count; ++c)
+      if (get(entry(n, c)) == from) put(entry(n, c), to);
+    put(entry(n, to), get(entry(n, from)));
+    put(entry(n, from), 0);
+  }
+  const uint32_t size = fat::ClusterSize(boot);
+  std::copy_n(image.begin() + fat::ClusterOffset(boot, from), size,
+              image.begin() + fat::ClusterOffset(boot, to));
+  WriteImage(image);
+}
+
 std::vector<uint8_t> PatternBytes(size_t size, uint32_t seed) {
   std::vector<uint8_t> out(size);
   uint32_t x = seed * 2654435761u + 12345;

@@ -49,6 +49,10 @@ class FatImageBuilder {
   // Overwrites bytes of the image in place.
   void Patch(int64_t offset, const std::vector<uint8_t>& bytes) const;
   TXBootSector Boot() const;
+  // Splits a file in two: the data of cluster `from` (not a file's first)
+  // moves to the free cluster `to`, every table links `to` in its place and
+  // `from` becomes free. mtools never leaves a file in pieces.
+  void MoveCluster(uint32_t from, uint32_t to) const;
 
  private:
   void Mtools(const std::string& tool, const std::vector<std::string>& args);

@@ -1,0 +1,108 @@
+// Signature carving as a pass that can be driven a stretch at a time: a
+// carver probes the regions of a source every 512 bytes, finds each
+// candidate's end and announces what it finds, like a whole carving pass,
+// but stops at a given position so that one sweep over the source can drive
+// the free-space pass and the used-area pass over the same buffers.
+//
+// A carver given a ledger keeps its found files back instead of announcing
+// them: the files of lost folders, which the sweep only knows at its end,
+// have to reach the collection first, since a carved file equal to one of
+// them is a duplicate. The ledger then settles what each pass would have
+// done with those files known, and announces it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <vector>
+
+#include "core/block_list.h"
+#include "core/engine_interfaces.h"
+#include "core/streams.h"
+#include "core/worker.h"
+#include "recovery/byte_search.h"
+#include "recovery/found_files.h"
+#include "recovery/scan_format.h"
+
+// The found files that carvers keep back, in the order found.
+class TXCarveLedger {
+ public:
+  // `admits` answers whether the collection would take an item.
+  explicit TXCarveLedger(std::function<bool(const TXDRFileItem&)> admits);
+
+  // Decides again, in order and against `files` as it is now, whether each
+  // kept file is a duplicate, taking the thumbnails that were not taken;
+  // false when an answer would have moved a pass elsewhere than it went (the
+  // passes must then be run again).
+  bool Settle(TXDRFileCollection& files, plat::TStream& source);
+  // Announces the settled files to the worker's observers.
+  void Announce(IXWorker& worker);
+
+ private:
+  friend class TXCarver;
+  struct TXKept {
+    TXNotificationRef Note;
+    TXDRFileItem* Item;  // the note's
+    int Number;          // the signature
+    int64_t Found, End;  // logical positions in the carver's regions
+    int64_t Next;        // where the carver went on
+    bool Thumbnail = false, ThumbnailOk = false, Announce = false;
+    // Kept for a thumbnail not yet taken: it may use what FindEnd learnt.
+    plat::Owned<TXDRScanFormat> Format;
+  };
+  // Whether a file of these blocks and extension is held as announced.
+  bool Holds(const TXBlocks& blocks, const std::string& ext) const;
+  void Hold(TXKept& kept);
+
+  std::function<bool(const TXDRFileItem&)> admits_;
+  // Per pass, in the order the carvers were made: a later pass announces
+  // after an earlier one.
+  std::vector<std::vector<TXKept>> kept_;
+  std::multimap<int64_t, const TXDRFileItem*> held_;  // by first block start
+};
+
+class TXCarver {
+ public:
+  static constexpr int64_t kNoEnd = std::numeric_limits<int64_t>::max();
+
+  // Carves `regions` (not owned) of `source` through `search`, whose stream
+  // it borrows while it lives.
+  TXCarver(TXSearch& search, plat::TStream& source, const TXBlocks& regions,
+           TXDRFileCollection& files, IXWorker& worker, TXCarveLedger* ledger = nullptr);
+  ~TXCarver();
+  TXCarver(const TXCarver&) = delete;
+  TXCarver& operator=(const TXCarver&) = delete;
+
+  // Probes the candidates whose signatures lie before the logical position
+  // `end`; false once the pass has ended.
+  bool Advance(int64_t end = kNoEnd);
+  // The logical position of a source position (the bytes of the regions
+  // before it); positions asked must not fall.
+  int64_t LogicalOf(int64_t position);
+  // Over a sweep the search works on the sweep's chunks in place: call this
+  // before the sweep lets chunks go.
+  void ForgetWindow() { search_.ForgetWindow(); }
+
+ private:
+  void Candidate(int64_t found, int index);
+
+  TXSearch& search_;
+  plat::TStream& source_;
+  const TXBlocks& regions_;
+  TXDRFileCollection& files_;
+  IXWorker& worker_;
+  TXCarveLedger* ledger_;
+  size_t pass_ = 0;  // the carver's pass in the ledger
+  plat::Owned<TXBlockStream> stream_;
+  plat::TStream* previous_;
+  recovery::signature_list signatures_;
+  std::array<int, kSignatureCount> index_map_{};
+  int64_t longest_ = 1;
+  int64_t pos_ = 0;
+  bool done_ = false;
+  std::vector<int64_t> starts_;  // the logical start of each region, over a sweep
+  size_t region_ = 0;         // the first region that does not end before the last position asked
+  int64_t region_logical_ = 0;  // the regions' bytes before it
+};
