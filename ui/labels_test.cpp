@@ -140,6 +140,15 @@ TEST_F(Labels, ALinkLabelKeepsTheSharedLinkFontWhenScaled) {
   EXPECT_EQ(link->Font().Color(), XSkinData::kLinkColor);
 }
 
+TEST_F(Labels, ALinkIsUnderlinedWhileTheMouseIsOverIt) {
+  auto* link = Make<TXLinkLabel>("Visit us");
+  form_->Show();
+  plat::testing::WindowManagerEnter(*link);
+  EXPECT_TRUE(link->Font().Style() & plat::fsUnderline);
+  plat::testing::WindowManagerLeave(*link);
+  EXPECT_FALSE(link->Font().Style() & plat::fsUnderline);
+}
+
 TEST_F(Labels, OnlyMailtoLinksAndBareAddressesCountAsMail) {
   struct Case {
     const char* link;
