@@ -9,32 +9,20 @@
 #include "platform/forms.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
-#include "ui/testing/style_skins_fixture.h"
+#include "ui/testing/form_fixture.h"
 
 namespace {
 
 using plat::New;
 
-class Images : public ui::testing::TWithStyleSkins {
+class Images : public ui::testing::TWithForm {
  protected:
-  void SetUp() override {
-    TWithStyleSkins::SetUp();
-    form_.reset(New<plat::TForm>(nullptr));
-    form_->SetClientSize(300, 200);
-  }
-  void TearDown() override {
-    form_.reset();
-    TWithStyleSkins::TearDown();
-  }
-
   template <class T = TXImage>
   T* MakeImage() {
     auto* image = New<T>(form_.get());
     image->SetParent(form_.get());
     return image;
   }
-
-  plat::Owned<plat::TForm> form_;
 };
 
 // An image object of that size, without picture data.

@@ -12,26 +12,14 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/recording_launcher.h"
 #include "ui/shared_fonts.h"
-#include "ui/testing/style_skins_fixture.h"
+#include "ui/testing/form_fixture.h"
 
 namespace {
 
 using plat::New;
 
-class Labels : public ui::testing::TWithStyleSkins {
+class Labels : public ui::testing::TWithForm {
  protected:
-  void SetUp() override {
-    TWithStyleSkins::SetUp();
-    XSkinData::InitializeSharedFontsUnit();
-    form_.reset(New<plat::TForm>(nullptr));
-    form_->SetClientSize(400, 300);
-  }
-  void TearDown() override {
-    form_.reset();
-    XSkinData::FinalizeSharedFontsUnit();
-    TWithStyleSkins::TearDown();
-  }
-
   template <class T>
   T* Make(const std::string& caption) {
     auto* label = New<T>(form_.get());
@@ -39,8 +27,6 @@ class Labels : public ui::testing::TWithStyleSkins {
     label->SetCaption(caption);
     return label;
   }
-
-  plat::Owned<plat::TForm> form_;
 };
 
 TEST_F(Labels, AnEffectLabelIsItsShadowDistanceWiderAndHigherThanAPlainOne) {
