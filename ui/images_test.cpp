@@ -55,6 +55,21 @@ TEST_F(Images, AnAutoSizedImageAddsTwoPixelsPerBevel) {
   }
 }
 
+TEST_F(Images, AnAutoSizedIconTakesTheEntryThatFitsThePreferredSize) {
+  XMedia::Graphics::Converters::RegisterPictureClasses();
+  auto icon = plat::MakeOwned<TXImageObject>();
+  auto data = plat::test::StreamOf(plat::test::MakeIco({{48, 48}, {32, 32}, {16, 16}}));
+  ASSERT_TRUE(icon->LoadFromStream("TIcon", *data));
+  TXImage* image = MakeImage();
+  image->SetAutoSize(true);
+  image->SetImage(icon.get());
+  image->SetImageSize(32);
+  EXPECT_EQ(image->Width(), 32);
+  EXPECT_EQ(image->Height(), 32);
+  image->SetImageSize(16);
+  EXPECT_EQ(image->Width(), 16);
+}
+
 TEST_F(Images, TheCollectionGivesTheSmallestImageAtLeastThePreferredSize) {
   struct Case {
     std::vector<int> widths;
