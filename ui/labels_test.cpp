@@ -183,6 +183,7 @@ TEST_F(LinkClicks, MailLinksGoToTheMailProgramAndOthersToTheDesktop) {
   const Case cases[] = {
       {"a@b.org", "mailto:a@b.org"},
       {"mailto:a@b.org", "mailto:a@b.org"},
+      {"MAILTO:a@b.org", "MAILTO:a@b.org"},
       {"https://x.org/?u=a@b", "https://x.org/?u=a@b"},
   };
   for (const auto& c : cases) {
