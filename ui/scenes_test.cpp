@@ -10,6 +10,7 @@
 #include "platform/testing/scenes.h"
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
+#include "ui/testing/panel_scenes.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
 TEST(UIScenes, EveryCommandRowRendersAtBothResolutions) {
   ui::testing::LinkCommandRowScenes();
   EXPECT_EQ(RenderScenesNamed("row_"), 16);
+}
+
+TEST(UIScenes, ThePanelScenesRenderToPictures) {
+  ui::testing::LinkPanelScenes();
+  EXPECT_EQ(RenderScenesNamed("panels_"), 3);
 }
 
 }  // namespace
