@@ -59,14 +59,7 @@ void TXCustomPanel::Paint() {
     canvas.Brush.Style = plat::TBrushStyle::bsSolid;
     canvas.FillRect(rect);
   }
-  if (!ShowCaption() || Caption().empty()) return;
-  canvas.Brush.Style = plat::TBrushStyle::bsClear;
-  canvas.Font.Assign(&Font());
-  if (!EnabledWithParents()) canvas.Font.SetColor(plat::clBtnShadow);
-  unsigned flags = plat::DT_SINGLELINE | plat::DT_EXPANDTABS | plat::DT_VCENTER;
-  if (Alignment() == plat::TAlignment::taCenter) flags |= plat::DT_CENTER;
-  if (Alignment() == plat::TAlignment::taRightJustify) flags |= plat::DT_RIGHT;
-  plat::DrawText(canvas, Caption(), rect, flags);
+  if (ShowCaption()) XPulse::VCL::Panels::DrawPanelCaption(canvas, *this, rect);
 }
 
 // TXCustomGroupBox
@@ -247,6 +240,17 @@ void TXScrollBoxStyleHook::Construct() {
 }
 
 namespace XPulse::VCL::Panels {
+
+void DrawPanelCaption(plat::TCanvas& canvas, const plat::TCustomPanel& panel, plat::TRect rect) {
+  if (panel.Caption().empty()) return;
+  canvas.Brush.Style = plat::TBrushStyle::bsClear;
+  canvas.Font.Assign(panel.Font());
+  if (!panel.EnabledWithParents()) canvas.Font.SetColor(plat::clBtnShadow);
+  unsigned flags = plat::DT_SINGLELINE | plat::DT_EXPANDTABS | plat::DT_VCENTER;
+  if (panel.Alignment() == plat::TAlignment::taCenter) flags |= plat::DT_CENTER;
+  if (panel.Alignment() == plat::TAlignment::taRightJustify) flags |= plat::DT_RIGHT;
+  plat::DrawText(canvas, panel.Caption(), rect, flags);
+}
 
 void InitializeUnit() {
   plat::TStyleManager::RegisterStyleHook(TXCustomGroupBox::StaticClass(),

@@ -121,6 +121,10 @@ class TXScrollBoxStyleHook : public TXSkinnedStyleHook<plat::TScrollingStyleHook
 
 namespace XPulse::VCL::Panels {
 
+// The panel's caption on one line in the rectangle, vertically centred,
+// placed by its Alignment; greyed while the panel is disabled.
+void DrawPanelCaption(plat::TCanvas& canvas, const plat::TCustomPanel& panel, plat::TRect rect);
+
 // Unit start-up and shut-down: the platform's base hook registered for the
 // group box and the scroll box's hook for the scroll box; unregistered.
 void InitializeUnit();

@@ -1,7 +1,6 @@
 #include "ui/skin_panel.h"
 
 #include "platform/colors.h"
-#include "platform/draw_text.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
 
@@ -52,24 +51,6 @@ plat::TRect TXSkinPanel::TitleRect() const {
   return r;
 }
 
-namespace {
-
-// An etched line: `first` along the edge, `second` one pixel further in.
-void EtchedEdge(plat::TCanvas& canvas, plat::TColor first, plat::TColor second, int x1, int y1,
-                int x2, int y2) {
-  const bool vertical = x1 == x2;
-  canvas.Pen.Style = plat::TPenStyle::psSolid;
-  canvas.Pen.Mode = plat::TPenMode::pmCopy;
-  canvas.Pen.Color = first;
-  canvas.MoveTo(x1, y1);
-  canvas.LineTo(x2, y2);
-  canvas.Pen.Color = second;
-  canvas.MoveTo(x1 + (vertical ? 1 : 0), y1 + (vertical ? 0 : 1));
-  canvas.LineTo(x2 + (vertical ? 1 : 0), y2 + (vertical ? 0 : 1));
-}
-
-}  // namespace
-
 void TXSkinPanel::Paint() {
   if (!painting_) return;
   plat::TCanvas& canvas = Canvas();
@@ -83,10 +64,10 @@ void TXSkinPanel::Paint() {
   const int w = Width(), h = Height();
   using plat::TBevelShape;
   switch (bevel_shape_) {
-    case TBevelShape::bsTopLine: EtchedEdge(canvas, first, second, 0, 0, w, 0); break;
-    case TBevelShape::bsBottomLine: EtchedEdge(canvas, first, second, 0, h - 2, w, h - 2); break;
-    case TBevelShape::bsLeftLine: EtchedEdge(canvas, first, second, 0, 0, 0, h); break;
-    case TBevelShape::bsRightLine: EtchedEdge(canvas, first, second, w - 2, 0, w - 2, h); break;
+    case TBevelShape::bsTopLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, w, 0); break;
+    case TBevelShape::bsBottomLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, h - 2, w, h - 2); break;
+    case TBevelShape::bsLeftLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, 0, h); break;
+    case TBevelShape::bsRightLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, w - 2, 0, w - 2, h); break;
     default: {
       plat::TRect rect = ClientRect();
       auto frame = [&](plat::TBevelCut cut) {
@@ -101,15 +82,7 @@ void TXSkinPanel::Paint() {
       break;
     }
   }
-  if (Caption().empty()) return;
-  canvas.Brush.Style = plat::TBrushStyle::bsClear;
-  canvas.Font.Assign(&Font());
-  if (!EnabledWithParents()) canvas.Font.SetColor(plat::clBtnShadow);
-  unsigned flags = plat::DT_SINGLELINE | plat::DT_EXPANDTABS | plat::DT_VCENTER;
-  if (Alignment() == plat::TAlignment::taCenter) flags |= plat::DT_CENTER;
-  if (Alignment() == plat::TAlignment::taRightJustify) flags |= plat::DT_RIGHT;
-  plat::TRect title = TitleRect();
-  plat::DrawText(canvas, Caption(), title, flags);
+  XPulse::VCL::Panels::DrawPanelCaption(canvas, *this, TitleRect());
 }
 
 void TXSkinPanel::WMEraseBkgnd(plat::TMessage& m) {
