@@ -110,6 +110,32 @@ TEST_F(GroupBoxes, TheCaptionsAcceleratorFocusesTheFirstChild) {
   EXPECT_TRUE(plat::testing::PumpUntil([&] { return edit->Focused(); }));
 }
 
+using Panels = ui::testing::TWithStyleSkins;
+
+TEST_F(Panels, TheOuterBevelTakesTheSystemsEdgeColoursAndASpacedOneTheWindowFrame) {
+  struct Case { plat::TBevelCut cut; plat::TColor left, right; };
+  const Case cases[] = {
+      {plat::TBevelCut::bvLowered, plat::clBtnShadow, plat::clBtnHighlight},
+      {plat::TBevelCut::bvRaised, plat::clBtnHighlight, plat::clBtnShadow},
+      {plat::TBevelCut::bvSpace, plat::clWindowFrame, plat::clWindowFrame},
+  };
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+  form->SetBounds(0, 0, 300, 200);
+  for (const Case& c : cases) {
+    auto* panel = plat::New<TXPanel>(form.get());
+    panel->SetParent(form.get());
+    panel->SetBounds(10, 10, 120, 40);
+    panel->SetBevelOuter(c.cut);
+    panel->SetCaption("Panel");
+    form->Show();
+    plat::TBitmap grab;
+    plat::testing::GrabControl(*panel, grab);
+    EXPECT_EQ(grab.Canvas().Pixel(0, 20), plat::ColorToRGB(c.left)) << static_cast<int>(c.cut);
+    EXPECT_EQ(grab.Canvas().Pixel(119, 20), plat::ColorToRGB(c.right)) << static_cast<int>(c.cut);
+    panel->Free();
+  }
+}
+
 // The events of a scroll box, in order.
 struct ScrollSeen {
   std::vector<std::string> names;
@@ -147,6 +173,14 @@ TEST(PanelsUnit, RegistersTheGroupBoxAndScrollBoxHooksWhileUp) {
             Hooks{&TXScrollBoxStyleHook::StaticClass()});
   XPulse::VCL::Panels::FinalizeUnit();
   EXPECT_TRUE(plat::TStyleManager::StyleHooks(TXScrollBox::StaticClass()).empty());
+}
+
+TEST_F(ScrollBoxes, TheHookErasesWithItsSkinsPanelColour) {
+  plat::Owned<TXScrollBox> box(plat::New<TXScrollBox>());
+  auto hook = plat::MakeOwned<TXScrollBoxStyleHook>(box.get());
+  EXPECT_EQ(hook->Skin(), box->Skin());
+  EXPECT_TRUE(hook->OverrideEraseBkgnd);
+  EXPECT_EQ(hook->BrushColor, box->Skin()->StyleServices().GetSystemColor(plat::clBtnFace));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "platform/colors.h"
 #include "platform/forms.h"
 #include "platform/testing/gui_testing.h"
+#include "ui/skin_data.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace {
@@ -119,6 +120,26 @@ TEST_F(SkinPanels, ARegionCountsASkinPanelByItsRgnType) {
     EXPECT_EQ(r.Box(), c.box) << static_cast<int>(c.type) << c.rounded;
     EXPECT_EQ(plat::PtInRegion(r, c.box.Left, c.box.Top), c.corner);
   }
+}
+
+// A child that counts the skin-changed messages it is sent.
+class SkinListener : public plat::TPanel {
+  PLAT_CLASS(SkinListener, plat::TPanel)
+
+ public:
+  int Heard = 0;
+  void WndProc(plat::TMessage& m) override {
+    if (m.Msg == XM_SKINCHANGED) ++Heard;
+    plat::TPanel::WndProc(m);
+  }
+};
+
+TEST_F(SkinPanels, ASkinChangeReachesThePanelsChildren) {
+  TXSkinPanel* panel = Panel(plat::Bounds(0, 0, 100, 50));
+  auto* child = plat::New<SkinListener>(form.get());
+  child->SetParent(panel);
+  panel->Perform(XM_SKINCHANGED);
+  EXPECT_EQ(child->Heard, 1);
 }
 
 }  // namespace
