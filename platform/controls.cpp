@@ -195,6 +195,10 @@ void TPaintWidget::paintEvent(QPaintEvent*) {
   TControlBridge::Paint(control, painter);
 }
 
+void TPaintWidget::mousePressEvent(QMouseEvent* event) { event->accept(); }
+void TPaintWidget::mouseReleaseEvent(QMouseEvent* event) { event->accept(); }
+void TPaintWidget::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }
+
 void AttachWidget(QWidget* widget, TControl* control) {
   widget->setProperty(kControlProperty, QVariant::fromValue(static_cast<void*>(control)));
   widget->installEventFilter(bridge);
@@ -641,7 +645,8 @@ void TControl::DefaultHandler(TMessage& message) {
     canvas.Font.Assign(&font_);
     canvas.Brush.Color = color_;
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    canvas.FillRect(Rect(0, 0, width_, height_));
+    // A control that shows its parent's background leaves it under itself.
+    if (!(control_style_ & csParentBackground)) canvas.FillRect(Rect(0, 0, width_, height_));
     Paint();
   }
 }

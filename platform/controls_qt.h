@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QFont>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include "platform/controls.h"
@@ -24,6 +25,11 @@ class TPaintWidget : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  // A click belongs to the control under the mouse, as on the original
+  // platform: it does not travel on to the parent's window.
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
 };
 
 // Ties a fresh widget to its control: the event bridge and the look-up.

@@ -420,6 +420,9 @@ void TScrollBox::ScrollBy(int dx, int dy) {
     if (c->Align() == TAlign::alNone) c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
   }
   EnableAlign();
+  // Laid out again after every scroll, as the original platform does, so
+  // that a scroll box's descendants hear of it through AdjustClientRect.
+  Realign();
 }
 
 void TScrollBox::ScrollInView(TControl* control) {

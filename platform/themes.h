@@ -99,6 +99,14 @@ class TButtonStyleHook : public TStyleHook {
   using TStyleHook::TStyleHook;
 };
 
+// The hook of controls with scroll bars of their own.
+class TScrollingStyleHook : public TStyleHook {
+  PLAT_CLASS(TScrollingStyleHook, TStyleHook)
+
+ public:
+  using TStyleHook::TStyleHook;
+};
+
 class TCheckBoxStyleHook : public TStyleHook {
   PLAT_CLASS(TCheckBoxStyleHook, TStyleHook)
 

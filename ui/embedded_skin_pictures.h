@@ -1,7 +1,8 @@
 // The skins' own pictures, drawn at build time by ui/tools/skin_pictures_tool
 // and embedded into the window layer as PNG files: "Information",
 // "Question", "Error" and "Warning" at 64 x 64, and the program's icon as
-// "MAINICON16", "MAINICON32" and "MAINICON48".
+// "MAINICON16", "MAINICON32" and "MAINICON48", and the group panels' 15 x 15
+// roll-up arrows "XUARROWB" and "XDARROWB".
 #pragma once
 
 #include <cstdint>

@@ -91,18 +91,24 @@ void ApplyPopupParams(plat::TCreateParams& params) {
   params.WindowClassStyle |= plat::CS_DROPSHADOW | plat::CS_SAVEBITS;
 }
 
+void DrawEtchedLine(plat::TCanvas& canvas, plat::TColor first, plat::TColor second, int x1, int y1,
+                    int x2, int y2) {
+  const int dx = x1 == x2 ? 1 : 0, dy = 1 - dx;
+  canvas.Pen.Style = plat::TPenStyle::psSolid;
+  canvas.Pen.Mode = plat::TPenMode::pmCopy;
+  canvas.Pen.Color = first;
+  canvas.MoveTo(x1, y1);
+  canvas.LineTo(x2, y2);
+  canvas.Pen.Color = second;
+  canvas.MoveTo(x1 + dx, y1 + dy);
+  canvas.LineTo(x2 + dx, y2 + dy);
+}
+
 namespace {
 
 void EtchedLine(plat::TCanvas& canvas, plat::TColor shadow, plat::TColor highlight, int left,
                 int right, int y) {
-  canvas.Pen.Style = plat::TPenStyle::psSolid;
-  canvas.Pen.Mode = plat::TPenMode::pmCopy;
-  canvas.Pen.Color = shadow;
-  canvas.MoveTo(left, y);
-  canvas.LineTo(right, y);
-  canvas.Pen.Color = highlight;
-  canvas.MoveTo(left, y + 1);
-  canvas.LineTo(right, y + 1);
+  DrawEtchedLine(canvas, shadow, highlight, left, y, right, y);
 }
 
 }  // namespace

@@ -117,6 +117,10 @@ void ApplyPopupParams(plat::TCreateParams& params);
 // the theme's menu separator, centred in the rectangle.
 void DrawDivider(plat::TCanvas& canvas, const plat::TCustomStyleServices& services,
                  const plat::TRect& rect);
+// An etched line from (x1, y1) to (x2, y2), end pixel left out: `first` on
+// it, `second` one pixel below (right of a vertical line).
+void DrawEtchedLine(plat::TCanvas& canvas, plat::TColor first, plat::TColor second, int x1, int y1,
+                    int x2, int y2);
 // The etched line in shades of a base colour.
 void DrawColorDivider(plat::TCanvas& canvas, plat::TColor base, const plat::TRect& rect);
 

@@ -11,6 +11,7 @@
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
 #include "ui/testing/label_scenes.h"
+#include "ui/testing/panel_scenes.h"
 
 namespace {
 
@@ -47,6 +48,11 @@ TEST(UIScenes, TheLabelsAndImagePositionsRenderToPictures) {
   ui::testing::LinkLabelScenes();
   EXPECT_EQ(RenderScenesNamed("labels"), 1);
   EXPECT_EQ(RenderScenesNamed("images_"), 1);
+}
+
+TEST(UIScenes, ThePanelScenesRenderToPictures) {
+  ui::testing::LinkPanelScenes();
+  EXPECT_EQ(RenderScenesNamed("panels_"), 3);
 }
 
 }  // namespace

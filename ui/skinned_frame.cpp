@@ -6,6 +6,7 @@
 #include "core/screen_metrics.h"
 #include "platform/screen.h"
 #include "ui/skin_data.h"
+#include "ui/skin_panel.h"
 
 // --- TXBorders
 
@@ -111,6 +112,12 @@ plat::TRegion BuildChildRegion(plat::TWinControl& control, bool rounded, bool of
       bool full = false;
       XCore::Types::GetPublishedPropBool(&c, "FullRgn", full);
       Unite(result, ChildrenOrBounds(c, rounded, full, RoundedBoundsRegion(b)));
+    } else if (auto* panel = dynamic_cast<TXSkinPanel*>(&c)) {
+      const TXControlRgnType type = panel->RgnType();
+      Unite(result, ChildrenOrBounds(c, rounded, type != TXControlRgnType::rgnControls,
+                                     type == TXControlRgnType::rgnAlphaRect && rounded
+                                         ? RoundedBoundsRegion(b)
+                                         : plat::CreateRectRgn(b.Left, b.Top, b.Right, b.Bottom)));
     } else if (TXSkinData* data = PublishedSkinData(c)) {
       Unite(result, data->ControlRegion(c, rounded).value_or(RoundedBoundsRegion(b)));
     } else {

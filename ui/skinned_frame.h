@@ -71,8 +71,9 @@ plat::TRegion RoundedBoundsRegion(const plat::TRect& r);
 // The union of the regions of the control's visible children: a command row
 // as its bounds when it asks for its full region, else by its children; a
 // frame whose published FullRgn reads true as its rounded bounds, else by its
-// children; a control with published skin data by that data's region; any
-// other as its rounded bounds. `offset` moves the result by the control's
+// children; a skin panel by its RgnType (its children, its bounds, or its
+// bounds rounded when `rounded`); a control with published skin data by
+// that data's region; any other as its rounded bounds. `offset` moves the result by the control's
 // own left and top.
 plat::TRegion BuildChildRegion(plat::TWinControl& control, bool rounded, bool offset);
 

@@ -2,8 +2,10 @@
 
 #include "ui/buttons.h"
 #include "ui/control_skin.h"
+#include "ui/group_panels.h"
 #include "ui/image_skin.h"
 #include "ui/observable_forms.h"
+#include "ui/panels.h"
 #include "ui/shared_fonts.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
@@ -27,6 +29,9 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XPulse::VCL::Buttons::FinalizeUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
+      {stPanels, "XPulse.VCL.Panels", &XPulse::VCL::Panels::InitializeUnit,
+       &XPulse::VCL::Panels::FinalizeUnit},
+      {stExtControls, "XExtCtrls", &XExtCtrls::InitializeUnit, &XExtCtrls::FinalizeUnit},
   };
   return units;
 }

@@ -15,6 +15,8 @@ enum : int {
   stSkinData = 33,     // the shared fonts and the skin data's skins
   stButtons = 34,      // the buttons' style hooks
   stForms = 35,        // the observable forms' style hook
+  stPanels = 40,       // the group box's and scroll box's style hooks
+  stExtControls = 41,  // the group panels' roll-up arrows
 };
 
 // The window layer's units.

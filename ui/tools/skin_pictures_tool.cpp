@@ -1,6 +1,6 @@
 // Draws the skins' own pictures: the 64 x 64 information, question, error
 // and warning pictures of the message boxes and the application icon at 16,
-// 32 and 48 pixels, as PNG files, and writes the C++ source that embeds them
+// 32 and 48 pixels, the 15 x 15 roll-up arrows of the group panels, as PNG files, and writes the C++ source that embeds them
 // into the window layer. A picture is one drawing routine and one row of
 // kPictures; the same drawing gives the same bytes on every run.
 //
@@ -79,6 +79,18 @@ void DrawApplication(TVectorPicture& p, const Grid& g) {
     p.RoundRect(g.R(21 + i * 5.5, 12, 3.5, 8), g(1), {0xFFE0A526, 0xFFB57D12, 0, 0});
 }
 
+// The group panels' roll-up button: a bold chevron, pointing up (roll up)
+// or down (roll down), on a 64 grid.
+void Chevron(TVectorPicture& p, const Grid& g, bool up) {
+  auto y = [up](double v) { return up ? v : 64 - v; };
+  p.Polygon({g.P(4, y(44)), g.P(32, y(14)), g.P(60, y(44)), g.P(50, y(54)), g.P(32, y(34)),
+             g.P(14, y(54))},
+            {0xFF3A4650, 0xFF3A4650, 0, 0});
+}
+
+void DrawUpArrow(TVectorPicture& p, const Grid& g) { Chevron(p, g, true); }
+void DrawDownArrow(TVectorPicture& p, const Grid& g) { Chevron(p, g, false); }
+
 struct Picture {
   const char* name;
   int size;
@@ -93,6 +105,8 @@ const Picture kPictures[] = {
     {"MAINICON16", 16, DrawApplication},
     {"MAINICON32", 32, DrawApplication},
     {"MAINICON48", 48, DrawApplication},
+    {"XUARROWB", 15, DrawUpArrow},
+    {"XDARROWB", 15, DrawDownArrow},
 };
 
 int Fail(const std::string& why) {
