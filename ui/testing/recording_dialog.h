@@ -16,8 +16,12 @@ class TXRecordingDialog : public TXCustomDialog {
   PLAT_CLASS(TXRecordingDialog, TXCustomDialog)
 
  public:
-  TXRecordingDialog() = default;
-  explicit TXRecordingDialog(plat::TComponent* owner) { PreConstruct(owner); }
+  // It makes no form of its own and keeps the forms it is given.
+  TXRecordingDialog() {
+    form_class_ = nullptr;
+    free_form_ = false;
+  }
+  explicit TXRecordingDialog(plat::TComponent* owner) : TXRecordingDialog() { PreConstruct(owner); }
 
   void DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
                     const std::string& HitName, int32_t Command, const std::string& Args) override;
