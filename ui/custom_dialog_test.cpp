@@ -202,7 +202,8 @@ TEST_F(CustomDialogs, AModalRunSizesByTheFrameAndClosesOnTheRowsResult) {
     EXPECT_EQ(d.CommandRow()->ContentControl(), d.ContentFrame());
     EXPECT_EQ(d.Frame()->attached, std::vector<plat::UINT>{XM_ROWATTACHED});
     nested = d.ExecuteModal();  // already modal: brought to the front only
-    d.PostIntCommand(nullptr, 0, XEngine::xhtNone, "", kDialogCloseCommand, "6");
+    d.CommandRow()->Perform(XM_RETAGROWBUTTONS, plat::mrOk, 6);
+    plat::testing::Click(*d.CommandRow()->Buttons(0));
   });
   EXPECT_FALSE(dialog->Execute());  // 6 is not 1
   EXPECT_EQ(nested, 0);

@@ -10,6 +10,7 @@
 #include "platform/testing/scenes.h"
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
+#include "ui/testing/dialog_scenes.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
 TEST(UIScenes, EveryCommandRowRendersAtBothResolutions) {
   ui::testing::LinkCommandRowScenes();
   EXPECT_EQ(RenderScenesNamed("row_"), 16);
+}
+
+TEST(UIScenes, TheDialogWithContentFrameAndRowRenders) {
+  ui::testing::LinkDialogScenes();
+  EXPECT_EQ(RenderScenesNamed("dialog_"), 1);
 }
 
 }  // namespace
