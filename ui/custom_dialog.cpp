@@ -259,10 +259,14 @@ int TXCustomWinDialog::ExecuteModal() {
 int TXCustomWinDialog::ShowFormModal() {
   if (!form_) return 0;
   RunPendingSetup();
+  return RunModal(form_);
+}
+
+int TXCustomWinDialog::RunModal(plat::TCustomForm* modal_form) {
   UpdateCaption();
   DoExecute();
   BeforeShow();
-  const int result = form_->ShowModal();
+  const int result = modal_form ? modal_form->ShowModal() : 0;
   DoExecuted();
   Close(result);
   return result;
@@ -460,18 +464,8 @@ int TXCustomDialog::ShowFormModal() {
   RunPendingSetup();
   PlaceContent();
   content_frame_->SetVisible(true);
-  UpdateCaption();
-  DoExecute();
-  BeforeShow();
-  int result = 0;
-  if (host_) {
-    if (auto* host_form = dynamic_cast<plat::TCustomForm*>(host_)) result = host_form->ShowModal();
-  } else if (Form()) {
-    result = Form()->ShowModal();
-  }
-  DoExecuted();
-  Close(result);
-  return result;
+  // A host that is no form shows nothing modally: the result stays 0.
+  return RunModal(host_ ? dynamic_cast<plat::TCustomForm*>(host_) : Form());
 }
 
 int TXCustomDialog::Show() {

@@ -145,6 +145,9 @@ class TXCustomWinDialog : public XEngine::TXGear, public IXStyledDialog {
 
   // Kept with a free notification.
   void SetForm(plat::TCustomForm* form);
+  // UpdateCaption, DoExecute, BeforeShow, the form's modal show (0 without
+  // one), DoExecuted, Close with the result; answers the result.
+  int RunModal(plat::TCustomForm* modal_form);
   // Setup pending: SetupForm, once per made form.
   void RunPendingSetup();
   void SetLastResult(int result) { last_result_ = result; }
