@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/object_model.h"
 #include "core/screen_metrics.h"
@@ -250,7 +251,7 @@ int TXCustomWinDialog::ExecuteModal() {
   } catch (...) {
     result = plat::mrCancel;
     if (!optSilentError && MessageBoxProc)
-      MessageBoxProc(XPulse::Lg::GetText(kTxtDialogFailed), "", TXMessageIcon{kXIconWarning, {}},
+      MessageBoxProc(XPulse::Lg::GetText(core::kTxtDialogFailed), "", TXMessageIcon{kXIconWarning, {}},
                      plat::mrOk, TXCmdOK::StaticClass());
   }
   return result;

@@ -19,10 +19,6 @@
 
 class TXCommandFrame;
 
-// The text of the warning a dialog shows when making or showing its form
-// failed.
-inline constexpr uint32_t kTxtDialogFailed = 0x8600E993;
-
 // Where TXCustomDialog puts its form (bits of its position flags).
 enum : uint8_t {
   kDlgPosOffScreen = 1,  // 20 pixels below the desktop

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
@@ -159,7 +160,7 @@ struct CustomDialogs : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
-    XPulse::Lg::CurrentLg()->Words().AddText(kTxtDialogFailed, "The window could not be opened.");
+    XPulse::Lg::CurrentLg()->Words().AddText(core::kTxtDialogFailed, "The window could not be opened.");
     old_proc = std::exchange(MessageBoxProc, &RecordMessage);
     g_messages.clear();
   }
