@@ -34,6 +34,14 @@ class TXRecordingDialog : public TXCustomDialog {
   using TXCustomDialog::SetContentFrame;
   using TXCustomWinDialog::SetForm;
 
+ protected:
+  // What the test gave stays the test's: forgotten, never freed.
+  void FreeForm() override {
+    SetCommandRow(nullptr);
+    SetContentFrame(nullptr);
+    SetForm(nullptr);
+  }
+
  private:
   std::vector<std::pair<int32_t, std::string>> commands_;
   std::vector<int> closed_;
