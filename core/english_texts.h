@@ -46,6 +46,7 @@ inline constexpr uint32_t kTxtSkipThisCluster = 0x82009214;
 inline constexpr uint32_t kTxtSkipClusters = 0x8200817A;
 inline constexpr uint32_t kTxtFinishReading = 0x8200452A;
 inline constexpr uint32_t kTxtOK = 0x81004792;
+inline constexpr uint32_t kTxtDialogFailed = 0x8600E993;  // a dialog's window failed
 
 // The captions of the command rows' buttons.
 inline constexpr uint32_t kTxtClose = 0x8100CAD2;

@@ -161,6 +161,7 @@ TModalResult TCustomForm::ShowModal() {
     modal_ = false;
     EnableTaskWindows(disabled);
     --app.modal_level_;
+    if (release_after_modal_) PostMessage(QueueHandle(), CM_RELEASE, 0, 0);
     throw;
   }
   const TModalResult result = modal_result_;
@@ -169,6 +170,7 @@ TModalResult TCustomForm::ShowModal() {
   Hide();
   --app.modal_level_;
   if (app.OnModalEnd) app.OnModalEnd(&app);
+  if (release_after_modal_) PostMessage(QueueHandle(), CM_RELEASE, 0, 0);
   return result;
 }
 
@@ -245,7 +247,14 @@ void TCustomForm::WMSysCommand(TMessage& m) {
 
 void TCustomForm::WMClose(TMessage&) { Close(); }
 
-void TCustomForm::CMRelease(TMessage&) { Free(); }
+void TCustomForm::CMRelease(TMessage&) {
+  // Not under its own modal loop: freed once that has ended.
+  if (modal_) {
+    release_after_modal_ = true;
+    return;
+  }
+  Free();
+}
 
 void TCustomForm::CMShowingChanged(TMessage&) {
   if (Visible()) {

@@ -152,6 +152,7 @@ class TCustomForm : public TWinControl {
   bool positioned_ = false;
   bool active_ = false;
   bool released_ = false;
+  bool release_after_modal_ = false;  // released while its modal loop ran
   TWinControl* active_control_ = nullptr;  // a descendant; cleared when it goes
 };
 

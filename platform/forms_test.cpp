@@ -90,6 +90,28 @@ TEST_F(Forms, ClosingANestedModalFormLeavesTheOuterOneModal) {
   EXPECT_TRUE(outer_modal_after);
 }
 
+TEST_F(Forms, AFormReleasedUnderItsModalLoopIsFreedAfterIt) {
+  TForm* form = New<TForm>(nullptr);
+  struct Watch : TComponent {
+    bool freed = false;
+    void Notification(TComponent* c, TOperation op) override {
+      if (op == TOperation::opRemove && c != this) freed = true;
+      TComponent::Notification(c, op);
+    }
+  };
+  Owned<Watch> watch(New<Watch>(nullptr));
+  form->FreeNotification(watch.get());
+  testing::TModalScript script;
+  script.Then([&](TCustomForm& f) {
+    f.SetModalResult(mrOk);
+    f.Release();
+  });
+  EXPECT_EQ(form->ShowModal(), mrOk);
+  EXPECT_FALSE(watch->freed);
+  Application().ProcessMessages();
+  EXPECT_TRUE(watch->freed);
+}
+
 TEST_F(Forms, TerminateEndsEveryModalLoop) {
   Dialog outer, inner;
   testing::TModalScript script;

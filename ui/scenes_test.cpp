@@ -12,6 +12,7 @@
 #include "ui/testing/command_row_scenes.h"
 #include "ui/testing/label_scenes.h"
 #include "ui/testing/panel_scenes.h"
+#include "ui/testing/dialog_scenes.h"
 
 namespace {
 
@@ -53,6 +54,11 @@ TEST(UIScenes, TheLabelsAndImagePositionsRenderToPictures) {
 TEST(UIScenes, ThePanelScenesRenderToPictures) {
   ui::testing::LinkPanelScenes();
   EXPECT_EQ(RenderScenesNamed("panels_"), 3);
+}
+
+TEST(UIScenes, TheDialogWithContentFrameAndRowRenders) {
+  ui::testing::LinkDialogScenes();
+  EXPECT_EQ(RenderScenesNamed("dialog_"), 1);
 }
 
 }  // namespace

@@ -16,8 +16,12 @@ class TXRecordingDialog : public TXCustomDialog {
   PLAT_CLASS(TXRecordingDialog, TXCustomDialog)
 
  public:
-  TXRecordingDialog() = default;
-  explicit TXRecordingDialog(plat::TComponent* owner) { PreConstruct(owner); }
+  // It makes no form of its own and keeps the forms it is given.
+  TXRecordingDialog() {
+    form_class_ = nullptr;
+    free_form_ = false;
+  }
+  explicit TXRecordingDialog(plat::TComponent* owner) : TXRecordingDialog() { PreConstruct(owner); }
 
   void DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
                     const std::string& HitName, int32_t Command, const std::string& Args) override;
@@ -29,6 +33,14 @@ class TXRecordingDialog : public TXCustomDialog {
   using TXCustomDialog::SetCommandRow;
   using TXCustomDialog::SetContentFrame;
   using TXCustomWinDialog::SetForm;
+
+ protected:
+  // What the test gave stays the test's: forgotten, never freed.
+  void FreeForm() override {
+    SetCommandRow(nullptr);
+    SetContentFrame(nullptr);
+    SetForm(nullptr);
+  }
 
  private:
   std::vector<std::pair<int32_t, std::string>> commands_;
