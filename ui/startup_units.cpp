@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/control_skin.h"
 #include "ui/image_skin.h"
+#include "ui/message_dialog.h"
 #include "ui/observable_forms.h"
 #include "ui/shared_fonts.h"
 #include "ui/skin_data.h"
@@ -27,6 +28,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XPulse::VCL::Buttons::FinalizeUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
+      {stMessageDialog, "XForms", &XForms::InitializeMessageDialogUnit,
+       &XForms::FinalizeMessageDialogUnit},
   };
   return units;
 }

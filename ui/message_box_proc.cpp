@@ -1,0 +1,3 @@
+#include "ui/message_box_proc.h"
+
+TXMessageBoxProc MessageBoxProc = nullptr;
