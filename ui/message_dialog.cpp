@@ -126,12 +126,8 @@ class TXDialogRun {
   plat::TCustomForm* Active() const { return active_; }
 
   // The dialog's form, owned by the application, freed at the end.
-  TXWinForm* MakeForm(const std::string& caption) {
+  TXWinForm* MakeForm() {
     form_ = plat::New<TXWinForm>(&plat::Application());
-    form_->SetBorderStyle(plat::TFormBorderStyle::bsDialog);
-    form_->SetFormStyle(plat::TFormStyle::fsStayOnTop);
-    form_->SetCaption(caption.empty() ? plat::Application().Title() : caption);
-    form_->Font().Assign(XSkinData::UIFont());
     return form_;
   }
 
@@ -140,6 +136,13 @@ class TXDialogRun {
   std::vector<plat::TCustomForm*> disabled_;
   TXWinForm* form_ = nullptr;
 };
+
+void SetUpForm(TXWinForm& form, const std::string& caption) {
+  form.SetBorderStyle(plat::TFormBorderStyle::bsDialog);
+  form.SetFormStyle(plat::TFormStyle::fsStayOnTop);
+  form.SetCaption(caption.empty() ? plat::Application().Title() : caption);
+  form.Font().Assign(XSkinData::UIFont());
+}
 
 // The bottom panel with its top line, and the row in it.
 TXCommandFrame* AddRow(TXWinForm& form, const plat::TClass& row_class, int default_tag,
@@ -204,50 +207,58 @@ void PlaceForm(plat::TCustomForm& form, plat::TMonitor* monitor) {
 
 }  // namespace
 
-int ShowMessageDialog(bool show_check_box, const std::string& text, const std::string& caption,
-                      const std::string& check_text, const TXMessageIcon& icon, int default_tag,
-                      int confirm_tag, const plat::TClass& row_class, bool& checked) {
-  TXDialogRun run;
-  plat::TMonitor* monitor = MessageDialogMonitor(run.Active());
-  TXWinForm* form = run.MakeForm(caption);
+void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::TMonitor* monitor) {
+  SetUpForm(form, args.Caption);
   TXMessageMeasures m;
-  MeasureCaption(*form, m);
-  TXCommandFrame* row = AddRow(*form, row_class, default_tag, confirm_tag, m);
+  MeasureCaption(form, m);
+  TXCommandFrame* row = AddRow(form, *args.RowClass, args.DefaultTag, args.ConfirmTag, m);
   const int screen_width = monitor ? monitor->Width() : plat::Screen().Width();
-  MeasureText(text, screen_width / 2, m);
-  AddPicture(*form, icon, m);
+  MeasureText(args.Text, screen_width / 2, m);
+  AddPicture(form, args.Icon, m);
 
   plat::TCheckBox* box = nullptr;
-  if (show_check_box) {
-    box = plat::New<plat::TCheckBox>(form);
+  if (args.ShowCheckBox) {
+    box = plat::New<plat::TCheckBox>(&form);
     box->SetName("CheckBox");
     m.CheckBoxHeight = Scaled(kCheckBoxHeight);
   }
   const TXMessageLayout layout = LayoutMessageDialog(m);
-  form->SetClientSize(layout.ClientWidth, layout.ClientHeight);
+  form.SetClientSize(layout.ClientWidth, layout.ClientHeight);
 
-  auto* label = plat::New<plat::TLabel>(form);
+  auto* label = plat::New<plat::TLabel>(&form);
   label->SetName("MessageLabel");
   label->Font().Assign(XSkinData::UIFont());
   label->SetWordWrap(true);
-  label->SetCaption(text);
+  label->SetCaption(args.Text);
   label->SetBounds(layout.Label.Left, layout.Label.Top, layout.Label.Width(),
                    layout.Label.Height());
-  label->SetParent(form);
+  label->SetParent(&form);
 
   if (box) {
-    box->SetCaption(check_text.empty() ? XPulse::Lg::GetText(kTxtDoNotShowAgain) : check_text);
+    box->SetCaption(args.CheckText.empty() ? XPulse::Lg::GetText(kTxtDoNotShowAgain)
+                                           : args.CheckText);
     box->SetBounds(layout.CheckBox.Left, layout.CheckBox.Top, layout.CheckBox.Width(),
                    layout.CheckBox.Height());
-    box->SetParent(form);
-    box->SetChecked(checked);
+    box->SetParent(&form);
+    box->SetChecked(args.Checked);
     box->OnClick = plat::TNotifyEvent::Of<&TXCommandFrame::ConfirmCheckBoxClick>(row);
     row->ConfirmCheckBoxClick(box);
   }
-  PlaceForm(*form, monitor);
+  PlaceForm(form, monitor);
+}
 
+int ShowMessageDialog(bool show_check_box, const std::string& text, const std::string& caption,
+                      const std::string& check_text, const TXMessageIcon& icon, int default_tag,
+                      int confirm_tag, const plat::TClass& row_class, bool& checked) {
+  TXDialogRun run;
+  TXWinForm* form = run.MakeForm();
+  BuildMessageDialog(*form,
+                     {show_check_box, text, caption, check_text, icon, default_tag, confirm_tag,
+                      &row_class, checked},
+                     MessageDialogMonitor(run.Active()));
   const int result = form->ShowModal();
-  if (box) checked = box->Checked();
+  if (auto* box = dynamic_cast<plat::TCheckBox*>(form->FindComponent("CheckBox")))
+    checked = box->Checked();
   return result;
 }
 

@@ -13,6 +13,8 @@
 #include "platform/forms.h"
 #include "ui/message_box_proc.h"
 
+class TXWinForm;
+
 // The check-box variant: check-box text (empty: the text of id 0x8200B1F5),
 // the tag of the button the box enables (-1: none), and the box's state in
 // and out.
@@ -65,6 +67,23 @@ plat::TSize ComposedDialogClientSize(const TXMessageMeasures& m, int composed_wi
 plat::TMonitor* MessageDialogMonitor(const plat::TCustomForm* active);
 // The top-left corner that centres a window of that size on the work area.
 plat::TPoint CentreOnWorkArea(const plat::TRect& work_area, int width, int height);
+
+// What a text dialog shows.
+struct TXMessageDialogArgs {
+  bool ShowCheckBox = false;
+  std::string Text;
+  std::string Caption;    // empty: the application's title
+  std::string CheckText;  // empty: the text of id 0x8200B1F5
+  TXMessageIcon Icon;
+  int DefaultTag = 1;
+  int ConfirmTag = -1;
+  const plat::TClass* RowClass = nullptr;
+  bool Checked = false;
+};
+
+// Fills an empty form with the dialog and places it centred on the
+// monitor's work area (the screen's without one); the form is not shown.
+void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::TMonitor* monitor);
 
 // Shows the dialog modally and answers its result; with the check box, its
 // final state comes back in `checked`. The windows disabled meanwhile are

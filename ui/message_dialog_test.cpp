@@ -223,6 +223,23 @@ TEST_F(MessageDialog, LaysOutTextBesidePictureAndCentresOnTheWorkArea) {
   EXPECT_TRUE(script.Done());
 }
 
+TEST_F(MessageDialog, ShowsOnTheActiveFormsMonitorAndActivatesItAgain) {
+  plat::testing::TFakeScreen screen;
+  plat::Owned<plat::TForm> left(plat::New<plat::TForm>(nullptr));
+  left->SetBounds(-1000, 100, 300, 200);
+  left->Show();
+  left->BringToFront();
+  ASSERT_TRUE(plat::testing::PumpUntil([&] { return plat::Screen().ActiveForm() == left.get(); }));
+  plat::testing::TModalScript script;
+  script.Then([](plat::TCustomForm& form) {
+    EXPECT_EQ(form.Left(), -640 - form.Width() / 2);
+    EXPECT_EQ(form.Top(), 512 - form.Height() / 2);
+    form.SetModalResult(1);
+  });
+  MessageBoxProc("Left", "x", {kXIconWarning, ""}, 1, TXCmdOK::StaticClass());
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return plat::Screen().ActiveForm() == left.get(); }));
+}
+
 TEST_F(MessageDialog, CheckBoxEnablesTheConfirmButtonAndComesBack) {
   plat::testing::TModalScript script;
   bool enabled_before = true, enabled_after = false;

@@ -10,6 +10,7 @@
 #include "platform/testing/scenes.h"
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
+#include "ui/testing/message_dialog_scenes.h"
 
 namespace {
 
@@ -40,6 +41,11 @@ TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
 TEST(UIScenes, EveryCommandRowRendersAtBothResolutions) {
   ui::testing::LinkCommandRowScenes();
   EXPECT_EQ(RenderScenesNamed("row_"), 16);
+}
+
+TEST(UIScenes, MessageDialogsRender) {
+  ui::testing::LinkMessageDialogScenes();
+  EXPECT_EQ(RenderScenesNamed("message_"), 4);
 }
 
 }  // namespace

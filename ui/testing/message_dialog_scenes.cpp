@@ -1,0 +1,73 @@
+#include "ui/testing/message_dialog_scenes.h"
+
+#include "core/embedded_english.h"
+#include "core/image_converters.h"
+#include "core/language_pack.h"
+#include "platform/testing/scenes.h"
+#include "ui/base_forms.h"
+#include "ui/command_rows.h"
+#include "ui/image_skin.h"
+#include "ui/message_dialog.h"
+
+namespace ui::testing {
+namespace {
+
+// The English texts, and the skin's standard pictures unless a skin is up:
+// a dialog shows the skin's own pictures, so the skin stays.
+void PrepareDialogs() {
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+  XMedia::Graphics::Converters::RegisterPictureClasses();
+  if (!XPulse::Skin::CVSkin()) {
+    XPulse::Skin::InitializeImageSkinUnit();
+    XPulse::Skin::InitializeSkinWinDataUnit();
+  }
+}
+
+plat::TCustomForm* Build(const XForms::TXMessageDialogArgs& args) {
+  PrepareDialogs();
+  auto* form = plat::New<TXWinForm>(nullptr);
+  XForms::BuildMessageDialog(*form, args, nullptr);
+  return form;
+}
+
+XForms::TXMessageDialogArgs Args(const std::string& text, const std::string& caption, int icon,
+                                 const plat::TClass& row, int default_tag) {
+  XForms::TXMessageDialogArgs args;
+  args.Text = text;
+  args.Caption = caption;
+  args.Icon.number = icon;
+  args.RowClass = &row;
+  args.DefaultTag = default_tag;
+  return args;
+}
+
+const plat::testing::TSceneRegistrar warning("message_warning", [] {
+  return Build(Args("Please select at least one file to restore!", "Keldane", kXIconWarning,
+                    TXCmdOK::StaticClass(), 1));
+});
+
+const plat::testing::TSceneRegistrar yes_no("message_yes_no", [] {
+  return Build(Args("The disk answers very slowly.\nDo you want to stop the scan?", "Keldane",
+                    kXIconQuestion, TXCmdYesNo::StaticClass(), 7));
+});
+
+const plat::testing::TSceneRegistrar check_box("message_check_box", [] {
+  auto args = Args("Leave the results? The found files are not restored yet.", "Keldane",
+                   kXIconWarning, TXCmdBackExit::StaticClass(), 1);
+  args.ShowCheckBox = true;
+  args.ConfirmTag = 2;
+  return Build(args);
+});
+
+const plat::testing::TSceneRegistrar no_picture("message_no_picture", [] {
+  return Build(Args("The folder could not be created.", "A caption rather longer than the text",
+                    0, TXCmdClose::StaticClass(), 1));
+});
+
+}  // namespace
+
+void LinkMessageDialogScenes() {}
+
+}  // namespace ui::testing
