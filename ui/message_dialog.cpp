@@ -10,7 +10,9 @@
 #include "platform/std_controls.h"
 #include "ui/base_forms.h"
 #include "ui/command_rows.h"
+#include "ui/composer.h"
 #include "ui/image_skin.h"
+#include "ui/images.h"
 #include "ui/shared_fonts.h"
 #include "ui/window_utils.h"
 
@@ -187,13 +189,41 @@ void MeasureText(const std::string& text, int max_width, TXMessageMeasures& m) {
   m.TextHeight = rect.Height();
 }
 
-// The picture control "IconImage" at the top left; none without an icon.
-plat::TControl* AddPicture(TXWinForm& form, const TXMessageIcon& icon, TXMessageMeasures& m) {
+// The first item of that name; none.
+TXImageItem* NamedPicture(TXImageCollection* images, const std::string& name) {
+  for (int i = 0; images && i < images->Count(); ++i)
+    if (images->Items(i)->Name() == name) return images->Items(i);
+  return nullptr;
+}
+
+// The picture "IconImage" at the top left; none without an icon. A picture
+// the skin does not hold leaves the area empty.
+TXImage* AddPicture(TXWinForm& form, const TXMessageIcon& icon, TXMessageMeasures& m) {
   if (icon.number == 0 && icon.name.empty()) return nullptr;
-  auto* image = plat::New<plat::TImage>(&form);
+  auto* image = plat::New<TXImage>(&form);
   image->SetName("IconImage");
   image->SetBounds(Scaled(kMargin), Scaled(kMargin), Scaled(kPictureSize), Scaled(kPictureSize));
   image->SetParent(&form);
+  namespace skin = XPulse::Skin;
+  if (icon.number == kXIconApplication) {
+    image->SetAutoSize(true);
+    image->SetImageSize(Scaled(kPictureSize));
+    TXImageCollection* app = skin::SkinAppImages();
+    image->SetImageItem(app && app->Count() > 0 ? app->Items(0) : nullptr);
+  } else if (icon.number != 0) {
+    image->SetAutoSize(true);
+    image->SetImageSize(Scaled(kPictureSize));
+    TXImageCollection* images = icon.number == kXIconError         ? skin::SkinErrorImages()
+                                : icon.number == kXIconQuestion    ? skin::SkinQuestionImages()
+                                : icon.number == kXIconWarning     ? skin::SkinWarningImages()
+                                : icon.number == kXIconInformation ? skin::SkinInfoImages()
+                                                                   : nullptr;
+    image->SetImageFromCollection(images);
+  } else {
+    image->SetPosition(TXImagePosition::ipStretch);
+    image->SetResample(true);
+    image->SetImageItem(NamedPicture(skin::FindSkinImages("ImagesBox"), icon.name));
+  }
   m.PictureWidth = image->Width();
   m.PictureHeight = image->Height();
   return image;
@@ -260,6 +290,36 @@ int ShowMessageDialog(bool show_check_box, const std::string& text, const std::s
   if (auto* box = dynamic_cast<plat::TCheckBox*>(form->FindComponent("CheckBox")))
     checked = box->Checked();
   return result;
+}
+
+void BuildComposedMessageDialog(TXWinForm& form, const TXComposeProc& compose,
+                                const std::string& caption, const TXMessageIcon& icon,
+                                const plat::TClass& row_class, int default_tag,
+                                plat::TMonitor* monitor) {
+  SetUpForm(form, caption);
+  TXMessageMeasures m;
+  MeasureCaption(form, m);
+  AddRow(form, row_class, default_tag, -1, m);
+  AddPicture(form, icon, m);
+  const int margin = Scaled(kMargin);
+  const plat::TPoint origin{HasPicture(m) ? m.PictureWidth + 2 * margin : 0, margin};
+  auto* composer = plat::New<TXComposer>(&form);
+  composer->BeginCompose(&form, origin, 1);
+  if (compose) compose(composer);
+  composer->Finish();
+  const plat::TSize size = ComposedDialogClientSize(m, composer->GetMaxWidth(), form.ClientHeight());
+  form.SetClientSize(size.cx, size.cy);
+  PlaceForm(form, monitor);
+}
+
+int ShowComposedMessageDialog(const TXComposeProc& compose, const std::string& caption,
+                              const TXMessageIcon& icon, const plat::TClass& row_class,
+                              int default_tag) {
+  TXDialogRun run;
+  TXWinForm* form = run.MakeForm();
+  BuildComposedMessageDialog(*form, compose, caption, icon, row_class, default_tag,
+                             MessageDialogMonitor(run.Active()));
+  return form->ShowModal();
 }
 
 namespace {

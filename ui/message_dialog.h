@@ -8,11 +8,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/forms.h"
 #include "ui/message_box_proc.h"
 
+class IXComposer;
 class TXWinForm;
 
 // The check-box variant: check-box text (empty: the text of id 0x8200B1F5),
@@ -91,6 +93,18 @@ void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::
 int ShowMessageDialog(bool show_check_box, const std::string& text, const std::string& caption,
                       const std::string& check_text, const TXMessageIcon& icon, int default_tag,
                       int confirm_tag, const plat::TClass& row_class, bool& checked);
+
+// The composed variant: the same frame round what `compose` lays out with
+// the composer, which starts right of the picture; sized to the widest
+// reach of the composition.
+using TXComposeProc = std::function<void(IXComposer* composer)>;
+void BuildComposedMessageDialog(TXWinForm& form, const TXComposeProc& compose,
+                                const std::string& caption, const TXMessageIcon& icon,
+                                const plat::TClass& row_class, int default_tag,
+                                plat::TMonitor* monitor);
+int ShowComposedMessageDialog(const TXComposeProc& compose, const std::string& caption,
+                              const TXMessageIcon& icon, const plat::TClass& row_class,
+                              int default_tag);
 
 // Unit start-up and shut-down: installs the two routines; takes them off.
 void InitializeMessageDialogUnit();

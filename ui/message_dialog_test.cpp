@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "core/english_texts.h"
 #include "core/language_table.h"
@@ -11,7 +13,10 @@
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/command_rows.h"
+#include "ui/composer.h"
 #include "ui/image_skin.h"
+#include "ui/images.h"
+#include "ui/labels.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace XForms {
@@ -141,11 +146,13 @@ class MessageDialog : public ui::testing::TWithStyleSkins {
     TWithStyleSkins::TearDown();
   }
 
-  static TXCommandFrame* RowOf(plat::TCustomForm& form) {
+  template <class T>
+  static T* First(plat::TCustomForm& form) {
     for (int i = 0; i < form.ComponentCount(); ++i)
-      if (auto* row = dynamic_cast<TXCommandFrame*>(form.Components(i))) return row;
+      if (auto* found = dynamic_cast<T*>(form.Components(i))) return found;
     return nullptr;
   }
+  static TXCommandFrame* RowOf(plat::TCustomForm& form) { return First<TXCommandFrame>(form); }
   template <class T>
   static T* Find(plat::TCustomForm& form, const std::string& name) {
     return dynamic_cast<T*>(form.FindComponent(name));
@@ -197,8 +204,11 @@ TEST_F(MessageDialog, LaysOutTextBesidePictureAndCentresOnTheWorkArea) {
   plat::testing::TModalScript script;
   script.Then([](plat::TCustomForm& form) {
     auto* label = Find<plat::TLabel>(form, "MessageLabel");
-    auto* image = Find<plat::TControl>(form, "IconImage");
+    auto* image = Find<TXImage>(form, "IconImage");
     ASSERT_TRUE(label && image);
+    // The warning pictures' 32-pixel one.
+    ASSERT_TRUE(image->ImageObject());
+    EXPECT_EQ(image->ImageObject()->Width(), 32);
     EXPECT_EQ(image->BoundsRect(), plat::Bounds(16, 16, 32, 32));
     EXPECT_EQ(label->Left(), 16 + 32 + 16);
     EXPECT_EQ(label->Caption(), "One\nTwo\nThree");
@@ -262,27 +272,57 @@ TEST_F(MessageDialog, CheckBoxEnablesTheConfirmButtonAndComesBack) {
   EXPECT_TRUE(script.Done());
 }
 
-TEST_F(MessageDialog, MissingPicturesLeaveAnEmptyAreaAndCaptionFallsBackToTheTitle) {
+TEST_F(MessageDialog, NamedPicturesComeFromTheImagesBoxAndMissingOnesLeaveAnEmptyArea) {
   plat::Application().SetTitle("Keldane test");
   plat::testing::TModalScript script;
-  for (int i = 0; i < 2; ++i) {
-    script.Then([](plat::TCustomForm& form) {
-      auto* image = Find<plat::TControl>(form, "IconImage");
+  std::vector<bool> shown;
+  for (int i = 0; i < 3; ++i) {
+    script.Then([&](plat::TCustomForm& form) {
+      auto* image = Find<TXImage>(form, "IconImage");
       ASSERT_TRUE(image);
+      shown.push_back(image->ImageObject() != nullptr);
       EXPECT_EQ(image->BoundsRect(), plat::Bounds(16, 16, 32, 32));
       EXPECT_EQ(Find<plat::TLabel>(form, "MessageLabel")->Left(), 64);
       EXPECT_EQ(form.Caption(), "Keldane test");
       form.SetModalResult(1);
     });
   }
-  // No "ImagesBox" registered, then one without that picture.
-  EXPECT_EQ(MessageBoxProc("t", "", {0, "NoSuchPicture"}, 1, TXCmdOK::StaticClass()), 1);
+  // No "ImagesBox" registered; then one without that picture; then with it.
+  EXPECT_EQ(MessageBoxProc("t", "", {0, "Logo"}, 1, TXCmdOK::StaticClass()), 1);
   auto* box = plat::New<TXImagesBox>(XPulse::Skin::CVSkin());
   box->SetName("ImagesBox");
   XPulse::Skin::AddSkinImagesBox(box);
-  EXPECT_EQ(MessageBoxProc("t", "", {0, "NoSuchPicture"}, 1, TXCmdOK::StaticClass()), 1);
+  EXPECT_EQ(MessageBoxProc("t", "", {0, "Logo"}, 1, TXCmdOK::StaticClass()), 1);
+  TXImageItem* logo = box->Images()->Add();
+  logo->SetName("Logo");
+  logo->SetData(XPulse::Skin::SkinWarningImages()->Items(0)->Data());  // 64 pixels, stretched
+  EXPECT_EQ(MessageBoxProc("t", "", {0, "Logo"}, 1, TXCmdOK::StaticClass()), 1);
+  EXPECT_EQ(shown, (std::vector<bool>{false, false, true}));
   EXPECT_TRUE(script.Done());
   plat::Application().SetTitle("");
+}
+
+TEST_F(MessageDialog, ComposedDialogSizesToTheCompositionsWidestReach) {
+  const std::string wide(120, 'W');
+  plat::testing::TModalScript script;
+  script.Then([&](plat::TCustomForm& form) {
+    auto* composer = First<TXComposer>(form);
+    ASSERT_TRUE(composer);
+    // Right of the picture and its margins.
+    EXPECT_EQ(composer->Origin(), (plat::TPoint{32 + 2 * 16, 16}));
+    EXPECT_EQ(form.ClientWidth(), composer->GetMaxWidth() + 2 * 16);
+    form.SetModalResult(6);
+  });
+  const int result = ShowComposedMessageDialog(
+      [&](IXComposer* c) {
+        c->Add(TXComposableRef(plat::New<TXComposableLabel>(wide)))
+            ->NewLine15()
+            ->Add(TXComposableRef(plat::New<TXComposableLabel>("Stop?")))
+            ->NewLine15();
+      },
+      "", {kXIconWarning, ""}, TXCmdYesNo::StaticClass(), 7);
+  EXPECT_EQ(result, 6);
+  EXPECT_TRUE(script.Done());
 }
 
 TEST_F(MessageDialog, WindowsAreEnabledAgainWhenTheDialogFails) {
@@ -291,6 +331,12 @@ TEST_F(MessageDialog, WindowsAreEnabledAgainWhenTheDialogFails) {
   const int forms = plat::Screen().FormCount();
   // Not a command-row class: raises after the windows were disabled.
   EXPECT_THROW(MessageBoxProc("t", "", {}, 1, plat::TForm::StaticClass()), std::exception);
+  EXPECT_TRUE(other->Enabled());
+  EXPECT_EQ(plat::Screen().FormCount(), forms);
+  // A composition that raises.
+  EXPECT_THROW(ShowComposedMessageDialog([](IXComposer*) { throw std::runtime_error("compose"); },
+                                         "", {}, TXCmdOK::StaticClass(), 1),
+               std::runtime_error);
   EXPECT_TRUE(other->Enabled());
   EXPECT_EQ(plat::Screen().FormCount(), forms);
 }

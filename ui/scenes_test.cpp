@@ -45,7 +45,7 @@ TEST(UIScenes, EveryCommandRowRendersAtBothResolutions) {
 
 TEST(UIScenes, MessageDialogsRender) {
   ui::testing::LinkMessageDialogScenes();
-  EXPECT_EQ(RenderScenesNamed("message_"), 4);
+  EXPECT_EQ(RenderScenesNamed("message_"), 5);
 }
 
 }  // namespace

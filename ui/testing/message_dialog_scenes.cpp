@@ -6,7 +6,9 @@
 #include "platform/testing/scenes.h"
 #include "ui/base_forms.h"
 #include "ui/command_rows.h"
+#include "ui/composer.h"
 #include "ui/image_skin.h"
+#include "ui/labels.h"
 #include "ui/message_dialog.h"
 
 namespace ui::testing {
@@ -59,6 +61,22 @@ const plat::testing::TSceneRegistrar check_box("message_check_box", [] {
   args.ShowCheckBox = true;
   args.ConfirmTag = 2;
   return Build(args);
+});
+
+const plat::testing::TSceneRegistrar composed("message_composed", [] {
+  PrepareDialogs();
+  auto* form = plat::New<TXWinForm>(nullptr);
+  XForms::BuildComposedMessageDialog(
+      *form,
+      [](IXComposer* c) {
+        c->Add(TXComposableRef(plat::New<TXComposableLabel>("The disk answers very slowly.")))
+            ->NewLine15()
+            ->Add(TXComposableRef(plat::New<TXComposableLabel>("Read more about")))
+            ->Add(TXComposableRef(plat::New<TXComposableLinkLabel>("slow disks", "https://corvane.example/slow")))
+            ->NewLine15();
+      },
+      "Keldane", {kXIconWarning, ""}, TXCmdYesNo::StaticClass(), 7, nullptr);
+  return form;
 });
 
 const plat::testing::TSceneRegistrar no_picture("message_no_picture", [] {
