@@ -26,10 +26,10 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
       {stButtons, "XPulse.VCL.Buttons", &XPulse::VCL::Buttons::InitializeUnit,
        &XPulse::VCL::Buttons::FinalizeUnit},
+      {stForms, "XForms", &XForms::InitializeMessageDialogUnit,
+       &XForms::FinalizeMessageDialogUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
-      {stMessageDialog, "XForms", &XForms::InitializeMessageDialogUnit,
-       &XForms::FinalizeMessageDialogUnit},
   };
   return units;
 }

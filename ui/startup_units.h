@@ -15,7 +15,6 @@ enum : int {
   stSkinData = 33,     // the shared fonts and the skin data's skins
   stButtons = 34,      // the buttons' style hooks
   stForms = 35,        // the observable forms' style hook
-  stMessageDialog = 36,  // the message-box routines
 };
 
 // The window layer's units.
