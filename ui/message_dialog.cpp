@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "platform/draw_text.h"
@@ -32,7 +33,6 @@ constexpr int kButtonHeight = 23;
 constexpr int kPanelLine = 2;
 constexpr int kCheckBoxMargin = 8;
 constexpr int kCheckBoxHeight = 17;
-constexpr uint32_t kTxtDoNotShowAgain = 0x8200B1F5;
 
 // The row with its margins: as wide as from its first button to its right
 // edge, and 6 more.
@@ -265,7 +265,7 @@ void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::
   label->SetParent(&form);
 
   if (box) {
-    box->SetCaption(args.CheckText.empty() ? XPulse::Lg::GetText(kTxtDoNotShowAgain)
+    box->SetCaption(args.CheckText.empty() ? XPulse::Lg::GetText(core::kTxtDoNotShowAgain)
                                            : args.CheckText);
     box->SetBounds(layout.CheckBox.Left, layout.CheckBox.Top, layout.CheckBox.Width(),
                    layout.CheckBox.Height());

@@ -131,7 +131,7 @@ class MessageDialog : public ui::testing::TWithStyleSkins {
     for (const auto& [id, text] : Texts{{core::kTxtOK, "t-OK"},
                                         {core::kTxtYes, "t-Yes"},
                                         {core::kTxtNo, "t-No"},
-                                        {0x8200B1F5, "t-Again"}})
+                                        {core::kTxtDoNotShowAgain, "t-Again"}})
       lg->Words().AddText(id, text);
     XPulse::Lg::CurrentLg()->AssignFrom(lg.get());
     XPulse::Skin::InitializeImageSkinUnit();

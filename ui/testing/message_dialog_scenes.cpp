@@ -14,22 +14,36 @@
 namespace ui::testing {
 namespace {
 
-// The English texts, and the skin's standard pictures unless a skin is up:
-// a dialog shows the skin's own pictures, so the skin stays.
-void PrepareDialogs() {
+// Takes the skin's standard pictures down with the scene's form; made first
+// on the form, so it goes after the pictures that show them.
+class SceneSkin : public plat::TComponent {
+  PLAT_CLASS(SceneSkin, plat::TComponent)
+
+ public:
+  ~SceneSkin() override {
+    XPulse::Skin::FinalizeSkinWinDataUnit();
+    XPulse::Skin::FinalizeImageSkinUnit();
+  }
+};
+
+// A form for a dialog with the English texts and, unless a skin is up
+// already, the skin's standard pictures for as long as the form lives.
+TXWinForm* NewDialogForm() {
   XPulse::Lg::InitializeUnit();
   XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
                                XPulse::Lg::kEmbeddedAppVer);
   XMedia::Graphics::Converters::RegisterPictureClasses();
+  auto* form = plat::New<TXWinForm>(nullptr);
   if (!XPulse::Skin::CVSkin()) {
+    plat::New<SceneSkin>(form);
     XPulse::Skin::InitializeImageSkinUnit();
     XPulse::Skin::InitializeSkinWinDataUnit();
   }
+  return form;
 }
 
 plat::TCustomForm* Build(const XForms::TXMessageDialogArgs& args) {
-  PrepareDialogs();
-  auto* form = plat::New<TXWinForm>(nullptr);
+  TXWinForm* form = NewDialogForm();
   XForms::BuildMessageDialog(*form, args, nullptr);
   return form;
 }
@@ -64,8 +78,7 @@ const plat::testing::TSceneRegistrar check_box("message_check_box", [] {
 });
 
 const plat::testing::TSceneRegistrar composed("message_composed", [] {
-  PrepareDialogs();
-  auto* form = plat::New<TXWinForm>(nullptr);
+  TXWinForm* form = NewDialogForm();
   XForms::BuildComposedMessageDialog(
       *form,
       [](IXComposer* c) {
