@@ -4,6 +4,7 @@
 #include "core/string_utils.h"
 #include "platform/known_folders.h"
 #include "platform/process.h"
+#include "platform/text.h"
 
 namespace {
 
@@ -72,7 +73,9 @@ bool TXCVSystem::ShellExecuteVerb(const std::string& verb, const std::string& fi
 bool TXCVSystem::OpenDocument(const std::string& target) { return ExecuteVerb(0, target); }
 
 bool TXCVSystem::OpenMailTo(const std::string& address) {
-  if (address.find("mailto:") == std::string::npos) return OpenDocument("mailto:" + address);
+  // The scheme is the text's start, in any letter case.
+  if (plat::LowerCase(std::string_view(address).substr(0, 7)) != "mailto:")
+    return OpenDocument("mailto:" + address);
   return OpenDocument(address);
 }
 

@@ -47,7 +47,7 @@ class TXCVSystem : public TXInitializableObject {
                         const std::string& folder = {}, const std::string& parameters = {});
   // A file, folder or URL with the desktop's handler.
   bool OpenDocument(const std::string& target);
-  // Puts "mailto:" in front unless the text holds it already.
+  // Puts "mailto:" in front unless the text starts with it (in any case).
   bool OpenMailTo(const std::string& address);
 
  private:

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "core/io.h"
+#include "platform/testing/recording_launcher.h"
 
 namespace {
 
@@ -82,6 +83,26 @@ TEST_F(SystemTest, VerbsOutsideTheListDoNothing) {
   EXPECT_FALSE(system->ExecuteVerb(-1, "/bin/true"));
   EXPECT_FALSE(system->ExecuteVerb(2, "/bin/true"));  // nothing installs that way here
   EXPECT_TRUE(system->ExecuteVerb(0, "/bin/true", "/", "a b"));
+}
+
+TEST_F(SystemTest, MailGetsTheMailtoSchemeUnlessItStartsWithIt) {
+  plat::Owned<TXCVSystem> system(plat::New<TXCVSystem>());
+  struct Case {
+    const char* address;
+    const char* opened;
+  };
+  const Case cases[] = {
+      {"a@b.org", "mailto:a@b.org"},
+      {"mailto:a@b.org", "mailto:a@b.org"},
+      {"MailTo:a@b.org", "MailTo:a@b.org"},
+      {"a@b.org?body=mailto:c", "mailto:a@b.org?body=mailto:c"},
+  };
+  for (const auto& c : cases) {
+    plat::testing::TRecordingLauncher desktop;
+    EXPECT_TRUE(system->OpenMailTo(c.address));
+    ASSERT_EQ(desktop.Launches().size(), 1u);
+    EXPECT_EQ(desktop.Launches()[0].program, c.opened);
+  }
 }
 
 }  // namespace

@@ -680,7 +680,15 @@ void TControl::SendToBack() {
 bool TControl::HandleAllocated() const { return widget_ != nullptr; }
 
 QWidget* TControl::EnsureWidget() {
-  if (!widget_ && parent_) parent_->EnsureWidget();
+  if (widget_ || !parent_) return widget_;
+  parent_->EnsureWidget();  // a parent's new window makes ours too
+  // A parent whose window was there before we came makes ours now.
+  if (!widget_ && parent_->widget_) {
+    widget_ = CreateWidget(parent_->widget_);
+    detail::AttachWidget(widget_, this);
+    InitWidget();
+    UpdateWidgetShowing();
+  }
   return widget_;
 }
 

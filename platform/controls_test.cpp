@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/ext_controls.h"
 #include "platform/forms.h"
 #include "platform/process.h"
 #include "platform/std_controls.h"
@@ -234,6 +235,16 @@ TEST_F(Controls, ReparentingMovesTheWidget) {
   EXPECT_EQ(button->WidgetOrNull()->parentWidget(), b->WidgetOrNull());
   button->SetParent(nullptr);
   EXPECT_FALSE(button->HandleAllocated());
+}
+
+TEST_F(Controls, AWindowlessControlPutOnAShownFormGetsItsWidgetThere) {
+  Owned<TForm> form(New<TForm>(nullptr));
+  form->Show();
+  auto* label = New<TLabel>(form.get());
+  label->SetParent(form.get());
+  ASSERT_NE(label->WidgetOrNull(), nullptr);
+  EXPECT_EQ(label->WidgetOrNull()->parentWidget(), form->WidgetOrNull());
+  EXPECT_TRUE(label->WidgetOrNull()->isVisible());
 }
 
 TEST_F(Controls, ReleaseInItsOwnClickFreesTheFormAfterTheHandler) {

@@ -10,31 +10,17 @@
 #include "platform/testing/gui_testing.h"
 #include "ui/labels.h"
 #include "ui/shared_fonts.h"
-#include "ui/testing/style_skins_fixture.h"
+#include "ui/testing/form_fixture.h"
 
 namespace {
 
 using plat::New;
 
-class Composer : public ui::testing::TWithStyleSkins {
+class Composer : public ui::testing::TWithForm {
  protected:
-  void SetUp() override {
-    TWithStyleSkins::SetUp();
-    XSkinData::InitializeSharedFontsUnit();
-    form_.reset(New<plat::TForm>(nullptr));
-    form_->SetClientSize(400, 300);
-  }
-  void TearDown() override {
-    form_.reset();
-    XSkinData::FinalizeSharedFontsUnit();
-    TWithStyleSkins::TearDown();
-  }
-
   static TXComposableRef Label(const std::string& text) {
     return TXComposableRef(New<TXComposableLabel>(text));
   }
-
-  plat::Owned<plat::TForm> form_;
 };
 
 TEST_F(Composer, LabelsFollowEachOtherAndNewLinesGoBackToTheOriginScaledOrNot) {

@@ -164,32 +164,35 @@ void TXImage::Paint() {
   BevelColors(bevel_style_, shadow, highlight, first, second);
 
   plat::TRect rect = ClientRect();
-  if (bevel_style_ != plat::TBevelCut::bvNone) {
-    G::DrawBevelFrame(canvas, rect, first, second);
+  const bool bevel = bevel_style_ != plat::TBevelCut::bvNone;
+  if (bevel) {
     rect.Left += 1;
     rect.Top += 1;
     rect.Right -= 1;
     rect.Bottom -= 1;
   }
-  if (!image_) return;
-  const TXFilterKernel* kernel = resample_ ? &XMedia::Graphics::Filters::SharedKernel() : nullptr;
-  switch (position_) {
-    case ipDefault:
-      G::DrawStreamImage(canvas, rect.Left, rect.Top, image_);
-      break;
-    case ipBestFit:
-      if (image_bevel_style_ != plat::TBevelCut::bvNone)
-        G::DrawStreamImageFramed(canvas, rect, image_, kernel, first, second);
-      else
-        G::DrawStreamImageFit(canvas, rect, image_, kernel);
-      break;
-    case ipCenter:
-      canvas.FillRect(rect);
-      G::DrawStreamImageFill(canvas, rect, image_, kernel);
-      break;
-    default:
-      G::DrawStreamImageStretched(canvas, rect, image_, kernel);
+  if (image_) {
+    const TXFilterKernel* kernel =
+        resample_ ? &XMedia::Graphics::Filters::SharedKernel() : nullptr;
+    switch (position_) {
+      case ipDefault:
+        G::DrawStreamImage(canvas, rect.Left, rect.Top, image_);
+        break;
+      case ipBestFit:
+        if (image_bevel_style_ != plat::TBevelCut::bvNone)
+          G::DrawStreamImageFramed(canvas, rect, image_, kernel, first, second);
+        else
+          G::DrawStreamImageFit(canvas, rect, image_, kernel);
+        break;
+      case ipCenter:
+        G::DrawStreamImageFill(canvas, rect, image_, kernel);
+        break;
+      default:
+        G::DrawStreamImageStretched(canvas, rect, image_, kernel);
+    }
   }
+  // Last, so that a covering picture, drawn past its rectangle, keeps it.
+  if (bevel) G::DrawBevelFrame(canvas, ClientRect(), first, second);
 }
 
 void TXImage::DescribeProperties(plat::TPropTable& t) {

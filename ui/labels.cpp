@@ -7,6 +7,7 @@
 #include "core/screen_metrics.h"
 #include "core/system.h"
 #include "platform/draw_text.h"
+#include "platform/text.h"
 #include "ui/shared_fonts.h"
 
 namespace {
@@ -240,9 +241,7 @@ bool IsMailLink(const std::string& link) {
   }
   const bool has_scheme = i > 0 && i < link.size() && link[i] == ':';
   if (!has_scheme) return link.find('@') != std::string::npos;
-  std::string scheme = link.substr(0, i);
-  for (char& c : scheme) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return scheme == "mailto";
+  return plat::LowerCase(std::string_view(link).substr(0, i)) == "mailto";
 }
 
 }  // namespace XPulse::VCL::Labels

@@ -12,26 +12,14 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/recording_launcher.h"
 #include "ui/shared_fonts.h"
-#include "ui/testing/style_skins_fixture.h"
+#include "ui/testing/form_fixture.h"
 
 namespace {
 
 using plat::New;
 
-class Labels : public ui::testing::TWithStyleSkins {
+class Labels : public ui::testing::TWithForm {
  protected:
-  void SetUp() override {
-    TWithStyleSkins::SetUp();
-    XSkinData::InitializeSharedFontsUnit();
-    form_.reset(New<plat::TForm>(nullptr));
-    form_->SetClientSize(400, 300);
-  }
-  void TearDown() override {
-    form_.reset();
-    XSkinData::FinalizeSharedFontsUnit();
-    TWithStyleSkins::TearDown();
-  }
-
   template <class T>
   T* Make(const std::string& caption) {
     auto* label = New<T>(form_.get());
@@ -39,8 +27,6 @@ class Labels : public ui::testing::TWithStyleSkins {
     label->SetCaption(caption);
     return label;
   }
-
-  plat::Owned<plat::TForm> form_;
 };
 
 TEST_F(Labels, AnEffectLabelIsItsShadowDistanceWiderAndHigherThanAPlainOne) {
@@ -140,6 +126,15 @@ TEST_F(Labels, ALinkLabelKeepsTheSharedLinkFontWhenScaled) {
   EXPECT_EQ(link->Font().Color(), XSkinData::kLinkColor);
 }
 
+TEST_F(Labels, ALinkIsUnderlinedWhileTheMouseIsOverIt) {
+  auto* link = Make<TXLinkLabel>("Visit us");
+  form_->Show();
+  plat::testing::WindowManagerEnter(*link);
+  EXPECT_TRUE(link->Font().Style() & plat::fsUnderline);
+  plat::testing::WindowManagerLeave(*link);
+  EXPECT_FALSE(link->Font().Style() & plat::fsUnderline);
+}
+
 TEST_F(Labels, OnlyMailtoLinksAndBareAddressesCountAsMail) {
   struct Case {
     const char* link;
@@ -188,6 +183,7 @@ TEST_F(LinkClicks, MailLinksGoToTheMailProgramAndOthersToTheDesktop) {
   const Case cases[] = {
       {"a@b.org", "mailto:a@b.org"},
       {"mailto:a@b.org", "mailto:a@b.org"},
+      {"MAILTO:a@b.org", "MAILTO:a@b.org"},
       {"https://x.org/?u=a@b", "https://x.org/?u=a@b"},
   };
   for (const auto& c : cases) {

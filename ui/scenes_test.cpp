@@ -10,6 +10,7 @@
 #include "platform/testing/scenes.h"
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
+#include "ui/testing/label_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 
 namespace {
@@ -41,6 +42,12 @@ TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
 TEST(UIScenes, EveryCommandRowRendersAtBothResolutions) {
   ui::testing::LinkCommandRowScenes();
   EXPECT_EQ(RenderScenesNamed("row_"), 16);
+}
+
+TEST(UIScenes, TheLabelsAndImagePositionsRenderToPictures) {
+  ui::testing::LinkLabelScenes();
+  EXPECT_EQ(RenderScenesNamed("labels"), 1);
+  EXPECT_EQ(RenderScenesNamed("images_"), 1);
 }
 
 TEST(UIScenes, MessageDialogsRender) {
