@@ -57,7 +57,9 @@ struct TXMessageLayout {
 int MessageDialogPanelHeight();
 // The narrowest client a caption fits in, beside two caption buttons.
 int MessageDialogMinWidth(const TXMessageMeasures& m);
-// The text dialog's layout.
+// The text dialog's layout: the text right of the picture (in the middle of
+// its height when lower), the check box under both, the row at the bottom;
+// as wide as the widest of these, and of the caption with its buttons.
 TXMessageLayout LayoutMessageDialog(const TXMessageMeasures& m);
 // The composed dialog's client size, given how far the composition reached
 // (its widest x and the height it set on the form).
