@@ -61,6 +61,9 @@ inline constexpr uint32_t kTxtOpenFolder = 0x81000F42;
 inline constexpr uint32_t kTxtCancel = 0x8100BEF5;
 inline constexpr uint32_t kTxtOpen = 0x810016B8;
 
+// The message dialog's check box when the caller gives no text.
+inline constexpr uint32_t kTxtDoNotShowAgain = 0x8200B1F5;
+
 // The disk-image page.
 inline constexpr uint32_t kTxtStatus = 0x8200BCF5;
 inline constexpr uint32_t kTxtSaveLog = 0x8100BE88;

@@ -11,8 +11,9 @@
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
 #include "ui/testing/label_scenes.h"
-#include "ui/testing/panel_scenes.h"
 #include "ui/testing/dialog_scenes.h"
+#include "ui/testing/message_dialog_scenes.h"
+#include "ui/testing/panel_scenes.h"
 
 namespace {
 
@@ -59,6 +60,11 @@ TEST(UIScenes, ThePanelScenesRenderToPictures) {
 TEST(UIScenes, TheDialogWithContentFrameAndRowRenders) {
   ui::testing::LinkDialogScenes();
   EXPECT_EQ(RenderScenesNamed("dialog_"), 1);
+}
+
+TEST(UIScenes, MessageDialogsRender) {
+  ui::testing::LinkMessageDialogScenes();
+  EXPECT_EQ(RenderScenesNamed("message_"), 5);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "ui/control_skin.h"
 #include "ui/group_panels.h"
 #include "ui/image_skin.h"
+#include "ui/message_dialog.h"
 #include "ui/observable_forms.h"
 #include "ui/panels.h"
 #include "ui/shared_fonts.h"
@@ -27,6 +28,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
       {stButtons, "XPulse.VCL.Buttons", &XPulse::VCL::Buttons::InitializeUnit,
        &XPulse::VCL::Buttons::FinalizeUnit},
+      {stForms, "XForms", &XForms::InitializeMessageDialogUnit,
+       &XForms::FinalizeMessageDialogUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
       {stPanels, "XPulse.VCL.Panels", &XPulse::VCL::Panels::InitializeUnit,
