@@ -10,8 +10,8 @@
 #include "platform/testing/scenes.h"
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
-#include "ui/testing/label_scenes.h"
 #include "ui/testing/dialog_scenes.h"
+#include "ui/testing/label_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
 
