@@ -12,10 +12,13 @@
 #include "core/image_containers.h"
 #include "core/image_geometry.h"
 #include "platform/ext_controls.h"
+#include "ui/generic_dialogs.h"
 #include "ui/graphic_control.h"
 #include "ui/observable_forms.h"
 
-class TXImage : public TXGraphicControl, public virtual IXObserver {
+class TXImage : public TXGraphicControl,
+                public virtual IXObserver,
+                public XPulse::Dlgs::IXDataReader<TXImageObject> {
   PLAT_CLASS(TXImage, TXGraphicControl)
 
  public:
@@ -50,8 +53,8 @@ class TXImage : public TXGraphicControl, public virtual IXObserver {
   void SetBgColor(plat::TColor value);
 
   // The data reader's half: the observer, and reading an image in.
-  IXObserver* GetObserver() { return this; }
-  void ReadData(TXImageObject* image) { SetImage(image); }
+  IXObserver* GetObserver() override { return this; }
+  void ReadData(TXImageObject* image) override { SetImage(image); }
 
   // IXObserver: only TXImageObjectChangedAspect is followed.
   void ObserveNamed(IXObservable* observable, const std::string& name_filter,

@@ -129,6 +129,17 @@ TEST_F(Images, AChangedImageObjectNotificationChangesTheShownImage) {
       New<TXImageObjectChangedAspect>(picture.get())));
 }
 
+TEST_F(Images, AGenericDialogFindsTheImageAsItsDataReader) {
+  TXImage* image = MakeImage();
+  plat::TObject* form_side = image;
+  auto* reader = dynamic_cast<XPulse::Dlgs::IXDataReader<TXImageObject>*>(form_side);
+  ASSERT_NE(reader, nullptr);
+  EXPECT_EQ(reader->GetObserver(), static_cast<IXObserver*>(image));
+  auto picture = SizedImage(20, 10);
+  reader->ReadData(picture.get());
+  EXPECT_EQ(image->ImageObject(), picture.get());
+}
+
 // A picture object holding a red JPEG.
 plat::Owned<TXImageObject> RedJpeg(int width, int height) {
   XMedia::Graphics::Converters::RegisterPictureClasses();
