@@ -82,6 +82,7 @@ QWidget* TShellTreeView::CreateWidget(QWidget* parent) {
   model->setFilter(QDir::AllDirs | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
   model->setReadOnly(true);
   model->setRootPath("/");
+  model->sort(0, Qt::AscendingOrder);
   tree->setModel(model);
   tree->setRootIndex(model->index(""));
   for (int column = 1; column < model->columnCount(); ++column) tree->hideColumn(column);
