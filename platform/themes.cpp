@@ -49,6 +49,10 @@ std::vector<const TClass*> TStyleManager::StyleHooks(const TClass& control) {
 
 namespace plat {
 
+TRect TProgressBarStyleHook::BarRect() const {
+  return Control() ? Control()->ClientRect() : TRect{};
+}
+
 bool TStyleHook::HandleMessage(TMessage& message) {
   Handled = false;
   WndProc(message);

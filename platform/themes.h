@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/colors.h"
+#include "platform/graphics.h"
 #include "platform/message_queue.h"
 #include "platform/object.h"
 
@@ -105,6 +106,20 @@ class TScrollingStyleHook : public TStyleHook {
 
  public:
   using TStyleHook::TStyleHook;
+};
+
+// The progress bar's hook; the platform's own paints a marquee bar still.
+class TProgressBarStyleHook : public TStyleHook {
+  PLAT_CLASS(TProgressBarStyleHook, TStyleHook)
+
+ public:
+  using TStyleHook::TStyleHook;
+  // The bar's area inside the frame: the control's client rectangle.
+  virtual TRect BarRect() const;
+
+ protected:
+  virtual void PaintFrame(TCanvas&) {}
+  virtual void PaintBar(TCanvas&) {}
 };
 
 class TCheckBoxStyleHook : public TStyleHook {

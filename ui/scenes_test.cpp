@@ -11,6 +11,7 @@
 #include "platform/threads.h"
 #include "ui/testing/command_row_scenes.h"
 #include "ui/testing/dialog_scenes.h"
+#include "ui/testing/folder_scenes.h"
 #include "ui/testing/label_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
@@ -65,6 +66,12 @@ TEST(UIScenes, TheDialogWithContentFrameAndRowRenders) {
 TEST(UIScenes, MessageDialogsRender) {
   ui::testing::LinkMessageDialogScenes();
   EXPECT_EQ(RenderScenesNamed("message_"), 5);
+}
+
+TEST(UIScenes, TheFolderChooserAndAMarqueeBarRender) {
+  ui::testing::LinkFolderScenes();
+  EXPECT_EQ(RenderScenesNamed("folder_"), 1);
+  EXPECT_EQ(RenderScenesNamed("marquee_"), 1);
 }
 
 }  // namespace

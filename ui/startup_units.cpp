@@ -4,6 +4,7 @@
 #include "ui/control_skin.h"
 #include "ui/group_panels.h"
 #include "ui/image_skin.h"
+#include "ui/indicators.h"
 #include "ui/message_dialog.h"
 #include "ui/observable_forms.h"
 #include "ui/panels.h"
@@ -35,6 +36,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stPanels, "XPulse.VCL.Panels", &XPulse::VCL::Panels::InitializeUnit,
        &XPulse::VCL::Panels::FinalizeUnit},
       {stExtControls, "XExtCtrls", &XExtCtrls::InitializeUnit, &XExtCtrls::FinalizeUnit},
+      {stIndicators, "XPulse.VCL.Indicators", &XPulse::VCL::Indicators::InitializeUnit,
+       &XPulse::VCL::Indicators::FinalizeUnit},
   };
   return units;
 }

@@ -17,6 +17,7 @@ enum : int {
   stForms = 35,        // the observable forms' style hook
   stPanels = 40,       // the group box's and scroll box's style hooks
   stExtControls = 41,  // the group panels' roll-up arrows
+  stIndicators = 42,   // the progress bars' marquee hook
 };
 
 // The window layer's units.
