@@ -48,6 +48,10 @@ inline constexpr uint32_t kTxtFinishReading = 0x8200452A;
 inline constexpr uint32_t kTxtOK = 0x81004792;
 inline constexpr uint32_t kTxtDialogFailed = 0x8600E993;  // a dialog's window failed
 
+// The folder chooser's new-folder button and the name it gives a new folder.
+inline constexpr uint32_t kTxtNewFolderButton = 0x810064BF;
+inline constexpr uint32_t kTxtNewFolderName = 0x810083FE;
+
 // The captions of the command rows' buttons.
 inline constexpr uint32_t kTxtClose = 0x8100CAD2;
 inline constexpr uint32_t kTxtContinue = 0x81005034;

@@ -1,5 +1,6 @@
 #include "ui/folder_dialog.h"
 
+#include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
 #include "platform/file_utils.h"
@@ -7,10 +8,10 @@
 
 namespace {
 
-constexpr uint32_t kTxtOK = 0x81004792;
-constexpr uint32_t kTxtCancel = 0x8100BEF5;
-constexpr uint32_t kTxtNewFolderButton = 0x810064BF;
-constexpr uint32_t kTxtNewFolderName = 0x810083FE;
+using core::kTxtCancel;
+using core::kTxtNewFolderButton;
+using core::kTxtNewFolderName;
+using core::kTxtOK;
 
 template <class T>
 T* Place(TXFolderFrm* form, int left, int top, int width, int height, plat::TAnchors anchors) {
