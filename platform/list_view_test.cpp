@@ -1,0 +1,136 @@
+#include "platform/list_view.h"
+
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QStackedWidget>
+
+#include "platform/forms.h"
+#include "platform/testing/gui_testing.h"
+
+namespace plat {
+namespace {
+
+class ListView : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    form.reset(New<TForm>(nullptr));
+    form->SetClientSize(400, 300);
+    list = New<TCustomListView>(form.get());
+    list->SetParent(form.get());
+    list->SetCheckboxes(true);
+    list->SetMultiSelect(true);
+    list->AddColumn("Name", 120);
+    list->AddColumn("Size", 60);
+  }
+  void TearDown() override {
+    form.reset();
+    testing::ResetApplication();
+  }
+  // The view on show and its model, as a user reaches them.
+  QAbstractItemView* View() {
+    auto* stack = static_cast<QStackedWidget*>(list->EnsureWidget());
+    return static_cast<QAbstractItemView*>(stack->currentWidget());
+  }
+  std::vector<std::string> Captions() const {
+    std::vector<std::string> out;
+    for (int i = 0; i < list->ItemCount(); ++i) out.push_back(list->Items(i)->Caption());
+    return out;
+  }
+  struct Checks {
+    std::vector<TListItem*> items;
+    void On(TObject*, TListItem* item) { items.push_back(item); }
+  };
+  Owned<TForm> form;
+  TCustomListView* list = nullptr;
+};
+
+TEST_F(ListView, CheckByClickAndByCodeEachFireOnce) {
+  auto* a = list->AddItem("a");
+  auto* b = list->AddItem("b");
+  Checks checks;
+  list->OnItemChecked = TLVCheckedItemEvent::Of<&Checks::On>(&checks);
+  a->SetChecked(true);
+  a->SetChecked(true);  // no change, no event
+  QAbstractItemModel* model = View()->model();
+  ASSERT_TRUE(model->setData(model->index(1, 0), Qt::Checked, Qt::CheckStateRole));
+  EXPECT_EQ(checks.items, (std::vector<TListItem*>{a, b}));
+  EXPECT_TRUE(b->Checked());
+  EXPECT_EQ(model->index(0, 0).data(Qt::CheckStateRole).toInt(), Qt::Checked);
+}
+
+TEST_F(ListView, SwitchingViewsKeepsChecksSelectionOrderAndData) {
+  int payload[3] = {};
+  for (int i = 0; i < 3; ++i) {
+    auto* item = list->AddItem(std::string(1, static_cast<char>('c' - i)));
+    item->SubItems().push_back(std::to_string(i));
+    item->SetData(&payload[i]);
+  }
+  list->Items(1)->SetChecked(true);
+  View()->selectionModel()->select(View()->model()->index(2, 0),
+                                   QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  for (TViewStyle style : {TViewStyle::vsReport, TViewStyle::vsSmallIcon, TViewStyle::vsIcon}) {
+    list->SetViewStyle(style);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"c", "b", "a"}));
+    EXPECT_TRUE(list->Items(1)->Checked());
+    EXPECT_EQ(list->Selected(), list->Items(2));
+    EXPECT_EQ(list->SelCount(), 1);
+    EXPECT_TRUE(View()->selectionModel()->isSelected(View()->model()->index(2, 0)));
+    EXPECT_EQ(View()->model()->index(2, 1).data().toString(), "2");
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(list->Items(i)->Data(), &payload[i]);
+  }
+}
+
+TEST_F(ListView, AnUpdateBlockRefreshesTheViewsOnce) {
+  View();
+  const int before = list->Refreshes();
+  list->BeginUpdate();
+  for (int i = 0; i < 100; ++i) list->AddItem("x")->SetImageIndex(0);
+  list->CheckAll(true);
+  EXPECT_EQ(View()->model()->rowCount(), 0);  // the views still show the old store
+  list->EndUpdate();
+  EXPECT_EQ(list->Refreshes(), before + 1);
+  EXPECT_EQ(View()->model()->rowCount(), 100);
+}
+
+TEST_F(ListView, CheckGroupTouchesOnlyThatGroup) {
+  for (int i = 0; i < 6; ++i) list->AddItem("i")->SetGroupID(i % 3);
+  list->CheckGroup(2, true);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list->Items(i)->Checked(), i % 3 == 2) << i;
+  list->CheckAll(true);
+  list->CheckGroup(2, false);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(list->Items(i)->Checked(), i % 3 != 2) << i;
+}
+
+TEST_F(ListView, CustomSortKeepsTheOrderOfEqualItems) {
+  constexpr int kItems = 50000;
+  list->BeginUpdate();
+  for (int i = 0; i < kItems; ++i) list->AddItem("same")->SubItems().push_back(std::to_string(i));
+  list->EndUpdate();
+  list->CustomSort([](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
+  for (int i = 0; i < kItems; ++i) {
+    ASSERT_EQ(list->Items(i)->SubItems()[0], std::to_string(i));
+    ASSERT_EQ(list->Items(i)->Index(), i);
+  }
+}
+
+TEST_F(ListView, WithoutRoutineTheCompareEventSortsAndIndexesFollow) {
+  for (const char* c : {"b", "c", "a"}) list->AddItem(c);
+  struct ByCaption {
+    void On(TObject*, TListItem* a, TListItem* b, intptr_t data, int& compare) {
+      compare = a->Caption().compare(b->Caption()) * static_cast<int>(data);
+    }
+  } by;
+  list->CustomSort(nullptr, -1);  // nothing bound: unchanged
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"b", "c", "a"}));
+  list->OnCompare = TLVCompareEvent::Of<&ByCaption::On>(&by);
+  list->CustomSort(nullptr, -1);
+  EXPECT_EQ(Captions(), (std::vector<std::string>{"c", "b", "a"}));
+  EXPECT_EQ(View()->model()->index(0, 0).data().toString(), "c");
+  list->DeleteItem(0);
+  EXPECT_EQ(list->Items(1)->Index(), 1);
+  EXPECT_THROW(list->Items(2), EListError);
+}
+
+}  // namespace
+}  // namespace plat
