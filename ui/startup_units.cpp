@@ -4,6 +4,7 @@
 #include "ui/control_skin.h"
 #include "ui/group_panels.h"
 #include "ui/image_skin.h"
+#include "ui/list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/observable_forms.h"
 #include "ui/panels.h"
@@ -35,6 +36,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stPanels, "XPulse.VCL.Panels", &XPulse::VCL::Panels::InitializeUnit,
        &XPulse::VCL::Panels::FinalizeUnit},
       {stExtControls, "XExtCtrls", &XExtCtrls::InitializeUnit, &XExtCtrls::FinalizeUnit},
+      {stLists, "XPulse.VCL.Lists", &XPulse::VCL::Lists::InitializeUnit,
+       &XPulse::VCL::Lists::FinalizeUnit},
   };
   return units;
 }

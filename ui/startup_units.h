@@ -17,6 +17,7 @@ enum : int {
   stForms = 35,        // the observable forms' style hook
   stPanels = 40,       // the group box's and scroll box's style hooks
   stExtControls = 41,  // the group panels' roll-up arrows
+  stLists = 42,        // the list views' style hook
 };
 
 // The window layer's units.
