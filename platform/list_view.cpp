@@ -81,7 +81,7 @@ class TListViewBridge : public QAbstractTableModel {
     if (role == Qt::DisplayRole) return QString::fromStdString(column->Caption);
     if (role == Qt::DecorationRole && list_->ColumnImages() && column->ImageIndex >= 0 &&
         column->ImageIndex < list_->ColumnImages()->Count())
-      return list_->ColumnImages()->Image(column->ImageIndex).Image();
+      return list_->ColumnImages()->Bitmap(column->ImageIndex)->Image();
     return {};
   }
 
@@ -121,7 +121,12 @@ class TImageDelegate : public QStyledItemDelegate {
       picture = QRect(option.rect.topLeft(), size);
       text.rect.setLeft(picture.right() + 3);
     }
-    painter->drawImage(picture.topLeft(), images->Image(item->ImageIndex()).Image());
+    // A view over the list's own bytes: nothing is copied per paint.
+    const int bpp = images->BytesPerPixel();
+    const QImage view(images->Pixels(item->ImageIndex()), size.width(), size.height(),
+                      size.width() * bpp,
+                      bpp == 3 ? QImage::Format_RGB888 : QImage::Format_ARGB32_Premultiplied);
+    painter->drawImage(picture.topLeft(), view);
     QStyledItemDelegate::paint(painter, text, index);
   }
 
@@ -482,6 +487,8 @@ void TCustomListView::ViewChanged() {
       stack->setCurrentIndex(1);
       break;
   }
+  // Laid out now, so the switched view is right on its next paint.
+  if (stack->currentWidget() == icons) icons->doItemsLayout();
 }
 
 }  // namespace plat

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QImage>
+#include <QWidget>
 #include <QStackedWidget>
 
 #include "platform/forms.h"
@@ -78,6 +80,33 @@ TEST_F(ListView, SwitchingViewsKeepsChecksSelectionOrderAndData) {
     EXPECT_TRUE(View()->selectionModel()->isSelected(View()->model()->index(2, 0)));
     EXPECT_EQ(View()->model()->index(2, 1).data().toString(), "2");
     for (int i = 0; i < 3; ++i) EXPECT_EQ(list->Items(i)->Data(), &payload[i]);
+  }
+}
+
+TEST_F(ListView, ViewsDrawPicturesFromTheImageListsByIndex) {
+  TImageList large, small;
+  large.SetSize(72, 72);
+  large.SetBkColor(clWhite);
+  small.SetSize(22, 16);
+  TBitmap red;
+  red.SetSize(72, 72);
+  red.Canvas().Brush.Color = clRed;
+  red.Canvas().FillRect(Rect(0, 0, 72, 72));
+  large.Add(red);
+  small.Add(red);
+  list->SetLargeImages(&large);
+  list->SetSmallImages(&small);
+  list->AddItem("picture")->SetImageIndex(0);
+  list->AddItem("none");
+  form->Show();
+  for (TViewStyle style : {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsReport}) {
+    list->SetViewStyle(style);
+    const QImage shot = View()->viewport()->grab().toImage();
+    int red_pixels = 0;
+    for (int y = 0; y < shot.height(); ++y)
+      for (int x = 0; x < shot.width(); ++x) red_pixels += shot.pixel(x, y) == qRgb(255, 0, 0);
+    const int want = style == TViewStyle::vsIcon ? 72 * 72 : 22 * 16;
+    EXPECT_EQ(red_pixels, want) << static_cast<int>(style);
   }
 }
 
