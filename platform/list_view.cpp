@@ -86,6 +86,17 @@ class TListViewBridge : public QAbstractTableModel {
   }
 
   TCustomListView* List() const { return list_; }
+  QItemSelectionModel* selection = nullptr;  // the views' shared one
+  bool from_view = false;                     // the views are telling the store
+
+  // The store's selection into the views (a reset or code changed it).
+  void Reselect() {
+    if (!selection || !list_ || from_view) return;
+    QItemSelection rows;
+    for (int i = 0; i < std::min(rows_, list_->ItemCount()); ++i)
+      if (list_->items_[i]->Selected()) rows.select(index(i, 0), index(i, columnCount({}) - 1));
+    selection->select(rows, QItemSelectionModel::ClearAndSelect);
+  }
 
  private:
   TCustomListView* list_;
@@ -240,7 +251,10 @@ void TCustomListView::StoreChanged() {
   }
   store_dirty_ = false;
   ++refreshes_;
-  if (bridge_) bridge_->Refresh();
+  if (bridge_) {
+    bridge_->Refresh();
+    bridge_->Reselect();
+  }
 }
 
 void TCustomListView::ItemChanged(TListItem* item) {
@@ -264,6 +278,7 @@ void TCustomListView::ItemSelected(TListItem* item, bool selected) {
         if (OnSelectItem) OnSelectItem(this, other.get(), false);
       }
   ItemChanged(item);
+  if (bridge_ && !Updating()) bridge_->Reselect();
   if (OnSelectItem) OnSelectItem(this, item, selected);
 }
 
@@ -389,7 +404,9 @@ int TCustomListView::SelCount() const {
 }
 
 void TCustomListView::ClearSelection() {
+  BeginUpdate();
   for (auto& item : items_) item->SetSelected(false);
+  EndUpdate();
 }
 
 void TCustomListView::SetLargeImages(TImageList* images) {
@@ -432,15 +449,18 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
   (new TImageDelegate(bridge_, true, icons))->setObjectName("large");
   (new TImageDelegate(bridge_, false, icons))->setObjectName("small");
 
+  bridge_->selection = report->selectionModel();
   stack->addWidget(report);
   stack->addWidget(icons);
 
   QObject::connect(report->selectionModel(), &QItemSelectionModel::selectionChanged, stack,
                    [this](const QItemSelection& on, const QItemSelection& off) {
+                     bridge_->from_view = true;
                      for (const QModelIndex& i : off.indexes())
                        if (i.column() == 0 && i.row() < ItemCount()) items_[i.row()]->SetSelected(false);
                      for (const QModelIndex& i : on.indexes())
                        if (i.column() == 0 && i.row() < ItemCount()) items_[i.row()]->SetSelected(true);
+                     bridge_->from_view = false;
                    });
   return stack;
 }
@@ -448,6 +468,7 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
 void TCustomListView::InitWidget() {
   TWinControl::InitWidget();
   ViewChanged();
+  if (bridge_) bridge_->Reselect();
 }
 
 void TCustomListView::DestroyWidget() {

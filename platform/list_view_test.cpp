@@ -110,6 +110,20 @@ TEST_F(ListView, ViewsDrawPicturesFromTheImageListsByIndex) {
   }
 }
 
+TEST_F(ListView, SelectionByCodeShowsInTheViewsAndSurvivesASort) {
+  for (const char* c : {"b", "c", "a"}) list->AddItem(c);
+  auto selected = [&](int row) { return View()->selectionModel()->isSelected(View()->model()->index(row, 0)); };
+  list->Items(1)->SetSelected(true);
+  EXPECT_TRUE(selected(1));
+  list->CustomSort([](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
+  EXPECT_EQ(list->Selected()->Caption(), "c");
+  EXPECT_TRUE(selected(2));
+  EXPECT_FALSE(selected(1));
+  list->ClearSelection();
+  EXPECT_FALSE(selected(2));
+  EXPECT_EQ(list->SelCount(), 0);
+}
+
 TEST_F(ListView, AnUpdateBlockRefreshesTheViewsOnce) {
   View();
   const int before = list->Refreshes();
