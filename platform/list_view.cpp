@@ -1,6 +1,7 @@
 #include "platform/list_view.h"
 
 #include <QAbstractTableModel>
+#include <QFont>
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QListView>
@@ -35,23 +36,36 @@ class TListViewBridge : public QAbstractTableModel {
   // them a row count that changed without notice.
   void Refresh() {
     beginResetModel();
-    rows_ = list_ ? list_->ItemCount() : 0;
+    Map();
     endResetModel();
   }
-  void RowChanged(int row) {
-    if (row >= rows_) return;
+  void RowChanged(int item) {
+    const int row = item < static_cast<int>(item_row_.size()) ? item_row_[item] : -1;
+    if (row < 0) return;
     emit dataChanged(index(row, 0), index(row, std::max(0, columnCount({}) - 1)));
   }
 
   int rowCount(const QModelIndex& parent) const override {
-    return list_ && !parent.isValid() ? rows_ : 0;
+    return list_ && !parent.isValid() ? static_cast<int>(row_item_.size()) : 0;
   }
   int columnCount(const QModelIndex& parent) const override {
     return list_ && !parent.isValid() ? std::max(1, list_->ColumnCount()) : 0;
   }
   QVariant data(const QModelIndex& index, int role) const override {
-    if (!list_ || !index.isValid() || index.row() >= list_->ItemCount()) return {};
-    const TListItem* item = list_->items_[index.row()].get();
+    if (!list_ || !index.isValid()) return {};
+    const TListItem* item = ItemAt(index.row());
+    if (!item) {
+      const int group = GroupAt(index.row());
+      if (group < 0 || index.column() != 0) return {};
+      const TListGroup* g = list_->Groups(group);
+      if (role == Qt::DisplayRole) return QString::fromStdString((g->Collapsed ? "+ " : "- ") + g->Header);
+      if (role == Qt::FontRole) {
+        QFont bold;
+        bold.setBold(true);
+        return bold;
+      }
+      return {};
+    }
     const int column = index.column();
     if (role == Qt::DisplayRole) {
       if (column == 0) return QString::fromStdString(item->Caption());
@@ -64,13 +78,14 @@ class TListViewBridge : public QAbstractTableModel {
     return {};
   }
   bool setData(const QModelIndex& index, const QVariant& value, int role) override {
-    if (!list_ || role != Qt::CheckStateRole || !index.isValid() ||
-        index.row() >= list_->ItemCount())
-      return false;
-    list_->items_[index.row()]->SetChecked(value.toInt() == Qt::Checked);
+    if (!list_ || role != Qt::CheckStateRole || !index.isValid()) return false;
+    TListItem* item = ItemAt(index.row());
+    if (!item) return false;
+    item->SetChecked(value.toInt() == Qt::Checked);
     return true;
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
+    if (list_ && index.isValid() && !ItemAt(index.row())) return Qt::ItemIsEnabled;  // a group header
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (list_ && list_->Checkboxes() && index.column() == 0) f |= Qt::ItemIsUserCheckable;
     return f;
@@ -93,14 +108,59 @@ class TListViewBridge : public QAbstractTableModel {
   void Reselect() {
     if (!selection || !list_ || from_view) return;
     QItemSelection rows;
-    for (int i = 0; i < std::min(rows_, list_->ItemCount()); ++i)
-      if (list_->items_[i]->Selected()) rows.select(index(i, 0), index(i, columnCount({}) - 1));
+    for (int row = 0; row < static_cast<int>(row_item_.size()); ++row)
+      if (const TListItem* item = ItemAt(row); item && item->Selected())
+        rows.select(index(row, 0), index(row, columnCount({}) - 1));
     selection->select(rows, QItemSelectionModel::ClearAndSelect);
   }
 
+  // The item a row shows; none for a group header.
+  TListItem* ItemAt(int row) const {
+    if (!list_ || row < 0 || row >= static_cast<int>(row_item_.size())) return nullptr;
+    const int item = row_item_[row];
+    return item >= 0 && item < list_->ItemCount() ? list_->items_[item].get() : nullptr;
+  }
+  // The group index of a header row, else -1.
+  int GroupAt(int row) const {
+    if (row < 0 || row >= static_cast<int>(row_item_.size()) || row_item_[row] >= 0) return -1;
+    return -1 - row_item_[row];
+  }
+
  private:
+  // Rows in store order; with groups shown, each group's header and then
+  // its items (none while collapsed), and the items of no group last.
+  void Map() {
+    row_item_.clear();
+    const int count = list_ ? list_->ItemCount() : 0;
+    item_row_.assign(count, -1);
+    if (!list_ || !list_->GroupView() || list_->GroupCount() == 0) {
+      for (int i = 0; i < count; ++i) row_item_.push_back(item_row_[i] = i);
+      return;
+    }
+    std::vector<std::vector<int>> members(list_->GroupCount() + 1);
+    for (int i = 0; i < count; ++i) {
+      int g = list_->GroupCount();
+      for (int k = 0; k < list_->GroupCount(); ++k)
+        if (list_->groups_[k]->GroupID == list_->items_[i]->GroupID()) {
+          g = k;
+          break;
+        }
+      members[g].push_back(i);
+    }
+    for (int g = 0; g <= list_->GroupCount(); ++g) {
+      const bool real = g < list_->GroupCount();
+      if (real) row_item_.push_back(-1 - g);
+      if (real && list_->groups_[g]->Collapsed) continue;
+      for (int i : members[g]) {
+        item_row_[i] = static_cast<int>(row_item_.size());
+        row_item_.push_back(i);
+      }
+    }
+  }
+
   TCustomListView* list_;
-  int rows_ = 0;
+  std::vector<int> row_item_;  // item index, or -1 - group index for a header
+  std::vector<int> item_row_;  // row of each item, -1 while hidden
 };
 
 namespace {
@@ -160,8 +220,7 @@ class TImageDelegate : public QStyledItemDelegate {
   }
   const TListItem* Item(const QModelIndex& index) const {
     TCustomListView* list = bridge_->List();
-    if (!list || index.row() >= list->ItemCount()) return nullptr;
-    return list->Items(index.row());
+    return list ? bridge_->ItemAt(index.row()) : nullptr;
   }
 
   TListViewBridge* bridge_;
@@ -191,7 +250,12 @@ void TListItem::SetSelected(bool selected) {
 
 void TListItem::SetGroupID(int id) {
   group_id_ = id;
-  if (owner_) owner_->ItemChanged(this);
+  if (!owner_) return;
+  // Shown in groups, the item moves to another place in the views.
+  if (owner_->GroupView())
+    owner_->StoreChanged();
+  else
+    owner_->ItemChanged(this);
 }
 
 void TListItem::SetImageIndex(int index) {
@@ -450,6 +514,13 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
   (new TImageDelegate(bridge_, false, icons))->setObjectName("small");
 
   bridge_->selection = report->selectionModel();
+  // A click on a group's header folds or unfolds it.
+  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report),
+                                  static_cast<QAbstractItemView*>(icons)})
+    QObject::connect(view, &QAbstractItemView::clicked, stack, [this](const QModelIndex& index) {
+      const int group = bridge_ ? bridge_->GroupAt(index.row()) : -1;
+      if (group >= 0) SetGroupCollapsed(groups_[group]->GroupID, !groups_[group]->Collapsed);
+    });
   stack->addWidget(report);
   stack->addWidget(icons);
 
@@ -457,9 +528,11 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
                    [this](const QItemSelection& on, const QItemSelection& off) {
                      bridge_->from_view = true;
                      for (const QModelIndex& i : off.indexes())
-                       if (i.column() == 0 && i.row() < ItemCount()) items_[i.row()]->SetSelected(false);
+                       if (TListItem* item = bridge_->ItemAt(i.row()); item && i.column() == 0)
+                         item->SetSelected(false);
                      for (const QModelIndex& i : on.indexes())
-                       if (i.column() == 0 && i.row() < ItemCount()) items_[i.row()]->SetSelected(true);
+                       if (TListItem* item = bridge_->ItemAt(i.row()); item && i.column() == 0)
+                         item->SetSelected(true);
                      bridge_->from_view = false;
                    });
   return stack;

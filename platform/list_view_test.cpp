@@ -124,6 +124,32 @@ TEST_F(ListView, SelectionByCodeShowsInTheViewsAndSurvivesASort) {
   EXPECT_EQ(list->SelCount(), 0);
 }
 
+TEST_F(ListView, GroupsShowAsHeadersThatFoldOnAClick) {
+  list->SetGroupView(true);
+  list->AddGroup(1, "Pictures");
+  list->AddGroup(2, "Videos");
+  for (int i = 0; i < 5; ++i) list->AddItem("f" + std::to_string(i))->SetGroupID(i % 2 ? 2 : 1);
+  list->AddItem("loose")->SetGroupID(9);  // no such group: after the groups
+  for (TViewStyle style : {TViewStyle::vsReport, TViewStyle::vsIcon}) {
+    list->SetViewStyle(style);
+    QAbstractItemModel* model = View()->model();
+    auto rows = [&] {
+      std::vector<std::string> out;
+      for (int r = 0; r < model->rowCount(); ++r) out.push_back(model->index(r, 0).data().toString().toStdString());
+      return out;
+    };
+    EXPECT_EQ(rows(), (std::vector<std::string>{"- Pictures", "f0", "f2", "f4", "- Videos", "f1", "f3", "loose"}));
+    EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
+    ASSERT_TRUE(model->setData(model->index(6, 0), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(list->Items(3)->Checked());
+    emit View()->clicked(model->index(0, 0));
+    EXPECT_TRUE(list->FindGroup(1)->Collapsed);
+    EXPECT_EQ(rows(), (std::vector<std::string>{"+ Pictures", "- Videos", "f1", "f3", "loose"}));
+    list->SetGroupCollapsed(1, false);
+    list->Items(3)->SetChecked(false);
+  }
+}
+
 TEST_F(ListView, AnUpdateBlockRefreshesTheViewsOnce) {
   View();
   const int before = list->Refreshes();
