@@ -3,18 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/gui_testing.h"
+#include "platform/testing/media_builders.h"
 
 namespace plat {
 namespace {
-
-Owned<TBitmap> Filled(int w, int h, TColor color) {
-  auto b = MakeOwned<TBitmap>();
-  b->SetPixelFormat(TPixelFormat::pf32bit);
-  b->SetSize(w, h);
-  b->Canvas().Brush.Color = color;
-  b->Canvas().FillRect(Rect(0, 0, w, h));
-  return b;
-}
 
 TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
   struct Case { TColor bk; int bytes_per_pixel; TColor pad; };
@@ -23,7 +15,7 @@ TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
     TImageList list;
     list.SetSize(72, 72);
     list.SetBkColor(c.bk);
-    for (int i = 0; i < 100; ++i) list.Add(*Filled(i % 2 ? 72 : 40, 72, i % 2 ? clRed : clLime));
+    for (int i = 0; i < 100; ++i) list.Add(*test::MakeBitmap(i % 2 ? 72 : 40, 72, i % 2 ? clRed : clLime));
     EXPECT_EQ(list.Count(), 100);
     EXPECT_EQ(list.BytesPerPixel(), c.bytes_per_pixel);
     // Blocks of pictures, never one object per picture.
@@ -36,7 +28,7 @@ TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
       EXPECT_EQ(first->Canvas().Pixel(60, 10), c.pad);  // padded on the background
     }
 
-    auto probe = Filled(72, 72, clBlue);
+    auto probe = test::MakeBitmap(72, 72, clBlue);
     list.Draw(probe->Canvas(), 0, 0, 99);
     EXPECT_EQ(probe->Canvas().Pixel(36, 36), clRed);
     EXPECT_THROW(list.Pixels(100), EListError);
@@ -45,10 +37,10 @@ TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
 
 TEST(ImageList, ChangingSizeOrKindOfStorageEmptiesIt) {
   TImageList list;
-  list.Add(*Filled(16, 16, clRed));
+  list.Add(*test::MakeBitmap(16, 16, clRed));
   list.SetBkColor(clWhite);
   EXPECT_EQ(list.Count(), 0);
-  list.Add(*Filled(16, 16, clRed));
+  list.Add(*test::MakeBitmap(16, 16, clRed));
   list.SetBkColor(clBlack);  // still opaque storage: kept
   EXPECT_EQ(list.Count(), 1);
   list.SetSize(22, 16);

@@ -404,8 +404,7 @@ void TCustomListView::ColumnClick(TListColumn* column) {
 }
 
 void TCustomListView::ColumnsChanged() {
-  ++refreshes_;
-  if (bridge_) bridge_->Refresh();
+  StoreChanged();
   ViewChanged();
 }
 

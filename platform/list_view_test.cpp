@@ -9,6 +9,7 @@
 
 #include "platform/forms.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/testing/media_builders.h"
 
 namespace plat {
 namespace {
@@ -88,12 +89,9 @@ TEST_F(ListView, ViewsDrawPicturesFromTheImageListsByIndex) {
   large.SetSize(72, 72);
   large.SetBkColor(clWhite);
   small.SetSize(22, 16);
-  TBitmap red;
-  red.SetSize(72, 72);
-  red.Canvas().Brush.Color = clRed;
-  red.Canvas().FillRect(Rect(0, 0, 72, 72));
-  large.Add(red);
-  small.Add(red);
+  auto red = test::MakeBitmap(72, 72, clRed);
+  large.Add(*red);
+  small.Add(*red);
   list->SetLargeImages(&large);
   list->SetSmallImages(&small);
   list->AddItem("picture")->SetImageIndex(0);
