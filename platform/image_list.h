@@ -1,8 +1,12 @@
-// The class library's image list, as far as pictures need it without a
-// window: a row of same-sized bitmaps, each kept as a copy.
+// The class library's image list: a row of same-sized pictures, each kept
+// once in shared blocks, so that a list of tens of thousands of thumbnails
+// costs their pixels and little else. With a background colour the pictures
+// are flattened onto it and kept at 3 bytes a pixel.
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "platform/graphics.h"
@@ -17,20 +21,37 @@ class TImageList : public TObject {
   int Height() const { return height_; }
   // Changing the image size empties the list.
   void SetSize(int width, int height);
-  int Count() const { return static_cast<int>(images_.size()); }
-  void Clear() { images_.clear(); }
-  // Adds a copy of the image, cut or padded to the list's size; the mask is
-  // accepted for symmetry (32-bit images carry their own alpha). Answers
-  // the new index.
+  // clNone (the default) keeps each picture's alpha at 4 bytes a pixel;
+  // a colour flattens what is added later onto it, opaque. Empties the list
+  // when the kind of storage changes.
+  TColor BkColor() const { return bk_color_; }
+  void SetBkColor(TColor color);
+  int Count() const { return count_; }
+  void Clear();
+  // Adds the image, cut or padded to the list's size; the mask is accepted
+  // for symmetry (32-bit images carry their own alpha). Answers the new index.
   int Add(const TBitmap& image, const TBitmap* mask = nullptr);
-  // Range-checked: EListError.
-  const TBitmap& Image(int index) const;
+  // A copy of one picture as a 32-bit bitmap; range-checked: EListError.
+  Owned<TBitmap> Bitmap(int index) const;
   void Draw(TCanvas& canvas, int x, int y, int index) const;
 
+  // The stored pixels of one picture, rows of Width() * BytesPerPixel()
+  // bytes: RGB, or premultiplied ARGB in native byte order. Range-checked.
+  const uint8_t* Pixels(int index) const;
+  int BytesPerPixel() const { return bk_color_ == clNone ? 4 : 3; }
+  // The bytes the pictures hold, blocks included.
+  size_t AllocatedBytes() const;
+
  private:
+  static constexpr int kPerBlock = 64;
+  size_t PictureBytes() const {
+    return static_cast<size_t>(width_) * height_ * static_cast<size_t>(BytesPerPixel());
+  }
   int width_ = 16;
   int height_ = 16;
-  std::vector<Owned<TBitmap>> images_;
+  TColor bk_color_ = clNone;
+  int count_ = 0;
+  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
 };
 
 }  // namespace plat

@@ -5,6 +5,7 @@
 #include "ui/group_panels.h"
 #include "ui/image_skin.h"
 #include "ui/indicators.h"
+#include "ui/list_view.h"
 #include "ui/message_dialog.h"
 #include "ui/observable_forms.h"
 #include "ui/panels.h"
@@ -38,6 +39,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stExtControls, "XExtCtrls", &XExtCtrls::InitializeUnit, &XExtCtrls::FinalizeUnit},
       {stIndicators, "XPulse.VCL.Indicators", &XPulse::VCL::Indicators::InitializeUnit,
        &XPulse::VCL::Indicators::FinalizeUnit},
+      {stLists, "XPulse.VCL.Lists", &XPulse::VCL::Lists::InitializeUnit,
+       &XPulse::VCL::Lists::FinalizeUnit},
   };
   return units;
 }

@@ -18,6 +18,7 @@ enum : int {
   stPanels = 40,       // the group box's and scroll box's style hooks
   stExtControls = 41,  // the group panels' roll-up arrows
   stIndicators = 42,   // the progress bars' marquee hook
+  stLists = 43,        // the list views' style hook
 };
 
 // The window layer's units.

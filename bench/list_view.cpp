@@ -1,0 +1,134 @@
+// Fills a list view the way the results page does while a scan runs: 50,000
+// found files with distinct 72 x 72 thumbnails, grouped, in icon view, added
+// in batches of 250 from the main loop; a 10 ms timer records the loop's
+// largest gap. Then sorts, checks and view switches, and the memory growth
+// per item. Usage: list_view [ITEMS] (default 50000); without a display,
+// run it with QT_QPA_PLATFORM=offscreen.
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "platform/forms.h"
+#include "platform/list_view.h"
+#include "platform/message_queue.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
+
+// Peak resident memory so far, KiB.
+long PeakKiB() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  long value = 0;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      status >> value;
+      return value;
+    }
+    status.ignore(1 << 12, '\n');
+  }
+  return 0;
+}
+
+int Compare(plat::TListItem* a, plat::TListItem* b, intptr_t column) {
+  const std::string& x = column == 0 ? a->Caption() : a->SubItems()[0];
+  const std::string& y = column == 0 ? b->Caption() : b->SubItems()[0];
+  return x.compare(y);
+}
+
+template <class F>
+void Time(const char* label, F&& body) {
+  const auto start = Clock::now();
+  body();
+  std::printf("%-28s %9.1f ms\n", label, Ms(start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int items = argc > 1 ? std::stoi(argv[1]) : 50000;
+  constexpr int kBatch = 250;
+  plat::Application().Initialize();
+
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
+  form->SetClientSize(800, 600);
+  auto* list = plat::New<plat::TCustomListView>(form.get());
+  list->SetParent(form.get());
+  list->SetAlign(plat::TAlign::alClient);
+  list->SetCheckboxes(true);
+  list->SetMultiSelect(true);
+  list->AddColumn("Name", 200);
+  list->AddColumn("Size", 80);
+  list->SetGroupView(true);
+  for (int g = 0; g < 4; ++g) list->AddGroup(g, "Group " + std::to_string(g));
+  plat::TImageList thumbnails;
+  thumbnails.SetSize(72, 72);
+  thumbnails.SetBkColor(plat::clWhite);
+  list->SetLargeImages(&thumbnails);
+  list->SetViewStyle(plat::TViewStyle::vsIcon);
+  form->Show();
+
+  // Plain items first: their memory without thumbnails.
+  const long base = PeakKiB();
+  {
+    plat::Owned<plat::TCustomListView> plain(plat::New<plat::TCustomListView>(nullptr));
+    for (int i = 0; i < items; ++i) {
+      auto* item = plain->AddItem("IMG_" + std::to_string(i) + ".JPG");
+      item->SubItems().push_back(std::to_string(i * 7919 % 100000));
+    }
+    std::printf("%-28s %9.2f KiB per item\n", "memory without thumbnails",
+                static_cast<double>(PeakKiB() - base) / items);
+  }
+
+  plat::TBitmap picture;
+  picture.SetPixelFormat(plat::TPixelFormat::pf32bit);
+  picture.SetSize(72, 72);
+  const long before_fill = PeakKiB();
+  int added = 0;
+  double largest_gap = 0;
+  auto last_tick = Clock::now();
+  const auto start = Clock::now();
+  const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) {
+    largest_gap = std::max(largest_gap, Ms(last_tick));
+    last_tick = Clock::now();
+  });
+  const uintptr_t feed = plat::SetThreadTimer(1, [&](uintptr_t) {
+    list->BeginUpdate();
+    for (int i = 0; i < kBatch && added < items; ++i, ++added) {
+      picture.Canvas().Brush.Color = static_cast<plat::TColor>(added * 2654435761u & 0xFFFFFF);
+      picture.Canvas().FillRect(plat::Rect(0, 0, 72, 72));
+      auto* item = list->AddItem("IMG_" + std::to_string(added) + ".JPG");
+      item->SubItems().push_back(std::to_string(added * 7919 % 100000));
+      item->SetGroupID(added % 4);
+      item->SetImageIndex(thumbnails.Add(picture));
+    }
+    list->EndUpdate();
+  });
+  plat::RunMessageLoopUntil([&] { return added >= items; });
+  plat::KillTimer(0, feed);
+  std::printf("%-28s %9.1f ms (%d items)\n", "fill in batches of 250", Ms(start), items);
+  std::printf("%-28s %9.1f ms\n", "largest main-loop gap", largest_gap);
+  plat::KillTimer(0, tick);
+  std::printf("%-28s %9.2f KiB per item\n", "memory with thumbnails",
+              static_cast<double>(PeakKiB() - before_fill) / items);
+
+  Time("sort by caption", [&] { list->CustomSort(&Compare, 0); });
+  Time("sort by sub-item", [&] { list->CustomSort(&Compare, 1); });
+  Time("check all", [&] { list->CheckAll(true); });
+  Time("check group", [&] { list->CheckGroup(2, false); });
+  Time("switch to report", [&] {
+    list->SetViewStyle(plat::TViewStyle::vsReport);
+    plat::Application().ProcessMessages();
+  });
+  Time("switch to icons", [&] {
+    list->SetViewStyle(plat::TViewStyle::vsIcon);
+    plat::Application().ProcessMessages();
+  });
+  return 0;
+}
