@@ -99,6 +99,7 @@ class CodePages {
 
   void Decode(int code_page, const std::string& bytes, QString& out) {
     iconv_t cd = Converter(code_page);
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = Converter(1252);  // a code page iconv lacks
     if (cd == reinterpret_cast<iconv_t>(-1)) {
       for (unsigned char b : bytes) out.append(QChar(b));
       return;
@@ -133,9 +134,7 @@ class CodePages {
       case 437: name = "CP437"; break;
       default: name = "CP" + std::to_string(code_page); break;
     }
-    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
-    if (cd == reinterpret_cast<iconv_t>(-1) && code_page != 1252) cd = Converter(1252);
-    return converters_[code_page] = cd;
+    return converters_[code_page] = iconv_open("UTF-16LE", name.c_str());
   }
 
   std::map<int, iconv_t> converters_;
@@ -373,6 +372,7 @@ class Reader {
   void FlushText() {
     FlushBytes();
     if (text_.isEmpty()) return;
+    ApplyBreak();
     cursor_.insertText(text_, CharFormat(text_props_));
     text_.clear();
   }
@@ -432,12 +432,21 @@ class Reader {
     return f;
   }
 
+  // The break is made when more content follows: a final \par adds no empty
+  // paragraph, and a table takes the place of the break before it.
   void Paragraph() {
     FlushText();
     EnterOrLeaveTable();
+    ApplyBreak();
     cursor_.setBlockFormat(BlockFormat(Top().para));
-    cursor_.insertBlock();
+    pending_break_ = true;
     wrote_in_paragraph_ = false;
+  }
+
+  void ApplyBreak() {
+    if (!pending_break_) return;
+    pending_break_ = false;
+    cursor_.insertBlock();
   }
 
   // Tables: a paragraph marked \intbl goes into the current cell, appending a
@@ -448,6 +457,7 @@ class Reader {
     if (!change) return;
     FlushText();
     if (Top().para.in_table) {
+      if (!table_) pending_break_ = false;
       int columns = std::clamp(row_columns_, 1, kMaxTableColumns);
       if (!table_) {
         table_ = cursor_.insertTable(1, columns);
@@ -478,6 +488,7 @@ class Reader {
     if (!Top().para.in_table) return;
     EnterOrLeaveTable();
     if (!table_) return;
+    ApplyBreak();
     cursor_.setBlockFormat(BlockFormat(Top().para));
     if (table_column_ + 1 < table_->columns()) {
       ++table_column_;
@@ -517,6 +528,7 @@ class Reader {
     FlushBytes();
     FlushText();
     EnterOrLeaveTable();
+    ApplyBreak();
     cursor_.insertImage(f);
     wrote_in_paragraph_ = true;
   }
@@ -656,6 +668,7 @@ class Reader {
   CharProps text_props_;
   bool wrote_in_paragraph_ = false;
   ParaProps final_para_;
+  bool pending_break_ = false;
 
   std::unordered_map<int, Font> fonts_;
   Font font_;

@@ -63,6 +63,7 @@ TEST_F(RtfReader, ReadsTextOfFragments) {
       {"{\\rtf1{\\fonttbl{\\f0\\fcharset0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}\\f1\\'c0}", u"А"},
       {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 MS Gothic;}}\\f0\\'82\\'a0}", u"あ"},
       {"{\\rtf1{\\fonttbl{\\f0\\cpg1251 X;}}\\f0\\'c0}", u"А"},
+      {"{\\rtf1\\ansicpg2500 \\'e8}", u"è"},  // a code page iconv lacks reads as 1252
       {"{\\rtf1\\uc1\\u8364?}", u"€"},
       {"{\\rtf1\\uc1\\u8364\\'80}", u"€"},
       {"{\\rtf1\\uc0\\u8364 x}", u"€x"},
