@@ -1,5 +1,7 @@
 #include "platform/rtf_reader_qt.h"
 
+#include "platform/rtf_reader.h"
+
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
@@ -718,3 +720,14 @@ bool ReadRtf(const char* data, size_t size, QTextDocument& doc) {
 }
 
 }  // namespace plat::detail
+
+namespace plat {
+
+bool RtfToPlainText(const char* data, size_t size, std::u16string& text) {
+  QTextDocument doc;
+  if (!detail::ReadRtf(data, size, doc)) return false;
+  text = doc.toRawText().toStdU16String();
+  return true;
+}
+
+}  // namespace plat
