@@ -295,6 +295,7 @@ class Reader {
       case Dest::FontTable:
         if (c == ';') {
           if (font_id_ >= 0) fonts_[font_id_] = font_;
+          formats_.clear();
           font_ = Font{};
         } else if (font_.name.size() < kMaxName) {
           font_.name.push_back(static_cast<char>(c));
@@ -303,6 +304,7 @@ class Reader {
       case Dest::ColorTable:
         if (c == ';') {
           colors_.push_back(color_set_ ? QColor(red_, green_, blue_) : QColor());
+          formats_.clear();
           red_ = green_ = blue_ = 0;
           color_set_ = false;
         }
@@ -375,8 +377,17 @@ class Reader {
     FlushBytes();
     if (text_.isEmpty()) return;
     ApplyBreak();
-    cursor_.insertText(text_, CharFormat(text_props_));
+    cursor_.insertText(text_, CachedFormat(text_props_));
     text_.clear();
+  }
+
+  // Documents alternate between a few formats; building one each run costs more than the text.
+  const QTextCharFormat& CachedFormat(const CharProps& p) {
+    for (auto& [props, format] : formats_)
+      if (props == p) return format;
+    if (formats_.size() >= 32) formats_.erase(formats_.begin());
+    formats_.emplace_back(p, CharFormat(p));
+    return formats_.back().second;
   }
 
   QTextCharFormat CharFormat(const CharProps& p) {
@@ -680,6 +691,7 @@ class Reader {
   int red_ = 0, green_ = 0, blue_ = 0;
   bool color_set_ = false;
   std::vector<std::string> fields_;
+  std::vector<std::pair<CharProps, QTextCharFormat>> formats_;
 
   std::string picture_;
   size_t picture_depth_ = 0;
@@ -715,8 +727,13 @@ bool ReadRtf(const char* data, size_t size, QTextCursor& cursor) {
 bool ReadRtf(const char* data, size_t size, QTextDocument& doc) {
   if (!IsRtf(data, size)) return false;
   doc.clear();
+  // A load is not an edit to undo; recording one costs time and memory per piece.
+  const bool undo = doc.isUndoRedoEnabled();
+  doc.setUndoRedoEnabled(false);
   QTextCursor cursor(&doc);
-  return ReadRtf(data, size, cursor);
+  ReadRtf(data, size, cursor);
+  doc.setUndoRedoEnabled(undo);
+  return true;
 }
 
 }  // namespace plat::detail
