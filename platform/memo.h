@@ -1,0 +1,94 @@
+// A multi-line edit over the toolkit's rich text widget, as the framework's
+// rich edit expects of the platform's memo. Its document lives as long as the
+// control, window or not, so text, selection and lines work before showing.
+// Positions count UTF-16 code units, one for each paragraph break; a "line"
+// is a paragraph.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/controls.h"
+
+namespace plat {
+
+class TCustomMemo : public TWinControl {
+  PLAT_CLASS(TCustomMemo, TWinControl)
+
+ public:
+  TCustomMemo();
+  explicit TCustomMemo(TComponent* owner);
+  ~TCustomMemo() override;
+  void Construct() override;
+
+  // The whole text as UTF-8, paragraphs joined by "\r\n"; setting it keeps
+  // no selection and clears the modified flag.
+  std::string Lines() const;
+  void SetLines(const std::string& text);
+  int GetTextLength() const;
+
+  int SelStart() const;
+  int SelLength() const;
+  void SetSelStart(int start);  // an empty selection there
+  void SetSelLength(int length);
+  void Select(int start, int length);
+  std::string SelText() const;
+  // Replaces the selection; "\r\n", "\r" and "\n" each end a paragraph.
+  void ReplaceSel(const std::string& text);
+
+  int LineCount() const;  // paragraphs, the last one even when empty
+  std::string LineText(int index) const;
+  int LineStart(int index) const;
+  int LineFromChar(int position) const;
+  // Line operations of the string-list view of the text; each answers false
+  // for an index out of range and leaves the selection where it was.
+  bool PutLine(int index, const std::string& text);
+  bool DeleteLine(int index);
+  // An index past the last line appends a new paragraph.
+  bool InsertLine(int index, const std::string& text);
+
+  bool Modified() const;
+  void SetModified(bool value);
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool value);
+  // 0: the platform's largest text.
+  int MaxLength() const { return max_length_; }
+  void SetMaxLength(int value) { DoSetMaxLength(value); }
+  // While off, text changes do not call Change.
+  bool ChangeNotify() const { return change_notify_; }
+  void SetChangeNotify(bool on) { change_notify_ = on; }
+
+  void CopyToClipboard();
+  void CutToClipboard();
+  void PasteFromClipboard();
+  void ClearText();
+
+  TNotifyEvent OnChange;
+
+ protected:
+  QWidget* CreateWidget(QWidget* parent) override;
+  void InitWidget() override;
+  void DestroyWidget() override;
+  virtual void DoSetMaxLength(int value) { max_length_ = value; }
+  virtual void Change();
+  // A change in the document (from the user or the code).
+  void DocumentChanged();
+
+ private:
+  struct TDocument;
+  friend struct TMemoAccess;
+  std::unique_ptr<TDocument> doc_;
+  bool read_only_ = false;
+  bool change_notify_ = true;
+  int max_length_ = 0;
+};
+
+class TMemo : public TCustomMemo {
+  PLAT_CLASS(TMemo, TCustomMemo)
+
+ public:
+  TMemo() = default;
+  explicit TMemo(TComponent* owner) : TCustomMemo(owner) {}
+};
+
+}  // namespace plat
