@@ -1,10 +1,16 @@
 #include "platform/memo.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScrollBar>
 #include <QTextBlock>
+#include <QTextDocumentFragment>
 #include <QTextEdit>
 
 #include "platform/controls_qt.h"
 #include "platform/memo_qt.h"
+#include "platform/rich_text_seam.h"
 
 namespace plat {
 
@@ -26,6 +32,67 @@ QString ToParagraphs(const std::string& text) {
 // exists, so the user's selection and the code's are one.
 QTextEdit* EditOf(const TCustomMemo& memo) { return qobject_cast<QTextEdit*>(memo.WidgetOrNull()); }
 
+// The text area is a child of the edit: its mouse events reach the control
+// as the edit's own, in the edit's coordinates.
+class TViewportMouse : public QObject {
+ public:
+  TViewportMouse(QTextEdit* edit, TControl* control) : QObject(edit), edit_(edit), control_(control) {}
+
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) return false;
+    auto* me = static_cast<QMouseEvent*>(e);
+    const QPoint p = edit_->viewport()->mapTo(edit_, me->position().toPoint());
+    const bool right = me->button() == Qt::RightButton;
+    const bool press = e->type() == QEvent::MouseButtonPress;
+    const UINT msg = press ? (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN) : (right ? WM_RBUTTONUP : WM_LBUTTONUP);
+    detail::Deliver(control_, msg, 0, detail::MakeLParam(p.x(), p.y()));
+    if (msg == WM_RBUTTONUP) {
+      const QPoint g = edit_->mapToGlobal(p);
+      detail::Deliver(control_, WM_CONTEXTMENU, 0, detail::MakeLParam(g.x(), g.y()));
+    }
+    return false;
+  }
+
+ private:
+  QTextEdit* edit_;
+  TControl* control_;
+};
+
+// The range of the run of fragments with the same link target around a position.
+bool LinkRun(const QTextDocument& doc, int position, QString& target, int& start, int& end) {
+  const QTextBlock block = doc.findBlock(position);
+  bool found = false;
+  for (auto it = block.begin(); !it.atEnd(); ++it) {
+    const QTextFragment f = it.fragment();
+    const QTextCharFormat cf = f.charFormat();
+    const int f_start = f.position(), f_end = f.position() + f.length();
+    if (!found) {
+      if (position < f_start || position >= f_end || !cf.isAnchor()) continue;
+      found = true;
+      target = cf.anchorHref();
+      start = f_start;
+      end = f_end;
+      // Earlier fragments of the same link.
+      for (auto back = block.begin(); !back.atEnd(); ++back) {
+        const QTextFragment b = back.fragment();
+        if (b.position() >= f_start) break;
+        const QTextCharFormat bf = b.charFormat();
+        if (bf.isAnchor() && bf.anchorHref() == target) {
+          if (b.position() + b.length() == start || start == f_start) start = std::min(start, b.position());
+        } else {
+          start = f_start;
+        }
+      }
+    } else if (cf.isAnchor() && cf.anchorHref() == target && f_start == end) {
+      end = f_end;
+    } else {
+      break;
+    }
+  }
+  return found;
+}
+
 }  // namespace
 
 QTextDocument& TMemoAccess::Document(TCustomMemo& memo) { return memo.doc_->document; }
@@ -46,7 +113,15 @@ TCustomMemo::~TCustomMemo() {
   DestroyWidget();
 }
 
+void TCustomMemo::RegisterHandlers() {
+  OnMessage<&TCustomMemo::WMCut, TCustomMemo>(WM_CUT);
+  OnMessage<&TCustomMemo::WMCopy, TCustomMemo>(WM_COPY);
+  OnMessage<&TCustomMemo::WMPaste, TCustomMemo>(WM_PASTE);
+}
+
 void TCustomMemo::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
   detail::EnsureGui();
   doc_ = std::make_unique<TDocument>();
   TWinControl::Construct();
@@ -55,7 +130,9 @@ void TCustomMemo::Construct() {
   SetColor(clWindow);
   SetBounds(0, 0, 185, 89);
   QObject::connect(&doc_->document, &QTextDocument::contentsChange, &doc_->document,
-                   [this](int, int removed, int added) {
+                   [this](int position, int removed, int added) {
+                     if (detecting_) return;
+                     if (auto_url_detect_) DetectUrls(position, position + added);
                      if (removed != 0 || added != 0) DocumentChanged();
                    });
 }
@@ -71,6 +148,8 @@ void TCustomMemo::InitWidget() {
   TWinControl::InitWidget();
   e->setTextCursor(doc_->cursor);
   e->setReadOnly(read_only_);
+  e->setContextMenuPolicy(Qt::NoContextMenu);
+  e->viewport()->installEventFilter(new TViewportMouse(e, this));
 }
 
 void TCustomMemo::DestroyWidget() {
@@ -221,6 +300,119 @@ void TCustomMemo::ClearText() {
   doc_->document.clear();
   TMemoAccess::SetCursor(*this, QTextCursor(&doc_->document));
   doc_->document.setModified(false);
+}
+
+void TCustomMemo::WMCut(TMessage&) { CutToClipboard(); }
+void TCustomMemo::WMCopy(TMessage&) { CopyToClipboard(); }
+void TCustomMemo::WMPaste(TMessage&) { PasteFromClipboard(); }
+
+bool TCustomMemo::LinkAt(int x, int y, std::string& target, int& start, int& end) const {
+  int position = -1;
+  if (auto* e = EditOf(*this)) {
+    const QPoint p = e->viewport()->mapFrom(e, QPoint(x, y));
+    position = e->document()->documentLayout()->hitTest(
+        p + QPoint(e->horizontalScrollBar()->value(), e->verticalScrollBar()->value()), Qt::ExactHit);
+  } else {
+    position = doc_->document.documentLayout()->hitTest(QPointF(x, y), Qt::ExactHit);
+  }
+  if (position < 0) return false;
+  QString href;
+  if (!LinkRun(doc_->document, position, href, start, end)) return false;
+  if (href.isEmpty()) {
+    QTextCursor c(&doc_->document);
+    c.setPosition(start);
+    c.setPosition(end, QTextCursor::KeepAnchor);
+    href = c.selectedText();
+  }
+  target = href.toStdString();
+  return true;
+}
+
+TRect TCustomMemo::CharRect(int position) const {
+  auto* e = EditOf(*this);
+  if (!e) return TRect{};
+  QTextCursor c(&doc_->document);
+  c.setPosition(std::clamp(position, 0, GetTextLength()));
+  const QRect r = e->cursorRect(c);
+  const QPoint at = e->viewport()->mapTo(e, r.topLeft());
+  const QTextCursor next = [&] {
+    QTextCursor n = c;
+    n.movePosition(QTextCursor::NextCharacter);
+    return n;
+  }();
+  const int right = e->viewport()->mapTo(e, e->cursorRect(next).topLeft()).x();
+  return Rect(at.x(), at.y(), std::max(right, at.x() + 1), at.y() + r.height());
+}
+
+void TCustomMemo::SetAutoUrlDetect(bool on) {
+  auto_url_detect_ = on;
+  if (on) DetectUrls(0, GetTextLength());
+}
+
+void TCustomMemo::DetectUrls(int from, int to) {
+  static const QRegularExpression url(
+      QStringLiteral("(?:https?://|mailto:|www\\.)[^\\s<>\"]+"), QRegularExpression::CaseInsensitiveOption);
+  detecting_ = true;
+  QTextBlock block = doc_->document.findBlock(from);
+  const QTextBlock last = doc_->document.findBlock(to);
+  while (block.isValid()) {
+    const QString text = block.text();
+    for (auto m = url.globalMatch(text); m.hasNext();) {
+      const auto match = m.next();
+      QTextCursor c(&doc_->document);
+      c.setPosition(block.position() + static_cast<int>(match.capturedStart()));
+      c.setPosition(block.position() + static_cast<int>(match.capturedEnd()), QTextCursor::KeepAnchor);
+      if (c.charFormat().anchorHref() == match.captured() && c.charFormat().isAnchor()) continue;
+      QTextCharFormat link;
+      link.setAnchor(true);
+      link.setAnchorHref(match.captured());
+      link.setFontUnderline(true);
+      link.setForeground(QColor(0, 0, 255));
+      c.mergeCharFormat(link);
+    }
+    if (block == last) break;
+    block = block.next();
+  }
+  detecting_ = false;
+}
+
+bool TCustomMemo::LoadRichText(std::string_view bytes, bool selection_only) {
+  if (!detail::LooksLikeRtf(bytes)) return false;
+  QTextCursor c = TMemoAccess::Cursor(*this);
+  if (!selection_only) {
+    doc_->document.clear();
+    c = QTextCursor(&doc_->document);
+  }
+  c.beginEditBlock();
+  const bool ok = detail::InsertRtf(bytes, c);
+  c.endEditBlock();
+  if (!selection_only) c.setPosition(0);
+  TMemoAccess::SetCursor(*this, c);
+  if (auto_url_detect_) DetectUrls(0, GetTextLength());
+  return ok;
+}
+
+std::string TCustomMemo::SaveRichText(bool selection_only) const {
+  if (selection_only) return detail::FragmentToRtf(TMemoAccess::Cursor(*this).selection());
+  return detail::FragmentToRtf(QTextDocumentFragment(&doc_->document));
+}
+
+bool TCustomMemo::RenderToBitmap(TBitmap& bitmap, int width, int height, const TRect& margins,
+                                 TColor background) const {
+  std::unique_ptr<QTextDocument> copy(doc_->document.clone());
+  copy->setDocumentMargin(0);
+  copy->setTextWidth(std::max(1, width - margins.Left - margins.Right));
+  const int text_height = static_cast<int>(std::ceil(copy->size().height()));
+  const int full = doc_->document.isEmpty() ? 0 : text_height + margins.Top + margins.Bottom;
+  bitmap.SetSize(width, full);
+  if (full > 0) {
+    QImage& image = bitmap.Image();
+    image.fill(detail::ToQColor(background));
+    QPainter p(&image);
+    p.translate(margins.Left, margins.Top);
+    copy->drawContents(&p);
+  }
+  return full <= height;
 }
 
 }  // namespace plat

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/controls.h"
+#include "platform/graphics.h"
 
 namespace plat {
 
@@ -58,6 +59,27 @@ class TCustomMemo : public TWinControl {
   bool ChangeNotify() const { return change_notify_; }
   void SetChangeNotify(bool on) { change_notify_ = on; }
 
+  // Links are runs of text with a target: the target (else the run's text)
+  // and the run's range under a client point; false when no link is there.
+  bool LinkAt(int x, int y, std::string& target, int& start, int& end) const;
+  // The client rectangle of the character at a position (needs the window).
+  TRect CharRect(int position) const;
+  // Typed or loaded web and mail addresses become links.
+  bool AutoUrlDetect() const { return auto_url_detect_; }
+  void SetAutoUrlDetect(bool on);
+
+  // Rich text (RTF) in and out, the whole text or the selection; loading
+  // answers false, changing nothing, when the bytes are not RTF.
+  bool LoadRichText(std::string_view bytes, bool selection_only);
+  std::string SaveRichText(bool selection_only) const;
+  // Lays the text out at the width less the side margins and draws it over
+  // `background` into the bitmap, which takes the width and the laid-out
+  // height plus the top and bottom margins; false when that is above
+  // `height`.
+  bool RenderToBitmap(TBitmap& bitmap, int width, int height, const TRect& margins,
+                      TColor background) const;
+
+  // WM_CUT, WM_COPY and WM_PASTE do these.
   void CopyToClipboard();
   void CutToClipboard();
   void PasteFromClipboard();
@@ -73,6 +95,10 @@ class TCustomMemo : public TWinControl {
   virtual void Change();
   // A change in the document (from the user or the code).
   void DocumentChanged();
+  static void RegisterHandlers();
+  void WMCut(TMessage& m);
+  void WMCopy(TMessage& m);
+  void WMPaste(TMessage& m);
 
  private:
   struct TDocument;
@@ -81,6 +107,9 @@ class TCustomMemo : public TWinControl {
   bool read_only_ = false;
   bool change_notify_ = true;
   int max_length_ = 0;
+  bool auto_url_detect_ = false;
+  bool detecting_ = false;
+  void DetectUrls(int from, int to);
 };
 
 class TMemo : public TCustomMemo {

@@ -72,3 +72,49 @@ TEST(Memo, ChangeRunsOnlyWhileNotifying) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+TEST(Memo, RendersAtTheWidthAndTheLaidOutHeight) {
+  Owned<TMemo> m(New<TMemo>(nullptr));
+  m->SetLines("Short text");
+  Owned<TBitmap> b(New<TBitmap>());
+  EXPECT_TRUE(m->RenderToBitmap(*b, 300, 600, TRect{}, clWhite));
+  EXPECT_EQ(b->Width(), 300);
+  const int one_line = b->Height();
+  EXPECT_GT(one_line, 0);
+  EXPECT_FALSE(m->RenderToBitmap(*b, 300, one_line - 1, TRect{}, clWhite));
+  m->SetLines("Short text\r\nand a second line");
+  EXPECT_TRUE(m->RenderToBitmap(*b, 300, 600, TRect{0, 5, 0, 5}, clWhite));
+  EXPECT_GT(b->Height(), one_line + 10);
+}
+
+TEST(Memo, DetectsAddressesOnlyWhenAsked) {
+  Owned<TMemo> m(New<TMemo>(nullptr));
+  m->SetLines("see https://example.org now");
+  std::string target;
+  int start = -1, end = -1;
+  m->SetAutoUrlDetect(true);
+  m->HandleNeeded();
+  const TRect r = m->CharRect(8);
+  ASSERT_TRUE(m->LinkAt(r.Left + 1, r.Top + 2, target, start, end));
+  EXPECT_EQ(target, "https://example.org");
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(end, 23);
+  const TRect plain = m->CharRect(1);
+  EXPECT_FALSE(m->LinkAt(plain.Left + 1, plain.Top + 2, target, start, end));
+}
+
+TEST(Memo, ReadsRichTextAndFallsBackWhenItIsNot) {
+  Owned<TMemo> m(New<TMemo>(nullptr));
+  EXPECT_FALSE(m->LoadRichText("plain", false));
+  EXPECT_TRUE(m->LoadRichText("{\\rtf1{\\fonttbl{\\f0 Arial;}}one\\par two}", false));
+  EXPECT_EQ(m->Lines(), "one\r\ntwo");
+  Owned<TMemo> back(New<TMemo>(nullptr));
+  EXPECT_TRUE(back->LoadRichText(m->SaveRichText(false), false));
+  EXPECT_EQ(back->Lines(), "one\r\ntwo");
+}
+
+}  // namespace
+}  // namespace plat
