@@ -59,6 +59,20 @@ class TViewportMouse : public QObject {
   TControl* control_;
 };
 
+class TMemoEdit : public QTextEdit {
+ public:
+  TMemoEdit(QWidget* parent, TCustomMemo* memo) : QTextEdit(parent), memo_(memo) {}
+
+ protected:
+  void paintEvent(QPaintEvent* e) override {
+    QTextEdit::paintEvent(e);
+    TMemoAccess::Painted(*memo_);
+  }
+
+ private:
+  TCustomMemo* memo_;
+};
+
 // The range of the run of fragments with the same link target around a position.
 bool LinkRun(const QTextDocument& doc, int position, QString& target, int& start, int& end) {
   const QTextBlock block = doc.findBlock(position);
@@ -124,6 +138,8 @@ void TCustomMemo::Construct() {
   (void)registered;
   detail::EnsureGui();
   doc_ = std::make_unique<TDocument>();
+  // The document tells of changes only once it has a layout.
+  doc_->document.documentLayout();
   TWinControl::Construct();
   SetTabStop(true);
   SetParentColor(false);
@@ -138,7 +154,7 @@ void TCustomMemo::Construct() {
 }
 
 QWidget* TCustomMemo::CreateWidget(QWidget* parent) {
-  auto* e = new QTextEdit(parent);
+  auto* e = new TMemoEdit(parent, this);
   e->setDocument(&doc_->document);
   return e;
 }
@@ -178,7 +194,12 @@ std::string TCustomMemo::Lines() const {
 }
 
 void TCustomMemo::SetLines(const std::string& text) {
+  // One change for the whole replacement, not one per step of it.
+  const bool notify = change_notify_;
+  change_notify_ = false;
   doc_->document.setPlainText(ToParagraphs(text));
+  change_notify_ = notify;
+  DocumentChanged();
   TMemoAccess::SetCursor(*this, QTextCursor(&doc_->document));
   doc_->document.setModified(false);
 }

@@ -93,6 +93,8 @@ class TCustomMemo : public TWinControl {
   void DestroyWidget() override;
   virtual void DoSetMaxLength(int value) { max_length_ = value; }
   virtual void Change();
+  // After the widget has painted the text.
+  virtual void Painted() {}
   // A change in the document (from the user or the code).
   void DocumentChanged();
   static void RegisterHandlers();

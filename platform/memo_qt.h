@@ -14,6 +14,7 @@ struct TMemoAccess {
   // The cursor that holds the selection (the widget's while there is one).
   static QTextCursor Cursor(const TCustomMemo& memo);
   static void SetCursor(TCustomMemo& memo, const QTextCursor& cursor);
+  static void Painted(TCustomMemo& memo) { memo.Painted(); }
 };
 
 }  // namespace plat

@@ -1,0 +1,192 @@
+// The framework's rich-text control: formatted text on the platform's memo,
+// its lines as a string list that loads and saves RTF or plain text in
+// several encodings, and the notifications its observers draw and react on
+// (changes, clipboard operations, paints, context pop-ups). The help viewer,
+// the installer's readme and licence, and the catalogue's rendered rich text
+// all pass through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/notifications.h"
+#include "platform/memo.h"
+#include "platform/stream.h"
+#include "platform/strings.h"
+#include "ui/control_skin.h"
+
+class TXCustomRichEdit;
+
+// --- Aspects: the payload is the rich edit.
+
+class TXRichEditAspect : public TXCustomAspect {
+  PLAT_CLASS(TXRichEditAspect, TXCustomAspect)
+
+ public:
+  TXCustomRichEdit* RichEdit = nullptr;
+};
+
+#define XRICH_ASPECT(Name)                        \
+  class Name : public TXRichEditAspect {          \
+    PLAT_CLASS(Name, TXRichEditAspect)            \
+  }
+XRICH_ASPECT(TXRichEditChangedAspect);
+XRICH_ASPECT(TXBeforeClipboardCopyAspect);
+XRICH_ASPECT(TXAfterClipboardCopyAspect);
+XRICH_ASPECT(TXBeforeClipboardCutAspect);
+XRICH_ASPECT(TXAfterClipboardCutAspect);
+XRICH_ASPECT(TXBeforeClipboardPasteAspect);
+XRICH_ASPECT(TXAfterClipboardPasteAspect);
+XRICH_ASPECT(TXPaintAspect);
+#undef XRICH_ASPECT
+
+class TXContextPopUpAspect : public TXRichEditAspect {
+  PLAT_CLASS(TXContextPopUpAspect, TXRichEditAspect)
+
+ public:
+  int X = 0;
+  int Y = 0;
+};
+
+// --- Lines
+
+enum TXRichStreamMode : uint8_t { smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8 };
+using TXRichStreamModes = uint8_t;
+
+// The text encodings a stream is read or written in; teNone: found from the
+// stream's preamble (ANSI, that is Windows-1252, without one).
+enum class TXTextEncoding { teNone, teAnsi, teUtf8, teUtf16LE, teUtf16BE };
+
+class TXRichEditStrings : public plat::TStrings {
+  PLAT_CLASS(TXRichEditStrings, plat::TStrings)
+
+ public:
+  TXRichEditStrings() = default;
+  explicit TXRichEditStrings(TXCustomRichEdit* rich_edit) : rich_edit_(rich_edit) {}
+
+  // The paragraphs; an empty last one is not counted.
+  int Count() const override;
+  // The whole paragraph, however long.
+  std::string Get(int index) const override;
+  void Put(int index, const std::string& s) override;
+  plat::TObject* GetObject(int) const override { return nullptr; }
+  void PutObject(int, plat::TObject*) override {}
+  // At the index after the last line: appended, as Add does.
+  void Insert(int index, const std::string& s) override;
+  void Delete(int index) override;
+  void Clear() override;
+  // Sets the text without change notifications.
+  void SetText(const std::string& text) override;
+
+  bool PlainText() const { return plain_text_; }
+  void SetPlainText(bool value) { plain_text_ = value; }
+  TXRichStreamModes StreamMode() const { return stream_mode_; }
+  void SetStreamMode(TXRichStreamModes value) { stream_mode_ = value; }
+
+  // RTF, or text when PlainText is on or the bytes are not RTF; raises
+  // EOutOfResources "Failed to Load Stream" when nothing reads them.
+  void LoadFromStream(plat::TStream& stream, TXTextEncoding encoding = TXTextEncoding::teNone);
+  void SaveToStream(plat::TStream& stream, TXTextEncoding encoding = TXTextEncoding::teNone) const;
+  // ".rtf" and ".txt" files; after a load the maximum length is 0x7FFFFFF0.
+  void LoadFromFile(const std::string& path);
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  plat::TCustomMemo& Memo() const;
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+  bool plain_text_ = false;
+  TXRichStreamModes stream_mode_ = 0;
+};
+
+// --- The control
+
+using TXRichEditURLClickEvent =
+    plat::TMethod<void(plat::TObject* sender, const std::string& url_text, plat::TMouseButton button)>;
+
+class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
+  PLAT_CLASS(TXCustomRichEdit, plat::TCustomMemo)
+
+ public:
+  TXCustomRichEdit() = default;
+  explicit TXCustomRichEdit(plat::TComponent* owner) : TXSkinned<plat::TCustomMemo>(owner) {}
+  ~TXCustomRichEdit() override;
+  void Construct() override;
+
+  TXRichEditStrings& Lines() { return *lines_; }
+  bool PlainText() const { return lines_->PlainText(); }
+  void SetPlainText(bool value) { lines_->SetPlainText(value); }
+  TXRichStreamModes StreamMode() const { return lines_->StreamMode(); }
+  void SetStreamMode(TXRichStreamModes value) { lines_->SetStreamMode(value); }
+
+  // Objects never exist here: these are kept and have no effect.
+  bool AllowObjects() const { return allow_objects_; }
+  void SetAllowObjects(bool value) { allow_objects_ = value; }
+  bool AllowInPlace() const { return allow_in_place_; }
+  void SetAllowInPlace(bool value) { allow_in_place_ = value; }
+  bool AutoVerbMenu() const { return auto_verb_menu_; }
+  void SetAutoVerbMenu(bool value) { auto_verb_menu_ = value; }
+  bool AutoURLDetect() const { return AutoUrlDetect(); }
+  void SetAutoURLDetect(bool value);
+  int UndoLimit() const { return undo_limit_; }
+  void SetUndoLimit(int value);
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& value) { title_ = value; }
+
+  // The platform's largest text when 0.
+  static constexpr int kDefaultMaxLength = 16777215;
+
+  // Lines cleared, then a non-empty text loaded as RTF or plain text.
+  virtual void SetRichText(const std::string& text);
+  virtual void GetRichText(std::string& text);
+  // The whole text at the width over Color; false when it does not fit
+  // into the height. A width or height of 0 or less takes the client size.
+  virtual bool RenderToBitmap(plat::TBitmap& bitmap, int width, int height, int left_margin,
+                              int top_margin, int right_margin, int bottom_margin);
+  // No metafiles exist here: false, height 0.
+  virtual bool RenderToMetafile(plat::TObject* metafile, int width, int& height, int left_margin,
+                                int top_margin, int right_margin, int bottom_margin);
+  // No printer exists here.
+  virtual void Print(const std::string& caption) { (void)caption; }
+
+  // (column, line) of the selection's end.
+  plat::TPoint GetCaretPos() const;
+  void SetCaretPos(const plat::TPoint& value);
+  void Clear();
+
+  TXRichEditURLClickEvent OnURLClick;
+  plat::TNotifyEvent OnSelectionChange;
+
+ protected:
+  void Change() override;
+  void Painted() override;
+  void WndProc(plat::TMessage& message) override;
+  virtual void URLClick(const std::string& url_text, plat::TMouseButton button);
+  // Delivers at once to the skin's observers.
+  template <class T>
+  void Announce(T* aspect);
+
+ private:
+  friend class TXRichEditStrings;  // announces its loads as changes
+  plat::Owned<TXRichEditStrings> lines_;
+  bool allow_objects_ = true;
+  bool allow_in_place_ = true;
+  bool auto_verb_menu_ = true;
+  int undo_limit_ = 100;
+  std::string title_;
+  int link_start_ = -1;
+  int link_end_ = -1;
+};
+
+class TXRichEdit : public TXCustomRichEdit {
+  PLAT_CLASS(TXRichEdit, TXCustomRichEdit)
+
+ public:
+  TXRichEdit() = default;
+  explicit TXRichEdit(plat::TComponent* owner) : TXCustomRichEdit(owner) {}
+};
+
+// Renders the rich text through a hidden rich edit of the owner at the width;
+// false when it does not fit into the height or anything fails.
+bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
+                       int width, int height, int left_margin = 0, int top_margin = 0,
+                       int right_margin = 0, int bottom_margin = 0);
