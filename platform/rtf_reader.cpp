@@ -1,0 +1,733 @@
+#include "platform/rtf_reader_qt.h"
+
+#include "platform/rtf_reader.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QImageReader>
+#include <QTextBlockFormat>
+#include <QTextCharFormat>
+#include <QTextImageFormat>
+#include <QTextTable>
+#include <QTextTableCell>
+#include <QUrl>
+
+#include <iconv.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace plat::detail {
+namespace {
+
+// Deeper groups than this are real only in hostile input; their content is dropped.
+constexpr size_t kMaxDepth = 512;
+constexpr size_t kMaxName = 256;
+constexpr size_t kMaxFieldInstruction = 4096;
+constexpr int kMaxTableColumns = 63;
+constexpr double kMaxPicturePixels = 16384;
+constexpr int64_t kMaxDecodedPixels = int64_t{16} << 20;
+
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
+
+struct CharProps {
+  bool bold = false, italic = false, underline = false, strike = false;
+  int half_points = 24;
+  int color = 0;
+  int font = -1;
+  int field = -1;  // index of the hyperlink field whose result this is
+  bool operator==(const CharProps&) const = default;
+};
+
+struct ParaProps {
+  Qt::Alignment align = Qt::AlignLeft;
+  int left = 0, right = 0, first = 0;  // twips
+  std::vector<int> tabs;               // twips
+  bool in_table = false;
+};
+
+struct State {
+  CharProps chars;
+  ParaProps para;
+  Dest dest = Dest::Text;
+  int uc = 1;
+};
+
+struct Font {
+  std::string name;
+  int code_page = 0;  // 0: the document's
+};
+
+int CodePageOfCharset(int charset) {
+  switch (charset) {
+    case 0: return 1252;
+    case 77: return 10000;
+    case 128: return 932;
+    case 129: return 949;
+    case 130: return 1361;
+    case 134: return 936;
+    case 136: return 950;
+    case 161: return 1253;
+    case 162: return 1254;
+    case 163: return 1258;
+    case 177: return 1255;
+    case 178: return 1256;
+    case 186: return 1257;
+    case 204: return 1251;
+    case 222: return 874;
+    case 238: return 1250;
+    case 255: return 437;
+    default: return 0;
+  }
+}
+
+// Single- and double-byte code pages through iconv; bytes it cannot read
+// become U+FFFD instead of ending the text.
+class CodePages {
+ public:
+  ~CodePages() {
+    for (auto& [cp, cd] : converters_)
+      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  }
+
+  void Decode(int code_page, const std::string& bytes, QString& out) {
+    iconv_t cd = Converter(code_page);
+    if (cd == reinterpret_cast<iconv_t>(-1)) cd = Converter(1252);  // a code page iconv lacks
+    if (cd == reinterpret_cast<iconv_t>(-1)) {
+      for (unsigned char b : bytes) out.append(QChar(b));
+      return;
+    }
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char* in = const_cast<char*>(bytes.data());
+    size_t in_left = bytes.size();
+    std::u16string buffer(bytes.size() + 4, u'\0');
+    while (in_left > 0) {
+      char* o = reinterpret_cast<char*>(buffer.data());
+      size_t out_left = buffer.size() * 2;
+      size_t r = iconv(cd, &in, &in_left, &o, &out_left);
+      out.append(QStringView(buffer.data(), static_cast<qsizetype>((buffer.size() * 2 - out_left) / 2)));
+      if (r != static_cast<size_t>(-1)) break;
+      if (errno == E2BIG) continue;
+      out.append(QChar(0xFFFD));
+      if (errno == EINVAL) break;  // a lead byte without its trail at the end
+      ++in;
+      --in_left;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+
+ private:
+  iconv_t Converter(int code_page) {
+    auto it = converters_.find(code_page);
+    if (it != converters_.end()) return it->second;
+    std::string name;
+    switch (code_page) {
+      case 10000: name = "MACINTOSH"; break;
+      case 1361: name = "JOHAB"; break;
+      case 437: name = "CP437"; break;
+      default: name = "CP" + std::to_string(code_page); break;
+    }
+    return converters_[code_page] = iconv_open("UTF-16LE", name.c_str());
+  }
+
+  std::map<int, iconv_t> converters_;
+};
+
+class Reader {
+ public:
+  explicit Reader(QTextCursor& cursor) : cursor_(cursor) {}
+
+  void Run(std::string_view in) {
+    in_ = in;
+    stack_.reserve(64);
+    stack_.push_back(State{});
+    while (pos_ < in_.size()) {
+      char c = in_[pos_++];
+      if (c == '{') {
+        FlushBytes();
+        skip_ = 0;
+        star_ = false;
+        if (overflow_ > 0 || stack_.size() >= kMaxDepth) {
+          ++overflow_;
+        } else {
+          stack_.push_back(stack_.back());
+        }
+      } else if (c == '}') {
+        FlushBytes();
+        skip_ = 0;
+        if (overflow_ > 0) {
+          --overflow_;
+        } else if (stack_.size() > 1) {
+          PopGroup();
+          if (stack_.size() == 1) break;  // the document's own group closed
+        }
+      } else if (c == '\\') {
+        ControlWord();
+      } else if (c == '\r' || c == '\n') {
+        continue;
+      } else if (overflow_ == 0) {
+        if (c == '\t') {
+          OnControl("tab", false, 0);
+        } else {
+          Text(static_cast<unsigned char>(c));
+        }
+      }
+    }
+    FlushBytes();
+    FlushText();
+    while (stack_.size() > 1) PopGroup();
+    if (wrote_in_paragraph_) cursor_.setBlockFormat(BlockFormat(final_para_));
+  }
+
+ private:
+  State& Top() { return stack_.back(); }
+
+  void PopGroup() {
+    FlushText();
+    if (stack_.size() == 2) final_para_ = Top().para;
+    Dest dest = Top().dest;
+    bool picture_ends = dest == Dest::Picture && stack_.size() == picture_depth_;
+    stack_.pop_back();
+    if (picture_ends) {
+      InsertPicture();
+      picture_depth_ = 0;
+    }
+  }
+
+  // Reads a control word or symbol after the backslash.
+  void ControlWord() {
+    if (pos_ >= in_.size()) return;
+    char c = in_[pos_];
+    if (std::isalpha(static_cast<unsigned char>(c))) {
+      size_t start = pos_;
+      while (pos_ < in_.size() && std::isalpha(static_cast<unsigned char>(in_[pos_]))) ++pos_;
+      std::string_view word = in_.substr(start, pos_ - start);
+      bool has_param = false, negative = false;
+      int64_t param = 0;
+      if (pos_ < in_.size() && in_[pos_] == '-' && pos_ + 1 < in_.size() &&
+          std::isdigit(static_cast<unsigned char>(in_[pos_ + 1]))) {
+        negative = true;
+        ++pos_;
+      }
+      while (pos_ < in_.size() && std::isdigit(static_cast<unsigned char>(in_[pos_]))) {
+        has_param = true;
+        if (param < INT32_MAX) param = std::min<int64_t>(param * 10 + (in_[pos_] - '0'), INT32_MAX);
+        ++pos_;
+      }
+      if (pos_ < in_.size() && in_[pos_] == ' ') ++pos_;
+      if (negative) param = -param;
+      if (word == "bin") {
+        Binary(param);
+        return;
+      }
+      if (overflow_ > 0) return;
+      if (skip_ > 0) {
+        --skip_;
+        return;
+      }
+      if (word.size() > 32) return;
+      OnControl(word, has_param, static_cast<int>(param));
+      return;
+    }
+    ++pos_;
+    if (overflow_ > 0) return;
+    if (c == '\'') {
+      int hi = pos_ < in_.size() ? Hex(in_[pos_]) : -1;
+      int lo = pos_ + 1 < in_.size() ? Hex(in_[pos_ + 1]) : -1;
+      if (hi < 0 || lo < 0) return;
+      pos_ += 2;
+      if (skip_ > 0) {
+        --skip_;
+        return;
+      }
+      Byte(static_cast<unsigned char>(hi * 16 + lo));
+      return;
+    }
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    switch (c) {
+      case '\\': case '{': case '}': Text(static_cast<unsigned char>(c)); break;
+      case '~': Char(QChar(0x00A0)); break;
+      case '-': Char(QChar(0x00AD)); break;
+      case '_': Char(QChar(0x2011)); break;
+      case '*': star_ = true; return;
+      case '\r': case '\n': OnControl("par", false, 0); break;
+      default: break;
+    }
+    star_ = false;
+  }
+
+  static int Hex(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+  }
+
+  void Binary(int64_t length) {
+    size_t n = length > 0 ? static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(in_.size() - pos_))) : 0;
+    if (overflow_ == 0 && skip_ == 0 && Top().dest == Dest::Picture) picture_.append(in_.data() + pos_, n);
+    else if (skip_ > 0) --skip_;
+    pos_ += n;
+  }
+
+  void Text(unsigned char c) {
+    if (skip_ > 0) {
+      --skip_;
+      return;
+    }
+    switch (Top().dest) {
+      case Dest::Text:
+        if (c >= 0x80) Byte(c);
+        else Char(QChar(c));
+        break;
+      case Dest::FontTable:
+        if (c == ';') {
+          if (font_id_ >= 0) fonts_[font_id_] = font_;
+          font_ = Font{};
+        } else if (font_.name.size() < kMaxName) {
+          font_.name.push_back(static_cast<char>(c));
+        }
+        break;
+      case Dest::ColorTable:
+        if (c == ';') {
+          colors_.push_back(color_set_ ? QColor(red_, green_, blue_) : QColor());
+          red_ = green_ = blue_ = 0;
+          color_set_ = false;
+        }
+        break;
+      case Dest::FieldInstruction:
+        if (Top().chars.field >= 0 && fields_[Top().chars.field].size() < kMaxFieldInstruction)
+          fields_[Top().chars.field].push_back(static_cast<char>(c));
+        break;
+      case Dest::Picture:
+        if (int h = Hex(static_cast<char>(c)); h >= 0) {
+          if (nibble_ < 0) {
+            nibble_ = h;
+          } else {
+            picture_.push_back(static_cast<char>(nibble_ * 16 + h));
+            nibble_ = -1;
+          }
+        }
+        break;
+      case Dest::Skip:
+        break;
+    }
+  }
+
+  // A byte in the code page of the current font, or of the document.
+  void Byte(unsigned char b) {
+    if (Top().dest != Dest::Text) {
+      if (Top().dest == Dest::FontTable && font_.name.size() < kMaxName) font_.name.push_back(static_cast<char>(b));
+      return;
+    }
+    int cp = CodePage();
+    if (!bytes_.empty() && (cp != bytes_code_page_ || !(Top().chars == text_props_))) FlushBytes();
+    if (bytes_.empty()) {
+      EnterOrLeaveTable();
+      FlushTextIfPropsDiffer();
+      bytes_code_page_ = cp;
+    }
+    bytes_.push_back(static_cast<char>(b));
+  }
+
+  int CodePage() const {
+    auto it = fonts_.find(stack_.back().chars.font);
+    if (it != fonts_.end() && it->second.code_page > 0) return it->second.code_page;
+    return code_page_;
+  }
+
+  void FlushBytes() {
+    if (bytes_.empty()) return;
+    code_pages_.Decode(bytes_code_page_, bytes_, text_);
+    bytes_.clear();
+    wrote_in_paragraph_ = true;
+  }
+
+  void Char(QChar ch) {
+    if (Top().dest != Dest::Text) return;
+    FlushBytes();
+    EnterOrLeaveTable();
+    FlushTextIfPropsDiffer();
+    text_.append(ch);
+    wrote_in_paragraph_ = true;
+  }
+
+  void FlushTextIfPropsDiffer() {
+    if (!(Top().chars == text_props_)) {
+      FlushText();
+      text_props_ = Top().chars;
+    }
+  }
+
+  void FlushText() {
+    FlushBytes();
+    if (text_.isEmpty()) return;
+    ApplyBreak();
+    cursor_.insertText(text_, CharFormat(text_props_));
+    text_.clear();
+  }
+
+  QTextCharFormat CharFormat(const CharProps& p) {
+    QTextCharFormat f;
+    f.setFontWeight(p.bold ? QFont::Bold : QFont::Normal);
+    f.setFontItalic(p.italic);
+    f.setFontUnderline(p.underline);
+    f.setFontStrikeOut(p.strike);
+    f.setFontPointSize(p.half_points / 2.0);
+    if (p.color > 0 && p.color < static_cast<int>(colors_.size()) && colors_[p.color].isValid())
+      f.setForeground(colors_[p.color]);
+    if (auto it = fonts_.find(p.font); it != fonts_.end() && !it->second.name.empty())
+      f.setFontFamilies({QString::fromLatin1(it->second.name).trimmed()});
+    if (p.field >= 0) {
+      QString href = HyperlinkTarget(fields_[p.field]);
+      if (!href.isEmpty()) {
+        f.setAnchor(true);
+        f.setAnchorHref(href);
+        f.setFontUnderline(true);
+      }
+    }
+    return f;
+  }
+
+  // HYPERLINK "target" [\l "bookmark"]; other fields show their result only.
+  static QString HyperlinkTarget(const std::string& instruction) {
+    std::string_view s(instruction);
+    size_t i = s.find_first_not_of(" \t");
+    if (i == std::string_view::npos || s.substr(i, 9) != "HYPERLINK") return {};
+    s.remove_prefix(i + 9);
+    i = s.find_first_not_of(" \t");
+    if (i == std::string_view::npos) return {};
+    s.remove_prefix(i);
+    std::string_view target;
+    if (s.front() == '"') {
+      size_t end = s.find('"', 1);
+      target = s.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+    } else {
+      target = s.substr(0, s.find_first_of(" \t"));
+    }
+    return QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size()));
+  }
+
+  static QTextBlockFormat BlockFormat(const ParaProps& p) {
+    QTextBlockFormat f;
+    f.setAlignment(p.align);
+    f.setLeftMargin(p.left / 20.0);
+    f.setRightMargin(p.right / 20.0);
+    f.setTextIndent(p.first / 20.0);
+    if (!p.tabs.empty()) {
+      QList<QTextOption::Tab> tabs;
+      for (int t : p.tabs) tabs.append(QTextOption::Tab(t / 20.0, QTextOption::LeftTab));
+      f.setTabPositions(tabs);
+    }
+    return f;
+  }
+
+  // The break is made when more content follows: a final \par adds no empty
+  // paragraph, and a table takes the place of the break before it.
+  void Paragraph() {
+    FlushText();
+    EnterOrLeaveTable();
+    ApplyBreak();
+    cursor_.setBlockFormat(BlockFormat(Top().para));
+    pending_break_ = true;
+    wrote_in_paragraph_ = false;
+  }
+
+  void ApplyBreak() {
+    if (!pending_break_) return;
+    pending_break_ = false;
+    cursor_.insertBlock();
+  }
+
+  // Tables: a paragraph marked \intbl goes into the current cell, appending a
+  // row after \row; one without it ends the table.
+  void EnterOrLeaveTable() {
+    if (Top().dest != Dest::Text) return;
+    bool change = Top().para.in_table ? (!table_ || new_row_) : table_ != nullptr;
+    if (!change) return;
+    FlushText();
+    if (Top().para.in_table) {
+      if (!table_) pending_break_ = false;
+      int columns = std::clamp(row_columns_, 1, kMaxTableColumns);
+      if (!table_) {
+        table_ = cursor_.insertTable(1, columns);
+        table_row_ = 0;
+        table_column_ = 0;
+        new_row_ = false;
+        cursor_ = table_->cellAt(0, 0).firstCursorPosition();
+      } else if (new_row_) {
+        new_row_ = false;
+        if (table_->columns() < columns) table_->appendColumns(columns - table_->columns());
+        table_->appendRows(1);
+        table_row_ = table_->rows() - 1;
+        table_column_ = 0;
+        cursor_ = table_->cellAt(table_row_, 0).firstCursorPosition();
+      }
+    } else if (table_) {
+      LeaveTable();
+    }
+  }
+
+  void LeaveTable() {
+    cursor_.setPosition(table_->lastPosition() + 1);
+    table_ = nullptr;
+  }
+
+  void Cell() {
+    FlushText();
+    if (!Top().para.in_table) return;
+    EnterOrLeaveTable();
+    if (!table_) return;
+    ApplyBreak();
+    cursor_.setBlockFormat(BlockFormat(Top().para));
+    if (table_column_ + 1 < table_->columns()) {
+      ++table_column_;
+      cursor_ = table_->cellAt(table_row_, table_column_).firstCursorPosition();
+    }
+    wrote_in_paragraph_ = false;
+  }
+
+  void Row() {
+    FlushText();
+    if (table_) new_row_ = true;
+    wrote_in_paragraph_ = false;
+  }
+
+  void InsertPicture() {
+    QImage image;
+    QByteArray bytes(picture_.data(), static_cast<qsizetype>(picture_.size()));
+    picture_.clear();
+    QBuffer buffer(&bytes);
+    QImageReader reader(&buffer);
+    QSize size = reader.size();
+    // A few bytes may claim a huge image; decode only what a page can show.
+    if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels) image = reader.read();
+    if (image.isNull()) return;
+    // Goal sizes are twips; the document is laid out at 96 pixels an inch.
+    double width = picture_goal_width_ > 0 ? picture_goal_width_ / 15.0 : image.width();
+    double height = picture_goal_height_ > 0 ? picture_goal_height_ / 15.0 : image.height();
+    width = std::clamp(width * picture_scale_x_ / 100.0, 1.0, kMaxPicturePixels);
+    height = std::clamp(height * picture_scale_y_ / 100.0, 1.0, kMaxPicturePixels);
+    static std::atomic<unsigned> counter{0};
+    QString name = QStringLiteral("rtfpict:%1").arg(++counter);
+    cursor_.document()->addResource(QTextDocument::ImageResource, QUrl(name), image);
+    QTextImageFormat f;
+    f.setName(name);
+    f.setWidth(width);
+    f.setHeight(height);
+    FlushBytes();
+    FlushText();
+    EnterOrLeaveTable();
+    ApplyBreak();
+    cursor_.insertImage(f);
+    wrote_in_paragraph_ = true;
+  }
+
+  void OnControl(std::string_view w, bool has_param, int p) {
+    bool star = star_;
+    star_ = false;
+    State& s = Top();
+    CharProps& cp = s.chars;
+    ParaProps& pp = s.para;
+    bool on = !has_param || p != 0;
+
+    // Destinations first: an unknown one behind \* is skipped whole.
+    if (w == "fonttbl") { s.dest = Dest::FontTable; font_ = Font{}; font_id_ = -1; return; }
+    if (w == "colortbl") { s.dest = Dest::ColorTable; return; }
+    if (w == "field") {
+      fields_.emplace_back();
+      cp.field = static_cast<int>(fields_.size()) - 1;
+      return;
+    }
+    if (w == "fldinst") { s.dest = s.dest == Dest::Skip ? Dest::Skip : Dest::FieldInstruction; return; }
+    if (w == "fldrslt") return;
+    if (w == "pict") {
+      if (s.dest != Dest::Text) { s.dest = Dest::Skip; return; }
+      FlushText();
+      s.dest = Dest::Picture;
+      picture_depth_ = stack_.size();
+      picture_.clear();
+      nibble_ = -1;
+      picture_goal_width_ = picture_goal_height_ = 0;
+      picture_scale_x_ = picture_scale_y_ = 100;
+      return;
+    }
+    if (w == "shppict" || w == "result" || w == "object") return;
+    static const char* const kSkipped[] = {
+        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
+        "nonshppict", "objdata", "objclass", "objname", "pn", "generator", "xmlnstbl", "themedata",
+        "colorschememapping", "latentstyles", "datastore", "filetbl", "annotation", "atnid",
+        "atnauthor", "private", "bkmkstart", "bkmkend", "template", "userprops"};
+    for (const char* k : kSkipped)
+      if (w == k) { s.dest = Dest::Skip; return; }
+    if (star) {
+      s.dest = Dest::Skip;
+      return;
+    }
+    if (s.dest == Dest::Skip) return;
+
+    if (s.dest == Dest::FontTable) {
+      if (w == "f") { font_id_ = p; font_ = Font{}; }
+      else if (w == "fcharset") { if (font_.code_page == 0 || !font_cpg_) font_.code_page = CodePageOfCharset(p); }
+      else if (w == "cpg") { font_.code_page = p > 0 ? p : 0; font_cpg_ = true; }
+      if (w == "f") font_cpg_ = false;
+      return;
+    }
+    if (s.dest == Dest::ColorTable) {
+      int v = std::clamp(p, 0, 255);
+      if (w == "red") { red_ = v; color_set_ = true; }
+      else if (w == "green") { green_ = v; color_set_ = true; }
+      else if (w == "blue") { blue_ = v; color_set_ = true; }
+      return;
+    }
+    if (s.dest == Dest::Picture) {
+      if (w == "picwgoal") picture_goal_width_ = std::max(p, 0);
+      else if (w == "pichgoal") picture_goal_height_ = std::max(p, 0);
+      else if (w == "picscalex") picture_scale_x_ = std::clamp(p, 1, 1000);
+      else if (w == "picscaley") picture_scale_y_ = std::clamp(p, 1, 1000);
+      return;
+    }
+
+    if (w == "ansicpg") { if (p > 0) code_page_ = p; return; }
+    if (w == "deff") { default_font_ = p; cp.font = p; return; }
+    if (w == "uc") { s.uc = std::clamp(p, 0, 255); return; }
+    if (w == "u") {
+      int unit = p < 0 ? p + 65536 : p;
+      if (unit >= 0 && unit <= 0xFFFF) Char(QChar(static_cast<char16_t>(unit)));
+      skip_ = s.uc;
+      return;
+    }
+    if (s.dest != Dest::Text) return;
+
+    if (w == "b") cp.bold = on;
+    else if (w == "i") cp.italic = on;
+    else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") cp.underline = on;
+    else if (w == "ulnone") cp.underline = false;
+    else if (w == "strike") cp.strike = on;
+    else if (w == "fs") cp.half_points = has_param && p > 0 ? std::min(p, 3276) : 24;
+    else if (w == "cf") cp.color = std::max(p, 0);
+    else if (w == "f") cp.font = p;
+    else if (w == "plain") {
+      int field = cp.field;
+      cp = CharProps{};
+      cp.font = default_font_;
+      cp.field = field;
+    } else if (w == "pard") {
+      pp = ParaProps{};
+    } else if (w == "ql") pp.align = Qt::AlignLeft;
+    else if (w == "qr") pp.align = Qt::AlignRight;
+    else if (w == "qc") pp.align = Qt::AlignHCenter;
+    else if (w == "qj") pp.align = Qt::AlignJustify;
+    else if (w == "li") pp.left = std::clamp(p, -31680, 31680);
+    else if (w == "ri") pp.right = std::clamp(p, -31680, 31680);
+    else if (w == "fi") pp.first = std::clamp(p, -31680, 31680);
+    else if (w == "tx") { if (pp.tabs.size() < 64) pp.tabs.push_back(std::clamp(p, 0, 31680)); }
+    else if (w == "intbl") pp.in_table = true;
+    else if (w == "trowd") row_columns_ = 0;
+    else if (w == "cellx") ++row_columns_;
+    else if (w == "cell") Cell();
+    else if (w == "row") Row();
+    else if (w == "nestcell") Char(QChar('\t'));
+    else if (w == "tab") Char(QChar('\t'));
+    else if (w == "line") Char(QChar(QChar::LineSeparator));
+    else if (w == "par" || w == "page" || w == "sect") Paragraph();
+    else if (w == "emdash") Char(QChar(0x2014));
+    else if (w == "endash") Char(QChar(0x2013));
+    else if (w == "bullet") Char(QChar(0x2022));
+    else if (w == "lquote") Char(QChar(0x2018));
+    else if (w == "rquote") Char(QChar(0x2019));
+    else if (w == "ldblquote") Char(QChar(0x201C));
+    else if (w == "rdblquote") Char(QChar(0x201D));
+  }
+
+  QTextCursor& cursor_;
+  std::string_view in_;
+  size_t pos_ = 0;
+  std::vector<State> stack_;
+  size_t overflow_ = 0;
+  bool star_ = false;
+  int skip_ = 0;
+
+  int code_page_ = 1252;
+  int default_font_ = -1;
+  CodePages code_pages_;
+  std::string bytes_;
+  int bytes_code_page_ = 1252;
+  QString text_;
+  CharProps text_props_;
+  bool wrote_in_paragraph_ = false;
+  ParaProps final_para_;
+  bool pending_break_ = false;
+
+  std::unordered_map<int, Font> fonts_;
+  Font font_;
+  int font_id_ = -1;
+  bool font_cpg_ = false;
+  std::vector<QColor> colors_;
+  int red_ = 0, green_ = 0, blue_ = 0;
+  bool color_set_ = false;
+  std::vector<std::string> fields_;
+
+  std::string picture_;
+  size_t picture_depth_ = 0;
+  int nibble_ = -1;
+  int picture_goal_width_ = 0, picture_goal_height_ = 0;
+  int picture_scale_x_ = 100, picture_scale_y_ = 100;
+
+  QTextTable* table_ = nullptr;
+  int row_columns_ = 0;
+  int table_row_ = 0, table_column_ = 0;
+  bool new_row_ = false;
+};
+
+}  // namespace
+
+bool IsRtf(const char* data, size_t size) {
+  size_t i = 0;
+  while (i < size && (data[i] == ' ' || data[i] == '\t' || data[i] == '\r' || data[i] == '\n')) ++i;
+  return size - i >= 5 && std::memcmp(data + i, "{\\rtf", 5) == 0;
+}
+
+bool ReadRtf(const char* data, size_t size, QTextCursor& cursor) {
+  if (!IsRtf(data, size)) return false;
+  size_t start = 0;
+  while (data[start] != '{') ++start;
+  cursor.beginEditBlock();
+  Reader reader(cursor);
+  reader.Run(std::string_view(data + start, size - start));
+  cursor.endEditBlock();
+  return true;
+}
+
+bool ReadRtf(const char* data, size_t size, QTextDocument& doc) {
+  if (!IsRtf(data, size)) return false;
+  doc.clear();
+  QTextCursor cursor(&doc);
+  return ReadRtf(data, size, cursor);
+}
+
+}  // namespace plat::detail
+
+namespace plat {
+
+bool RtfToPlainText(const char* data, size_t size, std::u16string& text) {
+  QTextDocument doc;
+  if (!detail::ReadRtf(data, size, doc)) return false;
+  text = doc.toRawText().toStdU16String();
+  return true;
+}
+
+}  // namespace plat

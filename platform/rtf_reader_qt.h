@@ -1,0 +1,24 @@
+// Rich text from RTF bytes into a Qt text document. Help, licence and
+// catalogue texts come from files users receive, so every byte is hostile:
+// groups live on an explicit stack, lengths are clamped, and anything the
+// reader does not know is skipped rather than trusted.
+#pragma once
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <cstddef>
+
+namespace plat::detail {
+
+// Whether the bytes start as RTF does ("{\rtf", leading white space allowed).
+bool IsRtf(const char* data, size_t size);
+
+// Inserts the RTF at the cursor; pictures become image resources of the
+// cursor's document. False (nothing inserted) when the bytes are not RTF.
+bool ReadRtf(const char* data, size_t size, QTextCursor& cursor);
+
+// Clears doc and fills it from the RTF; false when the bytes are not RTF.
+bool ReadRtf(const char* data, size_t size, QTextDocument& doc);
+
+}  // namespace plat::detail
