@@ -7,10 +7,12 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextEdit>
+#include <QTextList>
 
 #include "platform/controls_qt.h"
 #include "platform/memo_qt.h"
-#include "platform/rich_text_seam.h"
+#include "platform/rtf_reader_qt.h"
+#include "platform/rtf_writer_qt.h"
 
 namespace plat {
 
@@ -397,15 +399,117 @@ void TCustomMemo::DetectUrls(int from, int to) {
   detecting_ = false;
 }
 
+namespace {
+
+QTextCursor ScopeCursor(const TCustomMemo& memo, TMemoScope scope) {
+  QTextCursor c = TMemoAccess::Cursor(memo);
+  if (scope == TMemoScope::msWord && !c.hasSelection()) c.select(QTextCursor::WordUnderCursor);
+  return c;
+}
+
+TMemoCharFormat FromQt(const QTextCharFormat& f, const QFont& fallback) {
+  TMemoCharFormat out;
+  const QFont font = f.font().resolve(fallback);
+  out.Face = font.family().toStdString();
+  out.SizeTwips = static_cast<int>(std::lround(font.pointSizeF() * 20));
+  out.AutoColor = !f.hasProperty(QTextFormat::ForegroundBrush);
+  if (!out.AutoColor) out.Color = detail::FromArgb(f.foreground().color().rgb()) ;
+  out.Bold = font.bold();
+  out.Italic = font.italic();
+  out.Underline = font.underline();
+  out.StrikeOut = font.strikeOut();
+  out.FixedPitch = font.fixedPitch();
+  return out;
+}
+
+}  // namespace
+
+TMemoCharFormat TCustomMemo::CharFormat(TMemoScope scope) const {
+  const QFont base = doc_->document.defaultFont();
+  if (scope == TMemoScope::msDefault) return FromQt(QTextCharFormat(), base);
+  return FromQt(ScopeCursor(*this, scope).charFormat(), base);
+}
+
+void TCustomMemo::SetCharFormat(TMemoScope scope, const TMemoCharFormat& format) {
+  if (scope == TMemoScope::msDefault) {
+    QFont font = doc_->document.defaultFont();
+    font.setFamily(QString::fromStdString(format.Face));
+    if (format.SizeTwips > 0) font.setPointSizeF(format.SizeTwips / 20.0);
+    font.setBold(format.Bold);
+    font.setItalic(format.Italic);
+    font.setUnderline(format.Underline);
+    font.setStrikeOut(format.StrikeOut);
+    font.setFixedPitch(format.FixedPitch);
+    doc_->document.setDefaultFont(font);
+    return;
+  }
+  QTextCharFormat f;
+  f.setFontFamilies({QString::fromStdString(format.Face)});
+  if (format.SizeTwips > 0) f.setFontPointSize(format.SizeTwips / 20.0);
+  f.setFontWeight(format.Bold ? QFont::Bold : QFont::Normal);
+  f.setFontItalic(format.Italic);
+  f.setFontUnderline(format.Underline);
+  f.setFontStrikeOut(format.StrikeOut);
+  f.setFontFixedPitch(format.FixedPitch);
+  QTextCursor c = ScopeCursor(*this, scope);
+  if (format.AutoColor) {
+    QTextCharFormat now = c.charFormat();
+    now.clearForeground();
+    if (c.hasSelection()) c.setCharFormat(now.toCharFormat());
+  } else {
+    f.setForeground(detail::ToQColor(format.Color));
+  }
+  c.mergeCharFormat(f);
+  if (!c.hasSelection()) TMemoAccess::SetCursor(*this, c);
+}
+
+TMemoParaFormat TCustomMemo::ParaFormat() const {
+  const QTextCursor c = TMemoAccess::Cursor(*this);
+  const QTextBlockFormat f = c.blockFormat();
+  TMemoParaFormat out;
+  const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
+  out.Alignment = a & Qt::AlignRight ? 2 : a & Qt::AlignHCenter ? 3 : a & Qt::AlignJustify ? 4 : 1;
+  out.FirstIndent = static_cast<int>(std::lround(f.textIndent() * 20));
+  out.LeftIndent = static_cast<int>(std::lround(f.leftMargin() * 20));
+  out.RightIndent = static_cast<int>(std::lround(f.rightMargin() * 20));
+  out.Bullets = c.currentList() != nullptr;
+  for (const auto& tab : f.tabPositions()) out.Tabs.push_back(static_cast<int>(std::lround(tab.position * 20)));
+  return out;
+}
+
+void TCustomMemo::SetParaFormat(const TMemoParaFormat& format) {
+  QTextCursor c = TMemoAccess::Cursor(*this);
+  QTextBlockFormat f = c.blockFormat();
+  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
+                                             Qt::AlignJustify};
+  f.setAlignment(kAlign[std::clamp(format.Alignment, 1, 4)] | Qt::AlignAbsolute);
+  f.setTextIndent(format.FirstIndent / 20.0);
+  f.setLeftMargin(format.LeftIndent / 20.0);
+  f.setRightMargin(format.RightIndent / 20.0);
+  QList<QTextOption::Tab> tabs;
+  for (const int t : format.Tabs) tabs.append(QTextOption::Tab(t / 20.0, QTextOption::LeftTab));
+  f.setTabPositions(tabs);
+  c.beginEditBlock();
+  c.setBlockFormat(f);
+  if (format.Bullets && !c.currentList()) {
+    c.createList(QTextListFormat::ListDisc);
+  } else if (!format.Bullets && c.currentList()) {
+    QTextList* list = c.currentList();
+    for (int i = list->count() - 1; i >= 0; --i) list->remove(list->item(i));
+    c.setBlockFormat(f);
+  }
+  c.endEditBlock();
+}
+
 bool TCustomMemo::LoadRichText(std::string_view bytes, bool selection_only) {
-  if (!detail::LooksLikeRtf(bytes)) return false;
+  if (!detail::IsRtf(bytes.data(), bytes.size())) return false;
   QTextCursor c = TMemoAccess::Cursor(*this);
   if (!selection_only) {
     doc_->document.clear();
     c = QTextCursor(&doc_->document);
   }
   c.beginEditBlock();
-  const bool ok = detail::InsertRtf(bytes, c);
+  const bool ok = detail::ReadRtf(bytes.data(), bytes.size(), c);
   c.endEditBlock();
   if (!selection_only) c.setPosition(0);
   TMemoAccess::SetCursor(*this, c);
@@ -414,8 +518,9 @@ bool TCustomMemo::LoadRichText(std::string_view bytes, bool selection_only) {
 }
 
 std::string TCustomMemo::SaveRichText(bool selection_only) const {
-  if (selection_only) return detail::FragmentToRtf(TMemoAccess::Cursor(*this).selection());
-  return detail::FragmentToRtf(QTextDocumentFragment(&doc_->document));
+  if (!selection_only) return detail::WriteRtf(doc_->document);
+  const QTextCursor c = TMemoAccess::Cursor(*this);
+  return detail::WriteRtf(doc_->document, c.selectionStart(), c.selectionEnd());
 }
 
 bool TCustomMemo::RenderToBitmap(TBitmap& bitmap, int width, int height, const TRect& margins,

@@ -7,11 +7,33 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/controls.h"
 #include "platform/graphics.h"
 
 namespace plat {
+
+// Character format in the units of the original control: size in twips.
+struct TMemoCharFormat {
+  std::string Face;
+  int SizeTwips = 0;
+  TColor Color = clWindowText;
+  bool AutoColor = true;  // the text colour of the system
+  bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+  bool FixedPitch = false;
+};
+
+enum class TMemoScope { msDefault, msSelection, msWord };
+
+// Paragraph format: alignment 1 left, 2 right, 3 centre, 4 justify;
+// indents and tab stops in twips.
+struct TMemoParaFormat {
+  int Alignment = 1;
+  int FirstIndent = 0, LeftIndent = 0, RightIndent = 0;
+  bool Bullets = false;
+  std::vector<int> Tabs;
+};
 
 class TCustomMemo : public TWinControl {
   PLAT_CLASS(TCustomMemo, TWinControl)
@@ -78,6 +100,12 @@ class TCustomMemo : public TWinControl {
   // `height`.
   bool RenderToBitmap(TBitmap& bitmap, int width, int height, const TRect& margins,
                       TColor background) const;
+
+  TMemoCharFormat CharFormat(TMemoScope scope) const;
+  void SetCharFormat(TMemoScope scope, const TMemoCharFormat& format);
+  // The paragraph of the selection's start; setting covers every selected one.
+  TMemoParaFormat ParaFormat() const;
+  void SetParaFormat(const TMemoParaFormat& format);
 
   // WM_CUT, WM_COPY and WM_PASTE do these.
   void CopyToClipboard();

@@ -5,6 +5,7 @@
 #include "platform/exceptions.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/colors.h"
 #include "platform/text.h"
 
 namespace {
@@ -167,6 +168,175 @@ void TXRichEditStrings::SaveToFile(const std::string& path) const {
   SaveToStream(file);
 }
 
+// --- Attributes
+
+namespace {
+plat::TMemoScope ScopeOf(int kind) {
+  return kind == 1 ? plat::TMemoScope::msSelection
+         : kind == 2 ? plat::TMemoScope::msWord
+                     : plat::TMemoScope::msDefault;
+}
+}  // namespace
+
+plat::TMemoCharFormat TXTextAttributes::Read() const { return rich_edit_->CharFormat(ScopeOf(kind_)); }
+void TXTextAttributes::Write(const plat::TMemoCharFormat& format) {
+  rich_edit_->SetCharFormat(ScopeOf(kind_), format);
+}
+
+plat::TColor TXTextAttributes::Color() const {
+  const auto f = Read();
+  return f.AutoColor ? plat::clWindowText : f.Color;
+}
+
+void TXTextAttributes::SetColor(plat::TColor value) {
+  auto f = Read();
+  f.AutoColor = value == plat::clWindowText || value == plat::clDefault;
+  f.Color = plat::ColorToRGB(value);
+  Write(f);
+}
+
+std::string TXTextAttributes::Name() const { return Read().Face; }
+
+void TXTextAttributes::SetName(const std::string& value) {
+  auto f = Read();
+  f.Face = plat::Utf16ToUtf8(plat::Utf8ToUtf16(value).substr(0, 31));
+  Write(f);
+}
+
+int TXTextAttributes::Size() const { return Read().SizeTwips / 20; }
+
+void TXTextAttributes::SetSize(int points) {
+  auto f = Read();
+  f.SizeTwips = points * 20;
+  Write(f);
+}
+
+plat::TFontStyles TXTextAttributes::Style() const {
+  const auto f = Read();
+  return (f.Bold ? plat::fsBold : 0) | (f.Italic ? plat::fsItalic : 0) | (f.Underline ? plat::fsUnderline : 0) |
+         (f.StrikeOut ? plat::fsStrikeOut : 0);
+}
+
+void TXTextAttributes::SetStyle(plat::TFontStyles value) {
+  auto f = Read();
+  f.Bold = value & plat::fsBold;
+  f.Italic = value & plat::fsItalic;
+  f.Underline = value & plat::fsUnderline;
+  f.StrikeOut = value & plat::fsStrikeOut;
+  Write(f);
+}
+
+plat::TFontPitch TXTextAttributes::Pitch() const {
+  return Read().FixedPitch ? plat::TFontPitch::fpFixed : plat::TFontPitch::fpVariable;
+}
+
+void TXTextAttributes::SetPitch(plat::TFontPitch value) {
+  auto f = Read();
+  f.FixedPitch = value == plat::TFontPitch::fpFixed;
+  Write(f);
+}
+
+void TXTextAttributes::Assign(const plat::TFont& font) {
+  plat::TMemoCharFormat f;
+  f.Face = plat::Utf16ToUtf8(plat::Utf8ToUtf16(font.Name()).substr(0, 31));
+  f.SizeTwips = font.Size() * 20;
+  f.AutoColor = font.Color() == plat::clWindowText || font.Color() == plat::clDefault;
+  f.Color = plat::ColorToRGB(font.Color());
+  f.Bold = font.Style() & plat::fsBold;
+  f.Italic = font.Style() & plat::fsItalic;
+  f.Underline = font.Style() & plat::fsUnderline;
+  f.StrikeOut = font.Style() & plat::fsStrikeOut;
+  f.FixedPitch = font.Pitch() == plat::TFontPitch::fpFixed;
+  charset_ = font.Charset();
+  Write(f);
+}
+
+void TXTextAttributes::Assign(const TXTextAttributes& other) {
+  charset_ = other.charset_;
+  Write(other.Read());
+}
+
+void TXTextAttributes::AssignTo(plat::TFont& font) const {
+  font.SetName(Name());
+  font.SetSize(Size());
+  font.SetColor(Color());
+  font.SetStyle(Style());
+  font.SetCharset(charset_);
+  font.SetPitch(Pitch());
+}
+
+plat::TMemoParaFormat TXParaAttributes::Read() const { return rich_edit_->ParaFormat(); }
+void TXParaAttributes::Write(const plat::TMemoParaFormat& format) { rich_edit_->SetParaFormat(format); }
+
+TXParaAlignment TXParaAttributes::Alignment() const {
+  const int a = Read().Alignment;
+  const bool rtl = rich_edit_->RightToLeft();
+  switch (a) {
+    case 2: return rtl ? TXParaAlignment::taLeftJustify : TXParaAlignment::taRightJustify;
+    case 3: return TXParaAlignment::taCenter;
+    case 4: return TXParaAlignment::taJustify;
+    default: return rtl ? TXParaAlignment::taRightJustify : TXParaAlignment::taLeftJustify;
+  }
+}
+
+void TXParaAttributes::SetAlignment(TXParaAlignment value) {
+  auto f = Read();
+  const bool rtl = rich_edit_->RightToLeft();
+  switch (value) {
+    case TXParaAlignment::taLeftJustify: f.Alignment = rtl ? 2 : 1; break;
+    case TXParaAlignment::taRightJustify: f.Alignment = rtl ? 1 : 2; break;
+    case TXParaAlignment::taCenter: f.Alignment = 3; break;
+    case TXParaAlignment::taJustify: f.Alignment = 4; break;
+  }
+  Write(f);
+}
+
+int TXParaAttributes::FirstIndent() const { return Read().FirstIndent / 20; }
+void TXParaAttributes::SetFirstIndent(int points) {
+  auto f = Read();
+  f.FirstIndent = points * 20;
+  Write(f);
+}
+int TXParaAttributes::LeftIndent() const { return Read().LeftIndent / 20; }
+void TXParaAttributes::SetLeftIndent(int points) {
+  auto f = Read();
+  f.LeftIndent = points * 20;
+  Write(f);
+}
+int TXParaAttributes::RightIndent() const { return Read().RightIndent / 20; }
+void TXParaAttributes::SetRightIndent(int points) {
+  auto f = Read();
+  f.RightIndent = points * 20;
+  Write(f);
+}
+
+TXNumberingStyle TXParaAttributes::Numbering() const {
+  return Read().Bullets ? TXNumberingStyle::nsBullet : TXNumberingStyle::nsNone;
+}
+
+void TXParaAttributes::SetNumbering(TXNumberingStyle value) {
+  auto f = Read();
+  f.Bullets = value != TXNumberingStyle::nsNone;
+  if (!f.Bullets) f.LeftIndent = 0;
+  else if (f.LeftIndent < 10 * 20) f.LeftIndent = 10 * 20;
+  Write(f);
+}
+
+int TXParaAttributes::TabCount() const { return static_cast<int>(Read().Tabs.size()); }
+
+int TXParaAttributes::Tab(int index) const {
+  const auto f = Read();
+  return index >= 0 && index < static_cast<int>(f.Tabs.size()) ? f.Tabs[static_cast<size_t>(index)] / 20 : 0;
+}
+
+void TXParaAttributes::SetTab(int index, int points) {
+  if (index < 0 || index >= kMaxTabs) return;
+  auto f = Read();
+  if (static_cast<int>(f.Tabs.size()) <= index) f.Tabs.resize(static_cast<size_t>(index) + 1, 0);
+  f.Tabs[static_cast<size_t>(index)] = points * 20;
+  Write(f);
+}
+
 // --- The control
 
 template <class T>
@@ -180,6 +350,10 @@ void TXCustomRichEdit::Announce(T* aspect) {
 void TXCustomRichEdit::Construct() {
   TXSkinned<plat::TCustomMemo>::Construct();
   lines_.reset(plat::New<TXRichEditStrings>(this));
+  def_attributes_.reset(plat::New<TXTextAttributes>(this, 0));
+  sel_attributes_.reset(plat::New<TXTextAttributes>(this, 1));
+  word_attributes_.reset(plat::New<TXTextAttributes>(this, 2));
+  paragraph_.reset(plat::New<TXParaAttributes>(this));
   SetBounds(Left(), Top(), 185, 89);
   SetAutoUrlDetect(true);
 }
@@ -188,6 +362,13 @@ TXCustomRichEdit::~TXCustomRichEdit() = default;
 
 void TXCustomRichEdit::SetAutoURLDetect(bool value) {
   if (value != AutoUrlDetect()) SetAutoUrlDetect(value);
+}
+
+void TXCustomRichEdit::SetRightToLeft(bool value) {
+  if (value == right_to_left_) return;
+  const TXParaAlignment alignment = paragraph_->Alignment();
+  right_to_left_ = value;
+  paragraph_->SetAlignment(alignment);
 }
 
 void TXCustomRichEdit::SetUndoLimit(int value) { undo_limit_ = std::max(0, value); }

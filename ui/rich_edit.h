@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/notifications.h"
+#include "platform/font.h"
 #include "platform/memo.h"
 #include "platform/stream.h"
 #include "platform/strings.h"
@@ -98,6 +99,81 @@ class TXRichEditStrings : public plat::TStrings {
   TXRichStreamModes stream_mode_ = 0;
 };
 
+// --- Attributes
+
+// Character formats of the default text (kind 0), the selection (1) or the
+// selection and the word at the caret (2).
+class TXTextAttributes : public plat::TPersistent {
+  PLAT_CLASS(TXTextAttributes, plat::TPersistent)
+
+ public:
+  TXTextAttributes() = default;
+  TXTextAttributes(TXCustomRichEdit* rich_edit, int kind) : rich_edit_(rich_edit), kind_(kind) {}
+
+  // clWindowText and clDefault stand for the automatic colour.
+  plat::TColor Color() const;
+  void SetColor(plat::TColor value);
+  // At most 31 characters are kept.
+  std::string Name() const;
+  void SetName(const std::string& value);
+  // Points, kept in twentieths.
+  int Size() const;
+  void SetSize(int points);
+  plat::TFontStyles Style() const;
+  void SetStyle(plat::TFontStyles value);
+  plat::TFontPitch Pitch() const;
+  void SetPitch(plat::TFontPitch value);
+  plat::TFontCharset Charset() const { return charset_; }
+  void SetCharset(plat::TFontCharset value) { charset_ = value; }
+
+  void Assign(const plat::TFont& font);
+  void Assign(const TXTextAttributes& other);
+  void AssignTo(plat::TFont& font) const;
+
+ private:
+  plat::TMemoCharFormat Read() const;
+  void Write(const plat::TMemoCharFormat& format);
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+  int kind_ = 0;
+  plat::TFontCharset charset_ = plat::DEFAULT_CHARSET;
+};
+
+enum class TXParaAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
+enum class TXNumberingStyle { nsNone, nsBullet };
+
+// Paragraph formats of the selection's paragraphs; indents and tab stops in points.
+class TXParaAttributes : public plat::TPersistent {
+  PLAT_CLASS(TXParaAttributes, plat::TPersistent)
+
+ public:
+  static constexpr int kMaxTabs = 31;
+
+  TXParaAttributes() = default;
+  explicit TXParaAttributes(TXCustomRichEdit* rich_edit) : rich_edit_(rich_edit) {}
+
+  // Left and right swap while the control reads right to left.
+  TXParaAlignment Alignment() const;
+  void SetAlignment(TXParaAlignment value);
+  int FirstIndent() const;
+  void SetFirstIndent(int points);
+  int LeftIndent() const;
+  void SetLeftIndent(int points);
+  int RightIndent() const;
+  void SetRightIndent(int points);
+  // None resets the left indent to 0; numbering raises one below 10 to 10.
+  TXNumberingStyle Numbering() const;
+  void SetNumbering(TXNumberingStyle value);
+  int TabCount() const;
+  // Indexes 0 to 30; another index is ignored. The count grows to cover it.
+  int Tab(int index) const;
+  void SetTab(int index, int points);
+
+ private:
+  plat::TMemoParaFormat Read() const;
+  void Write(const plat::TMemoParaFormat& format);
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+};
+
 // --- The control
 
 using TXRichEditURLClickEvent =
@@ -117,6 +193,14 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   void SetPlainText(bool value) { lines_->SetPlainText(value); }
   TXRichStreamModes StreamMode() const { return lines_->StreamMode(); }
   void SetStreamMode(TXRichStreamModes value) { lines_->SetStreamMode(value); }
+
+  TXTextAttributes& SelAttributes() { return *sel_attributes_; }
+  TXTextAttributes& DefAttributes() { return *def_attributes_; }
+  TXTextAttributes& WordAttributes() { return *word_attributes_; }
+  TXParaAttributes& Paragraph() { return *paragraph_; }
+  // Right-to-left reading; paragraph alignments are written again on change.
+  bool RightToLeft() const { return right_to_left_; }
+  void SetRightToLeft(bool value);
 
   // Objects never exist here: these are kept and have no effect.
   bool AllowObjects() const { return allow_objects_; }
@@ -168,6 +252,9 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
  private:
   friend class TXRichEditStrings;  // announces its loads as changes
   plat::Owned<TXRichEditStrings> lines_;
+  plat::Owned<TXTextAttributes> sel_attributes_, def_attributes_, word_attributes_;
+  plat::Owned<TXParaAttributes> paragraph_;
+  bool right_to_left_ = false;
   bool allow_objects_ = true;
   bool allow_in_place_ = true;
   bool auto_verb_menu_ = true;

@@ -229,4 +229,76 @@ TEST_F(RichEdit, RenderRtfToBitmapTakesTheWidthAndTheLaidOutHeight) {
   EXPECT_EQ(metafile_height, 0);
 }
 
+TEST_F(RichEdit, TextAttributesAndAFontRoundTrip) {
+  auto edit = MakeEdit();
+  edit->Lines().SetText("some text");
+  edit->Select(0, 4);
+  plat::Owned<plat::TFont> font(plat::New<plat::TFont>());
+  font->SetName(std::string(40, 'F'));
+  font->SetSize(13);
+  font->SetColor(0x0000FF);
+  font->SetStyle(plat::fsBold | plat::fsUnderline);
+  edit->SelAttributes().Assign(*font);
+  EXPECT_EQ(edit->SelAttributes().Name(), std::string(31, 'F'));
+  EXPECT_EQ(edit->SelAttributes().Size(), 13);
+  EXPECT_EQ(edit->SelAttributes().Color(), 0x0000FF);
+  EXPECT_EQ(edit->SelAttributes().Style(), plat::fsBold | plat::fsUnderline);
+  edit->SelAttributes().SetColor(plat::clWindowText);
+  EXPECT_EQ(edit->SelAttributes().Color(), plat::clWindowText);
+  plat::Owned<plat::TFont> back(plat::New<plat::TFont>());
+  edit->SelAttributes().AssignTo(*back);
+  EXPECT_EQ(back->Size(), 13);
+  EXPECT_EQ(back->Style(), plat::fsBold | plat::fsUnderline);
+}
+
+TEST_F(RichEdit, ParagraphAttributesFollowTheirRules) {
+  auto edit = MakeEdit();
+  edit->Lines().SetText("para");
+  TXParaAttributes& p = edit->Paragraph();
+  p.SetTab(0, 36);
+  p.SetTab(2, 72);
+  p.SetTab(31, 99);
+  EXPECT_EQ(p.TabCount(), 3);
+  EXPECT_EQ(p.Tab(2), 72);
+  p.SetLeftIndent(4);
+  p.SetNumbering(TXNumberingStyle::nsBullet);
+  EXPECT_EQ(p.LeftIndent(), 10);
+  p.SetLeftIndent(20);
+  p.SetNumbering(TXNumberingStyle::nsNone);
+  EXPECT_EQ(p.LeftIndent(), 0);
+  p.SetAlignment(TXParaAlignment::taRightJustify);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
+  edit->SetRightToLeft(true);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
+  p.SetAlignment(TXParaAlignment::taLeftJustify);
+  edit->SetRightToLeft(false);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taLeftJustify);
+}
+
+TEST_F(RichEdit, SavedRichTextLoadsBackWithItsFormats) {
+  auto edit = MakeEdit();
+  edit->SetRichText("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\qc {\\b\\cf1 bold} plain "
+                    "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt site}}}");
+  std::string rtf;
+  edit->GetRichText(rtf);
+  edit->Select(0, 2);
+  EXPECT_EQ(edit->SelAttributes().Style() & plat::fsBold, plat::fsBold) << rtf;
+  auto back = MakeEdit();
+  back->SetRichText(rtf);
+  EXPECT_EQ(back->Lines().Get(0), "bold plain site");
+  back->Select(0, 2);
+  EXPECT_EQ(back->SelAttributes().Style() & plat::fsBold, plat::fsBold);
+  EXPECT_EQ(back->SelAttributes().Color(), 0x0000FF);
+  EXPECT_EQ(back->Paragraph().Alignment(), TXParaAlignment::taCenter);
+  back->Select(6, 2);
+  EXPECT_EQ(back->SelAttributes().Style() & plat::fsBold, 0);
+  back->SetBounds(0, 0, 400, 100);
+  back->HandleNeeded();
+  const plat::TRect r = back->CharRect(12);
+  std::string target;
+  int start = 0, end = 0;
+  ASSERT_TRUE(back->LinkAt(r.Left + 1, r.Top + 2, target, start, end));
+  EXPECT_EQ(target, "https://example.org");
+}
+
 }  // namespace
