@@ -15,6 +15,7 @@
 #include "ui/testing/label_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
+#include "ui/testing/rich_edit_scenes.h"
 
 namespace {
 
@@ -51,6 +52,11 @@ TEST(UIScenes, TheLabelsAndImagePositionsRenderToPictures) {
   ui::testing::LinkLabelScenes();
   EXPECT_EQ(RenderScenesNamed("labels"), 1);
   EXPECT_EQ(RenderScenesNamed("images_"), 1);
+}
+
+TEST(UIScenes, ARichTextRenderedIntoABitmapRenders) {
+  ui::testing::LinkRichEditScenes();
+  EXPECT_EQ(RenderScenesNamed("rich_edit_"), 1);
 }
 
 TEST(UIScenes, ThePanelScenesRenderToPictures) {

@@ -151,6 +151,24 @@ void PressKey(TWinControl& control, int qt_key) {
   QApplication::sendEvent(w, &release);
 }
 
+void PressCtrlKey(TWinControl& control, int qt_key) {
+  QWidget* w = WidgetOf(control);
+  if (!w) return;
+  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::ControlModifier);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::ControlModifier);
+  QApplication::sendEvent(w, &release);
+}
+
+void TypeText(TWinControl& control, const std::string& text) {
+  QWidget* w = WidgetOf(control);
+  if (!w) return;
+  for (const QChar ch : QString::fromStdString(text)) {
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(ch));
+    QApplication::sendEvent(w, &press);
+  }
+}
+
 void Focus(TWinControl& control) {
   control.SetFocus();
   PumpUntil([&] { return control.Focused(); }, 2000);

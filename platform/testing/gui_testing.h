@@ -56,6 +56,9 @@ void Click(TControl& control, int x = -1, int y = -1);  // default: the centre
 void RightClick(TControl& control, int x = -1, int y = -1);
 void MouseMoveTo(TControl& control, int x, int y);
 void PressKey(TWinControl& control, int qt_key);  // press and release
+void PressCtrlKey(TWinControl& control, int qt_key);
+// Each character as a key press with that text.
+void TypeText(TWinControl& control, const std::string& text);
 void Focus(TWinControl& control);
 // The window manager's own requests.
 void WindowManagerClose(TCustomForm& form);

@@ -1,0 +1,279 @@
+// The framework's rich-text control: formatted text on the platform's memo,
+// its lines as a string list that loads and saves RTF or plain text in
+// several encodings, and the notifications its observers draw and react on
+// (changes, clipboard operations, paints, context pop-ups). The help viewer,
+// the installer's readme and licence, and the catalogue's rendered rich text
+// all pass through it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/notifications.h"
+#include "platform/font.h"
+#include "platform/memo.h"
+#include "platform/stream.h"
+#include "platform/strings.h"
+#include "ui/control_skin.h"
+
+class TXCustomRichEdit;
+
+// --- Aspects: the payload is the rich edit.
+
+class TXRichEditAspect : public TXCustomAspect {
+  PLAT_CLASS(TXRichEditAspect, TXCustomAspect)
+
+ public:
+  TXCustomRichEdit* RichEdit = nullptr;
+};
+
+#define XRICH_ASPECT(Name)                        \
+  class Name : public TXRichEditAspect {          \
+    PLAT_CLASS(Name, TXRichEditAspect)            \
+  }
+XRICH_ASPECT(TXRichEditChangedAspect);
+XRICH_ASPECT(TXBeforeClipboardCopyAspect);
+XRICH_ASPECT(TXAfterClipboardCopyAspect);
+XRICH_ASPECT(TXBeforeClipboardCutAspect);
+XRICH_ASPECT(TXAfterClipboardCutAspect);
+XRICH_ASPECT(TXBeforeClipboardPasteAspect);
+XRICH_ASPECT(TXAfterClipboardPasteAspect);
+XRICH_ASPECT(TXPaintAspect);
+#undef XRICH_ASPECT
+
+class TXContextPopUpAspect : public TXRichEditAspect {
+  PLAT_CLASS(TXContextPopUpAspect, TXRichEditAspect)
+
+ public:
+  int X = 0;
+  int Y = 0;
+};
+
+// --- Lines
+
+enum TXRichStreamMode : uint8_t { smSelection = 1, smPlainRtf = 2, smNoObjects = 4, smUnicode = 8 };
+using TXRichStreamModes = uint8_t;
+
+// The text encodings a stream is read or written in; teNone: found from the
+// stream's preamble (ANSI, that is Windows-1252, without one).
+enum class TXTextEncoding { teNone, teAnsi, teUtf8, teUtf16LE, teUtf16BE };
+
+class TXRichEditStrings : public plat::TStrings {
+  PLAT_CLASS(TXRichEditStrings, plat::TStrings)
+
+ public:
+  TXRichEditStrings() = default;
+  explicit TXRichEditStrings(TXCustomRichEdit* rich_edit) : rich_edit_(rich_edit) {}
+
+  // The paragraphs; an empty last one is not counted.
+  int Count() const override;
+  // The whole paragraph, however long.
+  std::string Get(int index) const override;
+  void Put(int index, const std::string& s) override;
+  plat::TObject* GetObject(int) const override { return nullptr; }
+  void PutObject(int, plat::TObject*) override {}
+  // At the index after the last line: appended, as Add does.
+  void Insert(int index, const std::string& s) override;
+  void Delete(int index) override;
+  void Clear() override;
+  // Sets the text without change notifications.
+  void SetText(const std::string& text) override;
+
+  bool PlainText() const { return plain_text_; }
+  void SetPlainText(bool value) { plain_text_ = value; }
+  TXRichStreamModes StreamMode() const { return stream_mode_; }
+  void SetStreamMode(TXRichStreamModes value) { stream_mode_ = value; }
+
+  // RTF, or text when PlainText is on or the bytes are not RTF; raises
+  // EOutOfResources "Failed to Load Stream" when nothing reads them.
+  void LoadFromStream(plat::TStream& stream, TXTextEncoding encoding = TXTextEncoding::teNone);
+  void SaveToStream(plat::TStream& stream, TXTextEncoding encoding = TXTextEncoding::teNone) const;
+  // ".rtf" and ".txt" files; after a load the maximum length is 0x7FFFFFF0.
+  void LoadFromFile(const std::string& path);
+  void SaveToFile(const std::string& path) const;
+
+ private:
+  plat::TCustomMemo& Memo() const;
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+  bool plain_text_ = false;
+  TXRichStreamModes stream_mode_ = 0;
+};
+
+// --- Attributes
+
+// Character formats of the default text (kind 0), the selection (1) or the
+// selection and the word at the caret (2).
+class TXTextAttributes : public plat::TPersistent {
+  PLAT_CLASS(TXTextAttributes, plat::TPersistent)
+
+ public:
+  TXTextAttributes() = default;
+  TXTextAttributes(TXCustomRichEdit* rich_edit, int kind) : rich_edit_(rich_edit), kind_(kind) {}
+
+  // clWindowText and clDefault stand for the automatic colour.
+  plat::TColor Color() const;
+  void SetColor(plat::TColor value);
+  // At most 31 characters are kept.
+  std::string Name() const;
+  void SetName(const std::string& value);
+  // Points, kept in twentieths.
+  int Size() const;
+  void SetSize(int points);
+  plat::TFontStyles Style() const;
+  void SetStyle(plat::TFontStyles value);
+  plat::TFontPitch Pitch() const;
+  void SetPitch(plat::TFontPitch value);
+  plat::TFontCharset Charset() const { return charset_; }
+  void SetCharset(plat::TFontCharset value) { charset_ = value; }
+
+  void Assign(const plat::TFont& font);
+  void Assign(const TXTextAttributes& other);
+  void AssignTo(plat::TFont& font) const;
+
+ private:
+  plat::TMemoCharFormat Read() const;
+  void Write(const plat::TMemoCharFormat& format);
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+  int kind_ = 0;
+  plat::TFontCharset charset_ = plat::DEFAULT_CHARSET;
+};
+
+enum class TXParaAlignment { taLeftJustify, taRightJustify, taCenter, taJustify };
+enum class TXNumberingStyle { nsNone, nsBullet };
+
+// Paragraph formats of the selection's paragraphs; indents and tab stops in points.
+class TXParaAttributes : public plat::TPersistent {
+  PLAT_CLASS(TXParaAttributes, plat::TPersistent)
+
+ public:
+  static constexpr int kMaxTabs = 31;
+
+  TXParaAttributes() = default;
+  explicit TXParaAttributes(TXCustomRichEdit* rich_edit) : rich_edit_(rich_edit) {}
+
+  // Left and right swap while the control reads right to left.
+  TXParaAlignment Alignment() const;
+  void SetAlignment(TXParaAlignment value);
+  int FirstIndent() const;
+  void SetFirstIndent(int points);
+  int LeftIndent() const;
+  void SetLeftIndent(int points);
+  int RightIndent() const;
+  void SetRightIndent(int points);
+  // None resets the left indent to 0; numbering raises one below 10 to 10.
+  TXNumberingStyle Numbering() const;
+  void SetNumbering(TXNumberingStyle value);
+  int TabCount() const;
+  // Indexes 0 to 30; another index is ignored. The count grows to cover it.
+  int Tab(int index) const;
+  void SetTab(int index, int points);
+
+ private:
+  plat::TMemoParaFormat Read() const;
+  void Write(const plat::TMemoParaFormat& format);
+  TXCustomRichEdit* rich_edit_ = nullptr;  // not owned: the owner
+};
+
+// --- The control
+
+using TXRichEditURLClickEvent =
+    plat::TMethod<void(plat::TObject* sender, const std::string& url_text, plat::TMouseButton button)>;
+
+class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
+  PLAT_CLASS(TXCustomRichEdit, plat::TCustomMemo)
+
+ public:
+  TXCustomRichEdit() = default;
+  explicit TXCustomRichEdit(plat::TComponent* owner) : TXSkinned<plat::TCustomMemo>(owner) {}
+  ~TXCustomRichEdit() override;
+  void Construct() override;
+
+  TXRichEditStrings& Lines() { return *lines_; }
+  bool PlainText() const { return lines_->PlainText(); }
+  void SetPlainText(bool value) { lines_->SetPlainText(value); }
+  TXRichStreamModes StreamMode() const { return lines_->StreamMode(); }
+  void SetStreamMode(TXRichStreamModes value) { lines_->SetStreamMode(value); }
+
+  TXTextAttributes& SelAttributes() { return *sel_attributes_; }
+  TXTextAttributes& DefAttributes() { return *def_attributes_; }
+  TXTextAttributes& WordAttributes() { return *word_attributes_; }
+  TXParaAttributes& Paragraph() { return *paragraph_; }
+  // Right-to-left reading; paragraph alignments are written again on change.
+  bool RightToLeft() const { return right_to_left_; }
+  void SetRightToLeft(bool value);
+
+  // Objects never exist here: these are kept and have no effect.
+  bool AllowObjects() const { return allow_objects_; }
+  void SetAllowObjects(bool value) { allow_objects_ = value; }
+  bool AllowInPlace() const { return allow_in_place_; }
+  void SetAllowInPlace(bool value) { allow_in_place_ = value; }
+  bool AutoVerbMenu() const { return auto_verb_menu_; }
+  void SetAutoVerbMenu(bool value) { auto_verb_menu_ = value; }
+  bool AutoURLDetect() const { return AutoUrlDetect(); }
+  void SetAutoURLDetect(bool value);
+  int UndoLimit() const { return undo_limit_; }
+  void SetUndoLimit(int value);
+  const std::string& Title() const { return title_; }
+  void SetTitle(const std::string& value) { title_ = value; }
+
+  // The platform's largest text when 0.
+  static constexpr int kDefaultMaxLength = 16777215;
+
+  // Lines cleared, then a non-empty text loaded as RTF or plain text.
+  virtual void SetRichText(const std::string& text);
+  virtual void GetRichText(std::string& text);
+  // The whole text at the width over Color; false when it does not fit
+  // into the height. A width or height of 0 or less takes the client size.
+  virtual bool RenderToBitmap(plat::TBitmap& bitmap, int width, int height, int left_margin,
+                              int top_margin, int right_margin, int bottom_margin);
+  // No metafiles exist here: false, height 0.
+  virtual bool RenderToMetafile(plat::TObject* metafile, int width, int& height, int left_margin,
+                                int top_margin, int right_margin, int bottom_margin);
+  // No printer exists here.
+  virtual void Print(const std::string& caption) { (void)caption; }
+
+  // (column, line) of the selection's end.
+  plat::TPoint GetCaretPos() const;
+  void SetCaretPos(const plat::TPoint& value);
+  void Clear();
+
+  TXRichEditURLClickEvent OnURLClick;
+  plat::TNotifyEvent OnSelectionChange;
+
+ protected:
+  void Change() override;
+  void Painted() override;
+  void WndProc(plat::TMessage& message) override;
+  virtual void URLClick(const std::string& url_text, plat::TMouseButton button);
+  // Delivers at once to the skin's observers.
+  template <class T>
+  void Announce(T* aspect);
+
+ private:
+  friend class TXRichEditStrings;  // announces its loads as changes
+  plat::Owned<TXRichEditStrings> lines_;
+  plat::Owned<TXTextAttributes> sel_attributes_, def_attributes_, word_attributes_;
+  plat::Owned<TXParaAttributes> paragraph_;
+  bool right_to_left_ = false;
+  bool allow_objects_ = true;
+  bool allow_in_place_ = true;
+  bool auto_verb_menu_ = true;
+  int undo_limit_ = 100;
+  std::string title_;
+  int link_start_ = -1;
+  int link_end_ = -1;
+};
+
+class TXRichEdit : public TXCustomRichEdit {
+  PLAT_CLASS(TXRichEdit, TXCustomRichEdit)
+
+ public:
+  TXRichEdit() = default;
+  explicit TXRichEdit(plat::TComponent* owner) : TXCustomRichEdit(owner) {}
+};
+
+// Renders the rich text through a hidden rich edit of the owner at the width;
+// false when it does not fit into the height or anything fails.
+bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
+                       int width, int height, int left_margin = 0, int top_margin = 0,
+                       int right_margin = 0, int bottom_margin = 0);

@@ -1,0 +1,304 @@
+#include "ui/rich_edit.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/exceptions.h"
+#include "platform/testing/gui_testing.h"
+#include "platform/testing/media_builders.h"
+#include "ui/testing/aspect_recorder.h"
+#include "ui/testing/style_skins_fixture.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+using ui::testing::TAspectRecorder;
+using RichEdit = ui::testing::TWithStyleSkins;
+
+plat::Owned<TXRichEdit> MakeEdit() { return plat::Owned<TXRichEdit>(plat::New<TXRichEdit>()); }
+
+void Load(TXRichEdit& edit, const std::string& bytes) {
+  plat::Owned<plat::TMemoryStream> s(plat::New<plat::TMemoryStream>());
+  s->Write(bytes.data(), static_cast<int64_t>(bytes.size()));
+  s->SetPosition(0);
+  edit.Lines().LoadFromStream(*s);
+}
+
+struct TUrlClicks {
+  std::vector<std::string> texts;
+  void Clicked(plat::TObject*, const std::string& text, plat::TMouseButton) { texts.push_back(text); }
+};
+
+TEST_F(RichEdit, LinesLeaveOutAnEmptyLastLineAndAnswerWholeLines) {
+  auto edit = MakeEdit();
+  const std::string long_line(5000, 'x');
+  edit->Lines().SetText("a\r\n" + long_line + "\r\n");
+  EXPECT_EQ(edit->Lines().Count(), 2);
+  EXPECT_EQ(edit->Lines().Get(1), long_line);
+  edit->Lines().Put(0, "A");
+  edit->Lines().Delete(1);
+  EXPECT_EQ(edit->Lines().ToVector(), (Names{"A"}));
+  EXPECT_THROW(edit->Lines().Get(1), plat::EListError);
+}
+
+TEST_F(RichEdit, InsertAfterTheLastLineAppendsEvenWhenThatLineIsEmpty) {
+  const std::string texts[] = {"a\r\nb", "a\r\nb\r\n"};
+  for (const auto& text : texts) {
+    auto edit = MakeEdit();
+    edit->Lines().SetText(text);
+    edit->Lines().Insert(edit->Lines().Count(), "c");
+    EXPECT_EQ(edit->Lines().ToVector(), (Names{"a", "b", "c"})) << text;
+  }
+}
+
+TEST_F(RichEdit, SettingTheTextSendsNoChange) {
+  auto edit = MakeEdit();
+  TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+  edit->Lines().SetText("quiet");
+  EXPECT_TRUE(seen.Names.empty());
+  edit->SetSelStart(5);
+  edit->ReplaceSel("!");
+  EXPECT_EQ(seen.Names, (Names{"TXRichEditChangedAspect"}));
+}
+
+TEST_F(RichEdit, LoadsByPreambleAndFallsBackToText) {
+  struct Case {
+    std::string bytes;
+    bool plain_text;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"not rich text", false, "not rich text"},
+      {"{\\rtf1 shown as text}", true, "{\\rtf1 shown as text}"},
+      {std::string("\xFF\xFE", 2) + std::string("\x0D\x04", 2), false, "\xD0\x8D"},
+      {std::string("\xFE\xFF\x04\x0D", 4), false, "\xD0\x8D"},
+      {"\xEF\xBB\xBF\xC4\x8D", false, "\xC4\x8D"},
+      {"caf\xE9", false, "caf\xC3\xA9"},
+      {"\xEF\xBB\xBF{\\rtf1 rich}", false, "rich"},
+      {"ends in a return\r", false, "ends in a return"},
+  };
+  for (const auto& c : cases) {
+    auto edit = MakeEdit();
+    edit->SetPlainText(c.plain_text);
+    Load(*edit, c.bytes);
+    EXPECT_EQ(edit->Lines().Text(), c.want.empty() ? "" : c.want + "\r\n") << c.bytes;
+  }
+}
+
+TEST_F(RichEdit, BytesThatNoReadingTakesFailToLoad) {
+  const std::string cases[] = {std::string("\xFF\xFE", 2) + "odd", "\xEF\xBB\xBF\xC3"};
+  for (const auto& bytes : cases) {
+    auto edit = MakeEdit();
+    try {
+      Load(*edit, bytes);
+      ADD_FAILURE() << "loaded";
+    } catch (const plat::EOutOfResources& e) {
+      EXPECT_STREQ(e.what(), "Failed to Load Stream");
+    }
+  }
+}
+
+TEST_F(RichEdit, FilesLoadAndRaiseTheMaximumLength) {
+  const std::string dir = plat::test::MakeTempDir();
+  plat::test::WriteFile(dir + "/a.txt", plat::test::Bytes{'o', 'n', 'e'});
+  const std::string rtf = "{\\rtf1 two}";
+  plat::test::WriteFile(dir + "/b.rtf", plat::test::Bytes(rtf.begin(), rtf.end()));
+  for (const char* name : {"/a.txt", "/b.rtf"}) {
+    auto edit = MakeEdit();
+    TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+    edit->Lines().LoadFromFile(dir + name);
+    EXPECT_EQ(edit->Lines().Count(), 1) << name;
+    EXPECT_EQ(edit->MaxLength(), 0x7FFFFFF0) << name;
+    ASSERT_FALSE(seen.Names.empty());
+    EXPECT_EQ(seen.Names.back(), "TXRichEditChangedAspect");
+  }
+}
+
+TEST_F(RichEdit, RichTextRoundTripsThroughGetAndSet) {
+  auto edit = MakeEdit();
+  edit->SetRichText("{\\rtf1 first\\par second}");
+  std::string rtf;
+  edit->GetRichText(rtf);
+  auto back = MakeEdit();
+  back->SetRichText(rtf);
+  EXPECT_EQ(back->Lines().ToVector(), (Names{"first", "second"}));
+}
+
+TEST_F(RichEdit, ClipboardOperationsAreAnnouncedOnceAroundTheOperation) {
+  struct Case {
+    int qt_key;
+    plat::UINT msg;
+    const char* before;
+    const char* after;
+  };
+  const Case cases[] = {
+      {0x56, plat::WM_PASTE, "TXBeforeClipboardPasteAspect", "TXAfterClipboardPasteAspect"},
+      {0x43, plat::WM_COPY, "TXBeforeClipboardCopyAspect", "TXAfterClipboardCopyAspect"},
+      {0x58, plat::WM_CUT, "TXBeforeClipboardCutAspect", "TXAfterClipboardCutAspect"},
+  };
+  for (const auto& c : cases) {
+    auto edit = MakeEdit();
+    edit->HandleNeeded();
+    TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+    plat::testing::PressCtrlKey(*edit, c.qt_key);
+    Names got;
+    for (const auto& n : seen.Names)
+      if (n != "TXRichEditChangedAspect" && n != "TXPaintAspect") got.push_back(n);
+    EXPECT_EQ(got, (Names{c.before, c.after})) << c.before;
+    seen.Clear();
+    edit->Perform(c.msg);
+    got.clear();
+    for (const auto& n : seen.Names)
+      if (n != "TXRichEditChangedAspect" && n != "TXPaintAspect") got.push_back(n);
+    EXPECT_EQ(got, (Names{c.before, c.after})) << c.before;
+  }
+}
+
+TEST_F(RichEdit, PaintsAndContextPopUpsAreAnnounced) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 200, 100);
+  edit->Lines().SetText("text");
+  edit->HandleNeeded();
+  TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+  plat::Owned<plat::TBitmap> grab(plat::New<plat::TBitmap>());
+  plat::testing::GrabControl(*edit, *grab);
+  EXPECT_NE(std::find(seen.Names.begin(), seen.Names.end(), "TXPaintAspect"), seen.Names.end());
+  seen.Clear();
+  edit->Perform(plat::WM_CONTEXTMENU, 0, (30 << 16) | 20);
+  ASSERT_EQ(seen.Names, (Names{"TXContextPopUpAspect"}));
+}
+
+TEST_F(RichEdit, APressAndReleaseOnOneLinkClicksIt) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 400, 100);
+  edit->Lines().SetText("https://one.example and https://two.example");
+  edit->HandleNeeded();
+  TUrlClicks clicks;
+  edit->OnURLClick = TXRichEditURLClickEvent::Of<&TUrlClicks::Clicked>(&clicks);
+  const plat::TRect one = edit->CharRect(3), two = edit->CharRect(30), plain = edit->CharRect(21);
+  plat::testing::Click(*edit, one.Left + 1, one.Top + 2);
+  EXPECT_EQ(clicks.texts, (Names{"https://one.example"}));
+  edit->Perform(plat::WM_LBUTTONDOWN, 0, ((one.Top + 2) << 16) | (one.Left + 1));
+  edit->Perform(plat::WM_LBUTTONUP, 0, ((two.Top + 2) << 16) | (two.Left + 1));
+  plat::testing::Click(*edit, plain.Left + 1, plain.Top + 2);
+  EXPECT_EQ(clicks.texts.size(), 1u);
+}
+
+TEST_F(RichEdit, TypedAddressesBecomeLinksOnlyWithAutoUrlDetect) {
+  for (const bool detect : {true, false}) {
+    auto edit = MakeEdit();
+    edit->SetBounds(0, 0, 400, 100);
+    edit->SetAutoURLDetect(detect);
+    edit->HandleNeeded();
+    plat::testing::TypeText(*edit, "https://example.org");
+    EXPECT_EQ(edit->Lines().Text(), "https://example.org\r\n");
+    const plat::TRect r = edit->CharRect(10);
+    std::string target;
+    int start = 0, end = 0;
+    EXPECT_EQ(edit->LinkAt(r.Left + 1, r.Top + 2, target, start, end), detect);
+    if (detect) {
+      EXPECT_EQ(target, "https://example.org");
+    }
+  }
+}
+
+TEST_F(RichEdit, SelectionAndCaretCountUtf16UnitsOverASurrogatePair) {
+  auto edit = MakeEdit();
+  // "ab" U+1F600 "c" / "de"
+  edit->Lines().SetText("ab\xF0\x9F\x98\x80" "c\r\nde");
+  EXPECT_EQ(edit->GetTextLength(), 8);
+  edit->SetSelStart(2);
+  edit->SetSelLength(2);
+  EXPECT_EQ(edit->SelText(), "\xF0\x9F\x98\x80");
+  edit->SetCaretPos(plat::TPoint{1, 1});
+  EXPECT_EQ(edit->SelStart(), 7);
+  edit->Select(3, 4);
+  EXPECT_EQ(edit->GetCaretPos().X, 1);
+  EXPECT_EQ(edit->GetCaretPos().Y, 1);
+}
+
+TEST_F(RichEdit, RenderRtfToBitmapTakesTheWidthAndTheLaidOutHeight) {
+  plat::Owned<plat::TBitmap> bitmap(plat::New<plat::TBitmap>());
+  EXPECT_TRUE(RenderRtfToBitmap(nullptr, "{\\rtf1 Short text}", *bitmap, 300, 600));
+  EXPECT_EQ(bitmap->Width(), 300);
+  const int height = bitmap->Height();
+  EXPECT_GT(height, 0);
+  EXPECT_FALSE(RenderRtfToBitmap(nullptr, "{\\rtf1 Short text}", *bitmap, 300, height - 1));
+  int metafile_height = 5;
+  auto edit = MakeEdit();
+  EXPECT_FALSE(edit->RenderToMetafile(nullptr, 300, metafile_height, 0, 0, 0, 0));
+  EXPECT_EQ(metafile_height, 0);
+}
+
+TEST_F(RichEdit, TextAttributesAndAFontRoundTrip) {
+  auto edit = MakeEdit();
+  edit->Lines().SetText("some text");
+  edit->Select(0, 4);
+  plat::Owned<plat::TFont> font(plat::New<plat::TFont>());
+  font->SetName(std::string(40, 'F'));
+  font->SetSize(13);
+  font->SetColor(0x0000FF);
+  font->SetStyle(plat::fsBold | plat::fsUnderline);
+  edit->SelAttributes().Assign(*font);
+  EXPECT_EQ(edit->SelAttributes().Name(), std::string(31, 'F'));
+  EXPECT_EQ(edit->SelAttributes().Size(), 13);
+  EXPECT_EQ(edit->SelAttributes().Color(), 0x0000FF);
+  EXPECT_EQ(edit->SelAttributes().Style(), plat::fsBold | plat::fsUnderline);
+  edit->SelAttributes().SetColor(plat::clWindowText);
+  EXPECT_EQ(edit->SelAttributes().Color(), plat::clWindowText);
+  plat::Owned<plat::TFont> back(plat::New<plat::TFont>());
+  edit->SelAttributes().AssignTo(*back);
+  EXPECT_EQ(back->Size(), 13);
+  EXPECT_EQ(back->Style(), plat::fsBold | plat::fsUnderline);
+}
+
+TEST_F(RichEdit, ParagraphAttributesFollowTheirRules) {
+  auto edit = MakeEdit();
+  edit->Lines().SetText("para");
+  TXParaAttributes& p = edit->Paragraph();
+  p.SetTab(0, 36);
+  p.SetTab(2, 72);
+  p.SetTab(31, 99);
+  EXPECT_EQ(p.TabCount(), 3);
+  EXPECT_EQ(p.Tab(2), 72);
+  p.SetLeftIndent(4);
+  p.SetNumbering(TXNumberingStyle::nsBullet);
+  EXPECT_EQ(p.LeftIndent(), 10);
+  p.SetLeftIndent(20);
+  p.SetNumbering(TXNumberingStyle::nsNone);
+  EXPECT_EQ(p.LeftIndent(), 0);
+  p.SetAlignment(TXParaAlignment::taRightJustify);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
+  edit->SetRightToLeft(true);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
+  p.SetAlignment(TXParaAlignment::taLeftJustify);
+  edit->SetRightToLeft(false);
+  EXPECT_EQ(p.Alignment(), TXParaAlignment::taLeftJustify);
+}
+
+TEST_F(RichEdit, SavedRichTextLoadsBackWithItsFormats) {
+  auto edit = MakeEdit();
+  edit->SetRichText("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\qc {\\b\\cf1 bold} plain "
+                    "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt site}}}");
+  std::string rtf;
+  edit->GetRichText(rtf);
+  edit->Select(0, 2);
+  EXPECT_EQ(edit->SelAttributes().Style() & plat::fsBold, plat::fsBold) << rtf;
+  auto back = MakeEdit();
+  back->SetRichText(rtf);
+  EXPECT_EQ(back->Lines().Get(0), "bold plain site");
+  back->Select(0, 2);
+  EXPECT_EQ(back->SelAttributes().Style() & plat::fsBold, plat::fsBold);
+  EXPECT_EQ(back->SelAttributes().Color(), 0x0000FF);
+  EXPECT_EQ(back->Paragraph().Alignment(), TXParaAlignment::taCenter);
+  back->Select(6, 2);
+  EXPECT_EQ(back->SelAttributes().Style() & plat::fsBold, 0);
+  back->SetBounds(0, 0, 400, 100);
+  back->HandleNeeded();
+  const plat::TRect r = back->CharRect(12);
+  std::string target;
+  int start = 0, end = 0;
+  ASSERT_TRUE(back->LinkAt(r.Left + 1, r.Top + 2, target, start, end));
+  EXPECT_EQ(target, "https://example.org");
+}
+
+}  // namespace
