@@ -1,7 +1,9 @@
 #include "platform/testing/peer_process.h"
 
 #include <cstdlib>
+#include <filesystem>
 #include <mutex>
+#include <string>
 
 #include "platform/known_folders.h"
 
@@ -19,8 +21,14 @@ void UsePrivateRuntimeFolder() {
   static std::once_flag once;
   std::call_once(once, [] {
     if (!PeerArgument().empty()) return;
-    std::string folder = TempFolder() + "corvane-test-XXXXXX";
-    if (::mkdtemp(folder.data())) ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    static std::string folder = TempFolder() + "corvane-test-XXXXXX";
+    if (!::mkdtemp(folder.data())) return;
+    ::setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+    // Every test program makes one; the peers it starts have ended by now.
+    std::atexit([] {
+      std::error_code ec;
+      std::filesystem::remove_all(folder, ec);
+    });
   });
 }
 
