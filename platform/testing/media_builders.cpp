@@ -4,7 +4,10 @@
 #include <QImage>
 
 #include <cstdlib>
+#include <filesystem>
+#include <mutex>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/jpeg.h"
 
@@ -142,6 +145,16 @@ std::string MakeTempDir() {
   const char* base = std::getenv("TMPDIR");
   std::string pattern = std::string(base && *base ? base : "/tmp") + "/corvane-test-XXXXXX";
   if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+  // The folders go when the test program ends.
+  static std::mutex guard;
+  static std::vector<std::string> made;
+  std::lock_guard<std::mutex> hold(guard);
+  if (made.empty())
+    std::atexit([] {
+      std::error_code ec;
+      for (const std::string& folder : made) std::filesystem::remove_all(folder, ec);
+    });
+  made.push_back(pattern);
   return pattern;
 }
 

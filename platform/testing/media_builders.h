@@ -39,7 +39,8 @@ Bytes MakeIco(const std::vector<IconImage>& images);
 void WriteFile(const std::string& path, const Bytes& bytes);
 // A memory stream holding the bytes, positioned at 0.
 Owned<TMemoryStream> StreamOf(const Bytes& bytes);
-// A fresh empty folder under the temporary folder, for files a test makes.
+// A fresh empty folder under the temporary folder, for files a test makes;
+// removed when the test program ends.
 std::string MakeTempDir();
 
 }  // namespace plat::test
