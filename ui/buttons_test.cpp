@@ -8,13 +8,13 @@
 #include "platform/forms.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
-#include "ui/testing/aspect_recorder.h"
+#include "ui/testing/notification_recorder.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
-using ui::testing::TAspectRecorder;
+using ui::testing::TNotificationRecorder;
 
 using Buttons = ui::testing::TWithStyleSkins;
 
@@ -26,7 +26,7 @@ TEST_F(Buttons, LeavingAFocusedButtonTellsOneFocusChange) {
   auto* other = plat::New<TXCheckBox>(form.get());
   other->SetParent(form.get());
   other->SetLeft(100);
-  TAspectRecorder seen(plat::Supports<IXObservable>(button));
+  TNotificationRecorder seen(plat::Supports<IXObservable>(button));
   form->Show();
   plat::testing::Focus(*button);
   ASSERT_TRUE(button->Focused());
@@ -67,7 +67,7 @@ TEST_F(Buttons, SkinNameChoosesARegisteredSkinAndTellsTheObservers) {
   custom->SetSkinName("Carbon");
   XPulse::VCL::Skins::SkinEngine()->RegisterSkin(custom.get());
   plat::Owned<TXRadioButton> radio(plat::New<TXRadioButton>());
-  TAspectRecorder seen(radio->Skin());
+  TNotificationRecorder seen(radio->Skin());
   radio->Skin()->SetSkinName("Carbon");
   EXPECT_EQ(radio->Skin()->StyleSkin(), custom.get());
   EXPECT_EQ(&radio->Skin()->StyleServices(), &plat::StyleServices());

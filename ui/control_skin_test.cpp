@@ -8,7 +8,7 @@
 #include "platform/forms.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
-#include "ui/testing/aspect_recorder.h"
+#include "ui/testing/notification_recorder.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace {
@@ -36,7 +36,7 @@ TEST_F(StyleSkins, FindSkinGivesTheRegisteredSkinOrTheDefaultWindows) {
 
 TEST_F(StyleSkins, NamingASkinUpdatesItThenTellsItsObservers) {
   plat::Owned<TXStyleSkin> skin(plat::New<TXStyleSkin>());
-  ui::testing::TAspectRecorder seen(skin.get());
+  ui::testing::TNotificationRecorder seen(skin.get());
   skin->SetStyleName("Windows");
   skin->SetSkinName("Plain");
   EXPECT_EQ(seen.Names, (std::vector<std::string>{"TXSkinChangedAspect", "TXSkinChangedAspect"}));
@@ -88,7 +88,7 @@ TEST_F(StyleSkins, SkinNameOnAFormRestylesAndRecreatesItsWindow) {
   button->SetParent(form.get());
   button->SetCaption("Start");
   form->Show();
-  ui::testing::TAspectRecorder seen(form->skin.get());
+  ui::testing::TNotificationRecorder seen(form->skin.get());
   ASSERT_EQ(form->windows_made, 1);
   form->skin->SetSkinName("windows");
   EXPECT_EQ(seen.Names, std::vector<std::string>{"TXSkinChangedAspect"});

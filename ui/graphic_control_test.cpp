@@ -11,13 +11,13 @@
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/buttons.h"
-#include "ui/testing/aspect_recorder.h"
+#include "ui/testing/notification_recorder.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
-using ui::testing::TAspectRecorder;
+using ui::testing::TNotificationRecorder;
 
 struct Events {
   int moved = 0, sized = 0;
@@ -44,7 +44,7 @@ TEST_F(GraphicControl, SetBoundsTellsAMoveBeforeAResizeAndNothingWhenUnchanged) 
     Events events;
     plat::Owned<TXGraphicControl> control(plat::New<TXGraphicControl>());
     control->SetBounds(10, 20, 30, 40);
-    TAspectRecorder seen(plat::Supports<IXObservable>(control.get()));
+    TNotificationRecorder seen(plat::Supports<IXObservable>(control.get()));
     control->OnMoved = plat::TNotifyEvent::Of<&Events::Moved>(&events);
     control->OnSizeChanged = plat::TNotifyEvent::Of<&Events::Sized>(&events);
     control->SetFrameBounds(c.to);

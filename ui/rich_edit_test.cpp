@@ -5,13 +5,13 @@
 #include "platform/exceptions.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
-#include "ui/testing/aspect_recorder.h"
+#include "ui/testing/notification_recorder.h"
 #include "ui/testing/style_skins_fixture.h"
 
 namespace {
 
 using Names = std::vector<std::string>;
-using ui::testing::TAspectRecorder;
+using ui::testing::TNotificationRecorder;
 using RichEdit = ui::testing::TWithStyleSkins;
 
 plat::Owned<TXRichEdit> MakeEdit() { return plat::Owned<TXRichEdit>(plat::New<TXRichEdit>()); }
@@ -52,7 +52,7 @@ TEST_F(RichEdit, InsertAfterTheLastLineAppendsEvenWhenThatLineIsEmpty) {
 
 TEST_F(RichEdit, SettingTheTextSendsNoChange) {
   auto edit = MakeEdit();
-  TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+  TNotificationRecorder seen(plat::Supports<IXObservable>(edit.get()));
   edit->Lines().SetText("quiet");
   EXPECT_TRUE(seen.Names.empty());
   edit->SetSelStart(5);
@@ -104,7 +104,7 @@ TEST_F(RichEdit, FilesLoadAndRaiseTheMaximumLength) {
   plat::test::WriteFile(dir + "/b.rtf", plat::test::Bytes(rtf.begin(), rtf.end()));
   for (const char* name : {"/a.txt", "/b.rtf"}) {
     auto edit = MakeEdit();
-    TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+    TNotificationRecorder seen(plat::Supports<IXObservable>(edit.get()));
     edit->Lines().LoadFromFile(dir + name);
     EXPECT_EQ(edit->Lines().Count(), 1) << name;
     EXPECT_EQ(edit->MaxLength(), 0x7FFFFFF0) << name;
@@ -138,7 +138,7 @@ TEST_F(RichEdit, ClipboardOperationsAreAnnouncedOnceAroundTheOperation) {
   for (const auto& c : cases) {
     auto edit = MakeEdit();
     edit->HandleNeeded();
-    TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+    TNotificationRecorder seen(plat::Supports<IXObservable>(edit.get()));
     plat::testing::PressCtrlKey(*edit, c.qt_key);
     Names got;
     for (const auto& n : seen.Names)
@@ -158,7 +158,7 @@ TEST_F(RichEdit, PaintsAndContextPopUpsAreAnnounced) {
   edit->SetBounds(0, 0, 200, 100);
   edit->Lines().SetText("text");
   edit->HandleNeeded();
-  TAspectRecorder seen(plat::Supports<IXObservable>(edit.get()));
+  TNotificationRecorder seen(plat::Supports<IXObservable>(edit.get()));
   plat::Owned<plat::TBitmap> grab(plat::New<plat::TBitmap>());
   plat::testing::GrabControl(*edit, *grab);
   EXPECT_NE(std::find(seen.Names.begin(), seen.Names.end(), "TXPaintAspect"), seen.Names.end());

@@ -11,10 +11,10 @@
 
 namespace ui::testing {
 
-class TAspectRecorder {
+class TNotificationRecorder {
  public:
   // Subscribes to every notification of the observable (none: nothing).
-  explicit TAspectRecorder(IXObservable* observable);
+  explicit TNotificationRecorder(IXObservable* observable);
 
   std::vector<std::string> Names;
   // The senders, one per name.
