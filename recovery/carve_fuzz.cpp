@@ -7,22 +7,13 @@
 
 #include "recovery/carving.h"
 #include "recovery/sweep_stream.h"
+#include "recovery/testing/found_file_collector.h"
 #include "recovery/testing/fuzz_support.h"
 #include "recovery/work_gear.h"
 
 namespace {
 
-// Adds what the carving announces, as the scan's filter does, so that later
-// finds meet their duplicates.
-class Collector : public plat::TObject {
-  PLAT_CLASS(Collector, plat::TObject)
-
- public:
-  TXDRFileCollection Files;
-  void On(IXNotification* notification) {
-    if (auto* found = AspectOf<TXDRFoundFileAspect>(notification)) Files.AddCopy(*found->Item());
-  }
-};
+using recovery::testing::TFoundFileCollector;
 
 std::string Found(TXDRFileCollection& files) {
   std::string out;
@@ -39,10 +30,9 @@ std::string Found(TXDRFileCollection& files) {
 // The carving as the deep scan's sweep drives it.
 std::string SweptFound(plat::TStream& source, const TXBlocks& regions) {
   constexpr int64_t kChunk = 4096;
-  auto collector = plat::MakeOwned<Collector>();
+  auto collector = plat::MakeOwned<TFoundFileCollector>();
   auto worker = plat::MakeOwned<TXWorker>();
-  worker->Subscribe(AspectClass<TXDRFoundFileAspect>(),
-                    TXObserverMethod::Of<&Collector::On>(collector.get()));
+  collector->Listen(*worker);
   {
     TXSweepStream sweep(source, kChunk, 3);
     TXSearch search;
@@ -77,10 +67,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   } else if (size) {
     regions.AddBlock(0, static_cast<int64_t>(size));
   }
-  auto collector = plat::MakeOwned<Collector>();
+  auto collector = plat::MakeOwned<TFoundFileCollector>();
   auto worker = plat::MakeOwned<TXWorker>();
-  worker->Subscribe(AspectClass<TXDRFoundFileAspect>(),
-                    TXObserverMethod::Of<&Collector::On>(collector.get()));
+  collector->Listen(*worker);
   TXSearch search;
   // Twice, as the deep scan carves free space and then the used area.
   XDR::Gears::Work::CarveBlocks(search, source, regions, collector->Files, *worker);

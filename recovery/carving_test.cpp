@@ -6,30 +6,21 @@
 #include <vector>
 
 #include "platform/testing/media_builders.h"
+#include "recovery/testing/found_file_collector.h"
 #include "recovery/testing/test_streams.h"
 #include "recovery/work_gear.h"
 
 namespace {
 
+using recovery::testing::TFoundFileCollector;
+
 using Bytes = std::vector<uint8_t>;
 
-// Adds what is announced, as the scan's filter does.
-class Collector : public plat::TObject {
-  PLAT_CLASS(Collector, plat::TObject)
-
- public:
-  TXDRFileCollection Files;
-  void On(IXNotification* notification) {
-    if (auto* found = AspectOf<TXDRFoundFileAspect>(notification)) Files.AddCopy(*found->Item());
-  }
-};
-
 struct CarveRun {
-  plat::Owned<Collector> collector = plat::MakeOwned<Collector>();
+  plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
   plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
   CarveRun() {
-    worker->Subscribe(AspectClass<TXDRFoundFileAspect>(),
-                      TXObserverMethod::Of<&Collector::On>(collector.get()));
+    collector->Listen(*worker);
   }
   ~CarveRun() { worker->UnsubscribeObserver(collector.get()); }
   std::string Found() {

@@ -4,37 +4,22 @@
 
 #include "platform/testing/media_builders.h"
 #include "recovery/testing/media_builders.h"
+#include "recovery/testing/found_file_collector.h"
 #include "recovery/testing/test_streams.h"
 
 using namespace recovery::testing;
 
 namespace {
 
-// What carving announces, added to the collection as the scan's filter does.
-class Collector : public plat::TObject {
-  PLAT_CLASS(Collector, plat::TObject)
-
- public:
-  TXDRFileCollection Files;
-  std::vector<std::string> Announced;  // extensions, in order
-  void On(IXNotification* notification) {
-    if (auto* found = AspectOf<TXDRFoundFileAspect>(notification)) {
-      Announced.push_back(found->Item()->Extension);
-      Files.AddCopy(*found->Item());
-    }
-  }
-};
-
 struct Carving {
   plat::TMemoryStream source;
-  plat::Owned<Collector> collector = plat::MakeOwned<Collector>();
+  plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
   plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
   TXSearch search;
 
   explicit Carving(const std::vector<uint8_t>& bytes) {
     LoadStream(source, bytes);
-    worker->Subscribe(AspectClass<TXDRFoundFileAspect>(),
-                      TXObserverMethod::Of<&Collector::On>(collector.get()));
+    collector->Listen(*worker);
   }
   ~Carving() { worker->UnsubscribeObserver(collector.get()); }
   void Run(const TXBlocks& regions) {
