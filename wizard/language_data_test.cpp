@@ -17,6 +17,10 @@
 #include "core/string_utils.h"
 #include "platform/rtf_reader.h"
 #include "platform/text.h"
+#include "platform/testing/gui_testing.h"
+#include "platform/testing/scenes.h"
+#include "platform/threads.h"
+#include "wizard/testing/document_scenes.h"
 #include "wizard/wizard_texts.h"
 
 namespace {
@@ -154,6 +158,25 @@ TEST_F(LanguageData, DocumentsReadAsRichTextWithTheirHeadingsAndOnlyWebAndMailLi
     for (const std::string& link : links)
       EXPECT_TRUE(link.rfind("https://", 0) == 0 || link.rfind("mailto:", 0) == 0) << link;
   }
+}
+
+TEST(WizardScenes, EachDocumentRendersAsTheHelpViewerLaysItOut) {
+  wizard::testing::LinkDocumentScenes();
+  const auto dir = fs::temp_directory_path() /
+                   ("corvane_wizard_scenes_" + std::to_string(plat::CurrentThreadId()));
+  fs::create_directories(dir);
+  int rendered = 0;
+  for (const auto& scene : plat::testing::Scenes()) {
+    if (scene.Name.rfind("document_", 0) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(plat::testing::RenderScene(scene, dir.string(), &error)) << scene.Name << error;
+    // An empty page (no document, or one too long to lay out) is a small picture.
+    EXPECT_GT(fs::file_size(dir / (scene.Name + ".png")), 10000u) << scene.Name;
+    ++rendered;
+  }
+  fs::remove_all(dir);
+  plat::testing::ResetApplication();
+  EXPECT_EQ(rendered, 3);
 }
 
 TEST(WizardTexts, TheTableListsEveryIdTheHeaderDeclares) {

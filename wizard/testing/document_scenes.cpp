@@ -1,5 +1,7 @@
-// The help, card help and licence documents of the program's language pack
-// as its help viewer lays them out, one scene each.
+#include "wizard/testing/document_scenes.h"
+
+#include <algorithm>
+
 #include "core/language_pack.h"
 #include "platform/ext_controls.h"
 #include "platform/forms.h"
@@ -46,4 +48,7 @@ const plat::testing::TSceneRegistrar license("document_vlmlicense",
                                              [] { return BuildDocument("vlmlicense"); });
 
 }  // namespace
+
+void LinkDocumentScenes() {}
+
 }  // namespace wizard::testing
