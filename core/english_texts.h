@@ -31,8 +31,9 @@ inline constexpr uint32_t kTxtStopWork = 0x86004670;
 inline constexpr uint32_t kTxtStopScan = 0x860069E4;
 inline constexpr uint32_t kTxtLeaveResults = 0x8600E1DA;
 inline constexpr uint32_t kTxtFolderNotCreated = 0x8600DE2A;     // "%s": the folder
-inline constexpr uint32_t kTxtNotEnoughSpace = 0x86003120;
-inline constexpr uint32_t kTxtChooseOtherDrive = 0x8600CFB0;     // "%s": the drive
+inline constexpr uint32_t kTxtNotEnoughSpace = 0x86003120;       // "%s": the drive
+// Shown unformatted after the same-drive message, so it names no drive.
+inline constexpr uint32_t kTxtChooseOtherDrive = 0x8600CFB0;
 inline constexpr uint32_t kTxtRestoreOntoSource = 0x860092E4;
 
 // The cluster read-error question.
@@ -100,7 +101,7 @@ struct TXFormatText {
 };
 inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtImageCreating, 1},     {kTxtImageTargetOnSource, 1}, {kTxtFolderNotCreated, 1},
-    {kTxtChooseOtherDrive, 1},  {kTxtClusterUnreadable, 2},   {kTxtClusterSize, 1},
+    {kTxtNotEnoughSpace, 1},    {kTxtClusterUnreadable, 2},   {kTxtClusterSize, 1},
     {kTxtNetProgress, 4}, {kTxtNetProgressUnknown, 1}, {kTxtNetRate, 1}, {kTxtNetSummary, 2},
     {kTxtNetFileFailed, 1},
     {kTxtSetupNewerFile, 3}, {kTxtSetupReplaceFile, 3}, {kTxtSetupPackageFile, 2},

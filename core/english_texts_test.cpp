@@ -44,25 +44,20 @@ plat::Owned<TXLg> EmbeddedEnglish() {
   return lg;
 }
 
-// Placeholders of the safe formatter: "%" and a conversion, "%%" aside.
-int Placeholders(const std::string& text) {
-  static const std::regex placeholder("%(%|[-0-9.]*[sdxfgeu])");
-  int n = 0;
-  for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
-       it != std::sregex_iterator(); ++it)
-    if ((*it)[1] != "%") ++n;
-  return n;
-}
-
-TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
-  const fs::path root = SourceDir();
-  // The ids by constant name.
+// The ids core/english_texts.h declares, by constant name.
+std::map<std::string, uint32_t> DeclaredIds() {
   std::map<std::string, uint32_t> ids;
-  const std::string header = ReadAll(root / "core/english_texts.h");
+  const std::string header = ReadAll(SourceDir() / "core/english_texts.h");
   static const std::regex declared("(kTxt\\w+) = (0x[0-9A-Fa-f]+);");
   for (auto it = std::sregex_iterator(header.begin(), header.end(), declared);
        it != std::sregex_iterator(); ++it)
     ids[(*it)[1]] = uint32_t(std::stoul((*it)[2], nullptr, 16));
+  return ids;
+}
+
+TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
+  const fs::path root = SourceDir();
+  std::map<std::string, uint32_t> ids = DeclaredIds();
   ASSERT_GT(ids.size(), 20u);
 
   // Every constant any source file names.
@@ -87,7 +82,7 @@ TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
     EXPECT_FALSE(lg->GetText(ids[name]).empty()) << name << " has no English text";
   }
   for (const TXFormatText& f : kFormatTexts)
-    EXPECT_EQ(Placeholders(lg->GetText(f.Id)), f.Args) << std::hex << f.Id;
+    EXPECT_EQ(XPulse::Lg::CountPlaceholders(lg->GetText(f.Id)), f.Args) << std::hex << f.Id;
 }
 
 TEST(EnglishTexts, ThePackHoldsTheSourceAsItStands) {
@@ -99,12 +94,14 @@ TEST(EnglishTexts, ThePackHoldsTheSourceAsItStands) {
   auto lg = EmbeddedEnglish();
   EXPECT_EQ(lg->Words().Count(), int(texts.size()));
   for (const TXLgSourceText& t : texts) EXPECT_EQ(lg->GetText(t.Id), t.Text) << std::hex << t.Id;
-  // Placeholders in texts that are not format patterns would be shown as they stand.
-  std::set<uint32_t> patterns;
+  // Placeholders in texts that are not format patterns would be shown as they
+  // stand. Ids other folders declare are checked against their own tables.
+  std::set<uint32_t> patterns, declared;
   for (const TXFormatText& f : kFormatTexts) patterns.insert(f.Id);
+  for (const auto& [name, id] : DeclaredIds()) declared.insert(id);
   for (const TXLgSourceText& t : texts)
-    if (!patterns.count(t.Id)) {
-      EXPECT_EQ(Placeholders(t.Text), 0) << std::hex << t.Id;
+    if (declared.count(t.Id) && !patterns.count(t.Id)) {
+      EXPECT_EQ(XPulse::Lg::CountPlaceholders(t.Text), 0) << std::hex << t.Id;
     }
 }
 
@@ -137,6 +134,89 @@ TEST(LanguageSource, ParsesEntriesEscapesAndComments) {
   for (const auto& c : bad) {
     EXPECT_FALSE(XPulse::Lg::ParseLanguageSource(c.source, texts, error)) << c.source;
     EXPECT_EQ(error, c.error) << c.source;
+  }
+}
+
+TEST(LanguageSource, ReadsAnIdTableAndRefusesMalformedOrTwiceListedIds) {
+  std::vector<TXTextTableEntry> table;
+  std::string error;
+  ASSERT_TRUE(XPulse::Lg::ParseTextTable(
+      "struct T {\n  uint32_t Id;\n};\n"
+      "inline constexpr T kTextA{0x8600DE2A, 1};  // the folder\n"
+      "inline constexpr T kAll[] = {kTextA};\n"
+      "inline constexpr T kTextB{ 0x81000f42 , 0 };\n",
+      table, error))
+      << error;
+  ASSERT_EQ(table.size(), 2u);
+  EXPECT_EQ(table[0].Name, "kTextA");
+  EXPECT_EQ(table[0].Id, 0x8600DE2Au);
+  EXPECT_EQ(table[0].Args, 1);
+  EXPECT_EQ(table[0].Line, 4);
+  EXPECT_EQ(table[1].Id, 0x81000F42u);
+  EXPECT_EQ(table[1].Args, 0);
+
+  struct Case {
+    const char* header;
+    const char* error;
+  };
+  const Case bad[] = {
+      {"x\nT kTextA{0x8600DE2, 0};\n",
+       "line 2: kTextA: \"0x8600DE2\" is not a text id of eight hexadecimal digits"},
+      {"T kTextA{0x8600DE2G, 0};\n",
+       "line 1: kTextA: \"0x8600DE2G\" is not a text id of eight hexadecimal digits"},
+      {"T kTextA{kOther, 0};\n",
+       "line 1: kTextA: \"kOther\" is not a text id of eight hexadecimal digits"},
+      {"T kTextA{0x00000000, 0};\n",
+       "line 1: kTextA: \"0x00000000\" is not a text id of eight hexadecimal digits"},
+      {"T kTextA{0x8600DE2A, 1};\n\nT kTextB{0x8600de2a, 0};\n",
+       "line 3: kTextB: the id is listed twice (first on line 1)"},
+  };
+  for (const auto& c : bad) {
+    EXPECT_FALSE(XPulse::Lg::ParseTextTable(c.header, table, error)) << c.header;
+    EXPECT_EQ(error, c.error) << c.header;
+  }
+}
+
+TEST(LanguageSource, CountsThePlaceholdersTheFormatterWouldFill) {
+  struct Case {
+    const char* text;
+    int count;
+  };
+  const Case cases[] = {
+      {"plain", 0}, {"100%% sure", 0}, {"%s of %s", 2}, {"%d files, %0.2f MB", 2},
+      {"50% done", 1},  // a lone "%" the formatter refuses counts against the entry
+      {"%s%%", 1},      {"%", 1},
+  };
+  for (const auto& c : cases) EXPECT_EQ(XPulse::Lg::CountPlaceholders(c.text), c.count) << c.text;
+}
+
+TEST(LanguageSource, TableCheckNamesFileAndLineOfAMissingTextOrAMisfitPattern) {
+  std::vector<TXLgSourceText> texts;
+  std::vector<TXTextTableEntry> table;
+  std::string error;
+  ASSERT_TRUE(XPulse::Lg::ParseLanguageSource(
+      "00000001=9\n\n86003120=No room on %s.\n8600CFB0=Choose another drive.\n", texts, error));
+  ASSERT_TRUE(XPulse::Lg::ParseTextTable(
+      "T kTextSpace{0x86003120, 1};\nT kTextOther{0x8600CFB0, 0};\n", table, error));
+  EXPECT_TRUE(XPulse::Lg::CheckTextTable(texts, "en.txt", table, "ids.h", error)) << error;
+
+  struct Case {
+    const char* header;
+    const char* error;
+  };
+  const Case bad[] = {
+      {"T kTextSpace{0x86003120, 0};\n",
+       "en.txt:3: text 86003120 has 1 placeholder(s), but kTextSpace in ids.h is formatted with "
+       "0 argument(s)"},
+      {"T kTextSpace{0x86003120, 1};\nT kTextOther{0x8600CFB0, 1};\n",
+       "en.txt:4: text 8600CFB0 has 0 placeholder(s), but kTextOther in ids.h is formatted with "
+       "1 argument(s)"},
+      {"\nT kTextGone{0x8600ABCD, 0};\n", "ids.h:2: kTextGone (8600ABCD) has no text in en.txt"},
+  };
+  for (const auto& c : bad) {
+    ASSERT_TRUE(XPulse::Lg::ParseTextTable(c.header, table, error)) << error;
+    EXPECT_FALSE(XPulse::Lg::CheckTextTable(texts, "en.txt", table, "ids.h", error)) << c.header;
+    EXPECT_EQ(error, c.error);
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QImage>
 #include <QImageReader>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextImageFormat>
@@ -744,6 +745,23 @@ bool RtfToPlainText(const char* data, size_t size, std::u16string& text) {
   QTextDocument doc;
   if (!detail::ReadRtf(data, size, doc)) return false;
   text = doc.toRawText().toStdU16String();
+  return true;
+}
+
+bool RtfLinkTargets(const char* data, size_t size, std::vector<std::string>& targets) {
+  QTextDocument doc;
+  if (!detail::ReadRtf(data, size, doc)) return false;
+  targets.clear();
+  QString previous;  // a link split into runs by its formats is one link
+  for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+      const QTextCharFormat f = it.fragment().charFormat();
+      const QString href = f.isAnchor() ? f.anchorHref() : QString();
+      if (!href.isEmpty() && href != previous) targets.push_back(href.toStdString());
+      previous = href;
+    }
+    previous.clear();
+  }
   return true;
 }
 

@@ -1,4 +1,5 @@
 #include "platform/rtf_reader_qt.h"
+#include "platform/rtf_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -130,6 +131,21 @@ TEST_F(RtfReader, ReadsHyperlinkFieldsAsAnchors) {
   EXPECT_EQ(link.anchorHref(), "https://example.org/a");
   EXPECT_FALSE(FormatAt(*doc, 13).isAnchor());
   EXPECT_FALSE(FormatAt(*doc, 16).isAnchor());
+}
+
+TEST_F(RtfReader, ListsLinkTargetsOncePerLinkInReadingOrder) {
+  // The first link changes format inside its result; the same target twice
+  // apart is two links.
+  const std::string rtf =
+      "{\\rtf1 {\\field{\\*\\fldinst HYPERLINK \"https://example.org/a\"}{\\fldrslt a\\b b}}"
+      " and {\\field{\\*\\fldinst HYPERLINK \"mailto:a@b.org\"}{\\fldrslt mail}}\\par "
+      "{\\field{\\*\\fldinst HYPERLINK \"https://example.org/a\"}{\\fldrslt again}}"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}";
+  std::vector<std::string> targets;
+  ASSERT_TRUE(plat::RtfLinkTargets(rtf.data(), rtf.size(), targets));
+  EXPECT_EQ(targets, (std::vector<std::string>{"https://example.org/a", "mailto:a@b.org",
+                                               "https://example.org/a"}));
+  EXPECT_FALSE(plat::RtfLinkTargets("plain", 5, targets));
 }
 
 TEST_F(RtfReader, ReadsPicturesAtTheirGoalSize) {

@@ -1,15 +1,24 @@
 // Writes a language pack (.xlg) from the plain text source and the documents
 // of a language, through the framework's own pack writer, and optionally a
-// C++ source that embeds the pack into a program.
+// C++ source that embeds the pack into a program (zlib-compressed with
+// --compress, as a compressed stream object holds it).
+//
+// Each --table names a header of text ids with the arguments their callers
+// pass; the build stops, naming file and line, when an id there is malformed
+// or listed twice, has no text, or its text has other placeholders.
 //
 //   language_pack_tool --source english.txt --name English --app-id 7000
-//       --app-ver 500 [--document Help=help.rtf]... --pack english.xlg
-//       [--embed embedded_english.cpp]
+//       --app-ver 500 [--document Help=help.rtf]... [--table ids.h]...
+//       --pack english.xlg [--embed embedded_english.cpp
+//       [--embed-header core/embedded_english.h]
+//       [--embed-function XPulse::Lg::EmbeddedEnglishPack] [--compress]]
 #include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 #include "core/language_pack.h"
 #include "core/language_source.h"
@@ -20,6 +29,13 @@ namespace {
 int Fail(const std::string& why) {
   std::fprintf(stderr, "language_pack_tool: %s\n", why.c_str());
   return 1;
+}
+
+// "line N: why" from the parsers as "file:N: why", the form editors jump to.
+std::string AtLine(const std::string& file, const std::string& error) {
+  if (error.rfind("line ", 0) != 0) return file + ": " + error;
+  const size_t colon = error.find(':');
+  return file + ":" + error.substr(5, colon - 5) + error.substr(colon);
 }
 
 bool ReadFile(const std::string& name, std::string& bytes) {
@@ -35,10 +51,22 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
   return bool(out.flush());
 }
 
-std::string EmbeddingSource(const std::string& pack) {
+bool Compress(const std::string& bytes, std::string& out) {
+  uLongf size = compressBound(uLong(bytes.size()));
+  out.resize(size);
+  if (compress2(reinterpret_cast<Bytef*>(out.data()), &size,
+                reinterpret_cast<const Bytef*>(bytes.data()), uLong(bytes.size()),
+                Z_DEFAULT_COMPRESSION) != Z_OK)
+    return false;
+  out.resize(size);
+  return true;
+}
+
+std::string EmbeddingSource(const std::string& pack, const std::string& header,
+                            const std::string& function) {
   std::string out =
       "// Made by language_pack_tool from the English text source; not edited by hand.\n"
-      "#include \"core/embedded_english.h\"\n\n"
+      "#include \"" + header + "\"\n\n"
       "namespace {\nconst uint8_t kPack[] = {";
   static const char hex[] = "0123456789abcdef";
   for (size_t i = 0; i < pack.size(); ++i) {
@@ -50,7 +78,7 @@ std::string EmbeddingSource(const std::string& pack) {
     out += ',';
   }
   out += "\n};\n}  // namespace\n\n"
-         "std::span<const uint8_t> XPulse::Lg::EmbeddedEnglishPack() { return kPack; }\n";
+         "std::span<const uint8_t> " + function + "() { return kPack; }\n";
   return out;
 }
 
@@ -58,10 +86,20 @@ std::string EmbeddingSource(const std::string& pack) {
 
 int main(int argc, char** argv) {
   std::string source, name, pack_file, embed_file;
+  std::string embed_header = "core/embedded_english.h";
+  std::string embed_function = "XPulse::Lg::EmbeddedEnglishPack";
+  bool compress = false;
   uint32_t app_id = 0, app_ver = 0;
   std::vector<std::pair<std::string, std::string>> documents;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
+  std::vector<std::string> tables;
+  for (int i = 1; i < argc; ++i) {
+    const std::string key = argv[i];
+    if (key == "--compress") {
+      compress = true;
+      continue;
+    }
+    if (i + 1 == argc) return Fail("no value for " + key);
+    const std::string value = argv[++i];
     if (key == "--source") {
       source = value;
     } else if (key == "--name") {
@@ -74,6 +112,12 @@ int main(int argc, char** argv) {
       pack_file = value;
     } else if (key == "--embed") {
       embed_file = value;
+    } else if (key == "--embed-header") {
+      embed_header = value;
+    } else if (key == "--embed-function") {
+      embed_function = value;
+    } else if (key == "--table") {
+      tables.push_back(value);
     } else if (key == "--document" && value.find('=') != std::string::npos) {
       documents.emplace_back(value.substr(0, value.find('=')), value.substr(value.find('=') + 1));
     } else {
@@ -86,7 +130,14 @@ int main(int argc, char** argv) {
   std::string text, error;
   if (!ReadFile(source, text)) return Fail("cannot read " + source);
   std::vector<TXLgSourceText> texts;
-  if (!XPulse::Lg::ParseLanguageSource(text, texts, error)) return Fail(source + ": " + error);
+  if (!XPulse::Lg::ParseLanguageSource(text, texts, error)) return Fail(AtLine(source, error));
+  for (const std::string& table_file : tables) {
+    std::string header;
+    if (!ReadFile(table_file, header)) return Fail("cannot read " + table_file);
+    std::vector<TXTextTableEntry> table;
+    if (!XPulse::Lg::ParseTextTable(header, table, error)) return Fail(AtLine(table_file, error));
+    if (!XPulse::Lg::CheckTextTable(texts, source, table, table_file, error)) return Fail(error);
+  }
 
   plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
   project->SetName(name);
@@ -115,7 +166,11 @@ int main(int argc, char** argv) {
   if (!XPulse::Lg::WriteLanguagePack(*project, *pack)) return Fail("cannot write the pack");
   const std::string bytes(reinterpret_cast<const char*>(pack->Memory()), size_t(pack->Size()));
   if (!WriteFile(pack_file, bytes)) return Fail("cannot write " + pack_file);
-  if (!embed_file.empty() && !WriteFile(embed_file, EmbeddingSource(bytes)))
-    return Fail("cannot write " + embed_file);
+  if (!embed_file.empty()) {
+    std::string embedded = bytes;
+    if (compress && !Compress(bytes, embedded)) return Fail("cannot compress the pack");
+    if (!WriteFile(embed_file, EmbeddingSource(embedded, embed_header, embed_function)))
+      return Fail("cannot write " + embed_file);
+  }
   return 0;
 }
