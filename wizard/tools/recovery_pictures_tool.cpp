@@ -193,10 +193,10 @@ void Chevron(TVectorPicture& p, double x, double y, double size, TArgb c) {
 void DrawStart(TVectorPicture& p) {
   p.Ellipse({28, 168, 344, 26}, Plain(0x14000000));
   Card(p, 44, 26, 104, 142);
-  for (int i = 0; i < 3; ++i) Chevron(p, 186 + i * 17, 98, 11, Mix(0x662FB5A8, 0xFF1F8F84, i / 2.0));
-  Photo(p, 268, 96, 112, 96, -13, {0xFFA9DCFF, 0xFF5AA7F0, 0xFF7BC77E, 0xFF3C8F40, 0xFFFFD75A});
-  Photo(p, 318, 108, 112, 96, 9, {0xFFFFC9A3, 0xFFF28C6B, 0xFF6F8FAF, 0xFF3F5E7D, 0xFFFFF1B5});
-  Photo(p, 290, 120, 116, 100, -2, {0xFF9EE6E0, 0xFF3FB3C8, 0xFF5CC060, 0xFF2E7D32, 0xFFFFE066});
+  for (int i = 0; i < 3; ++i) Chevron(p, 176 + i * 15, 98, 9, Mix(0x662FB5A8, 0xFF1F8F84, i / 2.0));
+  Photo(p, 272, 94, 112, 96, -13, {0xFFA9DCFF, 0xFF5AA7F0, 0xFF7BC77E, 0xFF3C8F40, 0xFFFFD75A});
+  Photo(p, 322, 106, 112, 96, 9, {0xFFFFC9A3, 0xFFF28C6B, 0xFF6F8FAF, 0xFF3F5E7D, 0xFFFFF1B5});
+  Photo(p, 294, 118, 116, 100, -2, {0xFF9EE6E0, 0xFF3FB3C8, 0xFF5CC060, 0xFF2E7D32, 0xFFFFE066});
 }
 
 // --- the header: the tile repeats sideways; the top continues it at the right
@@ -329,13 +329,16 @@ void SmallPage(TVectorPicture& p, const Kind& k) {
 
 void DrawSmallImageKind(TVectorPicture& p) {
   SmallPage(p, kImageKind);
-  PixelArt(p, 6, 2,
-           {".......ww",
-            "...w...ww",
-            "..www....",
-            ".wwwww.w.",
-            "wwwwwwwww"},
-           {{'w', kWhite}});
+  // A framed landscape: the sun, and two hills.
+  PixelArt(p, 6, 1,
+           {"wwwwwwww",
+            "w....yyw",
+            "w.g..yyw",
+            "wggg...w",
+            "wgggg.gw",
+            "wggggggw",
+            "wwwwwwww"},
+           {{'w', kWhite}, {'y', 0xFFFFD75A}, {'g', 0xFF8FE39A}});
 }
 
 void DrawSmallVideoKind(TVectorPicture& p) {
