@@ -29,8 +29,10 @@ void TXDovaVLMSkinData::Construct() {
                 {"video", "TPngImage"},  {"audio", "TPngImage"}, {"simage", "TPngImage"},
                 {"svideo", "TPngImage"}, {"saudio", "TPngImage"}};
   for (const auto& picture : images)
-    wizard::AddEmbeddedPicture(*ImagesBox()->Images(), picture.name, picture.name, picture.data_class);
-  if (TXImageItem* tile = ImagesBox()->Images()->FindByName("tile")) tile->Data()->SetCompressed(true);
+    wizard::AddEmbeddedPicture(*ImagesBox()->Images(), picture.name, picture.name,
+                               picture.data_class);
+  if (TXImageItem* tile = ImagesBox()->Images()->FindByName("tile"))
+    tile->Data()->SetCompressed(true);
   AddExtensionPictures(*LargeExtImagesBox(), "large");
   AddExtensionPictures(*SmallExtImagesBox(), "small");
 }

@@ -111,7 +111,8 @@ TEST_F(RecoverySkin, EveryExtensionOverlayIsTransparentAtItsCornersAndUnlikeTheO
       auto bitmap = Decoded(*item);
       const int w = bitmap->Width(), h = bitmap->Height();
       for (auto [x, y] : {std::pair{0, 0}, {w - 1, 0}, {0, h - 1}, {w - 1, h - 1}})
-        EXPECT_EQ(PixelOf(*bitmap, x, y) >> 24, 0u) << box->Name() << item->Name() << " " << x << "," << y;
+        EXPECT_EQ(PixelOf(*bitmap, x, y) >> 24, 0u)
+            << box->Name() << item->Name() << " " << x << "," << y;
       std::vector<uint32_t> pixels;
       for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) pixels.push_back(PixelOf(*bitmap, x, y));
@@ -160,11 +161,15 @@ TEST_F(RecoverySkin, AnOverlayOverItsKindBackgroundShowsBothLayers) {
     int from_background = 0, from_overlay = 0, from_neither = 0;
     for (int y = 0; y < both->Height(); ++y) {
       for (int x = 0; x < both->Width(); ++x) {
-        const uint32_t b = PixelOf(*both, x, y), p = PixelOf(*plain, x, y), o = PixelOf(*band, x, y);
+        const uint32_t b = PixelOf(*both, x, y), p = PixelOf(*plain, x, y),
+                       o = PixelOf(*band, x, y);
         if (p == o) continue;
-        if (b == p) ++from_background;
-        else if (b == o) ++from_overlay;
-        else ++from_neither;
+        if (b == p)
+          ++from_background;
+        else if (b == o)
+          ++from_overlay;
+        else
+          ++from_neither;
       }
     }
     EXPECT_GT(from_background, both->Width() * both->Height() / 10) << c.background;
@@ -184,7 +189,8 @@ double Luminance(uint32_t argb) {
 
 int ChannelStep(uint32_t a, uint32_t b) {
   int most = 0;
-  for (int shift : {0, 8, 16}) most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
+  for (int shift : {0, 8, 16})
+    most = std::max(most, std::abs(int((a >> shift) & 255) - int((b >> shift) & 255)));
   return most;
 }
 
@@ -204,8 +210,10 @@ TEST_F(RecoverySkin, TheTileCarriesAWhiteCaptionAndRepeatsWithoutASeam) {
       darkest_contrast = std::min(darkest_contrast, 1.05 / (Luminance(pixel) + 0.05));
       if (x > 0) inner_step = std::max(inner_step, ChannelStep(pixel, PixelOf(*tile, x - 1, y)));
     }
-    seam_step = std::max(seam_step, ChannelStep(PixelOf(*tile, tile->Width() - 1, y), PixelOf(*tile, 0, y)));
-    for (int x = 0; x < 300; ++x) ASSERT_EQ(PixelOf(*top, x, y), PixelOf(*tile, x, y)) << x << "," << y;
+    seam_step = std::max(seam_step,
+                         ChannelStep(PixelOf(*tile, tile->Width() - 1, y), PixelOf(*tile, 0, y)));
+    for (int x = 0; x < 300; ++x)
+      ASSERT_EQ(PixelOf(*top, x, y), PixelOf(*tile, x, y)) << x << "," << y;
   }
   EXPECT_GE(darkest_contrast, 4.5);
   EXPECT_LE(seam_step, inner_step);

@@ -1,4 +1,4 @@
-#include "wizard/testing/skin_scenes.h"
+#include "platform/testing/scenes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/testing/gui_testing.h"
-#include "platform/testing/scenes.h"
 #include "platform/threads.h"
+#include "wizard/testing/skin_scenes.h"
 
 namespace {
 

@@ -51,7 +51,8 @@ bool WriteFile(const std::string& name, const std::string& bytes) {
   return bool(out.flush());
 }
 
-std::string EmbeddingSource(const std::vector<TPictureFile>& pictures, const TEmbedding& embedding) {
+std::string EmbeddingSource(const std::vector<TPictureFile>& pictures,
+                            const TEmbedding& embedding) {
   std::string out = "// Made by a picture tool of the build; not edited by hand.\n#include \"" +
                     embedding.Header + "\"\n\nnamespace {\n";
   for (size_t i = 0; i < pictures.size(); ++i) {
@@ -70,7 +71,8 @@ std::string EmbeddingSource(const std::vector<TPictureFile>& pictures, const TEm
 int WriteOutputs(const char* tool, const std::map<std::string, std::string>& options,
                  const std::vector<TPictureFile>& pictures, const TEmbedding& embedding) {
   const auto embed = options.find("--embed"), out = options.find("--out");
-  if (embed == options.end() && out == options.end()) return Fail(tool, "--embed or --out is needed");
+  if (embed == options.end() && out == options.end())
+    return Fail(tool, "--embed or --out is needed");
   if (out != options.end()) {
     for (const auto& picture : pictures) {
       const std::string name = out->second + "/" + picture.Name + picture.Extension;

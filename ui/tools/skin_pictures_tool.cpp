@@ -119,12 +119,15 @@ int main(int argc, char** argv) {
     for (const auto& picture : pictures) {
       if (picture.Name.rfind("MAINICON", 0) != 0) continue;
       const std::string size = picture.Name.substr(8);
-      const std::string name = hicolor->second + "/hicolor/" + size + "x" + size + "/apps/keldane.png";
-      if (!picture_tool::WriteFile(name, picture.Bytes)) return picture_tool::Fail(tool, "cannot write " + name);
+      const std::string name =
+          hicolor->second + "/hicolor/" + size + "x" + size + "/apps/keldane.png";
+      if (!picture_tool::WriteFile(name, picture.Bytes))
+        return picture_tool::Fail(tool, "cannot write " + name);
     }
     options.erase(hicolor);
     if (options.empty()) return 0;
   }
-  return picture_tool::WriteOutputs(tool, options, pictures,
-                                    {"ui/embedded_skin_pictures.h", "XPulse::Skin::EmbeddedSkinPictures"});
+  return picture_tool::WriteOutputs(
+      tool, options, pictures,
+      {"ui/embedded_skin_pictures.h", "XPulse::Skin::EmbeddedSkinPictures"});
 }

@@ -60,7 +60,8 @@ plat::Owned<plat::TBitmap> Header(const TXImageItem& tile, const TXImageItem& to
   header->SetSize(624, top_bitmap->Height());
   const int top_left = 624 - top_bitmap->Width();
   header->Canvas().Draw(top_left, 0, *top_bitmap);
-  for (int x = top_left - tile_bitmap->Width(); x + tile_bitmap->Width() > 0; x -= tile_bitmap->Width())
+  for (int x = top_left - tile_bitmap->Width(); x + tile_bitmap->Width() > 0;
+       x -= tile_bitmap->Width())
     header->Canvas().Draw(x, 0, *tile_bitmap);
   header->Canvas().Font.SetColor(plat::clWhite);
   header->Canvas().Font.SetStyle(plat::fsBold);
@@ -104,11 +105,13 @@ plat::TCustomForm* BuildImages() {
 // Every overlay of a box over its kind's background, twelve to a row.
 plat::TCustomForm* BuildExtensions(bool small) {
   const int cell_w = small ? 130 : 92, cell_h = small ? 92 : 96;
-  plat::TForm* form = NewSheet(small ? "Recovery skin: SmallExtImagesBox" : "Recovery skin: LargeExtImagesBox",
-                               12 + 10 * cell_w, 12 + 8 * cell_h);
+  plat::TForm* form =
+      NewSheet(small ? "Recovery skin: SmallExtImagesBox" : "Recovery skin: LargeExtImagesBox",
+               12 + 10 * cell_w, 12 + 8 * cell_h);
   auto* skin = New<TXDovaVLMSkinData>(form);
   const TXImageCollection& images = *skin->ImagesBox()->Images();
-  const TXImageCollection& box = small ? *skin->SmallExtImagesBox()->Images() : *skin->LargeExtImagesBox()->Images();
+  const TXImageCollection& box =
+      small ? *skin->SmallExtImagesBox()->Images() : *skin->LargeExtImagesBox()->Images();
   for (int i = 0; i < box.Count(); ++i) {
     const TXImageItem& item = *box.Items(i);
     const int x = 12 + (i % 10) * cell_w, y = 12 + (i / 10) * cell_h;
@@ -132,8 +135,10 @@ plat::TCustomForm* BuildExtensions(bool small) {
 }
 
 const plat::testing::TSceneRegistrar images("wizard_skin_images", BuildImages);
-const plat::testing::TSceneRegistrar large("wizard_skin_large_extensions", [] { return BuildExtensions(false); });
-const plat::testing::TSceneRegistrar small("wizard_skin_small_extensions", [] { return BuildExtensions(true); });
+const plat::testing::TSceneRegistrar large("wizard_skin_large_extensions",
+                                           [] { return BuildExtensions(false); });
+const plat::testing::TSceneRegistrar small("wizard_skin_small_extensions",
+                                           [] { return BuildExtensions(true); });
 
 }  // namespace
 

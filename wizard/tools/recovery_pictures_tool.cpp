@@ -65,9 +65,7 @@ std::vector<TPointF> Box(double l, double t, double w, double h) {
 }
 
 // One whole pixel: on the pixel grid an antialiased square covers exactly it.
-void Dot(TVectorPicture& p, int x, int y, TArgb c) {
-  p.Polygon(Box(x, y, 1, 1), Plain(c));
-}
+void Dot(TVectorPicture& p, int x, int y, TArgb c) { p.Polygon(Box(x, y, 1, 1), Plain(c)); }
 
 TArgb Mix(TArgb a, TArgb b, double t) {
   auto channel = [&](int shift) {
@@ -133,22 +131,26 @@ void PixelArt(TVectorPicture& p, int x, int y, std::initializer_list<const char*
 // A memory card standing at (l, t), w x h, its top-right corner cut.
 void Card(TVectorPicture& p, double l, double t, double w, double h) {
   const double cut = w * 0.22;
-  const std::vector<TPointF> outline = {{l, t}, {l + w - cut, t}, {l + w, t + cut}, {l + w, t + h},
-                                        {l, t + h}};
+  const std::vector<TPointF> outline = {
+      {l, t}, {l + w - cut, t}, {l + w, t + cut}, {l + w, t + h}, {l, t + h}};
   std::vector<TPointF> shadow = outline;
   for (auto& pt : shadow) pt = {pt.X + 5, pt.Y + 6};
   p.Polygon(shadow, Plain(0x2A000000));
   p.Polygon(outline, {0xFF4A5863, 0xFF222B33, 0xFF161C21, 2});
   // Contacts along the top edge.
   for (int i = 0; i < 7; ++i)
-    p.RoundRect({l + 10 + i * (w - 20 - cut * 0.6) / 7, t + 8, 8, 18}, 2, {0xFFF2CB5A, 0xFFC8931E, 0, 0});
+    p.RoundRect({l + 10 + i * (w - 20 - cut * 0.6) / 7, t + 8, 8, 18}, 2,
+                {0xFFF2CB5A, 0xFFC8931E, 0, 0});
   // The label, with a picture on it.
   p.RoundRect({l + 10, t + h * 0.36, w - 20, h * 0.56}, 6, {0xFFF7F9FA, 0xFFD9E0E5, 0, 0});
   const double px = l + 22, py = t + h * 0.36 + 12, pw = w - 44, ph = h * 0.56 - 34;
   p.RoundRect({px, py, pw, ph}, 3, {0xFF8FD0FF, 0xFF3E8FDB, 0, 0});
   p.Ellipse({px + pw * 0.62, py + ph * 0.14, pw * 0.2, pw * 0.2}, {0xFFFFE066, 0xFFFFC53D, 0, 0});
-  p.Polygon({{px, py + ph}, {px + pw * 0.32, py + ph * 0.42}, {px + pw * 0.55, py + ph * 0.75},
-             {px + pw * 0.7, py + ph * 0.58}, {px + pw, py + ph}},
+  p.Polygon({{px, py + ph},
+             {px + pw * 0.32, py + ph * 0.42},
+             {px + pw * 0.55, py + ph * 0.75},
+             {px + pw * 0.7, py + ph * 0.58},
+             {px + pw, py + ph}},
             {0xFF5CC060, 0xFF2E7D32, 0, 0});
   p.Text({l + 10, t + h * 0.92 - 18, w - 20, 14}, "64 GB", kFace, 11, true, 0xFF3A4650);
   // The write-protect switch on the left edge.
@@ -185,8 +187,12 @@ void Photo(TVectorPicture& p, double cx, double cy, double w, double h, double d
 // A chevron pointing right, its tip at (x, y).
 void Chevron(TVectorPicture& p, double x, double y, double size, TArgb c) {
   const double t = size * 0.38;
-  p.Polygon({{x - size, y - size}, {x - size + t, y - size}, {x, y}, {x - size + t, y + size},
-             {x - size, y + size}, {x - t, y}},
+  p.Polygon({{x - size, y - size},
+             {x - size + t, y - size},
+             {x, y},
+             {x - size + t, y + size},
+             {x - size, y + size},
+             {x - t, y}},
             Plain(c));
 }
 
@@ -266,9 +272,9 @@ void DrawSmiley(TVectorPicture& p, const Grid& g) {
 
 void DrawArrow(TVectorPicture& p, const Grid& g) {
   Badge(p, g, 0xFF6FD383, 0xFF23994A, 0xFF1B7A3A);
-  p.Polygon({g.P(15, 27), g.P(33, 27), g.P(33, 16), g.P(50, 32), g.P(33, 48), g.P(33, 37),
-             g.P(15, 37)},
-            {kWhite, 0xFFE8F5EC, 0xFF1B7A3A, g(1)});
+  p.Polygon(
+      {g.P(15, 27), g.P(33, 27), g.P(33, 16), g.P(50, 32), g.P(33, 48), g.P(33, 37), g.P(15, 37)},
+      {kWhite, 0xFFE8F5EC, 0xFF1B7A3A, g(1)});
 }
 
 // --- file kinds at 72 x 72: a page with a folded corner and the kind's glyph
@@ -316,13 +322,17 @@ void DrawLargeOverlay(TVectorPicture& p, const Kind& k, const std::string& exten
 // A small page at x 4 to 17 with a folded corner, filled top to bottom.
 void SmallPage(TVectorPicture& p, const Kind& k) {
   const int l = 4, r = 17, fold = 4;
-  auto inside = [&](int x, int y) { return x >= l && x <= r && y >= 0 && y <= 15 && x - (r - fold) <= y; };
+  auto inside = [&](int x, int y) {
+    return x >= l && x <= r && y >= 0 && y <= 15 && x - (r - fold) <= y;
+  };
   for (int y = 0; y < 16; ++y) {
     for (int x = l; x <= r; ++x) {
       if (!inside(x, y)) continue;
-      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) || !inside(x, y + 1);
-      const bool folded = x > r - fold && y <= fold && x - (r - fold) >= y - 0;
-      Dot(p, x, y, edge ? k.outline : folded ? 0xFFE6EEF5 : Mix(k.top, k.bottom, y / 15.0));
+      // The fold is a light triangle under the cut, framed like the page.
+      const bool in_fold = x >= r - fold && y <= fold;
+      const bool edge = !inside(x - 1, y) || !inside(x + 1, y) || !inside(x, y - 1) ||
+                        !inside(x, y + 1) || (in_fold && (x == r - fold || y == fold));
+      Dot(p, x, y, edge ? k.outline : in_fold ? 0xFFE6EEF5 : Mix(k.top, k.bottom, y / 15.0));
     }
   }
 }
@@ -371,7 +381,8 @@ void DrawSmallAudioKind(TVectorPicture& p) {
 bool DrawSmallOverlay(TVectorPicture& p, const Kind& k, const std::string& extension) {
   for (int y = 9; y <= 15; ++y) {
     const int inset = y == 9 || y == 15 ? 2 : 1;  // rounded ends
-    p.Polygon(Box(inset, y, 22 - 2 * inset, 1), Plain(Mix(k.band_top, k.band_bottom, (y - 9) / 6.0)));
+    p.Polygon(Box(inset, y, 22 - 2 * inset, 1),
+              Plain(Mix(k.band_top, k.band_bottom, (y - 9) / 6.0)));
   }
   const std::string text = Upper(extension);
   return PixelText(p, 1 + (20 - PixelTextWidth(text)) / 2, 10, text, kWhite);
@@ -421,7 +432,8 @@ void Glyph(TVectorPicture& p, ShareGlyph glyph, TArgb c, TArgb dots) {
 
 void DrawShare(TVectorPicture& p, ShareGlyph glyph, bool hot, TArgb hot_colour) {
   if (hot) {
-    p.RoundRect({0.5, 0.5, 22, 22}, 4, {Mix(hot_colour, kWhite, 0.25), hot_colour, Mix(hot_colour, 0xFF000000, 0.3), 1});
+    p.RoundRect({0.5, 0.5, 22, 22}, 4,
+                {Mix(hot_colour, kWhite, 0.25), hot_colour, Mix(hot_colour, 0xFF000000, 0.3), 1});
     Glyph(p, glyph, kWhite, hot_colour);
   } else {
     Glyph(p, glyph, 0xFF5A6570, kWhite);
@@ -487,16 +499,18 @@ bool DrawAll(std::vector<TPictureFile>& out) {
   out.push_back(Make(png, "simage", 22, 16, DrawSmallImageKind));
   out.push_back(Make(png, "svideo", 22, 16, DrawSmallVideoKind));
   out.push_back(Make(png, "saudio", 22, 16, DrawSmallAudioKind));
-  out.push_back(Make(Stored::Icon, "ascend", 22, 16, [](TVectorPicture& p) { DrawSortArrow(p, true); }));
-  out.push_back(Make(Stored::Icon, "descend", 22, 16, [](TVectorPicture& p) { DrawSortArrow(p, false); }));
+  out.push_back(
+      Make(Stored::Icon, "ascend", 22, 16, [](TVectorPicture& p) { DrawSortArrow(p, true); }));
+  out.push_back(
+      Make(Stored::Icon, "descend", 22, 16, [](TVectorPicture& p) { DrawSortArrow(p, false); }));
   bool legible = true;
   for (const auto& [extension, kind] : Extensions()) {
     const Kind& k = *kind;
     const std::string& e = extension;
-    out.push_back(Make(png, "large" + e, 72, 72, [&](TVectorPicture& p) { DrawLargeOverlay(p, k, e); }));
-    out.push_back(Make(png, "small" + e, 22, 16, [&](TVectorPicture& p) {
-      legible = DrawSmallOverlay(p, k, e) && legible;
-    }));
+    out.push_back(
+        Make(png, "large" + e, 72, 72, [&](TVectorPicture& p) { DrawLargeOverlay(p, k, e); }));
+    out.push_back(Make(png, "small" + e, 22, 16,
+                       [&](TVectorPicture& p) { legible = DrawSmallOverlay(p, k, e) && legible; }));
   }
   const struct {
     ShareGlyph glyph;
@@ -522,7 +536,9 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   if (!picture_tool::ReadOptions(kTool, argc, argv, {"--embed", "--out"}, options)) return 1;
   std::vector<TPictureFile> pictures;
-  if (!DrawAll(pictures)) return picture_tool::Fail(kTool, "an extension has a letter the small font lacks");
-  return picture_tool::WriteOutputs(kTool, options, pictures,
-                                    {"wizard/embedded_recovery_pictures.h", "wizard::EmbeddedRecoveryPictures"});
+  if (!DrawAll(pictures))
+    return picture_tool::Fail(kTool, "an extension has a letter the small font lacks");
+  return picture_tool::WriteOutputs(
+      kTool, options, pictures,
+      {"wizard/embedded_recovery_pictures.h", "wizard::EmbeddedRecoveryPictures"});
 }
