@@ -49,3 +49,23 @@ function(corvane_library name)
     endforeach()
   endif()
 endfunction()
+
+# corvane_drawn_pictures(LIBRARY TOOL SOURCE TEST COMMENT)
+#
+# Runs the picture tool TOOL at build time, compiles the source it writes
+# (SOURCE, in the build folder) into LIBRARY, and adds the test TEST that a
+# second run writes the same bytes.
+function(corvane_drawn_pictures library tool source test comment)
+  add_custom_command(
+    OUTPUT ${source}
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:${tool}> --embed ${source}
+    DEPENDS ${tool}
+    COMMENT "${comment}")
+  target_sources(${library} PRIVATE ${source})
+  if(CORVANE_TESTS)
+    add_test(NAME ${test}
+             COMMAND sh -c "\"$1\" --embed \"$2.again\" && cmp \"$2\" \"$2.again\""
+                     sh $<TARGET_FILE:${tool}> ${source})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+  endif()
+endfunction()

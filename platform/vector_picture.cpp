@@ -105,4 +105,15 @@ TArgb TVectorPicture::Pixel(int x, int y) const {
   return image_->convertToFormat(QImage::Format_ARGB32).pixel(x, y);
 }
 
+std::vector<TArgb> TVectorPicture::Pixels() const {
+  const QImage plain = image_->convertToFormat(QImage::Format_ARGB32);
+  std::vector<TArgb> out;
+  out.reserve(static_cast<size_t>(plain.width()) * static_cast<size_t>(plain.height()));
+  for (int y = 0; y < plain.height(); ++y) {
+    const auto* row = reinterpret_cast<const TArgb*>(plain.constScanLine(y));
+    out.insert(out.end(), row, row + plain.width());
+  }
+  return out;
+}
+
 }  // namespace plat

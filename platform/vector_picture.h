@@ -60,6 +60,8 @@ class TVectorPicture {
   std::string PngBytes() const;
   // Pixel (x, y) as 0xAARRGGBB, not premultiplied.
   TArgb Pixel(int x, int y) const;
+  // Every pixel so, row by row.
+  std::vector<TArgb> Pixels() const;
 
  private:
   std::unique_ptr<QImage> image_;

@@ -134,7 +134,8 @@ TEST(ImageSkin, EmbeddedPicturesAreTheirNamedSizes) {
   plat::test::EnsureGuiApplication();
   struct Case { const char* name; int size; };
   const Case cases[] = {{"Information", 64}, {"Question", 64}, {"Error", 64}, {"Warning", 64},
-                        {"MAINICON16", 16}, {"MAINICON32", 32}, {"MAINICON48", 48}};
+                        {"MAINICON16", 16}, {"MAINICON32", 32}, {"MAINICON48", 48},
+                        {"MAINICON256", 256}};
   for (const auto& c : cases) {
     const auto bytes = FindEmbeddedPicture(c.name);
     ASSERT_FALSE(bytes.empty()) << c.name;

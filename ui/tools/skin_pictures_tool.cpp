@@ -1,33 +1,25 @@
 // Draws the skins' own pictures: the 64 x 64 information, question, error
-// and warning pictures of the message boxes and the application icon at 16,
-// 32 and 48 pixels, the 15 x 15 roll-up arrows of the group panels, as PNG files, and writes the C++ source that embeds them
-// into the window layer. A picture is one drawing routine and one row of
-// kPictures; the same drawing gives the same bytes on every run.
+// and warning pictures of the message boxes, the application icon at 16, 32,
+// 48 and 256 pixels and the 15 x 15 roll-up arrows of the group panels, as
+// PNG files, and writes the C++ source that embeds them into the window
+// layer. A picture is one drawing routine and one row of kPictures; the same
+// drawing gives the same bytes on every run. --hicolor writes the icon as the
+// desktop's icon theme wants it: DIR/hicolor/NxN/apps/keldane.png.
 //
-//   skin_pictures_tool --embed skin_pictures_data.cpp [--out DIR]
-#include <cstdio>
-#include <fstream>
+//   skin_pictures_tool --embed skin_pictures_data.cpp [--out DIR] [--hicolor DIR]
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/vector_picture.h"
+#include "ui/tools/picture_tool.h"
 
 namespace {
 
+using picture_tool::Grid;
 using plat::TArgb;
-using plat::TPointF;
-using plat::TRectF;
 using plat::TShapeStyle;
 using plat::TVectorPicture;
-
-// Drawing routines work on a grid of `grid` units across the picture, so one
-// routine serves every size.
-struct Grid {
-  double unit;
-  double operator()(double v) const { return v * unit; }
-  TRectF R(double l, double t, double w, double h) const { return {l * unit, t * unit, w * unit, h * unit}; }
-  TPointF P(double x, double y) const { return {x * unit, y * unit}; }
-};
 
 constexpr TArgb kWhite = 0xFFFFFFFF;
 const char* const kFace = "DejaVu Sans";
@@ -105,79 +97,37 @@ const Picture kPictures[] = {
     {"MAINICON16", 16, DrawApplication},
     {"MAINICON32", 32, DrawApplication},
     {"MAINICON48", 48, DrawApplication},
+    {"MAINICON256", 256, DrawApplication},
     {"XUARROWB", 15, DrawUpArrow},
     {"XDARROWB", 15, DrawDownArrow},
 };
 
-int Fail(const std::string& why) {
-  std::fprintf(stderr, "skin_pictures_tool: %s\n", why.c_str());
-  return 1;
-}
-
-bool WriteFile(const std::string& name, const std::string& bytes) {
-  std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  out.write(bytes.data(), std::streamsize(bytes.size()));
-  return bool(out.flush());
-}
-
-void AppendBytes(std::string& out, const std::string& bytes) {
-  static const char hex[] = "0123456789abcdef";
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (i % 16 == 0) out += "\n   ";
-    const auto b = static_cast<uint8_t>(bytes[i]);
-    out += " 0x";
-    out += hex[b >> 4];
-    out += hex[b & 15];
-    out += ',';
-  }
-}
-
-std::string EmbeddingSource(const std::vector<std::string>& pngs) {
-  std::string out =
-      "// Made by skin_pictures_tool; not edited by hand.\n"
-      "#include \"ui/embedded_skin_pictures.h\"\n\nnamespace {\n";
-  for (size_t i = 0; i < pngs.size(); ++i) {
-    out += "const uint8_t kPicture" + std::to_string(i) + "[] = {";
-    AppendBytes(out, pngs[i]);
-    out += "\n};\n";
-  }
-  out += "const XPulse::Skin::TXEmbeddedPicture kPictures[] = {\n";
-  for (size_t i = 0; i < pngs.size(); ++i)
-    out += "    {\"" + std::string(kPictures[i].name) + "\", kPicture" + std::to_string(i) + "},\n";
-  out += "};\n}  // namespace\n\n"
-         "std::span<const XPulse::Skin::TXEmbeddedPicture> XPulse::Skin::EmbeddedSkinPictures() {\n"
-         "  return kPictures;\n}\n";
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::string embed_file, out_dir;
-  for (int i = 1; i + 1 < argc; i += 2) {
-    const std::string key = argv[i], value = argv[i + 1];
-    if (key == "--embed")
-      embed_file = value;
-    else if (key == "--out")
-      out_dir = value;
-    else
-      return Fail("unknown argument " + key);
-  }
-  if (embed_file.empty() && out_dir.empty()) return Fail("--embed or --out is needed");
-
-  std::vector<std::string> pngs;
+  const char* tool = "skin_pictures_tool";
+  std::map<std::string, std::string> options;
+  if (!picture_tool::ReadOptions(tool, argc, argv, {"--embed", "--out", "--hicolor"}, options))
+    return 1;
+  std::vector<picture_tool::TPictureFile> pictures;
   for (const Picture& picture : kPictures) {
     TVectorPicture p(picture.size, picture.size);
     picture.draw(p, Grid{picture.size / 64.0});
-    pngs.push_back(p.PngBytes());
-    if (!out_dir.empty() && !WriteFile(out_dir + "/" + picture.name + ".png", pngs.back()))
-      return Fail("cannot write " + out_dir + "/" + picture.name + ".png");
+    pictures.push_back({picture.name, ".png", p.PngBytes()});
   }
-  if (!embed_file.empty() && !WriteFile(embed_file, EmbeddingSource(pngs)))
-    return Fail("cannot write " + embed_file);
-  return 0;
+  if (const auto hicolor = options.find("--hicolor"); hicolor != options.end()) {
+    for (const auto& picture : pictures) {
+      if (picture.Name.rfind("MAINICON", 0) != 0) continue;
+      const std::string size = picture.Name.substr(8);
+      const std::string name =
+          hicolor->second + "/hicolor/" + size + "x" + size + "/apps/keldane.png";
+      if (!picture_tool::WriteFile(name, picture.Bytes))
+        return picture_tool::Fail(tool, "cannot write " + name);
+    }
+    options.erase(hicolor);
+    if (options.empty()) return 0;
+  }
+  return picture_tool::WriteOutputs(
+      tool, options, pictures,
+      {"ui/embedded_skin_pictures.h", "XPulse::Skin::EmbeddedSkinPictures"});
 }
-
-// fontconfig keeps its configuration until the process ends, and Qt never
-// releases it; the leak checker of the sanitized build is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
