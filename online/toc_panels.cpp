@@ -73,8 +73,8 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
     OnItemHide = on_hide;
     OnTocAction = on_action;
     catalogue_ = catalogue;
-    if (catalogue && groups) {
-      if (groups->Count() == 0) {
+    if (catalogue) {
+      if (groups && groups->Count() == 0) {
         groups->FillFrom(*catalogue, "group");
         catalogue->RemoveGroup("group");
         groups->SortByDate();
@@ -88,7 +88,7 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
         list->GroupPanel()->SetShowCheckBox(false);
         for (int i = 0; i < catalogue->Count(); ++i)
           if (!hidden(catalogue->Items(i))) list->AddPanel(catalogue->Items(i));
-      } else {
+      } else if (groups) {
         if (groups->Count() == 0) {
           for (int i = 0; i < catalogue->Count(); ++i) {
             const std::string& name = catalogue->Items(i)->GroupName;
