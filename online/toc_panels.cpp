@@ -67,7 +67,7 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
   BeginUpdate();
   try {
     Clear();
-    GroupPanelClass = show_groups ? &TXIGroupPanel::StaticClass()
+    GroupPanelClass = show_groups && groups ? &TXIGroupPanel::StaticClass()
                                   : &TXISingleGroupPanel::StaticClass();
     PanelClass = &TXITocPanel::StaticClass();
     OnItemHide = on_hide;
@@ -83,12 +83,12 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
       auto hidden = [&](TXTocItem* entry) {
         return catalogue->Hidden().IndexOf(entry->GetDisplayName()) >= 0;
       };
-      if (!show_groups) {
+      if (!show_groups || !groups) {
         TXIPanelList* list = AddGroup();
         list->GroupPanel()->SetShowCheckBox(false);
         for (int i = 0; i < catalogue->Count(); ++i)
           if (!hidden(catalogue->Items(i))) list->AddPanel(catalogue->Items(i));
-      } else if (groups) {
+      } else {
         if (groups->Count() == 0) {
           for (int i = 0; i < catalogue->Count(); ++i) {
             const std::string& name = catalogue->Items(i)->GroupName;
