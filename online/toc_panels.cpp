@@ -67,8 +67,8 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
   BeginUpdate();
   try {
     Clear();
-    GroupPanelClass = show_groups && groups ? &TXIGroupPanel::StaticClass()
-                                  : &TXISingleGroupPanel::StaticClass();
+    GroupPanelClass =
+        show_groups && groups ? &TXIGroupPanel::StaticClass() : &TXISingleGroupPanel::StaticClass();
     PanelClass = &TXITocPanel::StaticClass();
     OnItemHide = on_hide;
     OnTocAction = on_action;
@@ -110,9 +110,10 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
           const int g = groups->IndexOfDisplayName(entry->GroupName);
           if (g >= 0 && g < GroupCount()) Groups(g)->AddPanel(entry);
         }
-        for (int g = GroupCount() - 1; g >= 0; --g)
-          if (Groups(g)->Count() == 0) RemoveGroup(g);
       }
+      // The single group too: a catalogue of hidden entries shows as empty.
+      for (int g = GroupCount() - 1; g >= 0; --g)
+        if (Groups(g)->Count() == 0) RemoveGroup(g);
     }
   } catch (...) {
     EndUpdate();

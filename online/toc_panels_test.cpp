@@ -97,6 +97,12 @@ TEST_F(TocPanels, WithoutShowGroupsEveryShownEntryIsInOneGroup) {
   EXPECT_EQ(Shown(), ": b a");
   EXPECT_TRUE(panels_->Groups(0)->GroupPanel()->Is<TXISingleGroupPanel>());
   EXPECT_EQ(panels_->Groups(0)->GroupPanel()->HeaderHeight(), 0);
+
+  // Nothing left to show: no group, as for an empty catalogue.
+  catalogue_.Hidden().Add("a");
+  catalogue_.Hidden().Add("b");
+  Show(false);
+  EXPECT_EQ(panels_->GroupCount(), 0);
 }
 
 TEST_F(TocPanels, APictureAndTextShareTheWidthAndAloneThePictureIsCentred) {
