@@ -91,9 +91,12 @@ TEST_F(ItemPanels, SelectingInOneGroupDeselectsTheOthersUnlessMultiSelect) {
     panels_->Clear();
     events_ = {};
     panels_->MultiSelect = multi;
+    panels_->SelectedColor = 0xF5EFE3;
     Build({2, 2});
     Click(*events_.panels[0]);
     EXPECT_TRUE(events_.panels[0]->Selected());
+    EXPECT_EQ(events_.panels[0]->Color(), panels_->SelectedColor);
+    EXPECT_EQ(events_.panels[1]->Color(), panels_->NormalColor);
     EXPECT_TRUE(panels_->Groups(0)->GroupPanel()->Selected());
     EXPECT_EQ(panels_->SelectedGroup(), 0);
 
@@ -106,6 +109,9 @@ TEST_F(ItemPanels, SelectingInOneGroupDeselectsTheOthersUnlessMultiSelect) {
     EXPECT_TRUE(panels_->Groups(1)->GroupPanel()->Selected());
     EXPECT_EQ(panels_->SelectedGroup(), 1);
     EXPECT_EQ(panels_->Groups(1)->SelectedIndex(), 1);
+    // The selected group's header in the hot colours, the others plain.
+    EXPECT_EQ(panels_->Groups(1)->GroupPanel()->Header()->Color(), panels_->GroupHotColor);
+    EXPECT_EQ(panels_->Groups(0)->GroupPanel()->Header()->Color(), panels_->GroupColor);
     if (!multi) {
       EXPECT_EQ(events_.log, (std::vector<std::string>{"selected 0", "deselected 0", "selected 1",
                                                         "deselected 1", "selected 3"}));
