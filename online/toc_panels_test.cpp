@@ -35,6 +35,13 @@ struct TDialogSide {
 
 class TocPanels : public online::testing::TWithPanelsBox {
  protected:
+  // As the catalogue frame sets them.
+  void SetUp() override {
+    TWithPanelsBox::SetUp();
+    panels_->SetColumns(0);
+    panels_->SetFullWidth(true);
+    panels_->LinkAlign = TXTocLinkAlign::talText;
+  }
   void Show(bool show_groups = true) {
     panels_->ShowItems(&catalogue_, &groups_, TXTocActionEvent::Of<&TDialogSide::Action>(&side_),
                        plat::TNotifyEvent::Of<&TDialogSide::Hide>(&side_), show_groups);
@@ -127,6 +134,13 @@ TEST_F(TocPanels, APictureAndTextShareTheWidthAndAloneThePictureIsCentred) {
   TXITocPanel* p = Panel(0, 1);
   EXPECT_FALSE(p->RtfPicture()->Visible());
   EXPECT_EQ(p->Picture()->Left(), 194);
+  EXPECT_EQ(p->Top(), t->Top() + t->Height());
+
+  // A narrower window narrows the panels and renders the text again.
+  box_->SetWidth(400);
+  EXPECT_EQ(t->Width(), 400);
+  EXPECT_EQ(t->RtfPicture()->Picture().Width(), 400 - 120 - 12);
+  EXPECT_EQ(p->Picture()->Left(), (400 - 100) / 2);
   EXPECT_EQ(p->Top(), t->Top() + t->Height());
 }
 
