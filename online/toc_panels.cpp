@@ -233,7 +233,6 @@ void TXITocPanel::RenderRtf(int width) {
   bitmap->SetPixelFormat(plat::TPixelFormat::pf24bit);
   // Text taller than the limit shows its top part.
   if (width > 0) RenderRtfToBitmap(this, rtf_, *bitmap, width, kTocRtfMaxHeight);
-  if (bitmap->Height() > kTocRtfMaxHeight) bitmap->SetHeight(kTocRtfMaxHeight);
   rtf_picture_->Picture().SetGraphic(std::move(bitmap));
   rtf_picture_->PictureChanged();
 }
