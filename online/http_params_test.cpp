@@ -11,6 +11,7 @@
 
 #include "online/proxy_settings.h"
 #include "online/servers.h"
+#include "platform/screen.h"
 
 namespace {
 
@@ -42,8 +43,10 @@ TEST(HttpParams, StandardScreenAndAppParamsComeInTheirOrder) {
   EXPECT_EQ(Names(lines), (std::vector<std::string>{"app", "release", "cgi", "lg", "lgiso", "loc",
                                                     "locp", "lociso", "scr", "scrr", "version"}));
   EXPECT_EQ(lines.Strings(3), "lg=0009");
-  EXPECT_EQ(lines.Strings(8), "scr=1024x768");  // no display
-  EXPECT_EQ(lines.Strings(9), "scrr=3");
+  // The screen's, or 1024 x 768 before any window exists.
+  const int w = plat::ScreenWidth(), h = plat::ScreenHeight();
+  EXPECT_EQ(lines.Strings(8), "scr=" + std::to_string(w) + "x" + std::to_string(h));
+  EXPECT_EQ(lines.Strings(9), "scrr=" + std::to_string(XPulse::Online::ScreenRatioDigit(w, h)));
 }
 
 TEST(HttpParams, ScreenRatioDigitIsTheFirstDecimalOfTheRatio) {

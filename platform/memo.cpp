@@ -530,13 +530,16 @@ bool TCustomMemo::RenderToBitmap(TBitmap& bitmap, int width, int height, const T
   copy->setTextWidth(std::max(1, width - margins.Left - margins.Right));
   const int text_height = static_cast<int>(std::ceil(copy->size().height()));
   const int full = doc_->document.isEmpty() ? 0 : text_height + margins.Top + margins.Bottom;
-  bitmap.SetSize(width, full);
-  if (full > 0) {
+  // Only what fits is drawn: a text of any length costs no more than the
+  // bitmap asked for.
+  const int shown = std::min(full, std::max(height, 0));
+  bitmap.SetSize(width, shown);
+  if (shown > 0) {
     QImage& image = bitmap.Image();
     image.fill(detail::ToQColor(background));
     QPainter p(&image);
     p.translate(margins.Left, margins.Top);
-    copy->drawContents(&p);
+    copy->drawContents(&p, QRectF(0, 0, width, shown - margins.Top));
   }
   return full <= height;
 }

@@ -96,8 +96,8 @@ class TCustomMemo : public TWinControl {
   std::string SaveRichText(bool selection_only) const;
   // Lays the text out at the width less the side margins and draws it over
   // `background` into the bitmap, which takes the width and the laid-out
-  // height plus the top and bottom margins; false when that is above
-  // `height`.
+  // height plus the top and bottom margins, at most `height` (the text's top
+  // part); false when that is above `height`.
   bool RenderToBitmap(TBitmap& bitmap, int width, int height, const TRect& margins,
                       TColor background) const;
 

@@ -85,6 +85,7 @@ TEST(Memo, RendersAtTheWidthAndTheLaidOutHeight) {
   const int one_line = b->Height();
   EXPECT_GT(one_line, 0);
   EXPECT_FALSE(m->RenderToBitmap(*b, 300, one_line - 1, TRect{}, clWhite));
+  EXPECT_EQ(b->Height(), one_line - 1);  // the top part only
   m->SetLines("Short text\r\nand a second line");
   EXPECT_TRUE(m->RenderToBitmap(*b, 300, 600, TRect{0, 5, 0, 5}, clWhite));
   EXPECT_GT(b->Height(), one_line + 10);

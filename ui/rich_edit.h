@@ -222,8 +222,9 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   // Lines cleared, then a non-empty text loaded as RTF or plain text.
   virtual void SetRichText(const std::string& text);
   virtual void GetRichText(std::string& text);
-  // The whole text at the width over Color; false when it does not fit
-  // into the height. A width or height of 0 or less takes the client size.
+  // The text at the width over Color, at most the height high (its top
+  // part); false when it does not fit into the height. A width or height of
+  // 0 or less takes the client size.
   virtual bool RenderToBitmap(plat::TBitmap& bitmap, int width, int height, int left_margin,
                               int top_margin, int right_margin, int bottom_margin);
   // No metafiles exist here: false, height 0.

@@ -34,6 +34,10 @@ bool RenderScene(const TScene& scene, const std::string& dir, std::string* error
 // Renders every scene; answers how many were written.
 int RenderScenes(const std::string& dir, std::vector<std::string>* errors = nullptr);
 
+// Renders, into a scratch folder, every scene whose name starts with
+// `prefix`; a scene that gives no picture fails the running test. Answers
+// how many there were, and leaves the program-wide objects reset.
+int RenderScenesNamed(const std::string& prefix);
 // Keeps the platform's own scenes linked into a program that names this.
 void LinkPlatformScenes();
 
