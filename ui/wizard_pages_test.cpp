@@ -347,6 +347,9 @@ TEST_F(WizardPages, AControlWhoseClassPublishesNoDataHandlersGetsNoneAndNoError)
   gear_->GoTo(TPage::wpFinish);
   EXPECT_TRUE(bare->Visible());
   EXPECT_EQ(bare->Parent(), form_);
+  // Not a frame, so it says nothing when it goes; the state still lets go.
+  bare->Free();
+  EXPECT_EQ(state->Control, nullptr);
 }
 
 TEST_F(WizardPages, TheGearForgetsAWindowThatWent) {
