@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -419,6 +420,22 @@ TEST_F(WizardPages, WithoutACurrentPageRequestsAreNeitherArbitratedNorPassedOn) 
                          int32_t{acFormMinimize}})
     EXPECT_FALSE(Request(action));
   EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
+TEST_F(WizardPages, AHookThatRaisesEndsTheNavigationAndDropsWhatWasQueued) {
+  gear_->Start();
+  TTestState* disk = State(TPage::wpDisk);
+  disk->after_enter = [&] {
+    disk->after_enter = nullptr;
+    gear_->Next();  // queued, then dropped with the failed step
+    throw std::runtime_error("page failed");
+  };
+  EXPECT_THROW(gear_->Next(), std::runtime_error);
+  EXPECT_FALSE(gear_->Navigating());
+  EXPECT_EQ(gear_->Current(), disk);
+  gear_->Previous();
+  EXPECT_EQ(gear_->Current(), State(TPage::wpWelcome));
+  ExpectSound();
 }
 
 TEST_F(WizardPages, NavigationAskedForDuringANavigationRunsRightAfterIt) {
