@@ -16,6 +16,7 @@
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
 #include "ui/testing/rich_edit_scenes.h"
+#include "ui/testing/wizard_scenes.h"
 
 namespace {
 
@@ -78,6 +79,11 @@ TEST(UIScenes, TheFolderChooserAndAMarqueeBarRender) {
   ui::testing::LinkFolderScenes();
   EXPECT_EQ(RenderScenesNamed("folder_"), 1);
   EXPECT_EQ(RenderScenesNamed("marquee_"), 1);
+}
+
+TEST(UIScenes, TheWizardHeaderRendersAtTwoWidths) {
+  ui::testing::LinkWizardScenes();
+  EXPECT_EQ(RenderScenesNamed("wizard_header_"), 2);
 }
 
 }  // namespace
