@@ -78,6 +78,15 @@ void TXWizTopPanel::Resize() {
   UpdateBackground();
 }
 
+void TXWizTopPanel::Notification(plat::TComponent* component, plat::TOperation operation) {
+  if (operation == plat::TOperation::opRemove) {
+    if (component == image_) image_ = nullptr;
+    if (component == label_) label_ = nullptr;
+    if (component == progress_) progress_ = nullptr;
+  }
+  plat::TCustomPanel::Notification(component, operation);
+}
+
 void TXWizTopPanel::UpdateBackground() {
   if (!image_ || (!tile_image_ && !top_image_)) return;
   const int width = Width(), height = Height();

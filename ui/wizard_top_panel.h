@@ -45,6 +45,8 @@ class TXWizTopPanel : public plat::TCustomPanel {
   // The progress bar ends 8 scaled pixels before the right edge; then the
   // background follows the new size.
   void Resize() override;
+  // Forgets a sub-control that goes before the panel.
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
  private:
   void UpdateBackground();
