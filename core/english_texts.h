@@ -59,6 +59,7 @@ inline constexpr uint32_t kTxtYes = 0x8100AF97;
 inline constexpr uint32_t kTxtNo = 0x8100B6D6;
 inline constexpr uint32_t kTxtStop = 0x81002A49;
 inline constexpr uint32_t kTxtBack = 0x8100257F;
+inline constexpr uint32_t kTxtNext = 0x81006A0E;
 inline constexpr uint32_t kTxtExit = 0x81008C1F;
 inline constexpr uint32_t kTxtRun = 0x81003288;
 inline constexpr uint32_t kTxtOpenFolder = 0x81000F42;

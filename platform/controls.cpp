@@ -1183,7 +1183,17 @@ void TWinControl::DestroyHandle() {
   DestroyWidget();
 }
 
-QWidget* TWinControl::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
+QWidget* TWinControl::CreateWidget(QWidget* parent) {
+  auto* w = new detail::TPaintWidget(parent);
+  // A pop-up is a frameless window of its own that never takes the
+  // activation or the focus from the window below it: window systems show
+  // the tool-tip kind that way (a plain tool window is activated).
+  if (create_params_.Style & WS_POPUP) {
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+  }
+  return w;
+}
 
 void TWinControl::InitWidget() {
   TControl::InitWidget();
