@@ -86,4 +86,10 @@ TEST(UIScenes, TheWizardHeaderRendersAtTwoWidths) {
   EXPECT_EQ(RenderScenesNamed("wizard_header_"), 2);
 }
 
+TEST(UIScenes, TheTestWizardsPagesAndAPopupFrameRender) {
+  ui::testing::LinkWizardScenes();
+  EXPECT_EQ(RenderScenesNamed("wizard_page_"), 3);
+  EXPECT_EQ(RenderScenesNamed("wizard_popup_"), 1);
+}
+
 }  // namespace
