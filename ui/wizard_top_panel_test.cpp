@@ -126,6 +126,20 @@ TEST_F(WizTopPanel, WithoutPicturesTheBackgroundIsLeftAlone) {
   EXPECT_EQ(panel->SubImage()->Picture().Graphic(), before);
 }
 
+TEST_F(WizTopPanel, ATileWithoutWidthIsLeftOutRatherThanRepeatedForever) {
+  HeaderPictures pictures;
+  auto flat = plat::MakeOwned<TXImageObject>();
+  flat->Assign(pictures.Tile());
+  flat->SetWidth(0);
+  TXWizTopPanel* panel = MakePanel();
+  panel->SetTileImage(flat.get());
+  panel->SetTopImage(pictures.Top());
+  form_->SetClientSize(480, 300);
+  const Resampled top(pictures.TopGraphic(), 173, 60);
+  EXPECT_EQ(Background(*panel, 479, 30), top.At(172, 30));
+  EXPECT_EQ(Background(*panel, 307, 0), top.At(0, 0));
+}
+
 TEST_F(WizTopPanel, TheProgressBarEndsEightPixelsBeforeTheRightEdge) {
   TXWizTopPanel* panel = MakePanel();
   EXPECT_EQ(panel->Height(), 60);
