@@ -74,7 +74,7 @@ class TXCustomFrame : public plat::TFrame,
 
   // The contained observable; none once the frame is being destroyed.
   TXContainedObservable* Observable() const { return observable_.get(); }
-  IXEngine* Engine() const { return observable_ ? observable_->GetEngine() : nullptr; }
+  IXEngine* GetEngine() const { return observable_ ? observable_->GetEngine() : nullptr; }
   IXObserver* GetObserver() { return this; }
 
   // Passes the notification unchanged, at once, to the frame's observers.

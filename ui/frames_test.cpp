@@ -121,7 +121,7 @@ TEST_F(Frames, TheObservableReportsToTheOwnersEngineTheGivenOneOrTheApplications
        given.get()},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(c.frame->Engine(), c.want);
+    EXPECT_EQ(c.frame->GetEngine(), c.want);
     EXPECT_EQ(c.frame->Observable()->GetOwner(), c.frame);
     EXPECT_EQ(plat::Supports<IXObservable>(c.frame), c.frame->GetObservable());
   }

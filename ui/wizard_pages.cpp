@@ -9,16 +9,16 @@ std::string PreviousCaption() { return "< " + XPulse::Lg::GetText(core::kTxtBack
 std::string NextCaption() { return XPulse::Lg::GetText(core::kTxtNext) + " >"; }
 std::string CancelCaption() { return XPulse::Lg::GetText(core::kTxtCancel); }
 
-TXWizardDockWatcher::~TXWizardDockWatcher() { Watch(nullptr); }
+TXWizardLinkWatcher::~TXWizardLinkWatcher() { Watch(nullptr); }
 
-void TXWizardDockWatcher::Watch(plat::TComponent* component) {
+void TXWizardLinkWatcher::Watch(plat::TComponent* component) {
   if (component == watched_) return;
   if (watched_) watched_->RemoveFreeNotification(this);
   watched_ = component;
   if (watched_) watched_->FreeNotification(this);
 }
 
-void TXWizardDockWatcher::Notification(plat::TComponent* component, plat::TOperation operation) {
+void TXWizardLinkWatcher::Notification(plat::TComponent* component, plat::TOperation operation) {
   if (operation == plat::TOperation::opRemove && component == watched_) {
     watched_ = nullptr;
     if (OnGone) OnGone();

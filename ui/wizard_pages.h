@@ -55,14 +55,15 @@ class IXWizardDock : public virtual plat::IInterface {
   ~IXWizardDock() = default;
 };
 
-// Tells its owner's method when the watched component goes, so that the
-// gear, which is no component, never reaches a freed wizard window.
-class TXWizardDockWatcher : public plat::TComponent {
-  PLAT_CLASS(TXWizardDockWatcher, plat::TComponent)
+// Tells its method when the watched component goes, so that the gear and
+// the page states, which are no components, never reach a freed wizard
+// window or page frame.
+class TXWizardLinkWatcher : public plat::TComponent {
+  PLAT_CLASS(TXWizardLinkWatcher, plat::TComponent)
 
  public:
-  TXWizardDockWatcher() = default;
-  ~TXWizardDockWatcher() override;
+  TXWizardLinkWatcher() = default;
+  ~TXWizardLinkWatcher() override;
   void Watch(plat::TComponent* component);
   plat::TMethod<void()> OnGone;
 
@@ -152,8 +153,10 @@ class TXWizardPageState : public TXObservable {
   }
   // The frame is going: the state keeps no link to it.
   void FrameDestroying(IXNotification* notification);
+  void ControlGone() { FrameDestroying(nullptr); }
 
   plat::TObject* frame_ = nullptr;  // the frame object behind Control
+  plat::Owned<TXWizardLinkWatcher> control_watcher_;
 };
 
 template <class TPageID, class TWinControl = plat::TWinControl>
@@ -212,7 +215,7 @@ class TXWizardPageGear : public TXCustomGear {
   std::vector<plat::Owned<TPageState>> pages_;
   TPageState* current_ = nullptr;
   TDock* dock_ = nullptr;  // not owned
-  plat::Owned<TXWizardDockWatcher> dock_watcher_;
+  plat::Owned<TXWizardLinkWatcher> dock_watcher_;
   bool navigating_ = false;
   // Navigations asked for while one runs, their targets resolved already.
   std::deque<TPageID> pending_;
@@ -225,6 +228,12 @@ TXWizardPageState<TPageID, TWinControl>::TXWizardPageState(IXEngine* engine,
                                                            TControlInterface* control)
     : TXObservable(engine), Control(control) {
   if (!control) return;
+  // Frames say when they go; any other control is watched as a component.
+  if (auto* component = dynamic_cast<plat::TComponent*>(control)) {
+    control_watcher_.reset(plat::New<TXWizardLinkWatcher>());
+    control_watcher_->OnGone = plat::TMethod<void()>::Of<&TXWizardPageState::ControlGone>(this);
+    control_watcher_->Watch(component);
+  }
   control->SetVisible(false);
   IXObservable* frame_observable = control->GetObservable();
   if (!frame_observable) return;
@@ -246,11 +255,13 @@ TXWizardPageState<TPageID, TWinControl>::~TXWizardPageState() {
       frame_observable->UnsubscribeObserver(this);
   }
   Control = nullptr;
+  control_watcher_.reset();
 }
 
 template <class TPageID, class TWinControl>
 void TXWizardPageState<TPageID, TWinControl>::FrameDestroying(IXNotification*) {
   Control = nullptr;
+  if (control_watcher_) control_watcher_->Watch(nullptr);
   if (frame_) UnsubscribeObserver(frame_);
   frame_ = nullptr;
 }
@@ -281,7 +292,7 @@ void TXWizardPageState<TPageID, TWinControl>::Leave() {
 template <class TPageID, class TWinControl>
 TXWizardPageGear<TPageID, TWinControl>::TXWizardPageGear(IXEngine* engine, std::string name)
     : TXCustomGear(engine, std::move(name)),
-      dock_watcher_(plat::New<TXWizardDockWatcher>()) {
+      dock_watcher_(plat::New<TXWizardLinkWatcher>()) {
   dock_watcher_->OnGone = plat::TMethod<void()>::Of<&TXWizardPageGear::DockGone>(this);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/frames.h"
+#include "ui/startup_units.h"
 
 namespace {
 
@@ -346,6 +348,9 @@ TEST_F(WizardPages, AControlWhoseClassPublishesNoDataHandlersGetsNoneAndNoError)
   gear_->GoTo(TPage::wpFinish);
   EXPECT_TRUE(bare->Visible());
   EXPECT_EQ(bare->Parent(), form_);
+  // Not a frame, so it says nothing when it goes; the state still lets go.
+  bare->Free();
+  EXPECT_EQ(state->Control, nullptr);
 }
 
 TEST_F(WizardPages, TheGearForgetsAWindowThatWent) {
@@ -415,6 +420,22 @@ TEST_F(WizardPages, WithoutACurrentPageRequestsAreNeitherArbitratedNorPassedOn) 
                          int32_t{acFormMinimize}})
     EXPECT_FALSE(Request(action));
   EXPECT_EQ(Take(), std::vector<std::string>{});
+}
+
+TEST_F(WizardPages, AHookThatRaisesEndsTheNavigationAndDropsWhatWasQueued) {
+  gear_->Start();
+  TTestState* disk = State(TPage::wpDisk);
+  disk->after_enter = [&] {
+    disk->after_enter = nullptr;
+    gear_->Next();  // queued, then dropped with the failed step
+    throw std::runtime_error("page failed");
+  };
+  EXPECT_THROW(gear_->Next(), std::runtime_error);
+  EXPECT_FALSE(gear_->Navigating());
+  EXPECT_EQ(gear_->Current(), disk);
+  gear_->Previous();
+  EXPECT_EQ(gear_->Current(), State(TPage::wpWelcome));
+  ExpectSound();
 }
 
 TEST_F(WizardPages, NavigationAskedForDuringANavigationRunsRightAfterIt) {
@@ -493,6 +514,62 @@ TEST_F(WizardPages, NavigationAskedForDuringANavigationRunsRightAfterIt) {
     EXPECT_EQ(listener_.changes, c.changes);
     ExpectSound();
   }
+}
+
+// The framework's own observable form as the wizard window: its requests
+// reach the gear with the codes the gear arbitrates.
+class TWizardForm : public TXCustomForm, public IXWizardDock<> {
+  PLAT_CLASS(TWizardForm, TXCustomForm)
+
+ public:
+  using TXCustomForm::TXCustomForm;
+  plat::TWinControl* GetDock() override { return this; }
+  int32_t QueryInterface(const plat::TGUID& iid, void** out) override {
+    return TXCustomForm::QueryInterface(iid, out);
+  }
+  int32_t _AddRef() override { return -1; }
+  int32_t _Release() override { return -1; }
+};
+
+TEST(WizardWindow, ClosingAndMaximisingTheWindowGoThroughTheCurrentPage) {
+  plat::test::EnsureGuiApplication();
+  XCore::Startup::TXUnitTable units;
+  for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+  units.Initialize();
+  {
+    plat::Owned<TWizardForm> form(plat::New<TWizardForm>(nullptr));
+    form->SetBounds(100, 100, 500, 300);
+    plat::Owned<TGear> gear(plat::New<TGear>());
+    gear->SetDock(form.get());
+    auto* fixed = static_cast<TTestState*>(gear->AddPage(
+        new TTestState(TPage::wpWelcome, TPage::wpNone, TPage::wpDisk, plat::New<TPageFrame>(form.get()))));
+    auto* sizable = static_cast<TTestState*>(gear->AddPage(
+        new TTestState(TPage::wpDisk, TPage::wpWelcome, TPage::wpNone, plat::New<TPageFrame>(form.get()))));
+    sizable->can_resize = true;
+    fixed->query_cancel = [](TPage&) { return false; };
+    form->GetObservable()->Subscribe(AspectClass<TXRequestActionAspect>(),
+                                     TXObserverMethod::Of<&TGear::OnRequestAction>(gear.get()));
+    gear->Start();
+    form->Show();
+
+    form->SysCommand(plat::SC_MAXIMIZE);
+    EXPECT_EQ(form->WindowState(), plat::TWindowState::wsNormal);
+    plat::testing::WindowManagerClose(*form);
+    plat::testing::PumpFor(20);
+    EXPECT_TRUE(form->Visible());
+    EXPECT_EQ(fixed->cancel_queries, 1);
+
+    gear->Next();
+    form->SysCommand(plat::SC_MAXIMIZE);
+    EXPECT_EQ(form->WindowState(), plat::TWindowState::wsMaximized);
+    form->Close();
+    EXPECT_FALSE(form->Visible());
+    EXPECT_EQ(sizable->cancel_queries, 1);
+    gear.reset();
+  }
+  units.Finalize();
+  plat::testing::ResetApplication();
+  g_log.clear();
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ void TXCustomDRFrame::BuildDesign() {
 
 void TXCustomDRFrame::InitializeFrame() {
   TXCustomFrame::InitializeFrame();
-  Engine = dynamic_cast<TXDREngine*>(TXCustomFrame::Engine());
+  Engine = dynamic_cast<TXDREngine*>(GetEngine());
 }
 
 void TXCustomDRFrame::AfterConstruction() {

@@ -34,7 +34,7 @@ TEST_F(DRFrames, AFrameFindsItsEngineOnlyWhenThatIsTheRecoveryEngine) {
   EXPECT_EQ(with_recovery->Engine, recovery.get());
   EXPECT_EQ(with_other->Engine, nullptr);
   EXPECT_EQ(with_app->Engine, nullptr);
-  EXPECT_EQ(with_app->TXCustomFrame::Engine(), XCore::App::GetAppEngine());
+  EXPECT_EQ(with_app->GetEngine(), XCore::App::GetAppEngine());
 }
 
 TEST_F(DRFrames, AFrameIsScaledToTheScreenOnceMade) {
