@@ -72,8 +72,6 @@ void TXTestWizardForm::WizardChanged(IXNotification* notification) {
     button->SetCaption(control->Caption);
     button->SetVisible(control->Visible);
     button->SetEnabled(control->Enabled);
-  } else if (auto* progress = AspectOf<TXProgressChangedAspect>(notification)) {
-    TopPanel->SetProgress(progress->Position);
   }
 }
 

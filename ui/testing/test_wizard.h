@@ -39,8 +39,7 @@ class TXTestWizardForm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<>
   TXButton* CancelBtn = nullptr;
 
   plat::TWinControl* GetDock() override { return MainPanel; }
-  // Applies what the pages announce: the header, the three buttons, the
-  // progress.
+  // Applies what the pages announce: the header and the three buttons.
   void WizardChanged(IXNotification* notification);
 
  private:
