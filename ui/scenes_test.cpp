@@ -10,6 +10,7 @@
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
 #include "ui/testing/rich_edit_scenes.h"
+#include "ui/testing/wizard_scenes.h"
 
 namespace {
 
@@ -55,6 +56,17 @@ TEST(UIScenes, TheFolderChooserAndAMarqueeBarRender) {
   ui::testing::LinkFolderScenes();
   EXPECT_EQ(RenderScenesNamed("folder_"), 1);
   EXPECT_EQ(RenderScenesNamed("marquee_"), 1);
+}
+
+TEST(UIScenes, TheWizardHeaderRendersAtTwoWidths) {
+  ui::testing::LinkWizardScenes();
+  EXPECT_EQ(RenderScenesNamed("wizard_header_"), 2);
+}
+
+TEST(UIScenes, TheTestWizardsPagesAndAPopupFrameRender) {
+  ui::testing::LinkWizardScenes();
+  EXPECT_EQ(RenderScenesNamed("wizard_page_"), 3);
+  EXPECT_EQ(RenderScenesNamed("wizard_popup_"), 1);
 }
 
 }  // namespace
