@@ -148,6 +148,11 @@ void TXNetDownloadDialog::BeforeDestruction() {
   finished_.clear();
 }
 
+void TXNetDownloadDialog::Notification(plat::TComponent* component, plat::TOperation operation) {
+  if (operation == plat::TOperation::opRemove && component == form_) form_ = nullptr;
+  TXCustomNetDialog::Notification(component, operation);
+}
+
 void TXNetDownloadDialog::FreeForm() {
   SetForm(nullptr);
   form_ = nullptr;

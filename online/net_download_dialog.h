@@ -99,6 +99,7 @@ class TXNetDownloadDialog : public TXCustomNetDialog {
   TXNetDownloadDialog() = default;
   explicit TXNetDownloadDialog(plat::TComponent* owner) { PreConstruct(owner); }
   void BeforeDestruction() override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
   TXNetDownloadDlg* DownloadForm() const { return form_; }
   int Flags() const { return flags_; }
