@@ -11,6 +11,7 @@
 #include "core/testing/english.h"
 #include "online/download_runner.h"
 #include "online/download_signing_key.h"
+#include "online/testing/dialog_testing.h"
 #include "platform/code_signature.h"
 #include "platform/file_utils.h"
 #include "platform/process.h"
@@ -30,28 +31,12 @@ using plat::testing::TLoopbackHttpServer;
 
 std::string Text(uint32_t id) { return XPulse::Lg::GetText(id); }
 
-// What the message box was asked to show.
-std::vector<std::string>& Messages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-int RecordMessage(const std::string& text, const std::string&, const TXMessageIcon& icon, int,
-                  const plat::TClass&) {
-  Messages().push_back(text + (icon.number == kXIconWarning ? " [warning]" : ""));
-  return plat::mrOk;
-}
-
 class DownloadDialog : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(core::test::LoadEnglish());
-    Messages().clear();
-    old_proc_ = MessageBoxProc;
-    MessageBoxProc = &RecordMessage;
-  }
-  void TearDown() override { MessageBoxProc = old_proc_; }
+  void SetUp() override { ASSERT_TRUE(core::test::LoadEnglish()); }
+  std::vector<std::string>& Messages() { return recorder_.Messages(); }
 
-  TXMessageBoxProc old_proc_ = nullptr;
+  online::testing::TMessageRecorder recorder_;
 };
 
 TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
@@ -111,7 +96,7 @@ TEST_F(DownloadDialog, AFailureIsToldAndClosesTheDialog) {
   d->Started(9 | 0x20);
   d->Finished(false, "The file could not be fetched");
   EXPECT_FALSE(d->IsVisible());
-  EXPECT_EQ(Messages(), std::vector<std::string>{"The file could not be fetched [warning]"});
+  EXPECT_EQ(Messages(), std::vector<std::string>{"The file could not be fetched [32515]"});
 }
 
 TEST_F(DownloadDialog, TheCloseBoxCountsOnlyWhenTheDialogCanCancelOrIsDone) {
@@ -152,19 +137,11 @@ class Downloads : public DownloadDialog {
     key_ = plat::testing::MakeEd25519KeyPair();
     old_key_ = XPulse::Online::SetDownloadSigningKey(key_.PublicPem);
     XPulse::Online::RegisterDownloadDialog();
-    // Programs really run (and are waited for); documents are only recorded.
-    plat::SetDesktopLauncher([this](const plat::TLaunch& l) {
-      launches_.push_back(l);
-      if (l.document) return true;
-      const plat::TProcessID pid = plat::StartProcess(l.program, l.args, l.folder);
-      return pid >= 0 && plat::WaitForProcess(pid) == 0;
-    });
     engine_.reset(plat::New<TXNetEngine>(static_cast<plat::TComponent*>(nullptr)));
     engine_->ReadTimeout = 5000;
   }
   void TearDown() override {
     engine_.reset();
-    plat::SetDesktopLauncher({});
     TXNetEngine::MakeDownloadDialog = nullptr;
     XPulse::Online::SetDownloadSigningKey(old_key_);
     fs::remove_all(dir_);
@@ -176,26 +153,18 @@ class Downloads : public DownloadDialog {
     job_ = engine_->StartDownload("entry", "", {}, server_.Url() + "/files/" + name,
                                   (dir_ / name).string(), "", 0, 9 | 0x20);
     if (!job_ || !PumpUntil([&] { return job_->Finished; })) return nullptr;
-    return static_cast<TXNetDownloadDialog*>(DialogOf(job_));
+    return online::testing::DownloadDialogOf(job_);
   }
-  static TXCustomNetDialog* DialogOf(TXNetWrapper* job);
+  std::vector<plat::TLaunch>& Launches() { return launcher_.Launches; }
 
   TLoopbackHttpServer server_;
   fs::path dir_;
   plat::testing::TSigningKeyPair key_;
   std::string old_key_;
-  std::vector<plat::TLaunch> launches_;
+  online::testing::TRunningLauncher launcher_;
   plat::Owned<TXNetEngine> engine_;
   TXNetWrapper* job_ = nullptr;
 };
-
-TXCustomNetDialog* Downloads::DialogOf(TXNetWrapper* job) {
-  TXCustomNetDialog* found = nullptr;
-  for (int i = 0; i < plat::Screen().FormCount(); ++i)
-    if (auto* f = dynamic_cast<TXCustomNetDlg*>(plat::Screen().Forms(i)))
-      if (f->Dialog && f->Dialog->Job() == job) found = f->Dialog;
-  return found;
-}
 
 TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
   const auto other = plat::testing::MakeEd25519KeyPair();
@@ -225,7 +194,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Messages().clear();
-    launches_.clear();
+    Launches().clear();
     fs::remove(marker);
     server_.Route("/files/" + c.name, {.Body = c.body.empty() ? script : c.body});
     if (!c.signature.empty() || std::string(c.what) == "empty signature")
@@ -243,12 +212,12 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
     ASSERT_TRUE(PumpUntil([&] { return fs::exists(marker) || !Messages().empty(); }, 20000));
     EXPECT_EQ(fs::exists(marker), c.runs);
     if (c.runs) {
-      ASSERT_EQ(launches_.size(), 1u);
-      EXPECT_EQ(launches_[0].program.rfind(plat::PrivateRunFolder(), 0), 0u);
+      ASSERT_EQ(Launches().size(), 1u);
+      EXPECT_EQ(Launches()[0].program.rfind(plat::PrivateRunFolder(), 0), 0u);
       EXPECT_TRUE(Messages().empty());
     } else {
-      EXPECT_TRUE(launches_.empty());
-      EXPECT_EQ(Messages(), std::vector<std::string>{Text(core::kTxtProgramNotSigned) + " [warning]"});
+      EXPECT_TRUE(Launches().empty());
+      EXPECT_EQ(Messages(), std::vector<std::string>{Text(core::kTxtProgramNotSigned) + " [32515]"});
     }
   }
   // A Windows program is refused without asking for a signature.
@@ -258,16 +227,16 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
 TEST_F(Downloads, OpenAndOpenFolderGoToTheDesktop) {
   server_.Route("/files/manual.pdf", {.Body = "%PDF-1.4\n"});
   for (bool folder : {false, true}) {
-    launches_.clear();
+    Launches().clear();
     TXNetDownloadDialog* d = Download("manual.pdf");
     ASSERT_NE(d, nullptr);
     const std::string file = d->FileName();
     EXPECT_EQ(fs::path(file).parent_path(), dir_);
     EXPECT_EQ(d->DownloadForm()->RunButton->Caption(), Text(core::kTxtOpen));
     plat::testing::Click(folder ? *d->DownloadForm()->FolderButton : *d->DownloadForm()->RunButton);
-    ASSERT_EQ(launches_.size(), 1u);
-    EXPECT_TRUE(launches_[0].document);
-    EXPECT_EQ(launches_[0].program, folder ? plat::ExtractFilePath(file) : file);
+    ASSERT_EQ(Launches().size(), 1u);
+    EXPECT_TRUE(Launches()[0].document);
+    EXPECT_EQ(Launches()[0].program, folder ? plat::ExtractFilePath(file) : file);
     // Closed, the dialog lets the engine free the job.
     EXPECT_TRUE(PumpUntil([&] { return engine_->JobCount() == 0; }));
   }
@@ -285,10 +254,10 @@ TEST_F(Downloads, CancelEndsTheJobWithCodeOneAndNoMessage) {
                                 server_.Url() + "/files/big.bin", (dir_ / "big.bin").string(), "",
                                 0, 9);
   ASSERT_NE(job_, nullptr);
-  TXCustomNetDialog* d = DialogOf(job_);
+  TXNetDownloadDialog* d = online::testing::DownloadDialogOf(job_);
   ASSERT_NE(d, nullptr);
   ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount("GET", "/files/big.bin") == 1; }));
-  plat::testing::Click(*static_cast<TXNetDownloadDialog*>(d)->DownloadForm()->CancelButton);
+  plat::testing::Click(*d->DownloadForm()->CancelButton);
   ASSERT_TRUE(PumpUntil([&] { return code != -99; }, 20000));
   EXPECT_EQ(code, 1);
   EXPECT_TRUE(Messages().empty());
