@@ -198,7 +198,7 @@ class TXNetEngine : public XEngine::TXEngineBox {
                        TXNetWrapperEvent on_done, const std::string& job_name,
                        const std::string& job_data, uint8_t options);
   // One file job; any failure to start it is swallowed (none answered).
-  TXNetWrapper* StartDownload(const std::string& job_name, const std::string& job_data,
+  virtual TXNetWrapper* StartDownload(const std::string& job_name, const std::string& job_data,
                               TXNetWrapperEvent on_done, const std::string& url,
                               const std::string& target, const std::string& post_text,
                               uint8_t options, int flags);
