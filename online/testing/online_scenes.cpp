@@ -6,6 +6,8 @@
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "online/net_download_dialog.h"
+#include "online/net_toc_dialog.h"
+#include "online/testing/test_catalogue.h"
 #include "platform/testing/scenes.h"
 
 namespace online::testing {
@@ -70,6 +72,19 @@ const plat::testing::TSceneRegistrar done("download_dialog_done", [] {
   d->SetRateText(Rate("254.65"));
   d->Finished(true, "");
   return HandOver(d);
+});
+
+// The catalogue window with the test catalogue; the form owns the dialog.
+const plat::testing::TSceneRegistrar catalogue("catalogue_window", [] {
+  LoadEnglish();
+  auto* d = plat::New<TXNetTocDialog>(static_cast<plat::TComponent*>(nullptr));
+  d->optShowGroups = true;
+  online::testing::FillTestCatalogue(d->Catalogue(), "https://www.example.org/CardTool.sh");
+  XPulse::Online::RemoveObsoleteTocItems(d->Catalogue());
+  d->Show();
+  plat::TCustomForm* form = d->Form();
+  form->InsertComponent(d);
+  return form;
 });
 
 }  // namespace

@@ -1,8 +1,7 @@
 #include "online/testing/test_catalogue.h"
 
 #include "online/catalogue_filers.h"
-#include "platform/graphics.h"
-#include "platform/jpeg.h"
+#include "online/testing/toc_panel_builders.h"
 
 namespace online::testing {
 namespace {
@@ -28,17 +27,6 @@ TXTocActionItem* Action(TXTocItem& e, const std::string& name, XEngine::TXHitTyp
   return a;
 }
 
-// A 100 x 75 JPEG: a frame of `color` round a lighter middle.
-void Picture(TXTocItem& e, plat::TColor color) {
-  plat::TBitmap bitmap;
-  bitmap.SetSize(100, 75);
-  bitmap.Canvas().Brush.Color = color;
-  bitmap.Canvas().FillRect({0, 0, 100, 75});
-  bitmap.Canvas().Brush.Color = 0xE0F0F0;
-  bitmap.Canvas().FillRect({12, 10, 88, 65});
-  plat::EncodeJPEG(bitmap, 90, *e.Data()->DataStream());
-}
-
 }  // namespace
 
 void FillTestCatalogue(TXTocCollection& c, const std::string& download_url) {
@@ -58,7 +46,7 @@ void FillTestCatalogue(TXTocCollection& c, const std::string& download_url) {
   TXTocItem* tool = Entry(c, "cardtool", "downloads", 46005, "Card Tool",
                           "{\\rtf1 {\\b Card Tool} checks a memory card for bad sectors "
                           "before you trust it with new photos.\\par Free for Keldane users.}");
-  Picture(*tool, 0x3080C0);
+  SetPicture(*tool, 100, 75);
   tool->ImageAction = "download";
   TXTocActionItem* get = Action(*tool, "download", XEngine::xhtDownload, "Download Card Tool",
                                 "<url>" + download_url + "</url><file>CardTool.sh</file>"
@@ -81,7 +69,7 @@ void FillManyEntries(TXTocCollection& c, int count) {
     const std::string n = std::to_string(i);
     TXTocItem* e = Entry(c, "entry" + n, "news", 45000 + i, "Entry " + n,
                          "{\\rtf1 {\\b Entry " + n + "} tells about something new.}");
-    Picture(*e, static_cast<plat::TColor>(0x101010 * (i % 15)));
+    SetPicture(*e, 100, 75);
     Action(*e, "site", XEngine::xhtWeb, "More", "https://www.example.org/" + n);
     Action(*e, "hide", XEngine::xhtNone, "Hide");
   }
