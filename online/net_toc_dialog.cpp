@@ -2,6 +2,7 @@
 
 #include "core/english_texts.h"
 #include "core/language_table.h"
+#include "core/object_model.h"
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 
@@ -64,8 +65,15 @@ int TXCustomTocDialog::ShowFormModal() {
 // ---- TXCustomNetTocDialog
 
 void TXCustomNetTocDialog::BeforeDestruction() {
+  if (request_) request_->OnDone = {};
+  XCore::Types::SetComponentReference(*this, request_, static_cast<TXNetWrapper*>(nullptr));
   Engine = nullptr;
   TXCustomTocDialog::BeforeDestruction();
+}
+
+void TXCustomNetTocDialog::Notification(plat::TComponent* component, plat::TOperation operation) {
+  if (operation == plat::TOperation::opRemove && component == request_) request_ = nullptr;
+  TXCustomTocDialog::Notification(component, operation);
 }
 
 void TXCustomNetTocDialog::SetupForm() {
@@ -75,17 +83,17 @@ void TXCustomNetTocDialog::SetupForm() {
 
 void TXCustomNetTocDialog::Open(TXServers* servers, TXAppClientService* client_service,
                                 const std::string& idw) {
-  if (IsVisible() || requesting_ || !Engine) return;
-  requesting_ = true;
-  const TXNetWrapper* job = StartCatalogueRequest(
+  if (IsVisible() || request_ || !Engine) return;
+  TXNetWrapper* job = StartCatalogueRequest(
       Engine, servers, client_service, ndfShowDialog | ndfCloseWhenDone, idw, "toc",
       XPulse::Online::ServiceSettings().CataloguePath, "toc",
       TXNetWrapperEvent::Of<&TXCustomNetTocDialog::RequestDone>(this));
-  if (!job) requesting_ = false;
+  // A job that ended at once has reported already.
+  if (job && !job->Finished) XCore::Types::SetComponentReference(*this, request_, job);
 }
 
 void TXCustomNetTocDialog::RequestDone(plat::TObject*, TXNetWrapper* job) {
-  requesting_ = false;
+  XCore::Types::SetComponentReference(*this, request_, static_cast<TXNetWrapper*>(nullptr));
   if (!job || job->ResultCode != 0 || !job->Data()) return;
   Groups().Clear();
   Catalogue().Assign(&job->Data()->Catalogue());

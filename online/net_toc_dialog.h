@@ -57,7 +57,9 @@ class TXCustomNetTocDialog : public TXCustomTocDialog {
  public:
   TXCustomNetTocDialog() = default;
   explicit TXCustomNetTocDialog(plat::TComponent* owner) { PreConstruct(owner); }
+  // A request still running no longer reports to this dialog.
   void BeforeDestruction() override;
+  void Notification(plat::TComponent* component, plat::TOperation operation) override;
 
   // The engine its requests and downloads run on; set before Open.
   TXNetEngine* Engine = nullptr;
@@ -68,7 +70,7 @@ class TXCustomNetTocDialog : public TXCustomTocDialog {
   // The request's completion: a copy of its catalogue without what the
   // version rule drops, shown once the job's own handling is over.
   void RequestDone(plat::TObject* sender, TXNetWrapper* job);
-  bool Requesting() const { return requesting_; }
+  bool Requesting() const { return request_ != nullptr; }
 
   void DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine::TXHitType Hit,
                     const std::string& HitName, int32_t Command, const std::string& Args) override;
@@ -77,7 +79,8 @@ class TXCustomNetTocDialog : public TXCustomTocDialog {
   void SetupForm() override;
 
  private:
-  bool requesting_ = false;
+  // The running request; kept with a free notification.
+  TXNetWrapper* request_ = nullptr;
 };
 
 // The frame of the catalogue window: the panels' scroll box.

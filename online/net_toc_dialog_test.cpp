@@ -13,9 +13,9 @@
 #include "online/download_signing_key.h"
 #include "online/net_download_dialog.h"
 #include "online/testing/catalogue_builders.h"
+#include "online/testing/dialog_testing.h"
 #include "online/testing/test_catalogue.h"
 #include "platform/known_folders.h"
-#include "platform/process.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/signing_keys.h"
@@ -33,16 +33,6 @@ using plat::testing::PumpUntil;
 using plat::testing::TLoopbackHttpServer;
 
 std::string Text(uint32_t id) { return XPulse::Lg::GetText(id); }
-
-std::vector<std::string>& Messages() {
-  static std::vector<std::string> messages;
-  return messages;
-}
-int RecordMessage(const std::string& text, const std::string&, const TXMessageIcon& icon, int,
-                  const plat::TClass&) {
-  Messages().push_back(text + " [" + std::to_string(icon.number) + "]");
-  return plat::mrOk;
-}
 
 // What the catalogue window showed: per group its caption and entries.
 struct TShown {
@@ -66,9 +56,6 @@ class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::test::LoadEnglish());
-    Messages().clear();
-    old_proc_ = MessageBoxProc;
-    MessageBoxProc = &RecordMessage;
     std::string tmpl = (fs::temp_directory_path() / "corvane_toc_XXXXXX").string();
     ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
     home_ = tmpl;
@@ -84,12 +71,6 @@ class Catalogue : public ::testing::Test {
     XPulse::Online::RegisterDownloadDialog();
     key_ = plat::testing::MakeEd25519KeyPair();
     old_key_ = XPulse::Online::SetDownloadSigningKey(key_.PublicPem);
-    plat::SetDesktopLauncher([this](const plat::TLaunch& l) {
-      launches_.push_back(l);
-      if (l.document) return true;
-      const plat::TProcessID pid = plat::StartProcess(l.program, l.args, l.folder);
-      return pid >= 0 && plat::WaitForProcess(pid) == 0;
-    });
     engine_.reset(plat::New<TXNetEngine>(static_cast<plat::TComponent*>(nullptr)));
     engine_->ReadTimeout = 5000;
     client_ = plat::MakeOwned<TXAppClientService>();
@@ -101,7 +82,6 @@ class Catalogue : public ::testing::Test {
     dialog_.reset();
     engine_.reset();
     client_.reset();
-    plat::SetDesktopLauncher({});
     TXNetEngine::MakeDownloadDialog = nullptr;
     XPulse::Online::SetDownloadSigningKey(old_key_);
     XPulse::Online::SetServiceSettings(saved_);
@@ -113,7 +93,6 @@ class Catalogue : public ::testing::Test {
     else
       ::setenv("XDG_CONFIG_HOME", old_config_.c_str(), 1);
     fs::remove_all(home_);
-    MessageBoxProc = old_proc_;
   }
 
   void Open() { dialog_->Open(XPulse::Online::DefaultServers(), client_.get(), ""); }
@@ -122,18 +101,19 @@ class Catalogue : public ::testing::Test {
     return PumpUntil([&] { return !dialog_->Requesting() && engine_->JobCount() == 0; }, 20000) &&
            (plat::testing::PumpFor(100), true);
   }
+  std::vector<std::string>& Messages() { return recorder_.Messages(); }
   std::string ToolUrl() { return server_.Url() + "/files/CardTool.sh"; }
 
+  online::testing::TMessageRecorder recorder_;
+  online::testing::TRunningLauncher launcher_;
   TLoopbackHttpServer server_;
   fs::path home_;
   std::string old_home_, old_config_, old_key_;
   XPulse::Online::TXServiceSettings saved_;
   plat::testing::TSigningKeyPair key_;
-  std::vector<plat::TLaunch> launches_;
   plat::Owned<TXNetEngine> engine_;
   plat::Owned<TXAppClientService> client_;
   plat::Owned<TXNetTocDialog> dialog_;
-  TXMessageBoxProc old_proc_ = nullptr;
 };
 
 TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
@@ -143,10 +123,7 @@ TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
   bool progress_closed = false;
   script.Then([&](plat::TCustomForm& form) {
     shown = Shown(*dialog_->Panels());
-    progress_closed = true;
-    for (int i = 0; i < plat::Screen().FormCount(); ++i)
-      if (dynamic_cast<TXCustomNetDlg*>(plat::Screen().Forms(i)) && plat::Screen().Forms(i)->Visible())
-        progress_closed = false;
+    progress_closed = online::testing::VisibleDownloadForm() == nullptr;
     // A second Open while the window shows starts nothing.
     Open();
     EXPECT_FALSE(dialog_->Requesting());
@@ -203,14 +180,20 @@ TEST_F(Catalogue, CancellingTheRequestEndsItQuietly) {
   plat::testing::TModalScript script;
   Open();
   ASSERT_TRUE(PumpUntil([&] { return server_.RequestCount("POST", "/toc.cgi") == 1; }));
-  TXNetDownloadDlg* progress = nullptr;
-  for (int i = 0; i < plat::Screen().FormCount(); ++i)
-    if (auto* f = dynamic_cast<TXNetDownloadDlg*>(plat::Screen().Forms(i)))
-      if (f->Visible()) progress = f;
+  TXNetDownloadDlg* progress = online::testing::VisibleDownloadForm();
   ASSERT_NE(progress, nullptr);
   plat::testing::Click(*progress->CancelButton);
   ASSERT_TRUE(Settle());
   EXPECT_TRUE(script.Shown().empty());
+  EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(Catalogue, ADialogFreedWhileItsRequestRunsHearsNothingOfIt) {
+  server_.Route("/toc.cgi", {.Body = Reply(1, 0, TestCatalogueDocument(ToolUrl())), .PauseBeforeMs = 200});
+  Open();
+  ASSERT_TRUE(dialog_->Requesting());
+  dialog_.reset();
+  ASSERT_TRUE(PumpUntil([&] { return engine_->JobCount() == 0; }, 20000));
   EXPECT_TRUE(Messages().empty());
 }
 
@@ -233,10 +216,8 @@ TEST_F(Catalogue, ADownloadFromTheCatalogueLandsInDownloadsAndRunsWhenSigned) {
   const std::string target = plat::UserDirFolder(plat::TUserDir::Download) + "CardTool.sh";
   TXNetDownloadDlg* done = nullptr;
   ASSERT_TRUE(PumpUntil([&] {
-    for (int i = 0; i < plat::Screen().FormCount(); ++i)
-      if (auto* f = dynamic_cast<TXNetDownloadDlg*>(plat::Screen().Forms(i)))
-        if (f->Visible() && f->RunButton->Visible()) done = f;
-    return done != nullptr;
+    done = online::testing::VisibleDownloadForm();
+    return done && done->RunButton->Visible();
   }, 20000));
   EXPECT_TRUE(fs::exists(target));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
