@@ -80,6 +80,12 @@ TEST_F(CodeSignature, OnlyACopyWhoseBytesVerifyIsMadeExecutable) {
   const std::string file = Write("update.sh", program);
   const std::string good = SignEd25519(key.PrivatePem, program);
 
+  auto folders = [] {
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(PrivateRunFolder())) n += e.is_directory();
+    return n;
+  };
+  const int folders_before = folders();
   const std::string copy = PrepareSignedProgram(file, good, key.PublicPem);
   ASSERT_FALSE(copy.empty());
   EXPECT_EQ(copy.rfind(PrivateRunFolder(), 0), 0u);
@@ -112,9 +118,7 @@ TEST_F(CodeSignature, OnlyACopyWhoseBytesVerifyIsMadeExecutable) {
     EXPECT_FALSE(VerifyEd25519(c.bytes, c.signature, c.key)) << c.what;
   }
   // Nothing refused is left behind: only the one good copy's folder.
-  int folders = 0;
-  for (const auto& e : fs::directory_iterator(PrivateRunFolder())) folders += e.is_directory();
-  EXPECT_EQ(folders, 1);
+  EXPECT_EQ(folders(), folders_before + 1);
 }
 
 TEST_F(CodeSignature, ALinkIsNeverFollowed) {
