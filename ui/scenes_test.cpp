@@ -19,24 +19,7 @@
 
 namespace {
 
-// Renders every registered scene whose name starts with `prefix`, each to a
-// picture of some size; answers how many there were.
-int RenderScenesNamed(const std::string& prefix) {
-  const auto dir = std::filesystem::temp_directory_path() /
-                   ("corvane_ui_scenes_" + std::to_string(plat::CurrentThreadId()));
-  std::filesystem::create_directories(dir);
-  int rendered = 0;
-  for (const auto& scene : plat::testing::Scenes()) {
-    if (scene.Name.rfind(prefix, 0) != 0) continue;
-    std::string error;
-    EXPECT_TRUE(plat::testing::RenderScene(scene, dir.string(), &error)) << scene.Name << error;
-    EXPECT_GT(std::filesystem::file_size(dir / (scene.Name + ".png")), 1000u) << scene.Name;
-    ++rendered;
-  }
-  std::filesystem::remove_all(dir);
-  plat::testing::ResetApplication();
-  return rendered;
-}
+using plat::testing::RenderScenesNamed;
 
 TEST(UIScenes, TheWindowLayersScenesRenderToPictures) {
   ui::testing::LinkUIScenes();

@@ -3,9 +3,13 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <filesystem>
+
+#include <gtest/gtest.h>
 
 #include "platform/controls_qt.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/threads.h"
 
 namespace plat::testing {
 
@@ -55,6 +59,23 @@ int RenderScenes(const std::string& dir, std::vector<std::string>* errors) {
       errors->push_back(error);
   }
   return written;
+}
+
+int RenderScenesNamed(const std::string& prefix) {
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("corvane_scenes_" + std::to_string(CurrentThreadId()));
+  std::filesystem::create_directories(dir);
+  int rendered = 0;
+  for (const auto& scene : Scenes()) {
+    if (scene.Name.rfind(prefix, 0) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(RenderScene(scene, dir.string(), &error)) << scene.Name << error;
+    EXPECT_GT(std::filesystem::file_size(dir / (scene.Name + ".png")), 1000u) << scene.Name;
+    ++rendered;
+  }
+  std::filesystem::remove_all(dir);
+  ResetApplication();
+  return rendered;
 }
 
 }  // namespace plat::testing

@@ -31,6 +31,10 @@ const std::vector<TScene>& Scenes();
 // Shows the scene's form offscreen, lets it lay out and paint, and writes
 // DIR/NAME.png; false (and why in `error`) when it cannot.
 bool RenderScene(const TScene& scene, const std::string& dir, std::string* error = nullptr);
+// For tests: renders every scene whose name starts with `prefix` into a
+// temporary folder (removed afterwards), each expected to give a picture of
+// some size; answers how many there were.
+int RenderScenesNamed(const std::string& prefix);
 // Renders every scene; answers how many were written.
 int RenderScenes(const std::string& dir, std::vector<std::string>* errors = nullptr);
 
