@@ -4,6 +4,7 @@
 #include "core/language_table.h"
 #include "core/object_model.h"
 #include "ui/command_rows.h"
+#include "ui/glyph_group.h"
 #include "ui/message_box_proc.h"
 
 namespace {
@@ -130,6 +131,12 @@ void TXNetTocFre::Construct() {
   panels->MultiSelect = false;
   panels->Themed = false;
   panels->LinkAlign = TXTocLinkAlign::talText;
+  TXGlyphGroup* glyphs = panels->GlyphGroup();
+  glyphs->SetSkinDataName("GlyphGroup");
+  glyphs->SetWidth(24);
+  glyphs->SetHeight(24);
+  glyphs->SetToggle(false);
+  glyphs->SetExclusive(false);
 }
 
 // ---- TXNetTocDialog
