@@ -88,6 +88,15 @@ inline constexpr uint32_t kTxtSeconds = 0x830078F3;
 inline constexpr uint32_t kTxtNetFileFailed = 0x86003175;       // "%s": the file
 inline constexpr uint32_t kTxtNetFailed = 0x86006DC8;
 
+// The online catalogue and the download dialog.
+inline constexpr uint32_t kTxtTocCaption = 0x8100BA12;
+inline constexpr uint32_t kTxtTocEmpty = 0x8600F77D;
+inline constexpr uint32_t kTxtDownloadCaption = 0x8100C192;
+inline constexpr uint32_t kTxtDownloadComplete = 0x810010C2;
+inline constexpr uint32_t kTxtCloseWhenDone = 0x82007C89;
+inline constexpr uint32_t kTxtConnecting = 0x810091B5;  // shown followed by "..."
+inline constexpr uint32_t kTxtProgramNotSigned = 0x8600A5C3;
+
 // CVSetup's questions about files in place and its web and mail reports.
 inline constexpr uint32_t kTxtSetupNewerFile = 0x86007C39;     // file, version, date
 inline constexpr uint32_t kTxtSetupReplaceFile = 0x8600E411;   // file, version, date

@@ -185,7 +185,9 @@ void TXSimpleNetFilerThread::Transfer() {
     });
     bool done = false;
     try {
-      plat::TFileStream out(temp, plat::fmCreate);
+      // Made anew without the exec bit and never through a link left there.
+      plat::DeleteFile(temp);
+      plat::TFileStream out(temp, plat::fmCreateNew);
       Fetch(item, out);
       done = true;
     } catch (const EXError&) {
@@ -573,16 +575,21 @@ TXNetWrapper* TXNetEngine::StartDownload(const std::string& job_name, const std:
                                          uint8_t options, int flags) {
   try {
     std::string file = target;
-    if (flags & ndfAskTarget) {
-      if (!AskSaveFileName(file)) return nullptr;
+    const bool picked = flags & ndfAskTarget;
+    if (picked && !AskSaveFileName(file)) return nullptr;
+    if (!file.empty()) file = XCore::IO::ExpandMacros(file);
+    // Only a name the user chose may replace a file; a link there is
+    // replaced by the rename, never written through.
+    if (!picked && !file.empty()) {
+      file = XCore::IO::UniqueFileName(file);
+      if (file.empty()) return nullptr;
     }
     if (file.empty()) options |= noKeepInMemory;
     std::unique_ptr<IXNetJobDialog> dialog;
     if ((flags & ndfShowDialog) && MakeDownloadDialog) dialog = MakeDownloadDialog();
     TXNetWrapper* job =
         AddJob(TXNetJobKind::File, std::move(dialog), on_done, job_name, job_data, options);
-    job->Data()->Files().AddFile(url, file.empty() ? file : XCore::IO::ExpandMacros(file),
-                                 post_text);
+    job->Data()->Files().AddFile(url, file, post_text);
     job->Start();
     if (job->Dialog() && !job->Finished) job->Dialog()->Started(flags);
     return job;

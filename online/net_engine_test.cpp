@@ -159,6 +159,38 @@ TEST_F(NetJobs, AskingForTheTargetOpensAtTheProposedFolderAndACancelStartsNothin
   EXPECT_TRUE(script.Done());
 }
 
+TEST_F(NetJobs, ADownloadTakesAFreeNameAndNeverWritesThroughALink) {
+  a_.Route("/f.txt", {.Body = "fresh"});
+  const auto outside = dir_ / "outside.txt";
+  std::ofstream(outside) << "keep";
+  std::ofstream(dir_ / "f.txt") << "old";
+  std::filesystem::create_symlink(outside, dir_ / "f1.txt");
+  // A link left where the part file goes is not written through either.
+  std::filesystem::create_symlink(outside, dir_ / "f2.txt.~tmp");
+  ASSERT_NE(Download(Url(a_, "/f.txt"), (dir_ / "f.txt").string()), nullptr);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_EQ(ReadFile(dir_ / "f.txt"), "old");
+  EXPECT_EQ(ReadFile(dir_ / "f2.txt"), "fresh");
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "f2.txt.~tmp"));
+  const auto perms = std::filesystem::status(dir_ / "f2.txt").permissions();
+  using std::filesystem::perms;
+  EXPECT_EQ(perms & (perms::owner_exec | perms::group_exec | perms::others_exec), perms::none);
+  EXPECT_EQ(perms & perms::group_write, perms::none);
+
+  // A name picked in the save dialog replaces the link itself.
+  out_ = {};
+  plat::testing::TModalScript script;
+  script.SaveAs((dir_ / "f1.txt").string());
+  engine_->StartDownload("job", "", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_),
+                         Url(a_, "/f.txt"), (dir_ / "f1.txt").string(), "", 0, ndfAskTarget);
+  ASSERT_TRUE(Finish());
+  EXPECT_EQ(out_.code, 0);
+  EXPECT_FALSE(std::filesystem::is_symlink(dir_ / "f1.txt"));
+  EXPECT_EQ(ReadFile(dir_ / "f1.txt"), "fresh");
+  EXPECT_EQ(ReadFile(outside), "keep");
+}
+
 TEST_F(NetJobs, ACgiAddressSkipsTheSizeQueryAndAnUnknownTotalShowsAMarquee) {
   a_.Route("/get.cgi", {.Body = std::string(5000, 'x'), .Chunked = true, .PauseAfter = 10, .PauseMs = 120});
   ASSERT_NE(Download(Url(a_, "/get.cgi"), (dir_ / "g").string()), nullptr);
@@ -177,7 +209,11 @@ TEST_F(NetJobs, AFailedFetchKeepsTheOldTargetAndNamesIt) {
   a_.Route("GET /x", {.Status = 404});
   const auto target = dir_ / "x";
   std::ofstream(target) << "old";
-  Download(Url(a_, "/x"), target.string());
+  // Only a name picked in the save dialog may replace a file.
+  plat::testing::TModalScript script;
+  script.SaveAs(target.string());
+  engine_->StartDownload("job", "", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_), Url(a_, "/x"),
+                         target.string(), "", 0, ndfShowDialog | ndfAskTarget);
   ASSERT_TRUE(Finish());
   EXPECT_EQ(out_.code, 30);
   EXPECT_EQ(out_.error_text, target.string());
