@@ -9,6 +9,9 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include <memory>
+#include <utility>
+
 #include "platform/controls_qt.h"
 #include "platform/memo_qt.h"
 #include "platform/rtf_reader_qt.h"
@@ -168,6 +171,20 @@ void TCustomMemo::InitWidget() {
   e->setReadOnly(read_only_);
   e->setContextMenuPolicy(Qt::NoContextMenu);
   e->viewport()->installEventFilter(new TViewportMouse(e, this));
+  // A selection change moves the caret too: one call for both signals.
+  auto selection_moved = [this, e, last = std::make_shared<std::pair<int, int>>(-1, -1)] {
+    const QTextCursor c = e->textCursor();
+    const std::pair<int, int> now{c.anchor(), c.position()};
+    if (now == *last) return;
+    *last = now;
+    SelectionChanged();
+  };
+  QObject::connect(e, &QTextEdit::cursorPositionChanged, e, selection_moved);
+  QObject::connect(e, &QTextEdit::selectionChanged, e, selection_moved);
+  QObject::connect(doc_->document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, e,
+                   [this](const QSizeF& size) {
+                     ContentResized(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+                   });
 }
 
 void TCustomMemo::DestroyWidget() {

@@ -123,6 +123,10 @@ class TCustomMemo : public TWinControl {
   virtual void Change();
   // After the widget has painted the text.
   virtual void Painted() {}
+  // While there is a window: the selection or the caret moved (once per
+  // move), and the laid-out text took another size.
+  virtual void SelectionChanged() {}
+  virtual void ContentResized(int width, int height) { (void)width, (void)height; }
   // A change in the document (from the user or the code).
   void DocumentChanged();
   static void RegisterHandlers();
