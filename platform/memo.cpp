@@ -153,7 +153,7 @@ void TCustomMemo::Construct() {
   QObject::connect(&doc_->document, &QTextDocument::contentsChange, &doc_->document,
                    [this](int position, int removed, int added) {
                      if (detecting_) return;
-                     if (auto_url_detect_) DetectUrls(position, position + added);
+                     if (auto_url_detect_ && !loading_) DetectUrls(position, position + added);
                      if (removed != 0 || added != 0) DocumentChanged();
                    });
 }
@@ -520,17 +520,30 @@ void TCustomMemo::SetParaFormat(const TMemoParaFormat& format) {
 
 bool TCustomMemo::LoadRichText(std::string_view bytes, bool selection_only) {
   if (!detail::IsRtf(bytes.data(), bytes.size())) return false;
+  QTextDocument& doc = doc_->document;
   QTextCursor c = TMemoAccess::Cursor(*this);
+  const int from = selection_only ? c.selectionStart() : 0;
+  // The clearing, the text and its links make one change: the layout then
+  // sees a new document, which it lays out a step at a time, and a whole
+  // load records no undo steps.
+  const bool undo = doc.isUndoRedoEnabled();
+  if (!selection_only) doc.setUndoRedoEnabled(false);
+  QTextCursor edit(&doc);
+  edit.beginEditBlock();
   if (!selection_only) {
-    doc_->document.clear();
-    c = QTextCursor(&doc_->document);
+    doc.clear();
+    c = QTextCursor(&doc);
   }
-  c.beginEditBlock();
   const bool ok = detail::ReadRtf(bytes.data(), bytes.size(), c);
-  c.endEditBlock();
-  if (!selection_only) c.setPosition(0);
+  if (auto_url_detect_) DetectUrls(from, c.position());
+  loading_ = true;
+  edit.endEditBlock();
+  loading_ = false;
+  if (!selection_only) {
+    c.setPosition(0);
+    doc.setUndoRedoEnabled(undo);
+  }
   TMemoAccess::SetCursor(*this, c);
-  if (auto_url_detect_) DetectUrls(0, GetTextLength());
   return ok;
 }
 

@@ -143,6 +143,7 @@ class TCustomMemo : public TWinControl {
   int max_length_ = 0;
   bool auto_url_detect_ = false;
   bool detecting_ = false;
+  bool loading_ = false;  // a load finds its links itself
   void DetectUrls(int from, int to);
 };
 
