@@ -407,7 +407,7 @@ void TCustomMemo::DetectUrls(int from, int to) {
       link.setAnchor(true);
       link.setAnchorHref(match.captured());
       link.setFontUnderline(true);
-      link.setForeground(QColor(0, 0, 255));
+      link.setForeground(detail::LinkColor());
       c.mergeCharFormat(link);
     }
     if (block == last) break;

@@ -427,6 +427,7 @@ class Reader {
         f.setAnchor(true);
         f.setAnchorHref(href);
         f.setFontUnderline(true);
+        if (!f.hasProperty(QTextFormat::ForegroundBrush)) f.setForeground(LinkColor());
       }
     }
     return f;
