@@ -1,6 +1,7 @@
 #include "ui/rich_edit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/forms.h"
@@ -532,6 +533,22 @@ void TXCustomRichEdit::SetCaretPos(const plat::TPoint& value) {
 void TXCustomRichEdit::Clear() {
   ClearText();
   SetModified(false);
+}
+
+int RichEditVersion(TXLibraryLoads loads) {
+  static constexpr std::pair<const char*, int> kLibraries[] = {
+      {"MSFTEDIT.DLL", 41}, {"RICHED20.DLL", 30}, {"RICHED32.DLL", 10}};
+  for (const auto& [library, version] : kLibraries)
+    if (loads(library)) return version;
+  return 0;
+}
+
+int RichEditVersion() {
+  return RichEditVersion([](const char*) { return true; });
+}
+
+const char* RichEditClassName(int version) {
+  return version == 41 ? "RICHEDIT50W" : version == 10 ? "RICHEDIT" : "RichEdit20W";
 }
 
 bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,

@@ -342,4 +342,19 @@ TEST_F(RichEdit, TheDefaultTextTakesTheControlsFont) {
   EXPECT_EQ(edit->DefAttributes().Size(), 15);
 }
 
+TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
+  struct Case {
+    TXLibraryLoads loads;
+    const char* class_name;
+  };
+  const Case cases[] = {
+      {[](const char*) { return true; }, "RICHEDIT50W"},
+      {[](const char* l) { return std::string(l) != "MSFTEDIT.DLL"; }, "RichEdit20W"},
+      {[](const char* l) { return std::string(l) == "RICHED32.DLL"; }, "RICHEDIT"},
+      {[](const char*) { return false; }, "RichEdit20W"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(RichEditClassName(RichEditVersion(c.loads)), c.class_name);
+  EXPECT_EQ(RichEditVersion(), 41);
+}
+
 }  // namespace
