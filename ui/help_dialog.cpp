@@ -3,6 +3,7 @@
 #include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
+#include "ui/window_utils.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/themes.h"
@@ -26,14 +27,7 @@ TXHelpLinkTarget HelpLinkTarget(const std::string& url_text) {
 
 namespace {
 
-template <class T>
-T* Place(TXHelpFrm* form, int left, int top, int width, int height, plat::TAnchors anchors) {
-  T* control = plat::New<T>(form);
-  control->SetParent(form);
-  control->SetBounds(left, top, width, height);
-  control->SetAnchors(anchors);
-  return control;
-}
+using XCore::WinUtils::PlaceControl;
 
 }  // namespace
 
@@ -41,16 +35,16 @@ void TXHelpFrm::Construct() {
   TXCustomForm::Construct();
   using namespace plat;
   SetClientSize(584, 414);
-  HelpRichEdit = Place<TXRichEdit>(this, 8, 8, 568, 367, akLeft | akTop | akRight | akBottom);
+  HelpRichEdit = PlaceControl<TXRichEdit>(this, 8, 8, 568, 367, akLeft | akTop | akRight | akBottom);
   HelpRichEdit->SetReadOnly(true);
   HelpRichEdit->SetSelectionBar(false);
   HelpRichEdit->Font().SetName("MS Sans Serif");
   HelpRichEdit->Font().SetSize(8);
   HelpRichEdit->Font().SetCharset(238);  // east European
   HelpRichEdit->OnURLClick = TXRichEditURLClickEvent::Of<&TXHelpFrm::HelpRichEditURLClick>(this);
-  CloseBtn = Place<TXButton>(this, 501, 383, 75, 23, akRight | akBottom);
+  CloseBtn = PlaceControl<TXButton>(this, 501, 383, 75, 23, akRight | akBottom);
   CloseBtn->OnClick = TNotifyEvent::Of<&TXHelpFrm::CloseBtnClick>(this);
-  SaveBtn = Place<TXButton>(this, 8, 383, 75, 23, akLeft | akBottom);
+  SaveBtn = PlaceControl<TXButton>(this, 8, 383, 75, 23, akLeft | akBottom);
   SaveBtn->SetVisible(false);
 }
 
