@@ -3,27 +3,31 @@
 #include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
-#include "ui/window_utils.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/themes.h"
+#include "ui/window_utils.h"
 
 void TXHelpDialogOptions::DescribeProperties(plat::TPropTable& t) {
   t.String("Caption", &TXHelpDialogOptions::Caption, &TXHelpDialogOptions::SetCaption);
 }
 
-TXHelpLinkTarget HelpLinkTarget(const std::string& url_text) {
+namespace ui {
+
+THelpLinkTarget HelpLinkTarget(const std::string& url_text) {
   const std::string text = plat::Trim(url_text);
   // A control character has no place in an address and could split one.
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
   const std::string lower = plat::LowerCase(text);
   auto after = [&](std::string_view prefix) { return lower.starts_with(prefix) && lower.size() > prefix.size(); };
-  if (after("mailto:")) return {TXHelpLinkTarget::hlMail, text};
-  if (after("http://") || after("https://")) return {TXHelpLinkTarget::hlWeb, text};
-  if (after("www.")) return {TXHelpLinkTarget::hlWeb, "http://" + text};
+  if (after("mailto:")) return {THelpLinkTarget::hlMail, text};
+  if (after("http://") || after("https://")) return {THelpLinkTarget::hlWeb, text};
+  if (after("www.")) return {THelpLinkTarget::hlWeb, "http://" + text};
   return {};
 }
+
+}  // namespace ui
 
 namespace {
 
@@ -80,8 +84,8 @@ void TXHelpFrm::ReadData(TXStreamObject* data) {
 void TXHelpFrm::HelpRichEditURLClick(plat::TObject*, const std::string& url_text, plat::TMouseButton button) {
   if (button != plat::mbLeft) return;
   // Straight to the desktop's handler: an address never runs as a program.
-  const TXHelpLinkTarget target = HelpLinkTarget(url_text);
-  if (target.Kind != TXHelpLinkTarget::hlNone) plat::OpenWithDesktop(target.Address);
+  const ui::THelpLinkTarget target = ui::HelpLinkTarget(url_text);
+  if (target.Kind != ui::THelpLinkTarget::hlNone) plat::OpenWithDesktop(target.Address);
 }
 
 void TXHelpFrm::CloseBtnClick(plat::TObject*) {

@@ -29,13 +29,17 @@ class TXHelpDialogOptions : public XPulse::Dlgs::TXDialogData {
   std::string caption_;
 };
 
+namespace ui {
+
 // What a link of a shown document opens: a web address (a bare "www."
 // address as http), or a mail address; anything else is not followed.
-struct TXHelpLinkTarget {
+struct THelpLinkTarget {
   enum TKind { hlNone, hlWeb, hlMail } Kind = hlNone;
   std::string Address;
 };
-TXHelpLinkTarget HelpLinkTarget(const std::string& url_text);
+THelpLinkTarget HelpLinkTarget(const std::string& url_text);
+
+}  // namespace ui
 
 class TXHelpFrm : public TXCustomForm,
                   public XPulse::Dlgs::IXOptionsReader<TXHelpDialogOptions>,

@@ -535,7 +535,9 @@ void TXCustomRichEdit::Clear() {
   SetModified(false);
 }
 
-int RichEditVersion(TXLibraryLoads loads) {
+namespace ui {
+
+int RichEditVersion(TLibraryLoads loads) {
   static constexpr std::pair<const char*, int> kLibraries[] = {
       {"MSFTEDIT.DLL", 41}, {"RICHED20.DLL", 30}, {"RICHED32.DLL", 10}};
   for (const auto& [library, version] : kLibraries)
@@ -550,6 +552,8 @@ int RichEditVersion() {
 const char* RichEditClassName(int version) {
   return version == 41 ? "RICHEDIT50W" : version == 10 ? "RICHEDIT" : "RichEdit20W";
 }
+
+}  // namespace ui
 
 bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
                        int width, int height, int left_margin, int top_margin, int right_margin,

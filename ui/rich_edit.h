@@ -343,11 +343,13 @@ class TXRichEdit : public TXCustomRichEdit {
 // The window class follows the newest rich-edit library that loads: 41
 // ("MSFTEDIT.DLL"), 30 ("RICHED20.DLL"), 10 ("RICHED32.DLL"), 0 for none.
 // The toolkit's widget stands in for the newest, so this system reports 41.
-using TXLibraryLoads = bool (*)(const char* library);
-int RichEditVersion(TXLibraryLoads loads);
+namespace ui {
+using TLibraryLoads = bool (*)(const char* library);
+int RichEditVersion(TLibraryLoads loads);
 int RichEditVersion();
 // "RICHEDIT50W" for 41, "RICHEDIT" for 10, "RichEdit20W" otherwise.
 const char* RichEditClassName(int version);
+}  // namespace ui
 
 // Renders the rich text through a hidden rich edit of the owner at the width;
 // false when it does not fit into the height or anything fails.

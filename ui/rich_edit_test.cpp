@@ -344,7 +344,7 @@ TEST_F(RichEdit, TheDefaultTextTakesTheControlsFont) {
 
 TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
   struct Case {
-    TXLibraryLoads loads;
+    ui::TLibraryLoads loads;
     const char* class_name;
   };
   const Case cases[] = {
@@ -353,8 +353,8 @@ TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
       {[](const char* l) { return std::string(l) == "RICHED32.DLL"; }, "RICHEDIT"},
       {[](const char*) { return false; }, "RichEdit20W"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(RichEditClassName(RichEditVersion(c.loads)), c.class_name);
-  EXPECT_EQ(RichEditVersion(), 41);
+  for (const auto& c : cases) EXPECT_STREQ(ui::RichEditClassName(ui::RichEditVersion(c.loads)), c.class_name);
+  EXPECT_EQ(ui::RichEditVersion(), 41);
 }
 
 }  // namespace
