@@ -53,6 +53,11 @@ inline constexpr uint32_t kTxtDialogFailed = 0x8600E993;  // a dialog's window f
 inline constexpr uint32_t kTxtNewFolderButton = 0x810064BF;
 inline constexpr uint32_t kTxtNewFolderName = 0x810083FE;
 
+// The help viewer: its default caption, its save button and the filter of its save dialog.
+inline constexpr uint32_t kTxtHelp = 0x81007E5A;
+inline constexpr uint32_t kTxtSave = 0x8100A5F2;
+inline constexpr uint32_t kTxtRichTextFiles = 0x890005DC;
+
 // The captions of the command rows' buttons.
 inline constexpr uint32_t kTxtClose = 0x8100CAD2;
 inline constexpr uint32_t kTxtContinue = 0x81005034;

@@ -9,6 +9,9 @@
 #include <QTextEdit>
 #include <QTextList>
 
+#include <memory>
+#include <utility>
+
 #include "platform/controls_qt.h"
 #include "platform/memo_qt.h"
 #include "platform/rtf_reader_qt.h"
@@ -150,7 +153,7 @@ void TCustomMemo::Construct() {
   QObject::connect(&doc_->document, &QTextDocument::contentsChange, &doc_->document,
                    [this](int position, int removed, int added) {
                      if (detecting_) return;
-                     if (auto_url_detect_) DetectUrls(position, position + added);
+                     if (auto_url_detect_ && !loading_) DetectUrls(position, position + added);
                      if (removed != 0 || added != 0) DocumentChanged();
                    });
 }
@@ -168,6 +171,20 @@ void TCustomMemo::InitWidget() {
   e->setReadOnly(read_only_);
   e->setContextMenuPolicy(Qt::NoContextMenu);
   e->viewport()->installEventFilter(new TViewportMouse(e, this));
+  // A selection change moves the caret too: one call for both signals.
+  auto selection_moved = [this, e, last = std::make_shared<std::pair<int, int>>(-1, -1)] {
+    const QTextCursor c = e->textCursor();
+    const std::pair<int, int> now{c.anchor(), c.position()};
+    if (now == *last) return;
+    *last = now;
+    SelectionChanged();
+  };
+  QObject::connect(e, &QTextEdit::cursorPositionChanged, e, selection_moved);
+  QObject::connect(e, &QTextEdit::selectionChanged, e, selection_moved);
+  QObject::connect(doc_->document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, e,
+                   [this](const QSizeF& size) {
+                     ContentResized(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+                   });
 }
 
 void TCustomMemo::DestroyWidget() {
@@ -390,7 +407,7 @@ void TCustomMemo::DetectUrls(int from, int to) {
       link.setAnchor(true);
       link.setAnchorHref(match.captured());
       link.setFontUnderline(true);
-      link.setForeground(QColor(0, 0, 255));
+      link.setForeground(detail::LinkColor());
       c.mergeCharFormat(link);
     }
     if (block == last) break;
@@ -503,17 +520,30 @@ void TCustomMemo::SetParaFormat(const TMemoParaFormat& format) {
 
 bool TCustomMemo::LoadRichText(std::string_view bytes, bool selection_only) {
   if (!detail::IsRtf(bytes.data(), bytes.size())) return false;
+  QTextDocument& doc = doc_->document;
   QTextCursor c = TMemoAccess::Cursor(*this);
+  const int from = selection_only ? c.selectionStart() : 0;
+  // The clearing, the text and its links make one change: the layout then
+  // sees a new document, which it lays out a step at a time, and a whole
+  // load records no undo steps.
+  const bool undo = doc.isUndoRedoEnabled();
+  if (!selection_only) doc.setUndoRedoEnabled(false);
+  QTextCursor edit(&doc);
+  edit.beginEditBlock();
   if (!selection_only) {
-    doc_->document.clear();
-    c = QTextCursor(&doc_->document);
+    doc.clear();
+    c = QTextCursor(&doc);
   }
-  c.beginEditBlock();
   const bool ok = detail::ReadRtf(bytes.data(), bytes.size(), c);
-  c.endEditBlock();
-  if (!selection_only) c.setPosition(0);
+  if (auto_url_detect_) DetectUrls(from, c.position());
+  loading_ = true;
+  edit.endEditBlock();
+  loading_ = false;
+  if (!selection_only) {
+    c.setPosition(0);
+    doc.setUndoRedoEnabled(undo);
+  }
   TMemoAccess::SetCursor(*this, c);
-  if (auto_url_detect_) DetectUrls(0, GetTextLength());
   return ok;
 }
 

@@ -123,6 +123,10 @@ class TCustomMemo : public TWinControl {
   virtual void Change();
   // After the widget has painted the text.
   virtual void Painted() {}
+  // While there is a window: the selection or the caret moved (once per
+  // move), and the laid-out text took another size.
+  virtual void SelectionChanged() {}
+  virtual void ContentResized(int width, int height) { (void)width, (void)height; }
   // A change in the document (from the user or the code).
   void DocumentChanged();
   static void RegisterHandlers();
@@ -139,6 +143,7 @@ class TCustomMemo : public TWinControl {
   int max_length_ = 0;
   bool auto_url_detect_ = false;
   bool detecting_ = false;
+  bool loading_ = false;  // a load finds its links itself
   void DetectUrls(int from, int to);
 };
 

@@ -54,6 +54,7 @@ struct ParaProps {
   int left = 0, right = 0, first = 0;  // twips
   std::vector<int> tabs;               // twips
   bool in_table = false;
+  bool operator==(const ParaProps&) const = default;
 };
 
 struct State {
@@ -178,6 +179,12 @@ class Reader {
       } else if (overflow_ == 0) {
         if (c == '\t') {
           OnControl("tab", false, 0);
+        } else if (IsPlain(c) && skip_ == 0 && Top().dest == Dest::Text) {
+          // Most of a document is plain text: it goes in whole, not a character at a time.
+          size_t end = pos_;
+          while (end < in_.size() && IsPlain(in_[end])) ++end;
+          Chars(in_.substr(pos_ - 1, end - pos_ + 1));
+          pos_ = end;
         } else {
           Text(static_cast<unsigned char>(c));
         }
@@ -186,7 +193,7 @@ class Reader {
     FlushBytes();
     FlushText();
     while (stack_.size() > 1) PopGroup();
-    if (wrote_in_paragraph_) cursor_.setBlockFormat(BlockFormat(final_para_));
+    if (wrote_in_paragraph_) SetBlockFormat(final_para_);
   }
 
  private:
@@ -367,6 +374,17 @@ class Reader {
     wrote_in_paragraph_ = true;
   }
 
+  static bool IsPlain(char c) { return c >= 0x20 && c < 0x7F && c != '{' && c != '}' && c != '\\'; }
+
+  // Printable ASCII, each character as Char takes it.
+  void Chars(std::string_view ascii) {
+    FlushBytes();
+    EnterOrLeaveTable();
+    FlushTextIfPropsDiffer();
+    text_.append(QLatin1String(ascii.data(), static_cast<qsizetype>(ascii.size())));
+    wrote_in_paragraph_ = true;
+  }
+
   void FlushTextIfPropsDiffer() {
     if (!(Top().chars == text_props_)) {
       FlushText();
@@ -378,8 +396,10 @@ class Reader {
     FlushBytes();
     if (text_.isEmpty()) return;
     ApplyBreak();
-    cursor_.insertText(text_, CachedFormat(text_props_));
-    text_.clear();
+    last_char_format_ = CachedFormat(text_props_);
+    cursor_.insertText(text_, last_char_format_);
+    char_format_known_ = true;
+    text_.truncate(0);  // keeps the room for the next run
   }
 
   // Documents alternate between a few formats; building one each run costs more than the text.
@@ -408,6 +428,7 @@ class Reader {
         f.setAnchor(true);
         f.setAnchorHref(href);
         f.setFontUnderline(true);
+        if (!f.hasProperty(QTextFormat::ForegroundBrush)) f.setForeground(LinkColor());
       }
     }
     return f;
@@ -452,15 +473,39 @@ class Reader {
     FlushText();
     EnterOrLeaveTable();
     ApplyBreak();
-    cursor_.setBlockFormat(BlockFormat(Top().para));
+    SetBlockFormat(Top().para);
     pending_break_ = true;
     wrote_in_paragraph_ = false;
   }
 
+  // A paragraph that follows another takes its format along, so most
+  // paragraphs already have theirs: setting it again costs as much as text.
+  void SetBlockFormat(const ParaProps& p) {
+    if (block_props_known_ && block_props_ == p) return;
+    block_format_ = BlockFormat(p);
+    cursor_.setBlockFormat(block_format_);
+    block_props_ = p;
+    block_props_known_ = true;
+  }
+
+  // The cursor moves to a block whose format is not known.
+  void MoveCursor(const QTextCursor& to) {
+    cursor_ = to;
+    ForgetFormats();
+  }
+
+  void ForgetFormats() {
+    block_props_known_ = false;
+    char_format_known_ = false;
+  }
+
+  // A new paragraph takes the formats of the one before and of its last
+  // character; when the reader knows them, Qt need not look them up.
   void ApplyBreak() {
     if (!pending_break_) return;
     pending_break_ = false;
-    cursor_.insertBlock();
+    if (block_props_known_ && char_format_known_) cursor_.insertBlock(block_format_, last_char_format_);
+    else cursor_.insertBlock();
   }
 
   // Tables: a paragraph marked \intbl goes into the current cell, appending a
@@ -475,17 +520,18 @@ class Reader {
       int columns = std::clamp(row_columns_, 1, kMaxTableColumns);
       if (!table_) {
         table_ = cursor_.insertTable(1, columns);
+        ForgetFormats();
         table_row_ = 0;
         table_column_ = 0;
         new_row_ = false;
-        cursor_ = table_->cellAt(0, 0).firstCursorPosition();
+        MoveCursor(table_->cellAt(0, 0).firstCursorPosition());
       } else if (new_row_) {
         new_row_ = false;
         if (table_->columns() < columns) table_->appendColumns(columns - table_->columns());
         table_->appendRows(1);
         table_row_ = table_->rows() - 1;
         table_column_ = 0;
-        cursor_ = table_->cellAt(table_row_, 0).firstCursorPosition();
+        MoveCursor(table_->cellAt(table_row_, 0).firstCursorPosition());
       }
     } else if (table_) {
       LeaveTable();
@@ -494,6 +540,7 @@ class Reader {
 
   void LeaveTable() {
     cursor_.setPosition(table_->lastPosition() + 1);
+    ForgetFormats();
     table_ = nullptr;
   }
 
@@ -503,10 +550,10 @@ class Reader {
     EnterOrLeaveTable();
     if (!table_) return;
     ApplyBreak();
-    cursor_.setBlockFormat(BlockFormat(Top().para));
+    SetBlockFormat(Top().para);
     if (table_column_ + 1 < table_->columns()) {
       ++table_column_;
-      cursor_ = table_->cellAt(table_row_, table_column_).firstCursorPosition();
+      MoveCursor(table_->cellAt(table_row_, table_column_).firstCursorPosition());
     }
     wrote_in_paragraph_ = false;
   }
@@ -544,6 +591,7 @@ class Reader {
     EnterOrLeaveTable();
     ApplyBreak();
     cursor_.insertImage(f);
+    char_format_known_ = false;
     wrote_in_paragraph_ = true;
   }
 
@@ -577,13 +625,13 @@ class Reader {
       return;
     }
     if (w == "shppict" || w == "result" || w == "object") return;
-    static const char* const kSkipped[] = {
+    static constexpr std::string_view kSkipped[] = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
         "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
         "nonshppict", "objdata", "objclass", "objname", "pn", "generator", "xmlnstbl", "themedata",
         "colorschememapping", "latentstyles", "datastore", "filetbl", "annotation", "atnid",
         "atnauthor", "private", "bkmkstart", "bkmkend", "template", "userprops"};
-    for (const char* k : kSkipped)
+    for (const std::string_view k : kSkipped)
       if (w == k) { s.dest = Dest::Skip; return; }
     if (star) {
       s.dest = Dest::Skip;
@@ -683,6 +731,13 @@ class Reader {
   bool wrote_in_paragraph_ = false;
   ParaProps final_para_;
   bool pending_break_ = false;
+  // The formats of the cursor's block and of the character before the
+  // cursor, when the reader knows them.
+  ParaProps block_props_;
+  QTextBlockFormat block_format_;
+  bool block_props_known_ = false;
+  QTextCharFormat last_char_format_;
+  bool char_format_known_ = false;
 
   std::unordered_map<int, Font> fonts_;
   Font font_;

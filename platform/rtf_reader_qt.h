@@ -4,12 +4,17 @@
 // reader does not know is skipped rather than trusted.
 #pragma once
 
+#include <QColor>
 #include <QTextCursor>
 #include <QTextDocument>
 
 #include <cstddef>
 
 namespace plat::detail {
+
+// The colour of a link whose text has none of its own, on screen and in
+// rendered pictures alike.
+inline QColor LinkColor() { return QColor(0, 0, 255); }
 
 // Whether the bytes start as RTF does ("{\rtf", leading white space allowed).
 bool IsRtf(const char* data, size_t size);

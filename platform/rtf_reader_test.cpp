@@ -123,12 +123,16 @@ TEST_F(RtfReader, ReadsParagraphFormats) {
 
 TEST_F(RtfReader, ReadsHyperlinkFieldsAsAnchors) {
   QTextDocument* doc = Read(
-      "{\\rtf1 see {\\field{\\*\\fldinst{ HYPERLINK \"https://example.org/a\" }}{\\fldrslt{\\ul the site}}} now"
-      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}}");
-  EXPECT_EQ(doc->toPlainText(), "see the site now3");
+      "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}see {\\field{\\*\\fldinst{ HYPERLINK \"https://example.org/a\" }}"
+      "{\\fldrslt{\\ul the site}}} now"
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}{\\field{\\*\\fldinst HYPERLINK \"b\"}{\\fldrslt\\cf1 green}}}");
+  EXPECT_EQ(doc->toPlainText(), "see the site now3green");
   QTextCharFormat link = FormatAt(*doc, 4);
   EXPECT_TRUE(link.isAnchor());
   EXPECT_EQ(link.anchorHref(), "https://example.org/a");
+  // Links show in the link colour unless the document colours them.
+  EXPECT_EQ(link.foreground().color(), plat::detail::LinkColor());
+  EXPECT_EQ(FormatAt(*doc, 18).foreground().color(), QColor(0, 128, 0));
   EXPECT_FALSE(FormatAt(*doc, 13).isAnchor());
   EXPECT_FALSE(FormatAt(*doc, 16).isAnchor());
 }

@@ -3,6 +3,7 @@
 #include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
+#include "ui/window_utils.h"
 #include "platform/file_utils.h"
 #include "platform/known_folders.h"
 
@@ -13,14 +14,7 @@ using core::kTxtNewFolderButton;
 using core::kTxtNewFolderName;
 using core::kTxtOK;
 
-template <class T>
-T* Place(TXFolderFrm* form, int left, int top, int width, int height, plat::TAnchors anchors) {
-  T* control = plat::New<T>(form);
-  control->SetParent(form);
-  control->SetBounds(left, top, width, height);
-  control->SetAnchors(anchors);
-  return control;
-}
+using XCore::WinUtils::PlaceControl;
 
 }  // namespace
 
@@ -30,20 +24,20 @@ void TXFolderFrm::Construct() {
   SetBorderIcons(biSystemMenu | biMaximize);
   SetClientSize(480, 360);
   SetConstraints({300, 300, 0, 0});
-  InstructionLabel = Place<TLabel>(this, 8, 11, 464, 13, akLeft | akTop);
-  FolderEdit = Place<TEdit>(this, 8, 30, 464, 21, akLeft | akTop | akRight);
+  InstructionLabel = PlaceControl<TLabel>(this, 8, 11, 464, 13, akLeft | akTop);
+  FolderEdit = PlaceControl<TEdit>(this, 8, 30, 464, 21, akLeft | akTop | akRight);
   FolderEdit->OnChange = TNotifyEvent::Of<&TXFolderFrm::FolderEditChange>(this);
-  FolderTreeView = Place<TXShellTreeView>(this, 8, 59, 464, 262, akLeft | akTop | akRight | akBottom);
+  FolderTreeView = PlaceControl<TXShellTreeView>(this, 8, 59, 464, 262, akLeft | akTop | akRight | akBottom);
   FolderTreeView->OnPathChanged = TPathChangedEvent::Of<&TXFolderFrm::FolderTreeViewPathChanged>(this);
-  NewFolderBtn = Place<TButton>(this, 8, 329, 120, 23, akLeft | akBottom);
+  NewFolderBtn = PlaceControl<TButton>(this, 8, 329, 120, 23, akLeft | akBottom);
   NewFolderBtn->OnClick = TNotifyEvent::Of<&TXFolderFrm::NewFolderBtnClick>(this);
-  OKBtn = Place<TButton>(this, 315, 329, 75, 23, akRight | akBottom);
+  OKBtn = PlaceControl<TButton>(this, 315, 329, 75, 23, akRight | akBottom);
   OKBtn->OnClick = TNotifyEvent::Of<&TXFolderFrm::OKBtnClick>(this);
   OKBtn->SetDefault(true);
-  CancelBtn = Place<TButton>(this, 397, 329, 75, 23, akRight | akBottom);
+  CancelBtn = PlaceControl<TButton>(this, 397, 329, 75, 23, akRight | akBottom);
   CancelBtn->SetCancel(true);
   CancelBtn->SetModalResult(mrCancel);
-  InfoLabel = Place<TLabel>(this, 8, 333, 300, 13, akLeft | akBottom);
+  InfoLabel = PlaceControl<TLabel>(this, 8, 333, 300, 13, akLeft | akBottom);
   InfoLabel->SetVisible(false);
   FolderEditChange(nullptr);
 }

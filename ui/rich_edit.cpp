@@ -1,6 +1,7 @@
 #include "ui/rich_edit.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/exceptions.h"
 #include "platform/forms.h"
@@ -382,6 +383,11 @@ void TXCustomRichEdit::Painted() { Announce(plat::New<TXPaintAspect>()); }
 
 void TXCustomRichEdit::WndProc(plat::TMessage& m) {
   switch (m.Msg) {
+    case plat::CM_FONTCHANGED:
+      TXSkinned<plat::TCustomMemo>::WndProc(m);
+      // The default text follows the control's font.
+      if (def_attributes_) def_attributes_->Assign(Font());
+      return;
     case plat::WM_KEYDOWN:
       // The shortcuts go the way of the messages, so each is announced once.
       if ((m.LParam & plat::ssCtrl) != 0 && (m.WParam == 'C' || m.WParam == 'X' || m.WParam == 'V')) {
@@ -441,6 +447,47 @@ void TXCustomRichEdit::URLClick(const std::string& url_text, plat::TMouseButton 
   if (OnURLClick) OnURLClick(this, url_text, button);
 }
 
+void TXCustomRichEdit::ContentResized(int, int height) { RequestSize(plat::TRect{0, 0, ClientWidth(), height}); }
+
+void TXCustomRichEdit::RequestSize(const plat::TRect& rect) {
+  if (OnResizeRequest) OnResizeRequest(this, rect);
+}
+
+void TXCustomRichEdit::SelectionChange() {
+  if (OnSelectionChange) OnSelectionChange(this);
+}
+
+bool TXCustomRichEdit::ProtectChange(int start_pos, int end_pos) {
+  bool allow = false;
+  if (OnProtectChangeEx) {
+    plat::TMessage msg{};
+    OnProtectChangeEx(this, msg, start_pos, end_pos, allow);
+  } else if (OnProtectChange) {
+    OnProtectChange(this, start_pos, end_pos, allow);
+  }
+  return allow;
+}
+
+bool TXCustomRichEdit::SaveClipboard(int num_objects, int num_chars) {
+  bool save = true;
+  if (OnSaveClipboard) OnSaveClipboard(this, num_objects, num_chars, save);
+  return save;
+}
+
+void TXCustomRichEdit::TextNotFound(const std::string& find_text) {
+  if (OnTextNotFound) OnTextNotFound(this, find_text);
+}
+
+void TXCustomRichEdit::CloseFindDialog(plat::TObject* dialog) {
+  if (OnCloseFindDialog) OnCloseFindDialog(this, dialog);
+}
+
+TXSelectionType TXCustomRichEdit::SelectionType() const {
+  if (!HandleAllocated()) return 0;
+  const int length = SelLength();
+  return length == 0 ? 0 : length == 1 ? stText : stText | stMultiChar;
+}
+
 void TXCustomRichEdit::SetRichText(const std::string& text) {
   lines_->Clear();
   if (text.empty()) return;
@@ -487,6 +534,26 @@ void TXCustomRichEdit::Clear() {
   ClearText();
   SetModified(false);
 }
+
+namespace ui {
+
+int RichEditVersion(TLibraryLoads loads) {
+  static constexpr std::pair<const char*, int> kLibraries[] = {
+      {"MSFTEDIT.DLL", 41}, {"RICHED20.DLL", 30}, {"RICHED32.DLL", 10}};
+  for (const auto& [library, version] : kLibraries)
+    if (loads(library)) return version;
+  return 0;
+}
+
+int RichEditVersion() {
+  return RichEditVersion([](const char*) { return true; });
+}
+
+const char* RichEditClassName(int version) {
+  return version == 41 ? "RICHEDIT50W" : version == 10 ? "RICHEDIT" : "RichEdit20W";
+}
+
+}  // namespace ui
 
 bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
                        int width, int height, int left_margin, int top_margin, int right_margin,

@@ -178,6 +178,27 @@ class TXParaAttributes : public plat::TPersistent {
 
 using TXRichEditURLClickEvent =
     plat::TMethod<void(plat::TObject* sender, const std::string& url_text, plat::TMouseButton button)>;
+using TRichEditResizeEvent = plat::TMethod<void(plat::TObject* sender, const plat::TRect& rect)>;
+using TRichEditProtectChange =
+    plat::TMethod<void(plat::TObject* sender, int start_pos, int end_pos, bool& allow_change)>;
+using TXRichEditProtectChangeEx = plat::TMethod<void(plat::TObject* sender, const plat::TMessage& msg,
+                                                     int start_pos, int end_pos, bool& allow_change)>;
+using TRichEditSaveClipboard =
+    plat::TMethod<void(plat::TObject* sender, int num_objects, int num_chars, bool& save_clipboard)>;
+// The find dialog has no counterpart here: the dialog is passed through untyped.
+using TXRichEditFindErrorEvent = plat::TMethod<void(plat::TObject* sender, const std::string& find_text)>;
+using TXRichEditFindCloseEvent = plat::TMethod<void(plat::TObject* sender, plat::TObject* dialog)>;
+
+enum TXRichLangOption : uint8_t {
+  rlAutoKeyboard = 1,
+  rlAutoFont = 2,
+  rlImeCancelComplete = 4,
+  rlImeAlwaysSendNotify = 8,
+};
+using TXRichLangOptions = uint8_t;
+
+enum TXSelectionTypeBit : uint8_t { stText = 1, stObject = 2, stMultiChar = 4, stMultiObject = 8 };
+using TXSelectionType = uint8_t;
 
 class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   PLAT_CLASS(TXCustomRichEdit, plat::TCustomMemo)
@@ -209,6 +230,28 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   void SetAllowInPlace(bool value) { allow_in_place_ = value; }
   bool AutoVerbMenu() const { return auto_verb_menu_; }
   void SetAutoVerbMenu(bool value) { auto_verb_menu_ = value; }
+  // The verb menu of the one selected object, else the control's own pop-up
+  // menu: with no objects, always the latter.
+  plat::TComponent* GetPopupMenu() const { return PopupMenu(); }
+  // Runs the clicked item's verb on the selected object: there is none.
+  void ObjectVerbClick(plat::TObject* sender) { (void)sender; }
+  // Text, one or more characters; objects never. Empty without a window.
+  TXSelectionType SelectionType() const;
+
+  // Kept for the window, which has no counterpart of them: scroll bars show
+  // as needed, the selection shows as the toolkit shows it, there is no
+  // selection bar, words are selected by double clicks and the keyboard
+  // follows the system's.
+  bool HideScrollBars() const { return hide_scroll_bars_; }
+  void SetHideScrollBars(bool value) { hide_scroll_bars_ = value; }
+  bool HideSelection() const { return hide_selection_; }
+  void SetHideSelection(bool value) { hide_selection_ = value; }
+  bool SelectionBar() const { return selection_bar_; }
+  void SetSelectionBar(bool value) { selection_bar_ = value; }
+  bool WordSelection() const { return word_selection_; }
+  void SetWordSelection(bool value) { word_selection_ = value; }
+  TXRichLangOptions LangOptions() const { return lang_options_; }
+  void SetLangOptions(TXRichLangOptions value) { lang_options_ = value; }
   bool AutoURLDetect() const { return AutoUrlDetect(); }
   void SetAutoURLDetect(bool value);
   int UndoLimit() const { return undo_limit_; }
@@ -240,12 +283,32 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
 
   TXRichEditURLClickEvent OnURLClick;
   plat::TNotifyEvent OnSelectionChange;
+  TRichEditResizeEvent OnResizeRequest;
+  TRichEditProtectChange OnProtectChange;
+  TXRichEditProtectChangeEx OnProtectChangeEx;
+  TRichEditSaveClipboard OnSaveClipboard;
+  TXRichEditFindErrorEvent OnTextNotFound;
+  TXRichEditFindCloseEvent OnCloseFindDialog;
+
+  // The find dialog found nothing, or closed.
+  virtual void TextNotFound(const std::string& find_text);
+  virtual void CloseFindDialog(plat::TObject* dialog);
 
  protected:
   void Change() override;
   void Painted() override;
+  void SelectionChanged() override { SelectionChange(); }
+  void ContentResized(int width, int height) override;
   void WndProc(plat::TMessage& message) override;
   virtual void URLClick(const std::string& url_text, plat::TMouseButton button);
+  // The laid-out text wants this rectangle (client origin, its height).
+  virtual void RequestSize(const plat::TRect& rect);
+  virtual void SelectionChange();
+  // Protected text is about to change: false, unless a handler allows it,
+  // blocks the change. The toolkit has no protected text, so nothing asks.
+  virtual bool ProtectChange(int start_pos, int end_pos);
+  // Whether the clipboard keeps what the control put there when it goes.
+  virtual bool SaveClipboard(int num_objects, int num_chars);
   // Delivers at once to the skin's observers.
   template <class T>
   void Announce(T* aspect);
@@ -259,6 +322,11 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   bool allow_objects_ = true;
   bool allow_in_place_ = true;
   bool auto_verb_menu_ = true;
+  bool hide_scroll_bars_ = true;
+  bool hide_selection_ = true;
+  bool selection_bar_ = true;
+  bool word_selection_ = true;
+  TXRichLangOptions lang_options_ = rlAutoFont;
   int undo_limit_ = 100;
   std::string title_;
   int link_start_ = -1;
@@ -272,6 +340,17 @@ class TXRichEdit : public TXCustomRichEdit {
   TXRichEdit() = default;
   explicit TXRichEdit(plat::TComponent* owner) : TXCustomRichEdit(owner) {}
 };
+
+// The window class follows the newest rich-edit library that loads: 41
+// ("MSFTEDIT.DLL"), 30 ("RICHED20.DLL"), 10 ("RICHED32.DLL"), 0 for none.
+// The toolkit's widget stands in for the newest, so this system reports 41.
+namespace ui {
+using TLibraryLoads = bool (*)(const char* library);
+int RichEditVersion(TLibraryLoads loads);
+int RichEditVersion();
+// "RICHEDIT50W" for 41, "RICHEDIT" for 10, "RichEdit20W" otherwise.
+const char* RichEditClassName(int version);
+}  // namespace ui
 
 // Renders the rich text through a hidden rich edit of the owner at the width;
 // false when it does not fit into the height or anything fails.

@@ -23,6 +23,13 @@ void Load(TXRichEdit& edit, const std::string& bytes) {
   edit.Lines().LoadFromStream(*s);
 }
 
+struct TEditEvents {
+  int selection_changes = 0;
+  std::vector<int> requested_heights;
+  void SelectionChanged(plat::TObject*) { ++selection_changes; }
+  void ResizeRequested(plat::TObject*, const plat::TRect& rect) { requested_heights.push_back(rect.Height()); }
+};
+
 struct TUrlClicks {
   std::vector<std::string> texts;
   void Clicked(plat::TObject*, const std::string& text, plat::TMouseButton) { texts.push_back(text); }
@@ -299,6 +306,55 @@ TEST_F(RichEdit, SavedRichTextLoadsBackWithItsFormats) {
   int start = 0, end = 0;
   ASSERT_TRUE(back->LinkAt(r.Left + 1, r.Top + 2, target, start, end));
   EXPECT_EQ(target, "https://example.org");
+}
+
+TEST_F(RichEdit, SelectionMovesAndGrowingTextAreAnnouncedWhileThereIsAWindow) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 200, 100);
+  edit->Lines().SetText("one two");
+  TEditEvents events;
+  edit->OnSelectionChange = plat::TNotifyEvent::Of<&TEditEvents::SelectionChanged>(&events);
+  edit->OnResizeRequest = TRichEditResizeEvent::Of<&TEditEvents::ResizeRequested>(&events);
+  edit->Select(0, 3);
+  EXPECT_EQ(events.selection_changes, 0);
+  EXPECT_EQ(edit->SelectionType(), 0);
+  edit->HandleNeeded();
+  events.selection_changes = 0;
+  edit->Select(0, 1);
+  EXPECT_EQ(edit->SelectionType(), stText);
+  edit->Select(0, 3);
+  EXPECT_EQ(edit->SelectionType(), stText | stMultiChar);
+  EXPECT_EQ(events.selection_changes, 2);
+  edit->Select(0, 3);
+  EXPECT_EQ(events.selection_changes, 2);
+  events.requested_heights.clear();
+  edit->SetSelStart(edit->GetTextLength());
+  edit->ReplaceSel("\r\nthree\r\nfour");
+  ASSERT_FALSE(events.requested_heights.empty());
+  EXPECT_GT(events.requested_heights.back(), 0);
+}
+
+TEST_F(RichEdit, TheDefaultTextTakesTheControlsFont) {
+  auto edit = MakeEdit();
+  edit->Font().SetName("DejaVu Serif");
+  edit->Font().SetSize(15);
+  EXPECT_EQ(edit->DefAttributes().Name(), "DejaVu Serif");
+  EXPECT_EQ(edit->DefAttributes().Size(), 15);
+}
+
+TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
+  struct Case {
+    ui::TLibraryLoads loads;
+    const char* class_name;
+  };
+  const Case cases[] = {
+      {[](const char*) { return true; }, "RICHEDIT50W"},
+      {[](const char* l) { return std::string(l) != "MSFTEDIT.DLL"; }, "RichEdit20W"},
+      {[](const char* l) { return std::string(l) == "RICHED32.DLL"; }, "RICHEDIT"},
+      {[](const char*) { return false; }, "RichEdit20W"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(ui::RichEditClassName(ui::RichEditVersion(c.loads)), c.class_name);
+  EXPECT_EQ(ui::RichEditVersion(), 41);
 }
 
 }  // namespace

@@ -32,9 +32,10 @@ TEST(UIScenes, TheLabelsAndImagePositionsRenderToPictures) {
   EXPECT_EQ(RenderScenesNamed("images_"), 1);
 }
 
-TEST(UIScenes, ARichTextRenderedIntoABitmapRenders) {
+TEST(UIScenes, ARichTextRenderedIntoABitmapAndTheHelpViewerRender) {
   ui::testing::LinkRichEditScenes();
   EXPECT_EQ(RenderScenesNamed("rich_edit_"), 1);
+  EXPECT_EQ(RenderScenesNamed("help_"), 1);
 }
 
 TEST(UIScenes, ThePanelScenesRenderToPictures) {

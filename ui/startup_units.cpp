@@ -3,6 +3,7 @@
 #include "ui/buttons.h"
 #include "ui/control_skin.h"
 #include "ui/group_panels.h"
+#include "ui/help_dialog.h"
 #include "ui/image_skin.h"
 #include "ui/indicators.h"
 #include "ui/list_view.h"
@@ -34,6 +35,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
        &XForms::FinalizeMessageDialogUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
+      {stForms, "XPulse.VCL.Dlgs.Help", &XPulse::VCL::Dlgs::Help::InitializeUnit,
+       &XPulse::VCL::Dlgs::Help::FinalizeUnit},
       {stPanels, "XPulse.VCL.Panels", &XPulse::VCL::Panels::InitializeUnit,
        &XPulse::VCL::Panels::FinalizeUnit},
       {stExtControls, "XExtCtrls", &XExtCtrls::InitializeUnit, &XExtCtrls::FinalizeUnit},

@@ -26,6 +26,17 @@ plat::TPoint ClientOriginInParent(const plat::TControl& control);
 // of the form's window, so that the non-client parts count.
 plat::TPoint ClientToWindowPoint(const plat::TControl& form, plat::TPoint point);
 
+// A new control of T owned and parented by `parent` (a form built in code),
+// at the bounds and with the anchors given.
+template <class T>
+T* PlaceControl(plat::TWinControl* parent, int left, int top, int width, int height, plat::TAnchors anchors) {
+  T* control = plat::New<T>(parent);
+  control->SetParent(parent);
+  control->SetBounds(left, top, width, height);
+  control->SetAnchors(anchors);
+  return control;
+}
+
 // The framework's cursors in the screen's cursor table.
 inline constexpr plat::TCursor crXHandMove = 4;   // "XCRHMOVE": an open hand
 inline constexpr plat::TCursor crXHandPoint = 5;  // "XCRHPOINT": a pointing hand
