@@ -508,8 +508,12 @@ class TGridView : public QAbstractItemView {
   }
 
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
-    QAbstractItemView::rowsInserted(parent, start, end);
     Relayout();
+    QAbstractItemView::rowsInserted(parent, start, end);
+  }
+  void changeEvent(QEvent* event) override {
+    QAbstractItemView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) Relayout();
   }
   void reset() override {
     QAbstractItemView::reset();
@@ -524,10 +528,14 @@ class TGridView : public QAbstractItemView {
   static constexpr int kMargin = 4;
 
   void Relayout() {
+    cell_ = MeasureCell();
+    header_ = QFontMetrics(font()).height() + 10;
     updateGeometries();
     viewport()->update();
   }
-  QSize CellSize() const {
+  // Measured once per layout: a view asks for thousands of rectangles.
+  QSize CellSize() const { return cell_; }
+  QSize MeasureCell() const {
     const QFontMetrics fm(font());
     const QSize picture = delegate_->PictureSize();
     const int box = style()->pixelMetric(QStyle::PM_IndicatorWidth) + 4;
@@ -540,7 +548,7 @@ class TGridView : public QAbstractItemView {
     const int text = fm.averageCharWidth() * 10;
     return QSize((checks ? box : 0) + (picture.isValid() ? picture.width() + 4 : 0) + text + 8, line);
   }
-  int HeaderHeight() const { return QFontMetrics(font()).height() + 10; }
+  int HeaderHeight() const { return header_; }
   int Columns() const {
     return std::max(1, (viewport()->width() - 2 * kMargin) / CellSize().width());
   }
@@ -635,6 +643,8 @@ class TGridView : public QAbstractItemView {
 
   TListViewBridge* bridge_;
   TImageDelegate* delegate_;
+  QSize cell_{1, 1};
+  int header_ = 1;
 };
 
 }  // namespace
