@@ -13,6 +13,7 @@
 #include "ui/testing/dialog_scenes.h"
 #include "ui/testing/folder_scenes.h"
 #include "ui/testing/label_scenes.h"
+#include "ui/testing/list_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
 #include "ui/testing/rich_edit_scenes.h"
@@ -78,6 +79,11 @@ TEST(UIScenes, TheFolderChooserAndAMarqueeBarRender) {
   ui::testing::LinkFolderScenes();
   EXPECT_EQ(RenderScenesNamed("folder_"), 1);
   EXPECT_EQ(RenderScenesNamed("marquee_"), 1);
+}
+
+TEST(UIScenes, TheListInItsThreeViewsRenders) {
+  ui::testing::LinkListScenes();
+  EXPECT_EQ(RenderScenesNamed("list_"), 3);
 }
 
 }  // namespace
