@@ -130,6 +130,9 @@ class TCustomListView : public TWinControl {
   void SetMultiSelect(bool on);
   bool RowSelect() const { return row_select_; }
   void SetRowSelect(bool on) { row_select_ = on; }
+  // Captions are never edited in place here; kept for the forms that set it.
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool on) { read_only_ = on; }
   // The first selected item, or none.
   TListItem* Selected() const;
   int SelCount() const;
@@ -183,6 +186,7 @@ class TCustomListView : public TWinControl {
   bool checkboxes_ = false;
   bool multi_select_ = false;
   bool row_select_ = false;
+  bool read_only_ = false;
   TImageList* large_images_ = nullptr;
   TImageList* small_images_ = nullptr;
   TImageList* column_images_ = nullptr;
