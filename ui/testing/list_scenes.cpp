@@ -3,8 +3,11 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/ext_controls.h"
 #include "platform/image_list.h"
+#include "platform/menus.h"
 #include "platform/testing/scenes.h"
+#include "ui/buttons.h"
 #include "ui/list_view.h"
 
 namespace ui::testing {
@@ -138,11 +141,38 @@ TXListView* MakeResultsList(plat::TForm* form, ListPictures* pictures) {
   return list;
 }
 
+// "Check All" and "Uncheck All" above the list, split buttons as the results
+// page makes them once its files are grouped by kind.
+void AddCheckButtons(plat::TForm* form) {
+  auto* bar = plat::New<plat::TPanel>(form);
+  bar->SetParent(form);
+  bar->SetAlign(plat::TAlign::alTop);
+  bar->SetHeight(36);
+  bar->SetBevelOuter(plat::TBevelCut::bvNone);
+  int left = 8;
+  for (const char* caption : {"Check All", "Uncheck All"}) {
+    auto* menu = plat::New<plat::TPopupMenu>(form);
+    for (const char* kind : {"Image Files", "Video Files", "Audio Files"}) {
+      auto* item = plat::New<plat::TMenuItem>(form);
+      item->SetCaption(std::string(caption).substr(0, std::string(caption).find(' ')) + " " + kind);
+      menu->Items().Add(item);
+    }
+    auto* button = plat::New<TXButton>(form);
+    button->SetParent(bar);
+    button->SetBounds(left, 6, 110, 23);
+    button->SetCaption(caption);
+    button->SetStyle(plat::TButtonStyle::bsSplitButton);
+    button->SetDropDownMenu(menu);
+    left += 118;
+  }
+}
+
 const plat::testing::TSceneRegistrar icons("list_icons", [] {
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetClientSize(560, 420);
   form->SetCaption("Found files: thumbnails");
   auto* pictures = plat::New<ListPictures>(form);
+  AddCheckButtons(form);
   auto* list = MakeResultsList(form, pictures);
   list->SetViewStyle(plat::TViewStyle::vsIcon);
   list->Items(1)->SetSelected(true);
