@@ -141,6 +141,13 @@ TXListView* MakeResultsList(plat::TForm* form, ListPictures* pictures) {
   return list;
 }
 
+plat::TForm* SceneForm(int width, int height, const std::string& caption) {
+  auto* form = plat::New<plat::TForm>(nullptr);
+  form->SetClientSize(width, height);
+  form->SetCaption(caption);
+  return form;
+}
+
 // "Check All" and "Uncheck All" above the list, split buttons as the results
 // page makes them once its files are grouped by kind.
 void AddCheckButtons(plat::TForm* form) {
@@ -168,9 +175,7 @@ void AddCheckButtons(plat::TForm* form) {
 }
 
 const plat::testing::TSceneRegistrar icons("list_icons", [] {
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetClientSize(560, 420);
-  form->SetCaption("Found files: thumbnails");
+  auto* form = SceneForm(560, 420, "Found files: thumbnails");
   auto* pictures = plat::New<ListPictures>(form);
   AddCheckButtons(form);
   auto* list = MakeResultsList(form, pictures);
@@ -180,9 +185,7 @@ const plat::testing::TSceneRegistrar icons("list_icons", [] {
 });
 
 const plat::testing::TSceneRegistrar report("list_report_sorted", [] {
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetClientSize(560, 300);
-  form->SetCaption("Found files: details");
+  auto* form = SceneForm(560, 300, "Found files: details");
   auto* pictures = plat::New<ListPictures>(form);
   auto* list = MakeResultsList(form, pictures);
   list->SetViewStyle(plat::TViewStyle::vsReport);
@@ -192,9 +195,7 @@ const plat::testing::TSceneRegistrar report("list_report_sorted", [] {
 });
 
 const plat::testing::TSceneRegistrar small_icons("list_small_icons", [] {
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetClientSize(420, 300);
-  form->SetCaption("Select File Types");
+  auto* form = SceneForm(420, 300, "Select File Types");
   auto* pictures = plat::New<ListPictures>(form);
   AddKindIcon(pictures->Small, Rgb(40, 120, 220));
   AddKindIcon(pictures->Small, Rgb(220, 80, 40));
