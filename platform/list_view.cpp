@@ -76,10 +76,13 @@ class TListViewBridge : public QAbstractTableModel {
   void Regroup(TListItem* item, int old_group) {
     const int from = SectionOfGroup(old_group);
     if (const int row = FindRow(from, item->Index()); row >= 0) {
+      // The row goes only to come back elsewhere: the item stays selected.
+      moving = true;
       beginRemoveRows({}, row, row);
       row_item_.erase(row_item_.begin() + row);
       --sections_[from].items;
       endRemoveRows();
+      moving = false;
     }
     const int to = SectionOf(item);
     if (sections_[to].collapsed) return;
@@ -91,6 +94,8 @@ class TListViewBridge : public QAbstractTableModel {
     row_item_.insert(row_item_.begin() + at, item->Index());
     ++sections_[to].items;
     endInsertRows();
+    if (item->Selected() && selection)
+      selection->select(index(at, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
   }
   void RowChanged(int item) {
     if (const int row = RowOf(item); row >= 0)
@@ -160,6 +165,7 @@ class TListViewBridge : public QAbstractTableModel {
   const std::vector<TSection>& Sections() const { return sections_; }
   QItemSelectionModel* selection = nullptr;  // the views' shared one
   bool from_view = false;                     // the views are telling the store
+  bool moving = false;                        // a row leaves only to come back
 
   // The store's selection into the views (a reset or code changed it).
   void Reselect() {
@@ -965,6 +971,7 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
 
   QObject::connect(report->selectionModel(), &QItemSelectionModel::selectionChanged, stack,
                    [this](const QItemSelection& on, const QItemSelection& off) {
+                     if (bridge_->moving) return;
                      bridge_->from_view = true;
                      for (const QModelIndex& i : off.indexes())
                        if (TListItem* item = bridge_->ItemAt(i.row()); item && i.column() == 0)

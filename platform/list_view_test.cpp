@@ -230,17 +230,20 @@ TEST_F(ListView, AddedItemsArriveAsInsertedRowsInTheirGroups) {
   list->BeginUpdate();
   list->AddItem("c")->SetGroupID(1);  // lands before the selected item's row
   list->EndUpdate();
-  list->Items(2)->SetGroupID(2);  // a known item changes group
+  list->Items(3)->SetGroupID(1);  // a known item leaves a folded group
+  list->Items(0)->SetGroupID(3);  // and the selected one, into a folded group
+  list->Items(0)->SetGroupID(2);  // and back
   EXPECT_EQ(resets, 0);
   EXPECT_GT(inserts, 0);
   const auto incremental = rows();
-  EXPECT_EQ(incremental, (std::vector<std::string>{"- Pictures", "b0", "b4", "c", "- Videos", "a", "b1", "b5",
-                                                   "+ Audio", "b3"}));
-  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(5, 0)));
+  EXPECT_EQ(incremental, (std::vector<std::string>{"- Pictures", "b0", "b2", "b4", "c", "- Videos", "a", "b1",
+                                                   "b5", "+ Audio", "b3"}));
+  EXPECT_TRUE(list->Items(0)->Selected());
+  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(6, 0)));
   EXPECT_EQ(View()->selectionModel()->selectedRows().size(), 1);
   list->SetGroupView(true);  // the views take the store anew: the same rows
   EXPECT_EQ(rows(), incremental);
-  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(5, 0)));
+  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(6, 0)));
 }
 
 TEST_F(ListView, IconViewsPlaceEveryRowWhereTheyFindItAgain) {
