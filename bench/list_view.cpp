@@ -1,13 +1,18 @@
 // Fills a list view the way the results page does while a scan runs: 50,000
 // found files with distinct 72 x 72 thumbnails, grouped, in icon view, added
 // in batches of 250 from the main loop; a 10 ms timer records the loop's
-// largest gap. Then sorts, checks and view switches, and the memory growth
-// per item. Usage: list_view [ITEMS] (default 50000); without a display,
+// largest gap. Then sorts, checks and view switches (each with the repaint
+// that follows), and the memory growth per item. Last, the time it takes this
+// machine only to write as many fresh bytes as the thumbnails hold: the floor
+// under the fill. Usage: list_view [ITEMS] (default 50000); without a display,
 // run it with QT_QPA_PLATFORM=offscreen.
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/forms.h"
 #include "platform/list_view.h"
@@ -118,10 +123,22 @@ int main(int argc, char** argv) {
   std::printf("%-28s %9.2f KiB per item\n", "memory with thumbnails",
               static_cast<double>(PeakKiB() - before_fill) / items);
 
-  Time("sort by caption", [&] { list->CustomSort(&Compare, 0); });
-  Time("sort by sub-item", [&] { list->CustomSort(&Compare, 1); });
-  Time("check all", [&] { list->CheckAll(true); });
-  Time("check group", [&] { list->CheckGroup(2, false); });
+  Time("sort by caption", [&] {
+    list->CustomSort(&Compare, 0);
+    plat::Application().ProcessMessages();
+  });
+  Time("sort by sub-item", [&] {
+    list->CustomSort(&Compare, 1);
+    plat::Application().ProcessMessages();
+  });
+  Time("check all", [&] {
+    list->CheckAll(true);
+    plat::Application().ProcessMessages();
+  });
+  Time("check group", [&] {
+    list->CheckGroup(2, false);
+    plat::Application().ProcessMessages();
+  });
   Time("switch to report", [&] {
     list->SetViewStyle(plat::TViewStyle::vsReport);
     plat::Application().ProcessMessages();
@@ -129,6 +146,15 @@ int main(int argc, char** argv) {
   Time("switch to icons", [&] {
     list->SetViewStyle(plat::TViewStyle::vsIcon);
     plat::Application().ProcessMessages();
+  });
+
+  const size_t bytes = static_cast<size_t>(items) * 72 * 72 * 3;
+  Time("write as many fresh bytes", [&] {
+    std::vector<std::unique_ptr<char[]>> blocks;
+    for (size_t done = 0; done < bytes; done += 1 << 20) {
+      blocks.push_back(std::make_unique_for_overwrite<char[]>(1 << 20));
+      std::memset(blocks.back().get(), static_cast<int>(done >> 20), 1 << 20);
+    }
   });
   return 0;
 }

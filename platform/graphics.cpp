@@ -168,8 +168,21 @@ void TCanvas::FillRect(const TRect& rect) {
   const int l = std::max(rect.Left, 0), t = std::max(rect.Top, 0);
   const int r = std::min(rect.Right, img.width()), b = std::min(rect.Bottom, img.height());
   const uint32_t argb = detail::ToArgb(Brush.Color);
-  for (int y = t; y < b; ++y)
-    for (int x = l; x < r; ++x) PutPixel(img, x, y, argb);
+  if (l >= r || t >= b) return;
+  // Row by row: a thumbnail is filled for every found file.
+  const bool wide = img.depth() == 32;
+  for (int y = t; y < b; ++y) {
+    uint8_t* row = img.scanLine(y);
+    if (wide) {
+      std::fill(reinterpret_cast<uint32_t*>(row) + l, reinterpret_cast<uint32_t*>(row) + r, argb);
+    } else {
+      for (int x = l; x < r; ++x) {
+        row[3 * x] = static_cast<uint8_t>(argb);
+        row[3 * x + 1] = static_cast<uint8_t>(argb >> 8);
+        row[3 * x + 2] = static_cast<uint8_t>(argb >> 16);
+      }
+    }
+  }
 }
 
 void TCanvas::FrameRect(const TRect& rect) {

@@ -44,6 +44,7 @@ class TImageList : public TObject {
 
  private:
   static constexpr int kPerBlock = 64;
+  void Flatten(const TBitmap& image, uint8_t* target) const;
   size_t PictureBytes() const {
     return static_cast<size_t>(width_) * height_ * static_cast<size_t>(BytesPerPixel());
   }

@@ -130,6 +130,9 @@ class TCustomListView : public TWinControl {
   void SetMultiSelect(bool on);
   bool RowSelect() const { return row_select_; }
   void SetRowSelect(bool on) { row_select_ = on; }
+  // Captions are never edited in place here; kept for the forms that set it.
+  bool ReadOnly() const { return read_only_; }
+  void SetReadOnly(bool on) { read_only_ = on; }
   // The first selected item, or none.
   TListItem* Selected() const;
   int SelCount() const;
@@ -160,7 +163,11 @@ class TCustomListView : public TWinControl {
   void ItemChanged(TListItem* item);
   void ItemChecked(TListItem* item);
   void ItemSelected(TListItem* item, bool selected);
+  void ItemRegrouped(TListItem* item, int old_group);
+  // The store's structure changed: the views take it anew.
   void StoreChanged();
+  // Outside an update: tells the views what changed since they last looked.
+  void SyncViews();
   void ColumnsChanged();
   void ViewChanged();
   void Reindex(int from);
@@ -170,13 +177,16 @@ class TCustomListView : public TWinControl {
   std::vector<std::unique_ptr<TListGroup>> groups_;
   uint32_t next_creation_ = 0;
   int update_count_ = 0;
-  bool store_dirty_ = false;
+  bool store_dirty_ = false;  // more than appended items: views start over
+  bool rows_dirty_ = false;   // known items changed inside an update
+  bool selection_dirty_ = false;
   int refreshes_ = 0;
   TViewStyle view_style_ = TViewStyle::vsIcon;
   bool group_view_ = false;
   bool checkboxes_ = false;
   bool multi_select_ = false;
   bool row_select_ = false;
+  bool read_only_ = false;
   TImageList* large_images_ = nullptr;
   TImageList* small_images_ = nullptr;
   TImageList* column_images_ = nullptr;

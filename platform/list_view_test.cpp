@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractItemView>
+#include <QApplication>
+#include <QMouseEvent>
 #include <QImage>
 #include <QWidget>
 #include <QStackedWidget>
@@ -103,8 +105,14 @@ TEST_F(ListView, ViewsDrawPicturesFromTheImageListsByIndex) {
     int red_pixels = 0;
     for (int y = 0; y < shot.height(); ++y)
       for (int x = 0; x < shot.width(); ++x) red_pixels += shot.pixel(x, y) == qRgb(255, 0, 0);
+    // In the icon view the check box sits on the picture's corner.
     const int want = style == TViewStyle::vsIcon ? 72 * 72 : 22 * 16;
-    EXPECT_EQ(red_pixels, want) << static_cast<int>(style);
+    if (style == TViewStyle::vsIcon) {
+      EXPECT_LE(red_pixels, want);
+      EXPECT_GE(red_pixels, want - 20 * 20);
+    } else {
+      EXPECT_EQ(red_pixels, want) << static_cast<int>(style);
+    }
   }
 }
 
@@ -197,6 +205,110 @@ TEST_F(ListView, WithoutRoutineTheCompareEventSortsAndIndexesFollow) {
   list->DeleteItem(0);
   EXPECT_EQ(list->Items(1)->Index(), 1);
   EXPECT_THROW(list->Items(2), EListError);
+}
+
+TEST_F(ListView, AddedItemsArriveAsInsertedRowsInTheirGroups) {
+  list->SetGroupView(true);
+  list->AddGroup(1, "Pictures");
+  list->AddGroup(2, "Videos");
+  list->AddGroup(3, "Audio");
+  list->SetGroupCollapsed(3, true);
+  QAbstractItemModel* model = View()->model();
+  int resets = 0, inserts = 0;
+  QObject::connect(model, &QAbstractItemModel::modelReset, [&] { ++resets; });
+  QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
+  auto rows = [&] {
+    std::vector<std::string> out;
+    for (int r = 0; r < model->rowCount(); ++r) out.push_back(model->index(r, 0).data().toString().toStdString());
+    return out;
+  };
+  list->AddItem("a")->SetGroupID(2);  // outside an update: added, then moved
+  list->BeginUpdate();
+  for (int i = 0; i < 6; ++i) list->AddItem("b" + std::to_string(i))->SetGroupID(1 + i % 4);
+  list->EndUpdate();
+  list->Items(0)->SetSelected(true);
+  list->BeginUpdate();
+  list->AddItem("c")->SetGroupID(1);  // lands before the selected item's row
+  list->EndUpdate();
+  list->Items(3)->SetGroupID(1);  // a known item leaves a folded group
+  list->Items(0)->SetGroupID(3);  // and the selected one, into a folded group
+  list->Items(0)->SetGroupID(2);  // and back
+  EXPECT_EQ(resets, 0);
+  EXPECT_GT(inserts, 0);
+  const auto incremental = rows();
+  EXPECT_EQ(incremental, (std::vector<std::string>{"- Pictures", "b0", "b2", "b4", "c", "- Videos", "a", "b1",
+                                                   "b5", "+ Audio", "b3"}));
+  EXPECT_TRUE(list->Items(0)->Selected());
+  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(6, 0)));
+  EXPECT_EQ(View()->selectionModel()->selectedRows().size(), 1);
+  list->SetGroupView(true);  // the views take the store anew: the same rows
+  EXPECT_EQ(rows(), incremental);
+  EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(6, 0)));
+}
+
+TEST_F(ListView, IconViewsPlaceEveryRowWhereTheyFindItAgain) {
+  list->SetGroupView(true);
+  list->AddGroup(1, "Pictures");
+  list->AddGroup(2, "Videos");
+  for (int i = 0; i < 40; ++i) list->AddItem("item " + std::to_string(i))->SetGroupID(1 + i % 3);
+  TImageList large;
+  large.SetSize(72, 72);
+  list->SetLargeImages(&large);
+  form->Show();
+  for (TViewStyle style : {TViewStyle::vsIcon, TViewStyle::vsSmallIcon}) {
+    list->SetViewStyle(style);
+    QAbstractItemView* view = View();
+    QAbstractItemModel* model = view->model();
+    for (int r = 0; r < model->rowCount(); ++r) {
+      const QRect cell = view->visualRect(model->index(r, 0));
+      if (cell.bottom() < 0 || cell.top() >= view->viewport()->height()) continue;
+      EXPECT_EQ(view->indexAt(cell.center()).row(), r) << static_cast<int>(style);
+      if (model->index(r, 0).flags() == Qt::ItemIsEnabled) {  // a header: a band across the view
+        EXPECT_EQ(cell.width(), view->viewport()->width());
+      }
+    }
+    // The next cell of a line lies right of the first; a group starts on a new line.
+    const QRect first = view->visualRect(model->index(1, 0));
+    EXPECT_EQ(view->visualRect(model->index(2, 0)).top(), first.top());
+    EXPECT_GT(view->visualRect(model->index(2, 0)).left(), first.left());
+  }
+}
+
+TEST_F(ListView, AClickOnTheCheckBoxChecksAndARightClickSelects) {
+  for (int i = 0; i < 3; ++i) list->AddItem("item " + std::to_string(i));
+  TImageList large;
+  large.SetSize(72, 72);
+  list->SetLargeImages(&large);
+  form->Show();
+  Checks checks;
+  list->OnItemChecked = TLVCheckedItemEvent::Of<&Checks::On>(&checks);
+  auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint at) {
+    QWidget* target = View()->viewport();
+    QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button,
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+    QApplication::sendEvent(target, &e);
+  };
+  for (TViewStyle style : {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsReport}) {
+    list->SetViewStyle(style);
+    list->CheckAll(false);
+    checks.items.clear();
+    const QRect cell = View()->visualRect(View()->model()->index(1, 0));
+    // The box is at the cell's left (on the picture's corner in the icon view).
+    const QPoint box = style == TViewStyle::vsIcon
+                           ? QPoint(cell.center().x() - 36 + 8, cell.top() + 4 + 8)
+                           : QPoint(cell.left() + 9, cell.center().y());
+    send(QEvent::MouseButtonPress, Qt::LeftButton, box);
+    send(QEvent::MouseButtonRelease, Qt::LeftButton, box);
+    EXPECT_EQ(checks.items, (std::vector<TListItem*>{list->Items(1)})) << static_cast<int>(style);
+    EXPECT_TRUE(list->Items(1)->Checked());
+
+    list->ClearSelection();
+    const QRect other = View()->visualRect(View()->model()->index(2, 0));
+    send(QEvent::MouseButtonPress, Qt::RightButton, other.center());
+    send(QEvent::MouseButtonRelease, Qt::RightButton, other.center());
+    EXPECT_EQ(list->Selected(), list->Items(2)) << static_cast<int>(style);
+    EXPECT_EQ(list->SelCount(), 1);
+  }
 }
 
 }  // namespace

@@ -562,7 +562,8 @@ namespace {
 
 // PeekMessage, taking only what arrived before `before`: a posted message
 // that came later holds back the quit that came after it, but not the timers.
-bool TakeMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove, uint64_t before) {
+bool TakeMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove, uint64_t before,
+                 bool timers = true) {
   RunIncoming(false, before);
   State& s = S();
   std::lock_guard hold(s.m);
@@ -584,6 +585,7 @@ bool TakeMessage(TMsg& msg, HWND wnd, UINT min, UINT max, UINT remove, uint64_t 
     if (remove & PM_REMOVE) q.quit = false;
     return true;
   }
+  if (!timers) return false;
   const auto now = Clock::now();
   Timer* due = nullptr;
   for (auto& t : q.timers)
@@ -637,12 +639,30 @@ void LoopWait() {
   hook(MillisecondsToNextTimer());
 }
 
+// A loop's next message. A due timer comes after the window system's own
+// input and paint, as it does on the original platform: on the joined main
+// thread the GUI's pending events run first, so a loop that timers keep
+// busy still repaints and answers the mouse.
+bool TakeForLoop(TMsg& msg, HWND wnd, UINT min, UINT max) {
+  if (TakeMessage(msg, wnd, min, max, PM_REMOVE, kAnyStamp, false)) return true;
+  if (IsMainThread() && MillisecondsToNextTimer() == 0) {
+    std::function<void(int32_t)> hook;
+    {
+      State& s = S();
+      std::lock_guard hold(s.m);
+      hook = s.loop_wait;
+    }
+    if (hook) hook(0);
+  }
+  return TakeMessage(msg, wnd, min, max, PM_REMOVE, kAnyStamp);
+}
+
 }  // namespace
 
 bool GetMessage(TMsg& msg, HWND wnd, UINT min, UINT max) {
   for (;;) {
     CheckSynchronize();
-    if (PeekMessage(msg, wnd, min, max, PM_REMOVE)) return msg.message != WM_QUIT;
+    if (TakeForLoop(msg, wnd, min, max)) return msg.message != WM_QUIT;
     LoopWait();
   }
 }
@@ -874,7 +894,7 @@ bool RunMessageLoopUntil(const std::function<bool()>& done) {
   while (!done()) {
     CheckSynchronize();
     TMsg m;
-    if (!PeekMessage(m, 0, 0, 0, PM_REMOVE)) {
+    if (!TakeForLoop(m, 0, 0, 0)) {
       if (!done()) LoopWait();
       continue;
     }

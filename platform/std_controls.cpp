@@ -5,9 +5,12 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPainter>
 #include <QRadioButton>
+#include <QStyleOptionButton>
 
 #include "platform/controls_qt.h"
+#include "platform/menus.h"
 
 namespace plat {
 
@@ -58,10 +61,13 @@ void TButton::Click() {
 namespace {
 
 // Enter and Return reach buttons only through CM_DIALOGKEY; Qt's own handling
-// of them would press a default button a second time.
+// of them would press a default button a second time. A split button draws
+// its arrow part and hands a press there to its control.
 class TPushButtonWidget : public QPushButton {
  public:
   using QPushButton::QPushButton;
+  static constexpr int kArrowWidth = 18;
+  std::function<void()> drop_down;  // set while the button is a split button
 
  protected:
   void keyPressEvent(QKeyEvent* e) override {
@@ -69,11 +75,64 @@ class TPushButtonWidget : public QPushButton {
       e->ignore();
       return;
     }
+    if (drop_down && ((e->key() == Qt::Key_Down && (e->modifiers() & Qt::AltModifier)) ||
+                      e->key() == Qt::Key_F4)) {
+      drop_down();
+      return;
+    }
     QPushButton::keyPressEvent(e);
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (drop_down && e->button() == Qt::LeftButton && e->position().x() >= width() - kArrowWidth) {
+      e->accept();
+      drop_down();
+      return;
+    }
+    QPushButton::mousePressEvent(e);
+  }
+  void paintEvent(QPaintEvent* e) override {
+    QPushButton::paintEvent(e);
+    if (!drop_down) return;
+    QPainter painter(this);
+    QStyleOptionButton option;
+    initStyleOption(&option);
+    const int x = width() - kArrowWidth;
+    painter.setPen(palette().color(QPalette::Mid));
+    painter.drawLine(x, 4, x, height() - 5);
+    option.rect = QRect(x + 4, (height() - 8) / 2, kArrowWidth - 8, 8);
+    style()->drawPrimitive(QStyle::PE_IndicatorArrowDown, &option, &painter, this);
   }
 };
 
 }  // namespace
+
+void TButton::SetStyle(TButtonStyle style) {
+  style_ = style;
+  if (auto* b = dynamic_cast<TPushButtonWidget*>(widget_)) {
+    b->drop_down = style == TButtonStyle::bsSplitButton ? std::function<void()>([this] { DropDown(); })
+                                                        : std::function<void()>();
+    b->update();
+  }
+}
+
+void TButton::SetDropDownMenu(TPopupMenu* menu) {
+  if (drop_down_menu_) drop_down_menu_->RemoveFreeNotification(this);
+  drop_down_menu_ = menu;
+  if (menu) menu->FreeNotification(this);
+}
+
+void TButton::Notification(TComponent* component, TOperation operation) {
+  TButtonControl::Notification(component, operation);
+  if (operation == TOperation::opRemove && component == drop_down_menu_) drop_down_menu_ = nullptr;
+}
+
+void TButton::DropDown() {
+  if (OnDropDownClick) OnDropDownClick(this);
+  if (!drop_down_menu_) return;
+  const TPoint below = ClientToScreen(TPoint{0, Height()});
+  drop_down_menu_->SetPopupComponent(this);
+  drop_down_menu_->Popup(below.X, below.Y);
+}
 
 void TButton::SetDefault(bool v) {
   default_ = v;
@@ -85,6 +144,7 @@ QWidget* TButton::CreateWidget(QWidget* parent) {
   auto* b = new TPushButtonWidget(parent);
   b->setAutoDefault(false);
   b->setDefault(default_);
+  if (style_ == TButtonStyle::bsSplitButton) b->drop_down = [this] { DropDown(); };
   return b;
 }
 

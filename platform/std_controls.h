@@ -11,6 +11,8 @@
 
 namespace plat {
 
+class TPopupMenu;
+
 class TButtonControl : public TWinControl {
   PLAT_CLASS(TButtonControl, TWinControl)
 
@@ -25,6 +27,8 @@ class TButtonControl : public TWinControl {
   void InitWidget() override;
   void CMTextChanged(TMessage& m);
 };
+
+enum class TButtonStyle { bsPushButton, bsCommandLink, bsSplitButton };
 
 class TButton : public TButtonControl {
   PLAT_CLASS(TButton, TButtonControl)
@@ -45,6 +49,18 @@ class TButton : public TButtonControl {
   void SetModalResult(TModalResult r) { modal_result_ = r; }
   void Click() override;
 
+  // A split button has an arrow part at its right: a press there (or Alt+Down)
+  // drops the button's menu instead of clicking.
+  TButtonStyle Style() const { return style_; }
+  void SetStyle(TButtonStyle style);
+  // Not owned; shown below the button when the arrow part is pressed.
+  TPopupMenu* DropDownMenu() const { return drop_down_menu_; }
+  void SetDropDownMenu(TPopupMenu* menu);
+  TNotifyEvent OnDropDownClick;
+  // The arrow part's press: OnDropDownClick, then the menu below the button.
+  virtual void DropDown();
+  void Notification(TComponent* component, TOperation operation) override;
+
  protected:
   static void RegisterHandlers();
   QWidget* CreateWidget(QWidget* parent) override;
@@ -54,6 +70,8 @@ class TButton : public TButtonControl {
   bool default_ = false;
   bool cancel_ = false;
   TModalResult modal_result_ = mrNone;
+  TButtonStyle style_ = TButtonStyle::bsPushButton;
+  TPopupMenu* drop_down_menu_ = nullptr;
 };
 
 enum class TCheckBoxState { cbUnchecked, cbChecked, cbGrayed };

@@ -200,6 +200,41 @@ TEST_F(StdControls, APopupMenuRunsTheChosenItemFromAContextClick) {
   EXPECT_EQ(panel->PopupMenu(), nullptr);
 }
 
+TEST_F(StdControls, ASplitButtonsArrowDropsItsMenuAndTheRestClicks) {
+  auto* button = Add<TButton>();
+  button->SetBounds(20, 30, 120, 25);
+  auto* menu = New<TPopupMenu>(form.get());
+  auto* item = New<TMenuItem>(form.get());
+  menu->Items().Add(item);
+  Clicks clicks, drops, chosen;
+  button->OnClick = TNotifyEvent::Of<&Clicks::On>(&clicks);
+  button->OnDropDownClick = TNotifyEvent::Of<&Clicks::On>(&drops);
+  item->OnClick = TNotifyEvent::Of<&Clicks::On>(&chosen);
+  TPoint shown_at{-1, -1};
+  detail::SetMenuChooser([&](TPopupMenu& m, TPoint at) {
+    shown_at = at;
+    return m.Items().Items(0);
+  });
+  form->Show();
+  testing::Click(*button, 115, 12);  // not yet a split button: a click
+  EXPECT_EQ(clicks.n, 1);
+  button->SetStyle(TButtonStyle::bsSplitButton);
+  testing::Click(*button, 115, 12);  // without a menu: only the event
+  EXPECT_EQ(drops.n, 1);
+  button->SetDropDownMenu(menu);
+  testing::Click(*button, 115, 12);
+  EXPECT_EQ(drops.n, 2);
+  EXPECT_EQ(chosen.n, 1);
+  EXPECT_EQ(shown_at, button->ClientToScreen(TPoint{0, 25}));
+  EXPECT_EQ(menu->PopupComponent(), button);
+  testing::Click(*button, 40, 12);  // the main part
+  EXPECT_EQ(clicks.n, 2);
+  EXPECT_EQ(chosen.n, 1);
+  detail::SetMenuChooser(nullptr);
+  menu->Free();
+  EXPECT_EQ(button->DropDownMenu(), nullptr);
+}
+
 TEST(StyleServices, OnlyTheSystemStyleAndAHookTable) {
   EXPECT_EQ(StyleServices().Name(), "Windows");
   EXPECT_TRUE(StyleServices().IsSystemStyle());

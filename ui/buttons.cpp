@@ -1,6 +1,7 @@
 #include "ui/buttons.h"
 
 #include "core/notification_kinds.h"
+#include "platform/menus.h"
 
 namespace XPulse::VCL::Buttons {
 
@@ -62,6 +63,9 @@ void TXCustomButton::DescribeProperties(plat::TPropTable& t) {
   t.Boolean("Default", &plat::TButton::Default, &plat::TButton::SetDefault, false);
   t.Boolean("Cancel", &plat::TButton::Cancel, &plat::TButton::SetCancel, false);
   t.Boolean("WordWrap", &TXCustomButton::WordWrap, &TXCustomButton::SetWordWrap, false);
+  t.Enum("Style", {"bsPushButton", "bsCommandLink", "bsSplitButton"}, &plat::TButton::Style,
+         &plat::TButton::SetStyle, plat::TButtonStyle::bsPushButton);
+  t.Object("DropDownMenu", &plat::TButton::DropDownMenu, &plat::TButton::SetDropDownMenu);
 }
 
 // TXCheckBox

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/menus.h"
+#include "platform/properties.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/testing/notification_recorder.h"
@@ -105,6 +107,18 @@ TEST_F(Buttons, HooksTakeTheSkinOfTheirFrameworkControlOnly) {
   auto hook = plat::MakeOwned<TXRadioButtonStyleHook>(radio.get());
   EXPECT_EQ(hook->Skin(), radio->Skin());
   EXPECT_TRUE(hook->OverridePaint && hook->OverrideEraseBkgnd && hook->DoubleBuffered);
+}
+
+TEST_F(Buttons, ASplitButtonsStyleAndMenuArePublished) {
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+  auto* button = plat::New<TXButton>(form.get());
+  auto* menu = plat::New<plat::TPopupMenu>(form.get());
+  menu->SetName("CheckPopupMenu");
+  plat::SetPropText(*button, "Style", "bsSplitButton");
+  button->SetDropDownMenu(menu);
+  EXPECT_EQ(button->Style(), plat::TButtonStyle::bsSplitButton);
+  EXPECT_EQ(plat::GetPropText(*button, "Style"), "bsSplitButton");
+  EXPECT_EQ(plat::GetPropText(*button, "DropDownMenu"), "CheckPopupMenu");
 }
 
 TEST(RadioButtonStyleHook, DrawStateFollowsTheMouseAndTheEnabledState) {

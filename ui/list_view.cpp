@@ -1,6 +1,7 @@
 #include "ui/list_view.h"
 
 #include "platform/persistent.h"
+#include "platform/properties.h"
 #include "platform/text.h"
 
 namespace XPulse::VCL::Lists {
@@ -140,4 +141,20 @@ void TXCustomListView::ColumnClick(plat::TListColumn* column) {
 void TXListViewStyleHook::Construct() {
   plat::TListViewStyleHook::Construct();
   OverrideEraseBkgnd = false;
+}
+
+void TXListView::DescribeProperties(plat::TPropTable& t) {
+  using plat::TCustomListView;
+  t.Boolean("Checkboxes", &TCustomListView::Checkboxes, &TCustomListView::SetCheckboxes, false);
+  t.Boolean("ColumnSort", &TXCustomListView::ColumnSort, &TXCustomListView::SetColumnSort, false);
+  t.Boolean("Enabled", &plat::TControl::Enabled, &plat::TControl::SetEnabled, true);
+  t.Boolean("GroupView", &TCustomListView::GroupView, &TCustomListView::SetGroupView, false);
+  t.Boolean("MultiSelect", &TCustomListView::MultiSelect, &TCustomListView::SetMultiSelect, false);
+  t.Boolean("ReadOnly", &TCustomListView::ReadOnly, &TCustomListView::SetReadOnly, false);
+  t.Boolean("RowSelect", &TCustomListView::RowSelect, &TCustomListView::SetRowSelect, false);
+  t.Integer("TabOrder", &plat::TWinControl::TabOrder, &plat::TWinControl::SetTabOrder);
+  t.Boolean("TabStop", &plat::TWinControl::TabStop, &plat::TWinControl::SetTabStop, true);
+  t.Enum("ViewStyle", {"vsIcon", "vsSmallIcon", "vsList", "vsReport"}, &TCustomListView::ViewStyle,
+         &TCustomListView::SetViewStyle, plat::TViewStyle::vsIcon);
+  t.Boolean("Visible", &plat::TControl::Visible, &plat::TControl::SetVisible, true);
 }

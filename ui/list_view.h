@@ -72,11 +72,13 @@ class TXCustomListView : public plat::TCustomListView {
   plat::Owned<TXListViewSortCollection> sort_items_;
 };
 
+// Publishes what the pages set on their lists, and ColumnSort.
 class TXListView : public TXCustomListView {
   PLAT_CLASS(TXListView, TXCustomListView)
 
  public:
   using TXCustomListView::TXCustomListView;
+  static void DescribeProperties(plat::TPropTable& t);
 };
 
 class TXListViewStyleHook : public plat::TListViewStyleHook {

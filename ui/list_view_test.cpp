@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/properties.h"
 #include "platform/themes.h"
 
 namespace {
@@ -138,6 +139,21 @@ TEST(XListViewSort, FiftyThousandEqualCaptionsKeepTheirOrder) {
     list->ClickColumn(0);
     for (int i = 0; i < kItems; ++i) ASSERT_EQ(list->Items(i)->GroupID(), i) << click;
   }
+}
+
+TEST(XListViewProperties, WhatThePagesSetIsPublishedByName) {
+  plat::Owned<TXListView> list(plat::New<TXListView>(nullptr));
+  struct Case { const char* name; const char* value; };
+  const Case cases[] = {{"Checkboxes", "True"}, {"ColumnSort", "True"},  {"GroupView", "True"},
+                        {"MultiSelect", "True"}, {"ReadOnly", "True"},   {"RowSelect", "True"},
+                        {"ViewStyle", "vsSmallIcon"}, {"Visible", "False"}, {"TabStop", "False"}};
+  for (const auto& c : cases) {
+    plat::SetPropText(*list, c.name, c.value);
+    EXPECT_EQ(plat::GetPropText(*list, c.name), c.value) << c.name;
+  }
+  EXPECT_TRUE(list->Checkboxes());
+  EXPECT_TRUE(list->ColumnSort());
+  EXPECT_EQ(list->ViewStyle(), plat::TViewStyle::vsSmallIcon);
 }
 
 TEST(XListViewStyleHook, TheUnitRegistersItsHookForListViews) {

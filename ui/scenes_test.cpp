@@ -7,6 +7,7 @@
 #include "ui/testing/dialog_scenes.h"
 #include "ui/testing/folder_scenes.h"
 #include "ui/testing/label_scenes.h"
+#include "ui/testing/list_scenes.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "ui/testing/panel_scenes.h"
 #include "ui/testing/rich_edit_scenes.h"
@@ -68,6 +69,11 @@ TEST(UIScenes, TheTestWizardsPagesAndAPopupFrameRender) {
   ui::testing::LinkWizardScenes();
   EXPECT_EQ(RenderScenesNamed("wizard_page_"), 3);
   EXPECT_EQ(RenderScenesNamed("wizard_popup_"), 1);
+}
+
+TEST(UIScenes, TheListInItsThreeViewsRenders) {
+  ui::testing::LinkListScenes();
+  EXPECT_EQ(RenderScenesNamed("list_"), 3);
 }
 
 }  // namespace
