@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/kernel_tables.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -444,48 +445,6 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   return true;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {};
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
-
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// mountinfo writes blanks and a few other bytes as \ooo.
-std::string UnescapeMountField(const std::string& s) {
-  std::string out;
-  for (size_t i = 0; i < s.size(); ++i) {
-    const bool octal = s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7' &&
-                       s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7';
-    if (octal) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
-      i += 3;
-    } else {
-      out += s[i];
-    }
-  }
-  return out;
-}
-
-std::vector<std::string> ListDir(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
-  }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
 // udev's /dev/disk/by-label names, for volumes whose boot sector we may not read.
@@ -600,14 +559,8 @@ bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t
 // --- the machine's volumes
 
 std::string FindMountPoint(const std::string& mountinfo_path, const std::string& dev_number) {
-  std::ifstream in(mountinfo_path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, dev, root, mount_point;
-    if (!(fields >> id >> parent >> dev >> root >> mount_point)) continue;
-    if (dev == dev_number) return UnescapeMountField(mount_point);
-  }
+  for (const TMountEntry& m : ReadMountTable(mountinfo_path))
+    if (m.Dev == dev_number) return m.MountPoint;
   return {};
 }
 
