@@ -184,6 +184,7 @@ class TSystemDeviceLayer : public TDeviceLayer {
 
 std::atomic<TDeviceLayer*> g_layer{nullptr};
 
+
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
   return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
@@ -609,17 +610,27 @@ bool QueryVolume(const std::string& path, TVolumeInfo& info, int32_t& code, int&
     code = DeviceErrorCode(err, TDeviceOp::Open);
     return false;
   }
-  info.Size = file->Size();
-  info.SectorSize = file->SectorSize();
+  return QueryOpenVolume(*file, path, true, info, code, err, roots);
+}
+
+bool QueryOpenVolume(TDeviceFile& file, const std::string& path, bool details, TVolumeInfo& info,
+                     int32_t& code, int& err, const TVolumeRoots& roots) {
+  info = TVolumeInfo();
+  code = 0;
+  err = 0;
+  info.Size = file.Size();
+  info.SectorSize = file.SectorSize();
+  // The first sector of the device holds every boot sector field read here.
+  const int64_t sector = std::clamp<int64_t>(info.SectorSize, 512, 4096);
+  const int64_t want = std::min<int64_t>(details ? 4096 : sector, info.Size < 0 ? 4096 : info.Size);
   std::vector<uint8_t> boot(4096);
-  const int64_t want = std::min<int64_t>(4096, info.Size < 0 ? 4096 : info.Size);
   if (want >= 512) {
-    if (!ReadExactAt(*file, 0, boot.data(), want, err)) {
-      code = DeviceErrorCode(err, TDeviceOp::Read, file->Gone());
+    if (!ReadExactAt(file, 0, boot.data(), want, err)) {
+      code = DeviceErrorCode(err, TDeviceOp::Read, file.Gone());
       return false;
     }
     info.Recognised = ParseBootSector(boot.data(), static_cast<size_t>(want), info.FileSystem,
-                                      file.get());
+                                      details ? &file : nullptr);
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {

@@ -151,6 +151,13 @@ struct TVolumeRoots {
 bool QueryVolume(const std::string& path, TVolumeInfo& info, int32_t& code, int& err,
                  const TVolumeRoots& roots = {});
 
+// The same for a source already open as `file`: its size from the kernel and
+// its first sector only, unless `details` asks for the label in the root
+// directory and the free clusters the FAT counts (reads a dying card may take
+// long over, so they wait until an image trailer needs them).
+bool QueryOpenVolume(TDeviceFile& file, const std::string& path, bool details, TVolumeInfo& info,
+                     int32_t& code, int& err, const TVolumeRoots& roots = {});
+
 // Free and total bytes of the file system mounted at `mount_point` (statvfs);
 // false when it cannot be asked.
 bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t& total_bytes,
