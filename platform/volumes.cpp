@@ -20,6 +20,7 @@
 
 #include "platform/kernel_tables.h"
 #include "platform/text.h"
+#include "platform/udisks_access.h"
 
 namespace plat {
 
@@ -163,14 +164,60 @@ class TSystemDeviceFile : public TDeviceFile {
   int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
 };
 
+// A block device udisks2 would open once the desktop has asked the user:
+// openable, so the disk page offers it, but nothing is read until a worker
+// opens it for real. Its size is the kernel's record.
+class TAuthorisableDeviceFile : public TDeviceFile {
+ public:
+  explicit TAuthorisableDeviceFile(int64_t size) : size_(size) {}
+  int64_t Seek(int64_t offset, int& err) override {
+    if (offset < 0) err = EINVAL;
+    return offset < 0 ? -1 : offset;
+  }
+  int64_t Read(void*, int64_t, int& err) override {
+    err = EACCES;
+    return -1;
+  }
+  int64_t Size() override { return size_; }
+  uint32_t SectorSize() override { return 512; }
+
+ private:
+  int64_t size_;
+};
+
+// The kernel's size of the block device `rdev`; -1 unknown.
+int64_t SysfsDeviceSize(dev_t rdev) {
+  int64_t sectors = -1;
+  const std::string text = ReadSmallFile("/sys/dev/block/" + std::to_string(major(rdev)) + ":" +
+                                         std::to_string(minor(rdev)) + "/size");
+  const auto r = std::from_chars(text.data(), text.data() + text.size(), sectors);
+  return r.ec == std::errc() && sectors >= 0 && sectors <= INT64_MAX / 512 ? sectors * 512 : -1;
+}
+
 class TSystemDeviceLayer : public TDeviceLayer {
  public:
   std::unique_ptr<TDeviceFile> Open(const std::string& path, int& err) override {
     // Sources are sacred: read-only, whatever the caller asked for.
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
       err = errno;
-      return nullptr;
+      struct stat node {};
+      if ((err != EACCES && err != EPERM) || ::stat(path.c_str(), &node) != 0 ||
+          !S_ISBLK(node.st_mode))
+        return nullptr;
+      // A desktop user: the system's disk service may open it for them.
+      switch (OpenWithUdisks(path, CurrentUdisksRequest(), fd)) {
+        case TUdisksResult::Opened:
+          break;
+        case TUdisksResult::CanObtain:
+          return std::make_unique<TAuthorisableDeviceFile>(SysfsDeviceSize(node.st_rdev));
+        case TUdisksResult::Cancelled:
+          err = ECANCELED;
+          return nullptr;
+        default:
+          err = EACCES;
+          return nullptr;
+      }
     }
     struct stat st {};
     if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
@@ -184,6 +231,18 @@ class TSystemDeviceLayer : public TDeviceLayer {
 
 std::atomic<TDeviceLayer*> g_layer{nullptr};
 
+}  // namespace
+
+std::unique_ptr<TDeviceFile> DeviceFileForDescriptor(int fd, const std::string& path) {
+  struct stat st {};
+  if (fd < 0 || ::fstat(fd, &st) != 0) {
+    if (fd >= 0) ::close(fd);
+    return nullptr;
+  }
+  return std::make_unique<TSystemDeviceFile>(fd, path, st);
+}
+
+namespace {
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {

@@ -82,8 +82,14 @@ class TDeviceLayer {
   virtual std::unique_ptr<TDeviceFile> Open(const std::string& path, int& err) = 0;
 };
 
-// The layer that opens real files and devices.
+// The layer that opens real files and devices. A block device the user may
+// not open is asked of udisks2 (see udisks_access.h): a probe finds it
+// openable when the desktop could authorise it, a read waits for the desktop
+// to ask; refused, it fails with EACCES.
 TDeviceLayer& SystemDeviceLayer();
+// The source open as the read-only descriptor `fd` (taken over); nullptr when
+// `fd` is not one.
+std::unique_ptr<TDeviceFile> DeviceFileForDescriptor(int fd, const std::string& path);
 // The current layer.
 TDeviceLayer& DeviceLayer();
 // Installs `layer` (nullptr: the system's) and answers the one it replaced.
