@@ -62,6 +62,8 @@ inline constexpr TXWizardText kTextChooseOtherDrive{0x8600CFB0, 0};
 inline constexpr TXWizardText kTextRestoreOntoSource{0x860092E4, 0};
 inline constexpr TXWizardText kTextDiskDisconnected{0x8600EAFD, 0};
 inline constexpr TXWizardText kTextDiskImageFiles{0x8900D263, 0};
+// Our own id: a source the desktop user may not read.
+inline constexpr TXWizardText kTextDeviceAccessRefused{0x86010001, 1};  // the device path
 
 // The welcome page.
 inline constexpr TXWizardText kTextAboutProgram{0x8100ED30, 0};
@@ -134,6 +136,7 @@ inline constexpr TXWizardText kWizardTexts[] = {
     kTextStopWork, kTextStopScan, kTextLeaveResults, kTextLeaveResultsCheck, kTextNothingChecked,
     kTextDriveNotOpened, kTextSelectRestoreFolder, kTextFolderNotCreated, kTextNotEnoughSpace,
     kTextChooseOtherDrive, kTextRestoreOntoSource, kTextDiskDisconnected, kTextDiskImageFiles,
+    kTextDeviceAccessRefused,
     kTextAboutProgram, kTextProgramDescription, kTextTip,
     kTextSelectDrive, kTextInsertCard, kTextFindCard, kTextRefreshDrives, kTextSelectSize,
     kTextPredefinedSize, kTextCustomSize, kTextSizeUnknown,
