@@ -33,12 +33,12 @@ bool FreeSpace(const std::string& folder, int64_t& free_bytes) {
 
 std::string MountPoint(const std::string& folder) {
   if (Probe().MountPoint) return Probe().MountPoint(folder);
-  return plat::FolderMountPoint(folder);
+  return plat::FolderMountPoint(folder, Probe().Roots);
 }
 
 bool SameDrive(const std::string& folder, const std::string& disk) {
   if (Probe().SameDrive) return Probe().SameDrive(folder, disk);
-  return plat::IsOnSourceDrive(folder, disk);
+  return plat::IsOnSourceDrive(folder, disk, Probe().Roots);
 }
 
 void Warn(const std::string& text, int icon = kXIconWarning) {

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "platform/list_view.h"
+#include "platform/volumes.h"
 
 class TXDRSaveImageFileCommand : public TXCommand {
   PLAT_CLASS(TXDRSaveImageFileCommand, TXCommand)
@@ -91,7 +92,8 @@ std::string NotEnoughSpaceText(const std::string& mount_point);
 std::string SameDriveText();
 std::string DiskDisconnectedText();
 
-// What the folder checks ask of the machine; tests put in their own.
+// What the folder checks ask of the machine; tests put in their own, or
+// other kernel tables for the machine's own answers.
 struct TXRestoreVolumeProbe {
   // Bytes free for the file system holding the folder; false when unknown.
   std::function<bool(const std::string& folder, int64_t& free_bytes)> FreeSpace;
@@ -99,6 +101,7 @@ struct TXRestoreVolumeProbe {
   std::function<std::string(const std::string& folder)> MountPoint;
   // Whether writing into the folder could change the scanned disk.
   std::function<bool(const std::string& folder, const std::string& disk)> SameDrive;
+  plat::TVolumeRoots Roots;
 };
 // The machine's own; an empty member falls back to it.
 void SetRestoreVolumeProbe(TXRestoreVolumeProbe probe);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <filesystem>
 #include <fstream>
 #include <limits>
 
@@ -131,12 +135,14 @@ class WizardCommands : public ui::testing::TWithStyleSkins {
   }
   // The free space and the mount point the checks see.
   void Volume(int64_t free_bytes, bool readable = true) {
-    SetRestoreVolumeProbe({[=](const std::string&, int64_t& free) {
-                             free = free_bytes;
-                             return readable;
-                           },
-                           [](const std::string&) { return std::string("/media/big"); },
-                           [](const std::string&, const std::string&) { return false; }});
+    TXRestoreVolumeProbe probe;
+    probe.FreeSpace = [=](const std::string&, int64_t& free) {
+      free = free_bytes;
+      return readable;
+    };
+    probe.MountPoint = [](const std::string&) { return std::string("/media/big"); };
+    probe.SameDrive = [](const std::string&, const std::string&) { return false; };
+    SetRestoreVolumeProbe(probe);
   }
 
   plat::test::TTempDir dir;
@@ -227,6 +233,39 @@ TEST_F(WizardCommands, TheScannedDriveIsRefusedBeforeAnyFolderIsMadeAndAnImageFi
   EXPECT_FALSE(too_big.Success);
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_NE(messages[0].text.find("not enough free space"), std::string::npos);
+  EXPECT_TRUE(script.Done());
+}
+
+// The kernel's tables as the machine's identity code reads them, made to
+// say that the temporary folder's file system is on the scanned card "sdz".
+TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
+  namespace fs = std::filesystem;
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
+  const std::string here = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  plat::test::TTempDir tables;
+  TXRestoreVolumeProbe probe;
+  probe.Roots.SysBlock = tables.File("sys/class/block");
+  probe.Roots.MountInfo = tables.File("mountinfo");
+  probe.Roots.Dev = tables.File("dev");
+  fs::create_directories(probe.Roots.SysBlock);
+  fs::create_directories(probe.Roots.Dev);
+  fs::create_directories(tables.File("sys/devices/sdz/holders"));
+  plat::test::WriteFileText(tables.File("sys/devices/sdz/dev"), here + "\n");
+  fs::create_symlink(tables.File("sys/devices/sdz"), probe.Roots.SysBlock + "/sdz");
+  plat::test::WriteFileText(probe.Roots.MountInfo, "");
+  SetRestoreVolumeProbe(probe);
+  fs::create_directories(dir.File("card"));
+  fs::create_symlink(dir.File("card"), tables.File("shortcut"));
+
+  plat::testing::TModalScript script;
+  AnswerMessages(script, 1);
+  TXDRCheckDiskAndRestoreFolderCommand check(probe.Roots.Dev + "/sdz", 0, tables.File("shortcut/restored"));
+  check.Execute();
+  EXPECT_FALSE(check.Success);
+  EXPECT_FALSE(fs::exists(dir.File("card/restored")));
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, SameDriveText());
   EXPECT_TRUE(script.Done());
 }
 
