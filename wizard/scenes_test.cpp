@@ -7,6 +7,7 @@
 
 #include "platform/testing/gui_testing.h"
 #include "platform/threads.h"
+#include "wizard/testing/command_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
 namespace {
@@ -27,6 +28,23 @@ TEST(WizardScenes, TheSkinsContactSheetsRender) {
   std::filesystem::remove_all(dir);
   plat::testing::ResetApplication();
   EXPECT_EQ(rendered, 3);
+}
+
+TEST(WizardScenes, TheCommandsMessagesRender) {
+  wizard::testing::LinkCommandScenes();
+  const auto dir = std::filesystem::temp_directory_path() /
+                   ("corvane_wizard_messages_" + std::to_string(plat::CurrentThreadId()));
+  std::filesystem::create_directories(dir);
+  int rendered = 0;
+  for (const auto& scene : plat::testing::Scenes()) {
+    if (scene.Name.rfind("wizard_message_", 0) != 0) continue;
+    std::string error;
+    EXPECT_TRUE(plat::testing::RenderScene(scene, dir.string(), &error)) << scene.Name << error;
+    ++rendered;
+  }
+  std::filesystem::remove_all(dir);
+  plat::testing::ResetApplication();
+  EXPECT_EQ(rendered, 4);
 }
 
 }  // namespace
