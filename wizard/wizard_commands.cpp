@@ -45,11 +45,24 @@ void Warn(const std::string& text, int icon = kXIconWarning) {
   if (MessageBoxProc) MessageBoxProc(text, "", TXMessageIcon{icon, {}}, plat::mrOk, TXCmdOK::StaticClass());
 }
 
-// The proposed name, the one filter entry and the default extension.
-void PrepareImageFileDialog(plat::TSaveDialog& dialog, const std::string& file_name) {
-  dialog.FileName = file_name;
-  dialog.DefaultExt = "bin";
-  dialog.Filter = XCore::IO::MakeFilterItem(XPulse::Lg::GetText(wizard::kTextDiskImageFiles), "*.bin");
+// Asks for a disk-image file with the one filter entry and the default
+// extension; any failure clears the name.
+template <class Dialog>
+void AskForImageFile(unsigned options, bool& success, std::string& file_name) {
+  success = false;
+  try {
+    Dialog dialog;
+    dialog.FileName = file_name;
+    dialog.DefaultExt = "bin";
+    dialog.Filter = XCore::IO::MakeFilterItem(XPulse::Lg::GetText(wizard::kTextDiskImageFiles), "*.bin");
+    dialog.Options = options;
+    if (dialog.Execute()) {
+      file_name = dialog.FileName;
+      success = true;
+    }
+  } catch (const std::exception&) {
+    file_name.clear();
+  }
 }
 
 const TXDRFileItem& FileOf(plat::TListItem* item) {
@@ -120,34 +133,12 @@ int CompareByDate(plat::TListItem* item1, plat::TListItem* item2, intptr_t data)
 using namespace XDR::View;
 
 void TXDRSaveImageFileCommand::Execute() {
-  Success = false;
-  try {
-    plat::TSaveDialog dialog;
-    PrepareImageFileDialog(dialog, FileName);
-    dialog.Options = plat::ofOverwritePrompt | plat::ofEnableSizing;
-    if (dialog.Execute()) {
-      FileName = dialog.FileName;
-      Success = true;
-    }
-  } catch (const std::exception&) {
-    FileName.clear();
-  }
+  AskForImageFile<plat::TSaveDialog>(plat::ofOverwritePrompt | plat::ofEnableSizing, Success, FileName);
 }
 
 void TXDROpenImageFileCommand::Execute() {
-  Success = false;
-  try {
-    if (!XCore::IO::FileOrFolderExists(FileName)) FileName.clear();
-    plat::TOpenDialog dialog;
-    PrepareImageFileDialog(dialog, FileName);
-    dialog.Options = plat::ofFileMustExist | plat::ofEnableSizing;
-    if (dialog.Execute()) {
-      FileName = dialog.FileName;
-      Success = true;
-    }
-  } catch (const std::exception&) {
-    FileName.clear();
-  }
+  if (!XCore::IO::FileOrFolderExists(FileName)) FileName.clear();
+  AskForImageFile<plat::TOpenDialog>(plat::ofFileMustExist | plat::ofEnableSizing, Success, FileName);
 }
 
 void TXDRSelectRestoreFolderCommand::Execute() {

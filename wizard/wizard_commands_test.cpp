@@ -279,19 +279,6 @@ TEST_F(WizardCommands, TheDisconnectedMessageShowsWithTheErrorPicture) {
   EXPECT_TRUE(script.Done());
 }
 
-TEST_F(WizardCommands, CancellingTheSaveKeepsTheNameAndATypedNameGetsTheExtension) {
-  plat::testing::TModalScript script;
-  script.CancelFileDialog().SaveAs(dir.File("card"));
-  TXDRSaveImageFileCommand save(dir.File("old.bin"));
-  save.Execute();
-  EXPECT_FALSE(save.Success);
-  EXPECT_EQ(save.FileName, dir.File("old.bin"));
-  save.Execute();
-  EXPECT_TRUE(save.Success);
-  EXPECT_EQ(save.FileName, dir.File("card.bin"));
-  EXPECT_TRUE(script.Done());
-}
-
 TEST_F(WizardCommands, TheDialogsGetTheFilterTheExtensionAndTheirOptions) {
   std::vector<plat::TSaveDialog> seen;
   plat::detail::SetFileDialogHook([&](const plat::TSaveDialog& dialog) {
@@ -319,17 +306,26 @@ TEST_F(WizardCommands, TheDialogsGetTheFilterTheExtensionAndTheirOptions) {
   EXPECT_EQ(vanished.FileName, "");
 }
 
-TEST_F(WizardCommands, OpeningTakesOnlyAnExistingFile) {
+// The first answer leaves the proposed name and Success false, the second
+// chooses `chosen`.
+template <class Command>
+void ExpectKeptThenChosen(const std::string& proposed, const std::string& chosen) {
+  Command command(proposed);
+  command.Execute();
+  EXPECT_FALSE(command.Success);
+  EXPECT_EQ(command.FileName, proposed);
+  command.Execute();
+  EXPECT_TRUE(command.Success);
+  EXPECT_EQ(command.FileName, chosen);
+}
+
+TEST_F(WizardCommands, CancelOrAMissingFileKeepsTheNameAndATypedNameGetsTheExtension) {
   plat::test::WriteFileText(dir.File("card.bin"), "x");
   plat::testing::TModalScript script;
+  script.CancelFileDialog().SaveAs(dir.File("new"));
+  ExpectKeptThenChosen<TXDRSaveImageFileCommand>(dir.File("old.bin"), dir.File("new.bin"));
   script.SaveAs(dir.File("missing")).SaveAs(dir.File("card"));
-  TXDROpenImageFileCommand open(dir.File("card.bin"));
-  open.Execute();
-  EXPECT_FALSE(open.Success);
-  EXPECT_EQ(open.FileName, dir.File("card.bin"));
-  open.Execute();
-  EXPECT_TRUE(open.Success);
-  EXPECT_EQ(open.FileName, dir.File("card.bin"));
+  ExpectKeptThenChosen<TXDROpenImageFileCommand>(dir.File("card.bin"), dir.File("card.bin"));
   EXPECT_TRUE(script.Done());
 }
 
