@@ -55,28 +55,38 @@ std::string TSaveDialog::Resolve(const std::string& typed) const {
   return path.lexically_normal().string();
 }
 
-bool TSaveDialog::Execute() {
+bool TSaveDialog::Execute() { return Run(false); }
+
+bool TOpenDialog::Execute() { return Run(true); }
+
+bool TSaveDialog::Run(bool open) {
   namespace fs = std::filesystem;
   if (Hook()) {
     const detail::TFileDialogAnswer answer = Hook()(*this);
     if (!answer.Ok || answer.Typed.empty()) return false;
     const std::string path = Resolve(answer.Typed);
     std::error_code ec;
-    if ((Options & ofOverwritePrompt) && fs::exists(path, ec) && !answer.Overwrite) return false;
+    const bool exists = fs::exists(path, ec);
+    if (!open && (Options & ofOverwritePrompt) && exists && !answer.Overwrite) return false;
+    // The toolkit's dialog does not close on a missing file; the script's
+    // user gives up there.
+    if (open && (Options & ofFileMustExist) && !exists) return false;
     FileName = path;
     return true;
   }
   detail::EnsureGui();
   QFileDialog dialog(nullptr, QString::fromStdString(Title));
-  dialog.setAcceptMode(QFileDialog::AcceptSave);
-  dialog.setFileMode(QFileDialog::AnyFile);
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setAcceptMode(open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(open && (Options & ofFileMustExist) ? QFileDialog::ExistingFile
+                                                         : QFileDialog::AnyFile);
   QStringList filters;
   for (const auto& f : NameFilters()) filters << QString::fromStdString(f);
   if (!filters.isEmpty()) dialog.setNameFilters(filters);
   dialog.setDefaultSuffix(QString::fromStdString(DefaultExt));
   if (!InitialDir.empty()) dialog.setDirectory(QString::fromStdString(InitialDir));
   if (!FileName.empty()) dialog.selectFile(QString::fromStdString(FileName));
-  dialog.setOption(QFileDialog::DontConfirmOverwrite, !(Options & ofOverwritePrompt));
+  dialog.setOption(QFileDialog::DontConfirmOverwrite, open || !(Options & ofOverwritePrompt));
   dialog.setSizeGripEnabled((Options & ofEnableSizing) != 0);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
   FileName = dialog.selectedFiles().front().toStdString();

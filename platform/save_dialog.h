@@ -1,6 +1,7 @@
-// The save-file dialog of the window layer: a title, a filter of
+// The file dialogs of the window layer: a title, a filter of
 // "name (mask)|mask" pairs, a default extension joined to a name typed
-// without one, an initial folder and file name, and the overwrite prompt.
+// without one, an initial folder and file name; saving asks before
+// overwriting, opening can insist on an existing file.
 #pragma once
 
 #include <functional>
@@ -9,7 +10,7 @@
 
 namespace plat {
 
-enum : unsigned { ofOverwritePrompt = 1, ofHideReadOnly = 2, ofEnableSizing = 4 };
+enum : unsigned { ofOverwritePrompt = 1, ofHideReadOnly = 2, ofEnableSizing = 4, ofFileMustExist = 8 };
 
 class TSaveDialog {
  public:
@@ -28,6 +29,17 @@ class TSaveDialog {
   // A typed name as a path: relative names under InitialDir, DefaultExt
   // added when the name has no extension.
   std::string Resolve(const std::string& typed) const;
+
+ protected:
+  bool Run(bool open);
+};
+
+// The open-file dialog: the same settings; with ofFileMustExist only an
+// existing file is taken.
+class TOpenDialog : public TSaveDialog {
+ public:
+  TOpenDialog() { Options = ofFileMustExist | ofHideReadOnly | ofEnableSizing; }
+  bool Execute();
 };
 
 namespace detail {
@@ -38,7 +50,7 @@ struct TFileDialogAnswer {
   std::string Typed;
   bool Overwrite = true;
 };
-// Called in place of showing a file dialog.
+// Called in place of showing a file dialog (save or open: the options tell).
 using TFileDialogHook = std::function<TFileDialogAnswer(const TSaveDialog& dialog)>;
 void SetFileDialogHook(TFileDialogHook hook);
 }  // namespace detail

@@ -91,4 +91,37 @@ TEST(SaveDialog, TheToolkitDialogTakesTheSettingsAndTheTypedName) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(OpenDialog, TakesOnlyAnExistingFileAndTheToolkitFormOpens) {
+  const auto dir =
+      std::filesystem::temp_directory_path() / ("corvane-open-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "card.bin") << "x";
+  {
+    plat::testing::TModalScript script;
+    script.SaveAs("missing").SaveAs("card");
+    plat::TOpenDialog dialog;
+    dialog.InitialDir = dir.string();
+    dialog.DefaultExt = "bin";
+    EXPECT_FALSE(dialog.Execute());
+    ASSERT_TRUE(dialog.Execute());
+    EXPECT_EQ(dialog.FileName, (dir / "card.bin").string());
+  }
+  plat::TOpenDialog dialog;
+  dialog.Filter = "Disk image files (*.bin)|*.bin";
+  dialog.InitialDir = dir.string();
+  plat::testing::PumpFor(1);
+  bool opens = false, existing = false;
+  QTimer::singleShot(0, [&] {
+    auto* qt = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(qt, nullptr);
+    opens = qt->acceptMode() == QFileDialog::AcceptOpen;
+    existing = qt->fileMode() == QFileDialog::ExistingFile;
+    static_cast<QDialog*>(qt)->reject();
+  });
+  EXPECT_FALSE(dialog.Execute());
+  EXPECT_TRUE(opens);
+  EXPECT_TRUE(existing);
+  std::filesystem::remove_all(dir);
+}
+
 }  // namespace

@@ -7,26 +7,37 @@
 
 #include "platform/testing/gui_testing.h"
 #include "platform/threads.h"
+#include "wizard/testing/command_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
 namespace {
 
-TEST(WizardScenes, TheSkinsContactSheetsRender) {
-  wizard::testing::LinkSkinScenes();
+// Renders the scenes whose names start with `prefix`; how many there were.
+int RenderScenes(const std::string& prefix, size_t min_bytes) {
   const auto dir = std::filesystem::temp_directory_path() /
-                   ("corvane_wizard_scenes_" + std::to_string(plat::CurrentThreadId()));
+                   ("corvane_" + prefix + std::to_string(plat::CurrentThreadId()));
   std::filesystem::create_directories(dir);
   int rendered = 0;
   for (const auto& scene : plat::testing::Scenes()) {
-    if (scene.Name.rfind("wizard_skin_", 0) != 0) continue;
+    if (scene.Name.rfind(prefix, 0) != 0) continue;
     std::string error;
     EXPECT_TRUE(plat::testing::RenderScene(scene, dir.string(), &error)) << scene.Name << error;
-    EXPECT_GT(std::filesystem::file_size(dir / (scene.Name + ".png")), 10000u) << scene.Name;
+    EXPECT_GT(std::filesystem::file_size(dir / (scene.Name + ".png")), min_bytes) << scene.Name;
     ++rendered;
   }
   std::filesystem::remove_all(dir);
   plat::testing::ResetApplication();
-  EXPECT_EQ(rendered, 3);
+  return rendered;
+}
+
+TEST(WizardScenes, TheSkinsContactSheetsRender) {
+  wizard::testing::LinkSkinScenes();
+  EXPECT_EQ(RenderScenes("wizard_skin_", 10000u), 3);
+}
+
+TEST(WizardScenes, TheCommandsMessagesRender) {
+  wizard::testing::LinkCommandScenes();
+  EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 4);
 }
 
 }  // namespace

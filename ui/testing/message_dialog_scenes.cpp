@@ -14,40 +14,6 @@
 namespace ui::testing {
 namespace {
 
-// Takes the skin's standard pictures down with the scene's form; made first
-// on the form, so it goes after the pictures that show them.
-class SceneSkin : public plat::TComponent {
-  PLAT_CLASS(SceneSkin, plat::TComponent)
-
- public:
-  ~SceneSkin() override {
-    XPulse::Skin::FinalizeSkinWinDataUnit();
-    XPulse::Skin::FinalizeImageSkinUnit();
-  }
-};
-
-// A form for a dialog with the English texts and, unless a skin is up
-// already, the skin's standard pictures for as long as the form lives.
-TXWinForm* NewDialogForm() {
-  XPulse::Lg::InitializeUnit();
-  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                               XPulse::Lg::kEmbeddedAppVer);
-  XMedia::Graphics::Converters::RegisterPictureClasses();
-  auto* form = plat::New<TXWinForm>(nullptr);
-  if (!XPulse::Skin::CVSkin()) {
-    plat::New<SceneSkin>(form);
-    XPulse::Skin::InitializeImageSkinUnit();
-    XPulse::Skin::InitializeSkinWinDataUnit();
-  }
-  return form;
-}
-
-plat::TCustomForm* Build(const XForms::TXMessageDialogArgs& args) {
-  TXWinForm* form = NewDialogForm();
-  XForms::BuildMessageDialog(*form, args, nullptr);
-  return form;
-}
-
 XForms::TXMessageDialogArgs Args(const std::string& text, const std::string& caption, int icon,
                                  const plat::TClass& row, int default_tag) {
   XForms::TXMessageDialogArgs args;
@@ -60,12 +26,12 @@ XForms::TXMessageDialogArgs Args(const std::string& text, const std::string& cap
 }
 
 const plat::testing::TSceneRegistrar warning("message_warning", [] {
-  return Build(Args("Please select at least one file to restore!", "Keldane", kXIconWarning,
+  return BuildMessageScene(Args("Please select at least one file to restore!", "Keldane", kXIconWarning,
                     TXCmdOK::StaticClass(), 1));
 });
 
 const plat::testing::TSceneRegistrar yes_no("message_yes_no", [] {
-  return Build(Args("The disk answers very slowly.\nDo you want to stop the scan?", "Keldane",
+  return BuildMessageScene(Args("The disk answers very slowly.\nDo you want to stop the scan?", "Keldane",
                     kXIconQuestion, TXCmdYesNo::StaticClass(), 7));
 });
 
@@ -74,7 +40,7 @@ const plat::testing::TSceneRegistrar check_box("message_check_box", [] {
                    kXIconWarning, TXCmdBackExit::StaticClass(), 1);
   args.ShowCheckBox = true;
   args.ConfirmTag = 2;
-  return Build(args);
+  return BuildMessageScene(args);
 });
 
 const plat::testing::TSceneRegistrar composed("message_composed", [] {
@@ -93,7 +59,7 @@ const plat::testing::TSceneRegistrar composed("message_composed", [] {
 });
 
 const plat::testing::TSceneRegistrar no_picture("message_no_picture", [] {
-  return Build(Args("The folder could not be created.", "A caption rather longer than the text",
+  return BuildMessageScene(Args("The folder could not be created.", "A caption rather longer than the text",
                     0, TXCmdClose::StaticClass(), 1));
 });
 
