@@ -72,8 +72,22 @@ bool TXDiskInfoRecord::ReadVolume(const std::string& path) {
   plat::TVolumeInfo info;
   int32_t code = 0;
   int err = 0;
-  if (!plat::QueryVolume(WithoutTrailingDelimiter(path), info, code, err) || !info.Recognised)
-    return false;
+  return plat::QueryVolume(WithoutTrailingDelimiter(path), info, code, err) && Fill(info);
+}
+
+bool TXDiskInfoRecord::ReadOpenVolume(const std::string& path, plat::TDeviceFile& file,
+                                      bool details) {
+  Clear();
+  RootPath = WithTrailingDelimiter(path);
+  plat::TVolumeInfo info;
+  int32_t code = 0;
+  int err = 0;
+  return plat::QueryOpenVolume(file, WithoutTrailingDelimiter(path), details, info, code, err) &&
+         Fill(info);
+}
+
+bool TXDiskInfoRecord::Fill(const plat::TVolumeInfo& info) {
+  if (!info.Recognised) return false;
   const plat::TVolumeFileSystem& fs = info.FileSystem;
   VolumeSerial = fs.Serial;
   FileSystemFlags = fs.FileSystemFlags;
@@ -99,13 +113,24 @@ bool TXDiskInfoRecord::ReadVolume(const std::string& path) {
 bool TXDiskInfoRecord::ReadGeometry(const std::string& device_path) {
   plat::TDiskGeometry g;
   if (!XCore::IO::Disk::GetDriveGeometry(g, device_path)) return false;
+  FillGeometry(g);
+  return true;
+}
+
+bool TXDiskInfoRecord::ReadGeometry(plat::TDeviceFile& file) {
+  const int64_t size = file.Size();
+  if (size < 0) return false;
+  FillGeometry(plat::GeometryForSize(size, file.SectorSize()));
+  return true;
+}
+
+void TXDiskInfoRecord::FillGeometry(const plat::TDiskGeometry& g) {
   BytesPerSector = g.BytesPerSector;
   SectorsPerCluster = g.SectorsPerTrack;
   ClusterSize = BytesPerSector * SectorsPerCluster;
   TotalClusters = g.Cylinders * g.TracksPerCylinder;
   TotalSize = TotalClusters * ClusterSize;
   DiskSize = TotalSize;
-  return true;
 }
 
 std::string TXDiskInfoRecord::SaveToXML() const {

@@ -54,9 +54,14 @@ struct TXDiskInfoRecord {
   // DiskSize is the whole source, which is larger than the file system's
   // clusters by its reserved areas.
   bool ReadVolume(const std::string& path);
+  // The same for the source `path` already open as `file`, opening nothing:
+  // only its first sector, unless `details` asks for the label of its root
+  // directory and the free clusters its FAT counts.
+  bool ReadOpenVolume(const std::string& path, plat::TDeviceFile& file, bool details);
   // Fills the sizes from the drive's geometry; false (the record unchanged)
   // when the device cannot be asked.
   bool ReadGeometry(const std::string& device_path);
+  bool ReadGeometry(plat::TDeviceFile& file);
 
   // ClusterSize, or 1024 when it is unknown.
   uint32_t GetClusterSize() const { return ClusterSize ? ClusterSize : 1024; }
@@ -72,6 +77,10 @@ struct TXDiskInfoRecord {
   TXFileSystemFlags FileSystemFlagSet() const;
 
   friend bool operator==(const TXDiskInfoRecord&, const TXDiskInfoRecord&) = default;
+
+ private:
+  bool Fill(const plat::TVolumeInfo& info);
+  void FillGeometry(const plat::TDiskGeometry& geometry);
 };
 
 namespace XCore::IO::Disk {

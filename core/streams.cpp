@@ -411,13 +411,24 @@ TXBufDiskStream::TXBufDiskStream(const std::string& path, uint8_t /*access*/, in
     XCore::Errors::ReplaceError(errOpen, err, path, eaRecord);
     throw plat::EFCreateError("Cannot create file \"" + path + "\". " + plat::SystemErrorText(err), err);
   }
-  if (!disk_info_.ReadVolume(path) || disk_info_.TotalSize == 0) disk_info_.ReadGeometry(device);
+  // Choosing a drive must not wait on a dying card: its size and first sector
+  // only, through the one descriptor.
+  if (!disk_info_.ReadOpenVolume(path, *handle_, false) || disk_info_.TotalSize == 0)
+    disk_info_.ReadGeometry(*handle_);
   SetBufferSize(std::max<int32_t>(buffer_size - buffer_size % 512, 512));
   size_ = disk_info_.DiskSize;
   position_ = 0;
 }
 
 TXBufDiskStream::~TXBufDiskStream() = default;
+
+void TXBufDiskStream::ReadVolumeDetails() {
+  TXDiskInfoRecord full;
+  if (!handle_ || !full.ReadOpenVolume(path_, *handle_, true)) return;
+  disk_info_.VolumeName = full.VolumeName;
+  disk_info_.FreeClusters = full.FreeClusters;
+  disk_info_.FreeSize = full.FreeSize;
+}
 
 uint32_t TXBufDiskStream::RecoverySectorSize() {
   return handle_ ? std::max<uint32_t>(handle_->SectorSize(), 512) : 512;

@@ -226,6 +226,9 @@ class TXBufDiskStream : public TXCustomBufStream {
   const std::string& Path() const { return path_; }
   plat::TDeviceFile* Handle() const { return handle_.get(); }
   const TXDiskInfoRecord& DiskInfo() const { return disk_info_; }
+  // Reads what opening left out: the label of the root directory and the free
+  // clusters the FAT counts.
+  void ReadVolumeDetails();
 
   // Only Size changes; the volume is never resized.
   void SetSize(int64_t new_size) override { size_ = new_size; }

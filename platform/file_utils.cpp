@@ -1,5 +1,7 @@
 #include "platform/file_utils.h"
 
+#include "platform/volume_identity.h"
+
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
@@ -67,61 +69,8 @@ bool RenameFile(const std::string& from, const std::string& to) {
   return !from.empty() && !to.empty() && ::rename(from.c_str(), to.c_str()) == 0;
 }
 
-namespace {
-
-std::string SysBlock(dev_t dev) {
-  return "/sys/dev/block/" + std::to_string(major(dev)) + ":" + std::to_string(minor(dev));
-}
-
-std::string FirstLine(const std::string& path) {
-  std::ifstream f(path);
-  std::string line;
-  std::getline(f, line);
-  return line;
-}
-
-std::string RealPath(const std::string& path) {
-  char buffer[PATH_MAX];
-  return ::realpath(path.c_str(), buffer) ? std::string(buffer) : std::string();
-}
-
-// The whole disk that holds a partition; the device itself otherwise.
-dev_t WholeDisk(dev_t dev) {
-  const std::string node = RealPath(SysBlock(dev));
-  if (node.empty() || ::access((node + "/partition").c_str(), F_OK) != 0) return dev;
-  const std::string parent = FirstLine(node.substr(0, node.rfind('/')) + "/dev");
-  unsigned maj = 0, min = 0;
-  if (std::sscanf(parent.c_str(), "%u:%u", &maj, &min) != 2) return dev;
-  return makedev(maj, min);
-}
-
-// Whether a block device (a file system's st_dev, or a device node's
-// st_rdev) lies on the drive `src` stands for.
-bool DeviceOnDrive(dev_t dev, const struct stat& src, const std::string& source) {
-  if (S_ISBLK(src.st_mode)) {
-    const dev_t drive = src.st_rdev;
-    return dev == drive || WholeDisk(dev) == drive || WholeDisk(drive) == dev;
-  }
-  // A source file attached as a loop device is changed through that device.
-  const std::string backing = FirstLine(SysBlock(WholeDisk(dev)) + "/loop/backing_file");
-  return !backing.empty() && RealPath(backing) == RealPath(source);
-}
-
-}  // namespace
-
 bool IsOnSourceDrive(const std::string& target, const std::string& source) {
-  struct stat src {};
-  if (target.empty() || source.empty() || ::stat(source.c_str(), &src) != 0) return false;
-  struct stat t {};
-  if (::stat(target.c_str(), &t) == 0) {
-    if (t.st_dev == src.st_dev && t.st_ino == src.st_ino) return true;
-    if (S_ISBLK(t.st_mode) && DeviceOnDrive(t.st_rdev, src, source)) return true;
-    return DeviceOnDrive(t.st_dev, src, source);
-  }
-  // Not there yet: its folder's file system decides.
-  std::string folder = ExtractFilePath(target);
-  if (folder.empty()) folder = ".";
-  return ::stat(folder.c_str(), &t) == 0 && DeviceOnDrive(t.st_dev, src, source);
+  return IsOnSourceDrive(target, source, TVolumeRoots{});
 }
 
 bool CreateNewFile(const std::string& path) {

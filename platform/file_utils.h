@@ -33,9 +33,7 @@ bool CreateNewFile(const std::string& path);
 bool ClearFileAttributes(const std::string& path);
 
 // True when writing `target` (which need not exist yet) could change
-// `source`: the same file, or a file on the source's drive, that is on the
-// source device itself or on one of its partitions (a device is also the
-// drive of its partitions, and a loop device's backing file stands for it).
+// `source`, as the machine's own tables tell (see volume_identity.h).
 bool IsOnSourceDrive(const std::string& target, const std::string& source);
 
 bool SameFileName(const std::string& a, const std::string& b);

@@ -11,12 +11,14 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
+#include "platform/kernel_tables.h"
 #include "platform/text.h"
 
 namespace plat {
@@ -181,6 +183,7 @@ class TSystemDeviceLayer : public TDeviceLayer {
 };
 
 std::atomic<TDeviceLayer*> g_layer{nullptr};
+
 
 uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t Le32(const uint8_t* p) {
@@ -444,27 +447,19 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   return true;
 }
 
-std::string ReadSmallFile(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) return {};
-  std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  while (!s.empty() && (s.back() == '\n' || s.back() == ' ')) s.pop_back();
-  return s;
-}
+bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
 
-bool PathExists(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0;
-}
-
-// mountinfo writes blanks and a few other bytes as \ooo.
-std::string UnescapeMountField(const std::string& s) {
+// udev writes bytes unsafe in its records as \xHH.
+std::string DecodeUdevText(const std::string& s) {
+  auto hex = [](char c) {
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+  };
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
-    const bool octal = s[i] == '\\' && i + 3 < s.size() && s[i + 1] >= '0' && s[i + 1] <= '7' &&
-                       s[i + 2] >= '0' && s[i + 2] <= '7' && s[i + 3] >= '0' && s[i + 3] <= '7';
-    if (octal) {
-      out += static_cast<char>(std::stoi(s.substr(i + 1, 3), nullptr, 8));
+    if (s[i] == '\\' && i + 3 < s.size() && s[i + 1] == 'x' && hex(s[i + 2]) >= 0 &&
+        hex(s[i + 3]) >= 0) {
+      out += static_cast<char>(hex(s[i + 2]) * 16 + hex(s[i + 3]));
       i += 3;
     } else {
       out += s[i];
@@ -473,45 +468,98 @@ std::string UnescapeMountField(const std::string& s) {
   return out;
 }
 
-std::vector<std::string> ListDir(const std::string& path) {
-  std::vector<std::string> names;
-  DIR* d = ::opendir(path.c_str());
-  if (!d) return names;
-  while (dirent* e = ::readdir(d)) {
-    const std::string n = e->d_name;
-    if (n != "." && n != "..") names.push_back(n);
+// Label and file system of a device as udev recorded them when it probed the
+// device, so that listing never opens one (a dying card would stall the list,
+// and a desktop user may not open it at all). File systems take the Windows
+// names where there is one.
+void ReadUdevRecord(const std::string& udev_data, const std::string& dev_number,
+                    TVolumeEntry& e) {
+  std::string label, label_enc, type, version;
+  std::istringstream in(ReadSmallFile(udev_data + "/b" + dev_number));
+  std::string line;
+  while (std::getline(in, line)) {
+    if (StartsWith(line, "E:ID_FS_LABEL=")) label = line.substr(14);
+    else if (StartsWith(line, "E:ID_FS_LABEL_ENC=")) label_enc = DecodeUdevText(line.substr(18));
+    else if (StartsWith(line, "E:ID_FS_TYPE=")) type = line.substr(13);
+    else if (StartsWith(line, "E:ID_FS_VERSION=")) version = line.substr(16);
   }
-  ::closedir(d);
-  std::sort(names.begin(), names.end());
-  return names;
+  e.Label = label_enc.empty() ? label : label_enc;  // the plain one has blanks as "_"
+  if (type == "vfat") e.FileSystemName = version == "FAT32" ? "FAT32" : "FAT";
+  else if (type == "exfat") e.FileSystemName = "exFAT";
+  else if (type == "ntfs" || type == "ntfs3") e.FileSystemName = "NTFS";
+  else if (type == "iso9660") e.FileSystemName = "CDFS";
+  else if (type == "udf") e.FileSystemName = "UDF";
+  else if (type == "hfs" || type == "hfsplus") e.FileSystemName = "HFS";
+  else e.FileSystemName = type;
 }
 
-bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefix, 0) == 0; }
+// Sectors of 512 bytes as sysfs writes them; -1 for anything that is not a
+// whole number of bytes an int64 holds.
+int64_t SysfsSizeBytes(const std::string& text) {
+  int64_t sectors = 0;
+  const char* first = text.data();
+  const char* last = first + text.size();
+  const auto r = std::from_chars(first, last, sectors);
+  if (r.ec != std::errc() || r.ptr != last || sectors < 0 || sectors > INT64_MAX / 512) return -1;
+  return sectors * 512;
+}
 
-// udev's /dev/disk/by-label names, for volumes whose boot sector we may not read.
-std::string LabelFromLinks(const std::string& dev_root, const std::string& name) {
-  const std::string dir = dev_root + "/disk/by-label";
-  for (const std::string& link : ListDir(dir)) {
-    char target[PATH_MAX];
-    const ssize_t n = ::readlink((dir + "/" + link).c_str(), target, sizeof target - 1);
-    if (n <= 0) continue;
-    target[n] = 0;
-    const std::string t = target;
-    if (t.size() >= name.size() + 1 && t.compare(t.size() - name.size() - 1, std::string::npos,
-                                                 "/" + name) == 0) {
-      std::string out;
-      for (size_t i = 0; i < link.size(); ++i) {
-        if (link.compare(i, 2, "\\x") == 0 && i + 3 < link.size()) {
-          out += static_cast<char>(std::stoi(link.substr(i + 2, 2), nullptr, 16));
-          i += 3;
-        } else {
-          out += link[i];
-        }
-      }
-      return out;
+bool AllDigits(const std::string& s) {
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// eMMC boot areas ("mmcblk0boot0") and its replay-protected block
+// ("mmcblk0rpmb") belong to the chip, not to any volume.
+bool IsMmcHardwarePart(const std::string& name) {
+  if (!StartsWith(name, "mmcblk")) return false;
+  const size_t boot = name.find("boot", 6);
+  if (boot != std::string::npos)
+    return AllDigits(name.substr(6, boot - 6)) && AllDigits(name.substr(boot + 4));
+  return name.size() > 10 && name.compare(name.size() - 4, 4, "rpmb") == 0 &&
+         AllDigits(name.substr(6, name.size() - 10));
+}
+
+TVolumeKind KindOfDisk(const std::string& disk, const std::string& disk_dir) {
+  if (StartsWith(disk, "sr") || ReadSmallFile(disk_dir + "/device/type") == "5")
+    return TVolumeKind::CDRom;
+  if (StartsWith(disk, "ram") || StartsWith(disk, "zram")) return TVolumeKind::RamDisk;
+  if (StartsWith(disk, "nbd") || StartsWith(disk, "rbd")) return TVolumeKind::Remote;
+  if (StartsWith(disk, "mmcblk")) {
+    // The mmc card's type tells a soldered eMMC from an SD card in a slot.
+    const std::string type = ReadSmallFile(disk_dir + "/device/type");
+    if (type == "MMC") return TVolumeKind::Fixed;
+    return TVolumeKind::Removable;
+  }
+  if (ReadSmallFile(disk_dir + "/removable") == "1" || disk_dir.find("/usb") != std::string::npos)
+    return TVolumeKind::Removable;
+  return TVolumeKind::Fixed;
+}
+
+// Names with their numbers compared as numbers: sdb2 before sdb10.
+bool NameLess(const std::string& a, const std::string& b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    const bool da = a[i] >= '0' && a[i] <= '9';
+    const bool db = b[j] >= '0' && b[j] <= '9';
+    if (da && db) {
+      size_t ei = i, ej = j;
+      while (ei < a.size() && a[ei] >= '0' && a[ei] <= '9') ++ei;
+      while (ej < b.size() && b[ej] >= '0' && b[ej] <= '9') ++ej;
+      const std::string na = a.substr(i, ei - i), nb = b.substr(j, ej - j);
+      const size_t za = na.find_first_not_of('0'), zb = nb.find_first_not_of('0');
+      const std::string ta = za == std::string::npos ? "" : na.substr(za);
+      const std::string tb = zb == std::string::npos ? "" : nb.substr(zb);
+      if (ta.size() != tb.size()) return ta.size() < tb.size();
+      if (ta != tb) return ta < tb;
+      i = ei;
+      j = ej;
+    } else {
+      if (a[i] != b[j]) return a[i] < b[j];
+      ++i;
+      ++j;
     }
   }
-  return {};
+  return a.size() - i < b.size() - j;
 }
 
 }  // namespace
@@ -562,17 +610,27 @@ bool QueryVolume(const std::string& path, TVolumeInfo& info, int32_t& code, int&
     code = DeviceErrorCode(err, TDeviceOp::Open);
     return false;
   }
-  info.Size = file->Size();
-  info.SectorSize = file->SectorSize();
+  return QueryOpenVolume(*file, path, true, info, code, err, roots);
+}
+
+bool QueryOpenVolume(TDeviceFile& file, const std::string& path, bool details, TVolumeInfo& info,
+                     int32_t& code, int& err, const TVolumeRoots& roots) {
+  info = TVolumeInfo();
+  code = 0;
+  err = 0;
+  info.Size = file.Size();
+  info.SectorSize = file.SectorSize();
+  // The first sector of the device holds every boot sector field read here.
+  const int64_t sector = std::clamp<int64_t>(info.SectorSize, 512, 4096);
+  const int64_t want = std::min<int64_t>(details ? 4096 : sector, info.Size < 0 ? 4096 : info.Size);
   std::vector<uint8_t> boot(4096);
-  const int64_t want = std::min<int64_t>(4096, info.Size < 0 ? 4096 : info.Size);
   if (want >= 512) {
-    if (!ReadExactAt(*file, 0, boot.data(), want, err)) {
-      code = DeviceErrorCode(err, TDeviceOp::Read, file->Gone());
+    if (!ReadExactAt(file, 0, boot.data(), want, err)) {
+      code = DeviceErrorCode(err, TDeviceOp::Read, file.Gone());
       return false;
     }
     info.Recognised = ParseBootSector(boot.data(), static_cast<size_t>(want), info.FileSystem,
-                                      file.get());
+                                      details ? &file : nullptr);
   }
   struct stat st {};
   if (::stat(path.c_str(), &st) == 0 && S_ISBLK(st.st_mode)) {
@@ -600,20 +658,15 @@ bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t
 // --- the machine's volumes
 
 std::string FindMountPoint(const std::string& mountinfo_path, const std::string& dev_number) {
-  std::ifstream in(mountinfo_path);
-  std::string line;
-  while (std::getline(in, line)) {
-    std::istringstream fields(line);
-    std::string id, parent, dev, root, mount_point;
-    if (!(fields >> id >> parent >> dev >> root >> mount_point)) continue;
-    if (dev == dev_number) return UnescapeMountField(mount_point);
-  }
+  for (const TMountEntry& m : ReadMountTable(mountinfo_path))
+    if (m.Dev == dev_number) return m.MountPoint;
   return {};
 }
 
 std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
   std::vector<TVolumeEntry> out;
   for (const std::string& name : ListDir(roots.SysBlock)) {
+    if (IsMmcHardwarePart(name)) continue;
     const std::string dir = roots.SysBlock + "/" + name;
     const bool partition = PathExists(dir + "/partition");
     if (!partition) {
@@ -626,42 +679,24 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
     e.Name = name;
     e.Path = roots.Dev + "/" + name;
     e.DevNumber = ReadSmallFile(dir + "/dev");
-    const std::string sectors = ReadSmallFile(dir + "/size");
-    e.Size = sectors.empty() ? 0 : std::stoll(sectors) * 512;
+    // One entry the kernel writes oddly must not hide the others.
+    e.Size = SysfsSizeBytes(ReadSmallFile(dir + "/size"));
     if (e.Size <= 0) continue;
 
     // A partition's disk is the directory above it.
-    char resolved[PATH_MAX];
-    std::string disk_dir = dir;
-    if (::realpath(dir.c_str(), resolved)) {
-      disk_dir = resolved;
-      if (partition) disk_dir = disk_dir.substr(0, disk_dir.rfind('/'));
-    }
-    const std::string disk = disk_dir.substr(disk_dir.rfind('/') + 1);
-    if (StartsWith(disk, "sr") || ReadSmallFile(disk_dir + "/device/type") == "5")
-      e.Kind = TVolumeKind::CDRom;
-    else if (StartsWith(disk, "ram") || StartsWith(disk, "zram"))
-      e.Kind = TVolumeKind::RamDisk;
-    else if (StartsWith(disk, "nbd") || StartsWith(disk, "rbd"))
-      e.Kind = TVolumeKind::Remote;
-    else if (ReadSmallFile(disk_dir + "/removable") == "1" || StartsWith(disk, "mmcblk") ||
-             disk_dir.find("/usb") != std::string::npos)
-      e.Kind = TVolumeKind::Removable;
-    else
-      e.Kind = TVolumeKind::Fixed;
-
+    std::string disk_dir = RealPath(dir);
+    if (disk_dir.empty()) disk_dir = dir;
+    else if (partition) disk_dir = disk_dir.substr(0, disk_dir.rfind('/'));
+    e.Kind = KindOfDisk(disk_dir.substr(disk_dir.rfind('/') + 1), disk_dir);
     e.MountPoint = FindMountPoint(roots.MountInfo, e.DevNumber);
-    TVolumeInfo info;
-    int32_t code = 0;
-    int err = 0;
-    if (QueryVolume(e.Path, info, code, err, roots) && info.Recognised) {
-      e.Label = info.FileSystem.Label;
-      e.FileSystemName = info.FileSystem.FileSystemName;
-    } else {
-      e.Label = LabelFromLinks(roots.Dev, name);
-    }
+    ReadUdevRecord(roots.UdevData, e.DevNumber, e);
     out.push_back(std::move(e));
   }
+  // Cards and sticks first, where the user looks for them.
+  std::stable_sort(out.begin(), out.end(), [](const TVolumeEntry& a, const TVolumeEntry& b) {
+    if (a.Kind != b.Kind) return static_cast<int>(a.Kind) < static_cast<int>(b.Kind);
+    return NameLess(a.Name, b.Name);
+  });
   return out;
 }
 

@@ -142,6 +142,7 @@ struct TVolumeRoots {
   std::string SysBlock = "/sys/class/block";
   std::string MountInfo = "/proc/self/mountinfo";
   std::string Dev = "/dev";
+  std::string UdevData = "/run/udev/data";  // udev's record of each device, "b8:17"
 };
 
 // Opens `path` through the current layer and reads what it says about itself.
@@ -150,12 +151,20 @@ struct TVolumeRoots {
 bool QueryVolume(const std::string& path, TVolumeInfo& info, int32_t& code, int& err,
                  const TVolumeRoots& roots = {});
 
+// The same for a source already open as `file`: its size from the kernel and
+// its first sector only, unless `details` asks for the label in the root
+// directory and the free clusters the FAT counts (reads a dying card may take
+// long over, so they wait until an image trailer needs them).
+bool QueryOpenVolume(TDeviceFile& file, const std::string& path, bool details, TVolumeInfo& info,
+                     int32_t& code, int& err, const TVolumeRoots& roots = {});
+
 // Free and total bytes of the file system mounted at `mount_point` (statvfs);
 // false when it cannot be asked.
 bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t& total_bytes,
                     uint32_t& block_size);
 
-// The kind of a volume, in the Windows drive-type sense.
+// The kind of a volume, in the Windows drive-type sense, in the order the
+// drive list shows them.
 enum class TVolumeKind { Removable, Fixed, CDRom, RamDisk, Remote };
 
 struct TVolumeEntry {
@@ -163,14 +172,16 @@ struct TVolumeEntry {
   std::string Path;        // "/dev/sdb1"
   TVolumeKind Kind = TVolumeKind::Fixed;
   int64_t Size = 0;        // bytes
-  std::string Label;
-  std::string FileSystemName;
-  std::string MountPoint;  // empty when not mounted
+  std::string Label;           // udev's record of the file system; empty when none
+  std::string FileSystemName;  // "FAT32", "exFAT", "NTFS", ... or udev's own name
+  std::string MountPoint;      // empty when not mounted
   std::string DevNumber;   // "8:17"
 };
 
-// The volumes of the machine: partitions, and whole disks without partitions,
-// in the order of their names; empty devices are left out.
+// The volumes of the machine: partitions, and whole disks without partitions;
+// removable first, then fixed, optical, RAM and remote, each kind by name.
+// Nothing is opened: the kernel's and udev's records describe each. Empty
+// devices, eMMC boot areas and sizes that do not parse are left out.
 std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots = {});
 
 // The first mount point of the device numbered `dev_number` ("8:17") in a

@@ -121,6 +121,7 @@ void TXDRDiskImageThread::Work() {
     // Only an image of every chunk gets its description.
     complete = remaining == 0;
     if (complete) {
+      Data()->Source->ReadVolumeDetails();
       const std::string trailer = Data()->Source->DiskInfo.SaveToXML();
       target->WriteBuffer(trailer.data(), static_cast<int64_t>(trailer.size()));
     }

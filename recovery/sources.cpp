@@ -156,6 +156,17 @@ void TXCustomDiskIO::DetectFileSystem() {
   if (code == 0) XCore::Errors::ClearError();
 }
 
+void TXCustomDiskIO::ReadVolumeDetails() {
+  auto* disk = dynamic_cast<TXBufDiskStream*>(stream_.get());
+  if (!disk) return;
+  const int32_t code = XCore::Errors::GetErrorCode();
+  disk->ReadVolumeDetails();
+  DiskInfo.VolumeName = disk->DiskInfo().VolumeName;
+  DiskInfo.FreeClusters = disk->DiskInfo().FreeClusters;
+  DiskInfo.FreeSize = disk->DiskInfo().FreeSize;
+  if (code == 0) XCore::Errors::ClearError();
+}
+
 void TXFileDiskIO::DoOpen() {
   const uint16_t mode = (OpenFlags() & xioWrite) ? plat::fmOpenReadWrite : plat::fmOpenRead;
   stream_.reset(TXBufFileStream::CreateFromFile(Path(), mode, 0, kSourceBufferSize));
@@ -184,6 +195,7 @@ bool TXDiskIO::SaveToStream(plat::TStream& dest) {
 }
 
 void TXDiskIO::WriteTrailer(plat::TStream& dest) {
+  ReadVolumeDetails();
   const std::string xml = DiskInfo.SaveToXML();
   dest.WriteBuffer(xml.data(), static_cast<int64_t>(xml.size()));
 }

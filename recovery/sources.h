@@ -115,6 +115,9 @@ class TXCustomDiskIO : public TXStreamIO {
   // Sets FileSystemKind from the description's file-system name, then from
   // the boot sector's texts; leaves no error behind that was not there.
   void DetectFileSystem();
+  // Adds to DiskInfo of an open volume what opening leaves out (the label of
+  // its root directory, the free clusters its FAT counts), for a trailer.
+  void ReadVolumeDetails();
 };
 
 // A disk-image file.

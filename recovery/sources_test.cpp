@@ -219,3 +219,34 @@ TEST(DiskImage, ATrailerWithImpossibleSizesGivesNoSize) {
   EXPECT_EQ(info.FreeSize, 0);
   EXPECT_EQ(info.DiskSize, static_cast<int64_t>(xml.size()));
 }
+
+// Choosing a drive must not wait on a dying card: one open, the kernel's size
+// and the start of the volume; the FAT is counted only for an image's trailer.
+TEST(Volume, OpeningReadsOnlyTheStartAndTheTrailerCountsTheFat) {
+  plat::test::TTempDir dir;
+  const std::string fat = dir.File("card.img");
+  ASSERT_TRUE(plat::test::MakeFatImage(fat, {16, 20480, "HOLIDAY", 0x1234, 0}));
+  plat::test::TFakeDeviceLayer layer;
+  plat::TScopedDeviceLayer scoped(layer);
+  layer.AddFileDevice("/dev/sdy1", fat);
+
+  auto volume = plat::MakeOwned<TXDiskIO>();
+  ASSERT_TRUE(volume->Open("/dev/sdy1", xioRead)) << XCore::Errors::GetErrorCode();
+  EXPECT_EQ(layer.Opens(), 1);
+  for (const plat::test::TDeviceRead& r : layer.Reads("/dev/sdy1")) EXPECT_EQ(r.Offset, 0);
+  EXPECT_EQ(volume->FileSystemKind, fskFAT16);
+  EXPECT_EQ(volume->DiskInfo.DiskSize, 20480 * 1024);
+  EXPECT_EQ(volume->DiskInfo.VolumeName, "HOLIDAY");  // the boot sector's copy
+  EXPECT_EQ(volume->DiskInfo.FreeClusters, 0);         // not counted yet
+
+  auto image = plat::MakeOwned<plat::TMemoryStream>();
+  ASSERT_TRUE(volume->SaveToStream(*image));
+  EXPECT_EQ(layer.Opens(), 1);
+  const std::string bytes(reinterpret_cast<const char*>(image->Memory()) + 20480 * 1024,
+                          static_cast<size_t>(image->Size() - 20480 * 1024));
+  TXDiskInfoRecord trailer;
+  trailer.LoadFromXML(bytes);
+  EXPECT_EQ(trailer.VolumeName, "HOLIDAY");
+  EXPECT_GT(trailer.FreeClusters, 0);
+  EXPECT_EQ(trailer.FreeClusters, trailer.TotalClusters);
+}

@@ -168,8 +168,14 @@ void TFakeDeviceLayer::ClearReads(const std::string& path) {
   if (Device* d = Find(path)) d->reads.clear();
 }
 
+int TFakeDeviceLayer::Opens() const {
+  std::lock_guard<std::mutex> g(lock_);
+  return opens_;
+}
+
 std::unique_ptr<TDeviceFile> TFakeDeviceLayer::Open(const std::string& path, int& err) {
   std::lock_guard<std::mutex> g(lock_);
+  ++opens_;
   if (auto f = open_faults_.find(path); f != open_faults_.end()) {
     err = f->second;
     return nullptr;

@@ -42,6 +42,8 @@ class TFakeDeviceLayer : public TDeviceLayer {
   // Forgets the faults of `path`.
   void Heal(const std::string& path);
 
+  // Every open asked of this layer so far, successful or not, of any path.
+  int Opens() const;
   // Every read made on `path` so far, in order.
   std::vector<TDeviceRead> Reads(const std::string& path) const;
   void ClearReads(const std::string& path);
@@ -58,6 +60,7 @@ class TFakeDeviceLayer : public TDeviceLayer {
   mutable std::mutex lock_;
   std::map<std::string, std::shared_ptr<Device>> devices_;
   std::map<std::string, int> open_faults_;
+  int opens_ = 0;
 };
 
 // Path of mkfs.fat (it lives in /usr/sbin, which a user's PATH may lack);
