@@ -11,7 +11,7 @@ namespace {
 TXRadioButton* NewRadio(TXDRActionFrm* frame, int y, const char* caption) {
   auto* button = plat::New<TXRadioButton>(frame);
   button->SetParent(frame->SelectActionGroupBox);
-  button->SetBounds(12, y, 240, 17);
+  button->SetBounds(12, y, 268, 17);
   button->SetCaption(caption);
   button->OnClick = plat::TNotifyEvent::Of<&TXDRActionFrm::ActionBtnClick>(frame);
   return button;
@@ -20,6 +20,7 @@ TXRadioButton* NewRadio(TXDRActionFrm* frame, int y, const char* caption) {
 TXLabel* NewLabel(TXDRActionFrm* frame, int x, int y, int width, int height, const char* caption) {
   auto* label = plat::New<TXLabel>(frame);
   label->SetParent(frame->SelectActionGroupBox);
+  label->SetAutoSize(false);  // the design's box holds the text
   label->SetBounds(x, y, width, height);
   label->SetWordWrap(true);
   label->SetCaption(caption);
@@ -29,7 +30,7 @@ TXLabel* NewLabel(TXDRActionFrm* frame, int x, int y, int width, int height, con
 TXImage* NewInfoImage(TXDRActionFrm* frame, int y) {
   auto* image = plat::New<TXImage>(frame);
   image->SetParent(frame->SelectActionGroupBox);
-  image->SetBounds(264, y, 32, 32);
+  image->SetBounds(282, y, 32, 32);
   return image;
 }
 
@@ -51,15 +52,15 @@ void TXDRActionFrm::BuildDesign() {
   Info1Image = NewInfoImage(this, 28);
   Info2Image = NewInfoImage(this, 136);
   Info3Image = NewInfoImage(this, 252);
-  Label1 = NewLabel(this, 308, 28, 284, 60,
+  Label1 = NewLabel(this, 322, 28, 270, 60,
                     "This is the default option that should be sufficient in most cases. If you "
                     "are unsure what to do, simply use this option.");
-  Label2 = NewLabel(this, 308, 136, 284, 100,
+  Label2 = NewLabel(this, 322, 136, 270, 100,
                     "You can select this option if you think your card is damaged or access to "
                     "the card is slow (if you are using older USB or slow card reader). This will "
                     "create memory card image file (*.bin). To actually recover images you will "
                     "later have to \"Parse memory card image file\" (see below).");
-  Label3 = NewLabel(this, 308, 252, 284, 60,
+  Label3 = NewLabel(this, 322, 252, 270, 60,
                     "If you already created memory card image file (*.bin) use this option to "
                     "extract images from this file.");
 }

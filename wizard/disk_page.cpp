@@ -31,6 +31,8 @@ T* NewChild(TXDRDiskFrm* frame, plat::TWinControl* parent, int x, int y, int w, 
 TXLabel* NewWrappedLabel(TXDRDiskFrm* frame, plat::TWinControl* parent, int x, int y, int w,
                          int h) {
   auto* label = NewChild<TXLabel>(frame, parent, x, y, w, h);
+  // The design's box holds the text; measuring would shrink it to a word.
+  label->SetAutoSize(false);
   label->SetWordWrap(true);
   return label;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/testing/gui_testing.h"
 #include "platform/threads.h"
+#include "wizard/testing/page_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
 namespace {
@@ -27,6 +28,11 @@ TEST(WizardScenes, TheSkinsContactSheetsRender) {
   std::filesystem::remove_all(dir);
   plat::testing::ResetApplication();
   EXPECT_EQ(rendered, 3);
+}
+
+TEST(WizardScenes, TheFirstPagesRender) {
+  wizard::testing::LinkPageScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 4);
 }
 
 }  // namespace

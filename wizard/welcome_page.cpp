@@ -35,6 +35,7 @@ void TXDRWelcomeFrm::BuildDesign() {
   AboutImage->SetResample(true);
   AboutLabel = plat::New<TXLabel>(this);
   AboutLabel->SetParent(AboutGroupBox);
+  AboutLabel->SetAutoSize(false);  // the design's box holds the text
   AboutLabel->SetBounds(60, 27, 532, 50);
   AboutLabel->SetWordWrap(true);
   AboutLabel->SetAnchors(plat::akLeft | plat::akTop | plat::akRight);
