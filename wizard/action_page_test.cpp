@@ -12,24 +12,12 @@
 
 namespace {
 
-class ActionPage : public ::testing::Test {
- protected:
-  void SetUp() override {
-    plat::test::EnsureGuiApplication();
-    XPulse::Lg::InitializeUnit();
-    XCore::App::CreateCoreApp();
-  }
-  void TearDown() override {
-    XCore::App::FreeCoreApp();
-    XPulse::Lg::FinalizeUnit();
-  }
-};
+using ActionPage = wizard::testing::TPageTest;
 
 TEST_F(ActionPage, TheRadiosAnnounceTheChosenActionOnClickAndUpdate) {
-  plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
-  auto* page = plat::New<TXDRActionFrm>(form.get());
-  page->SetParent(form.get());
-  form->Show();
+  auto* page = plat::New<TXDRActionFrm>(form_.get());
+  page->SetParent(form_.get());
+  form_->Show();
   wizard::testing::TAspectRecorder told(page->Observable());
   plat::testing::Click(*page->CreateDiskImageBtn, 6, 8);
   plat::testing::Click(*page->RecoverDiskImageBtn, 6, 8);

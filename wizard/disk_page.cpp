@@ -60,10 +60,10 @@ void TXDRDiskFrm::BuildDesign() {
   SelectDriveGroupBox = NewChild<TXGroupBox>(this, this, 8, 12, 608, 113);
   SelectDriveGroupBox->SetAlign(plat::TAlign::alTop);
   SelectDriveGroupBox->SetCaption("Select drive letter assigned to your memory card or camera");
-  DriveBox = NewChild<TXDriveComboBox>(this, SelectDriveGroupBox, 12, 28, 200, 21);
+  DriveBox = NewChild<TXDriveComboBox>(this, SelectDriveGroupBox, 12, 28, 244, 21);
   DriveBox->SetDriveTypes(kAllDriveTypes);
   DriveBox->SetUseShellImages(true);
-  RefreshDrivesBtn = NewChild<TXButton>(this, SelectDriveGroupBox, 92, 64, 120, 23);
+  RefreshDrivesBtn = NewChild<TXButton>(this, SelectDriveGroupBox, 136, 64, 120, 23);
   RefreshDrivesBtn->SetCaption("Refresh Drives");
   RefreshDrivesBtn->OnClick = plat::TNotifyEvent::Of<&TXDRDiskFrm::RefreshDrivesBtnClick>(this);
   Warning1Image = NewChild<TXImage>(this, SelectDriveGroupBox, 264, 28, 32, 32);

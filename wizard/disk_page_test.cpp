@@ -44,18 +44,8 @@ TEST(DiskSize, ACustomSizeIsReadWithTheUsersDecimalSeparator) {
   EXPECT_EQ(DiskSizeOfChoice(choice, plat::LocaleFormatSettings("de_DE.UTF-8")), 1610612736);
 }
 
-class DiskPage : public ::testing::Test {
+class DiskPage : public wizard::testing::TPageTest {
  protected:
-  void SetUp() override {
-    plat::test::EnsureGuiApplication();
-    XPulse::Lg::InitializeUnit();
-    XCore::App::CreateCoreApp();
-  }
-  void TearDown() override {
-    form_.reset();
-    XCore::App::FreeCoreApp();
-    XPulse::Lg::FinalizeUnit();
-  }
   TXDRDiskFrm* NewPage() {
     auto* page = plat::New<TXDRDiskFrm>(form_.get());
     page->SetParent(form_.get());
@@ -63,7 +53,6 @@ class DiskPage : public ::testing::Test {
   }
   plat::test::TFakeDeviceLayer devices_;
   plat::TScopedDeviceLayer layer_{devices_};
-  plat::Owned<plat::TForm> form_{plat::New<plat::TForm>(nullptr)};
 };
 
 std::vector<uint8_t> Bytes(size_t n) { return std::vector<uint8_t>(n, 0); }

@@ -1,6 +1,7 @@
 #include "wizard/drive_combo_box.h"
 
 #include "core/string_utils.h"
+#include "platform/shell_images.h"
 
 namespace {
 
@@ -49,6 +50,13 @@ void TXDriveComboBox::SetDriveTypes(TXDriveTypes value) {
   if (!HasState(plat::csLoading)) ApplyFilter();
 }
 
+void TXDriveComboBox::SetUseShellImages(bool value) {
+  use_shell_images_ = value;
+  const int selected = ItemIndex();
+  ApplyFilter();
+  SetItemIndex(selected);
+}
+
 std::string TXDriveComboBox::GetSelectedDrive() const {
   const int i = ItemIndex();
   return i >= 0 && i < int(drives_.size()) ? drives_[size_t(i)].Path : std::string();
@@ -74,13 +82,16 @@ void TXDriveComboBox::ApplyFilter() {
   drives_.clear();
   default_index_ = -1;
   std::vector<std::string> captions;
+  std::vector<int> images;
   for (const plat::TVolumeEntry& v : all_drives_) {
     if (!(drive_types_ & DriveTypeBit(DriveTypeOfVolume(v.Kind)))) continue;
     if (default_index_ < 0 && v.MountPoint == "/") default_index_ = int(drives_.size());
     drives_.push_back(v);
     captions.push_back(DriveCaption(v));
+    images.push_back(use_shell_images_ ? plat::DriveImageIndex(v.Kind, false) : -1);
   }
   SetItems(captions);
+  SetItemImages(use_shell_images_ ? &plat::ShellImages(false) : nullptr, images);
 }
 
 void TXDriveComboBox::SelectDefault() {

@@ -40,7 +40,8 @@ class TXDriveComboBox : public plat::TComboBox {
   TXDriveTypes DriveTypes() const { return drive_types_; }
   void SetDriveTypes(TXDriveTypes value);
   bool UseShellImages() const { return use_shell_images_; }
-  void SetUseShellImages(bool value) { use_shell_images_ = value; }
+  // Each drive shows the desktop theme's picture of its kind.
+  void SetUseShellImages(bool value);
 
   // Every volume, and those that pass DriveTypes (the items, in order).
   const std::vector<plat::TVolumeEntry>& AllDrives() const { return all_drives_; }

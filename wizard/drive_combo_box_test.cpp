@@ -32,6 +32,13 @@ TEST_F(DriveComboBox, ListsTheVolumesInOrderAndSelectsTheSystemDrive) {
   EXPECT_EQ(box->Items()[0], "TESTCARD (7.40 GB) /dev/sdb1");
   EXPECT_EQ(box->GetSelectedDrive(), "/dev/sda2");
   EXPECT_EQ(box->SelectedDrive(), "/dev/sda2");
+  // One picture per kind: the card and the stick share theirs, the disk's differs.
+  ASSERT_GE(box->ItemImage(0), 0);
+  EXPECT_EQ(box->ItemImage(1), box->ItemImage(0));
+  EXPECT_NE(box->ItemImage(3), box->ItemImage(0));
+  box->SetUseShellImages(false);
+  EXPECT_EQ(box->ItemImage(0), -1);
+  EXPECT_EQ(box->GetSelectedDrive(), "/dev/sda2");
 }
 
 // The system drive is found among the entries shown: with the removable

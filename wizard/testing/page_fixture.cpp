@@ -1,5 +1,8 @@
 #include "wizard/testing/page_fixture.h"
 
+#include "core/app.h"
+#include "core/language_table.h"
+#include "platform/testing/gui_application.h"
 #include "wizard/drive_combo_box.h"
 
 namespace wizard::testing {
@@ -21,6 +24,19 @@ plat::TVolumeEntry Volume(const std::string& name, plat::TVolumeKind kind, int64
 }
 
 }  // namespace
+
+void TPageTest::SetUp() {
+  plat::test::EnsureGuiApplication();
+  XPulse::Lg::InitializeUnit();
+  XCore::App::CreateCoreApp();
+  form_.reset(plat::New<plat::TForm>(nullptr));
+}
+
+void TPageTest::TearDown() {
+  form_.reset();
+  XCore::App::FreeCoreApp();
+  XPulse::Lg::FinalizeUnit();
+}
 
 std::vector<plat::TVolumeEntry> SampleVolumes() {
   using K = plat::TVolumeKind;

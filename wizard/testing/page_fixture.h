@@ -6,10 +6,22 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "core/notifications.h"
+#include "platform/forms.h"
 #include "platform/volumes.h"
 
 namespace wizard::testing {
+
+// The framework as a page needs it (the language unit and the application
+// engine), and a form to put the page on, freed before the engine goes.
+class TPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  plat::Owned<plat::TForm> form_;
+};
 
 // A card, a USB stick and a system disk with its root partition, in the
 // order the volume list gives them.
