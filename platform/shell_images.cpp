@@ -30,11 +30,14 @@ TShellImageCache& Cache(bool large) {
   return caches[large ? 1 : 0];
 }
 
-QIcon FallbackIcon(bool folder, bool open) {
+QIcon StandardIcon(QStyle::StandardPixmap which) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return {};
-  return QApplication::style()->standardIcon(folder ? (open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon)
-                                                    : QStyle::SP_FileIcon);
+  return app ? QApplication::style()->standardIcon(which) : QIcon();
+}
+
+QIcon FallbackIcon(bool folder, bool open) {
+  return StandardIcon(folder ? (open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon)
+                             : QStyle::SP_FileIcon);
 }
 
 // Keeps the icon under `theme_name` in the list once; the first icon stored
@@ -57,11 +60,6 @@ int CachedIndex(bool large, const std::string& theme_name, const QIcon& fallback
   int index = cache.list.Add(bitmap);
   cache.index_by_name.emplace(theme_name, index);
   return index;
-}
-
-QIcon StandardIcon(QStyle::StandardPixmap which) {
-  auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  return app ? QApplication::style()->standardIcon(which) : QIcon();
 }
 
 }  // namespace
