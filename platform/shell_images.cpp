@@ -30,11 +30,36 @@ TShellImageCache& Cache(bool large) {
   return caches[large ? 1 : 0];
 }
 
-QIcon FallbackIcon(bool folder, bool open) {
+QIcon StandardIcon(QStyle::StandardPixmap which) {
   auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
-  if (!app) return {};
-  return QApplication::style()->standardIcon(folder ? (open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon)
-                                                    : QStyle::SP_FileIcon);
+  return app ? QApplication::style()->standardIcon(which) : QIcon();
+}
+
+QIcon FallbackIcon(bool folder, bool open) {
+  return StandardIcon(folder ? (open ? QStyle::SP_DirOpenIcon : QStyle::SP_DirIcon)
+                             : QStyle::SP_FileIcon);
+}
+
+// Keeps the icon under `theme_name` in the list once; the first icon stored
+// under a name stays.
+int CachedIndex(bool large, const std::string& theme_name, const QIcon& fallback) {
+  auto& cache = Cache(large);
+  if (auto it = cache.index_by_name.find(theme_name); it != cache.index_by_name.end()) return it->second;
+  QIcon icon = QIcon::fromTheme(QString::fromStdString(theme_name));
+  if (icon.isNull()) icon = fallback;
+  int size = cache.list.Width();
+  TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  bitmap.SetSize(size, size);
+  QImage& image = bitmap.Image();
+  image.fill(Qt::transparent);
+  if (!icon.isNull()) {
+    QPainter painter(&image);
+    icon.paint(&painter, 0, 0, size, size);
+  }
+  int index = cache.list.Add(bitmap);
+  cache.index_by_name.emplace(theme_name, index);
+  return index;
 }
 
 }  // namespace
@@ -52,24 +77,22 @@ int ShellImageIndex(const std::string& path, bool large, bool open) {
     theme_name = type.iconName().toStdString();
     if (!QIcon::hasThemeIcon(type.iconName())) theme_name = type.genericIconName().toStdString();
   }
-  auto& cache = Cache(large);
-  if (auto it = cache.index_by_name.find(theme_name); it != cache.index_by_name.end()) return it->second;
+  return CachedIndex(large, theme_name, FallbackIcon(folder, open));
+}
 
-  QIcon icon = QIcon::fromTheme(QString::fromStdString(theme_name));
-  if (icon.isNull()) icon = FallbackIcon(folder, open);
-  int size = cache.list.Width();
-  TBitmap bitmap;
-  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
-  bitmap.SetSize(size, size);
-  QImage& image = bitmap.Image();
-  image.fill(Qt::transparent);
-  if (!icon.isNull()) {
-    QPainter painter(&image);
-    icon.paint(&painter, 0, 0, size, size);
+int DriveImageIndex(TVolumeKind kind, bool large) {
+  switch (kind) {
+    case TVolumeKind::Removable:
+      return CachedIndex(large, "drive-removable-media", StandardIcon(QStyle::SP_DriveFDIcon));
+    case TVolumeKind::CDRom:
+      return CachedIndex(large, "drive-optical", StandardIcon(QStyle::SP_DriveCDIcon));
+    case TVolumeKind::Remote:
+      return CachedIndex(large, "folder-remote", StandardIcon(QStyle::SP_DriveNetIcon));
+    case TVolumeKind::RamDisk:
+    case TVolumeKind::Fixed:
+      break;
   }
-  int index = cache.list.Add(bitmap);
-  cache.index_by_name.emplace(theme_name, index);
-  return index;
+  return CachedIndex(large, "drive-harddisk", StandardIcon(QStyle::SP_DriveHDIcon));
 }
 
 }  // namespace plat

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "platform/image_list.h"
+#include "platform/volumes.h"
 
 namespace plat {
 
@@ -16,5 +17,8 @@ TImageList& ShellImages(bool large);
 // The index in ShellImages(large) of the picture for the item at path: a
 // folder's (its open picture when open) or the file's by its type.
 int ShellImageIndex(const std::string& path, bool large, bool open);
+// The index in ShellImages(large) of the picture for a drive of that kind:
+// the theme's, else the style's drive picture.
+int DriveImageIndex(TVolumeKind kind, bool large);
 
 }  // namespace plat

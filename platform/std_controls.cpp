@@ -10,6 +10,7 @@
 #include <QStyleOptionButton>
 
 #include "platform/controls_qt.h"
+#include "platform/graphics.h"
 #include "platform/menus.h"
 
 namespace plat {
@@ -366,12 +367,33 @@ QWidget* TComboBox::CreateWidget(QWidget* parent) {
   return c;
 }
 
+void TComboBox::SetItemImages(const TImageList* images, const std::vector<int>& indices) {
+  images_ = images;
+  image_indices_ = indices;
+  FillWidget();
+}
+
+int TComboBox::ItemImage(int index) const {
+  if (!images_ || index < 0 || index >= int(image_indices_.size())) return -1;
+  const int image = image_indices_[size_t(index)];
+  return image >= 0 && image < images_->Count() ? image : -1;
+}
+
 void TComboBox::FillWidget() {
   auto* c = qobject_cast<QComboBox*>(widget_);
   if (!c) return;
   filling_ = true;
   c->clear();
-  for (const auto& item : items_) c->addItem(QString::fromStdString(item));
+  if (images_) c->setIconSize(QSize(images_->Width(), images_->Height()));
+  for (size_t i = 0; i < items_.size(); ++i) {
+    const int image = ItemImage(int(i));
+    if (image < 0) {
+      c->addItem(QString::fromStdString(items_[i]));
+      continue;
+    }
+    Owned<TBitmap> picture = images_->Bitmap(image);
+    c->addItem(QIcon(QPixmap::fromImage(picture->Image())), QString::fromStdString(items_[i]));
+  }
   c->setCurrentIndex(item_index_);
   if (c->isEditable() && item_index_ < 0) c->setEditText(QString::fromStdString(Text()));
   filling_ = false;

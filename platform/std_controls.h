@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/forms.h"
+#include "platform/image_list.h"
 
 namespace plat {
 
@@ -182,6 +183,10 @@ class TComboBox : public TWinControl {
   void SetItems(const std::vector<std::string>& items);
   int AddItem(const std::string& item);
   void Clear();
+  // Pictures shown before the items: item i shows picture indices[i] of
+  // `images` (none, or -1: no picture). The list is not owned.
+  void SetItemImages(const TImageList* images, const std::vector<int>& indices);
+  int ItemImage(int index) const;
   int ItemIndex() const { return item_index_; }
   // -1: none; an index outside the list is taken as none.
   void SetItemIndex(int index);
@@ -200,6 +205,8 @@ class TComboBox : public TWinControl {
 
   TComboBoxStyle style_ = TComboBoxStyle::csDropDown;
   std::vector<std::string> items_;
+  const TImageList* images_ = nullptr;
+  std::vector<int> image_indices_;
   int item_index_ = -1;
   bool filling_ = false;
 };

@@ -67,7 +67,7 @@ TEST(UIScenes, TheWizardHeaderRendersAtTwoWidths) {
 
 TEST(UIScenes, TheTestWizardsPagesAndAPopupFrameRender) {
   ui::testing::LinkWizardScenes();
-  EXPECT_EQ(RenderScenesNamed("wizard_page_"), 3);
+  EXPECT_EQ(RenderScenesNamed("test_wizard_"), 3);
   EXPECT_EQ(RenderScenesNamed("wizard_popup_"), 1);
 }
 

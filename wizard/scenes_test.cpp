@@ -8,6 +8,7 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/threads.h"
 #include "wizard/testing/command_scenes.h"
+#include "wizard/testing/page_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
 namespace {
@@ -38,6 +39,11 @@ TEST(WizardScenes, TheSkinsContactSheetsRender) {
 TEST(WizardScenes, TheCommandsMessagesRender) {
   wizard::testing::LinkCommandScenes();
   EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 4);
+}
+
+TEST(WizardScenes, TheFirstPagesRender) {
+  wizard::testing::LinkPageScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 4);
 }
 
 }  // namespace

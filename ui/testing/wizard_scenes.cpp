@@ -54,13 +54,13 @@ plat::TCustomForm* WizardAt(TTestPageID page, int progress) {
   return form;
 }
 
-const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", [] {
+const plat::testing::TSceneRegistrar welcome("test_wizard_welcome", [] {
   return WizardAt(TTestPageID::tpWelcome, -1);
 });
-const plat::testing::TSceneRegistrar scan("wizard_page_scan", [] {
+const plat::testing::TSceneRegistrar scan("test_wizard_scan", [] {
   return WizardAt(TTestPageID::tpScan, 400);
 });
-const plat::testing::TSceneRegistrar finish("wizard_page_finish", [] {
+const plat::testing::TSceneRegistrar finish("test_wizard_finish", [] {
   return WizardAt(TTestPageID::tpFinish, -1);
 });
 

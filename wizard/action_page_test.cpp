@@ -1,0 +1,33 @@
+#include "wizard/action_page.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/language_table.h"
+#include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
+#include "recovery/found_files.h"
+#include "ui/wizard_pages.h"
+#include "wizard/testing/page_fixture.h"
+
+namespace {
+
+using ActionPage = wizard::testing::TPageTest;
+
+TEST_F(ActionPage, TheRadiosAnnounceTheChosenActionOnClickAndUpdate) {
+  auto* page = plat::New<TXDRActionFrm>(form_.get());
+  page->SetParent(form_.get());
+  form_->Show();
+  wizard::testing::TAspectRecorder told(page->Observable());
+  plat::testing::Click(*page->CreateDiskImageBtn, 6, 8);
+  plat::testing::Click(*page->RecoverDiskImageBtn, 6, 8);
+  plat::testing::Click(*page->RecoverDiskBtn, 6, 8);
+  page->CreateDiskImageBtn->SetChecked(true);
+  page->ProcessUpdateDataNotification(nullptr);
+  std::vector<int> actions;
+  for (auto* a : told.Of<TXDRSelectedActionAspect>()) actions.push_back(a->Action);
+  // Checking from code clicks too, as on the original platform.
+  EXPECT_EQ(actions, (std::vector<int>{1, 2, 0, 1, 1}));
+}
+
+}  // namespace

@@ -1,0 +1,169 @@
+#include "wizard/disk_page.h"
+
+#include <gtest/gtest.h>
+
+#include "core/app.h"
+#include "core/language_table.h"
+#include "platform/locale.h"
+#include "platform/testing/fake_devices.h"
+#include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
+#include "recovery/sources.h"
+#include "wizard/testing/page_fixture.h"
+
+namespace {
+
+using wizard::testing::TAspectRecorder;
+
+TEST(DiskSize, TheSizeGroupGivesBytes) {
+  struct Case {
+    TXDiskSizeChoice choice;
+    int64_t want;
+  };
+  const Case cases[] = {
+      {{false, true, 12, "", false}, 0},                        // hidden: the volume's own
+      {{true, true, 12, "", false}, 4813LL * 1048576},          // "4.7 GB"
+      {{true, true, 0, "", false}, 8LL * 1048576},              // "8 MB"
+      {{true, true, -1, "", false}, 0},                         // no item
+      {{true, false, 0, "1.5", true}, 1610612736},              // scaled before rounding
+      {{true, false, 0, "0.4", true}, 429496730},               // 429496729.6 rounded
+      {{true, false, 0, "2.5", false}, 2621440},                // MB
+      {{true, false, 0, "abc", true}, 0},                       // not a number
+      {{true, false, 0, "-1", true}, 0},                        // negative
+      {{true, false, 0, "1e30", true}, 0},                      // beyond 64 bits
+      {{true, false, 0, "", true}, 0},
+  };
+  const plat::TFormatSettings fs = plat::LocaleFormatSettings("C");
+  for (const Case& c : cases)
+    EXPECT_EQ(DiskSizeOfChoice(c.choice, fs), c.want) << c.choice.CustomText << " "
+                                                      << c.choice.SizeIndex;
+}
+
+TEST(DiskSize, ACustomSizeIsReadWithTheUsersDecimalSeparator) {
+  const TXDiskSizeChoice choice{true, false, 0, "1,5", true};
+  EXPECT_EQ(DiskSizeOfChoice(choice, plat::LocaleFormatSettings("de_DE.UTF-8")), 1610612736);
+}
+
+class DiskPage : public wizard::testing::TPageTest {
+ protected:
+  TXDRDiskFrm* NewPage() {
+    auto* page = plat::New<TXDRDiskFrm>(form_.get());
+    page->SetParent(form_.get());
+    return page;
+  }
+  plat::test::TFakeDeviceLayer devices_;
+  plat::TScopedDeviceLayer layer_{devices_};
+};
+
+std::vector<uint8_t> Bytes(size_t n) { return std::vector<uint8_t>(n, 0); }
+
+// A dying card must not hold the page up: the drive is opened once and at
+// most its first sector read.
+TEST_F(DiskPage, ChoosingADriveOpensItOnceAndReadsNoMoreThanTheBootSector) {
+  wizard::testing::TScopedVolumes volumes(wizard::testing::SampleVolumes());
+  for (const auto& v : wizard::testing::SampleVolumes()) devices_.AddDevice(v.Path, Bytes(1 << 20));
+  TXDRDiskFrm* page = NewPage();
+  TAspectRecorder told(page->Observable());
+  const int opens = devices_.Opens();
+  page->DriveBox->SetItemIndex(0);
+  page->DriveBoxChange(page->DriveBox);
+  EXPECT_EQ(devices_.Opens(), opens + 1);
+  int64_t read = 0;
+  for (const auto& r : devices_.Reads("/dev/sdb1")) read += r.Count;
+  EXPECT_LE(read, 512);
+  EXPECT_FALSE(page->SizeGroupBox->Visible());
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_EQ(disks.size(), 1u);
+  EXPECT_EQ(disks[0]->Path, "/dev/sdb1");
+  EXPECT_EQ(disks[0]->Size, 0);
+  EXPECT_EQ(disks[0]->OpenFailed, 0);
+}
+
+TEST_F(DiskPage, AnUnopenableDriveIsAnnouncedAsFailed) {
+  wizard::testing::TScopedVolumes volumes(wizard::testing::SampleVolumes());
+  devices_.FailOpen("/dev/sdb1", 13 /*EACCES*/);
+  TXDRDiskFrm* page = NewPage();
+  TAspectRecorder told(page->Observable());
+  page->DriveBox->SetItemIndex(0);
+  page->DriveBoxChange(page->DriveBox);
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_EQ(disks.size(), 1u);
+  EXPECT_EQ(disks[0]->Path, "/dev/sdb1");
+  EXPECT_EQ(disks[0]->OpenFailed, 1);
+  EXPECT_FALSE(page->SizeGroupBox->Visible());
+}
+
+// A volume whose size cannot be read asks for it; the size chosen is
+// announced with the drive.
+TEST_F(DiskPage, AnUnknownSizeShowsTheSizeGroup) {
+  wizard::testing::TScopedVolumes volumes(wizard::testing::SampleVolumes());
+  devices_.AddDevice("/dev/sdb1", {});
+  TXDRDiskFrm* page = NewPage();
+  TAspectRecorder told(page->Observable());
+  page->DriveBox->SetItemIndex(0);
+  page->DriveBoxChange(page->DriveBox);
+  EXPECT_TRUE(page->SizeGroupBox->Visible());
+  EXPECT_EQ(page->SizeEdit->Text(), "0.00");
+  page->SizeBox->SetItemIndex(12);
+  page->SizeChange(page->SizeBox);
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_FALSE(disks.empty());
+  EXPECT_EQ(disks.back()->Size, 4813LL * 1048576);
+}
+
+TEST_F(DiskPage, RefreshSelectsTheFirstRemovableEntryElseTheSecond) {
+  using K = plat::TVolumeKind;
+  struct Case {
+    std::vector<K> kinds;
+    int want;
+  };
+  const Case cases[] = {
+      {{K::Removable, K::Removable, K::Fixed}, 0},
+      {{K::Fixed, K::Fixed, K::Removable}, 2},
+      {{K::Fixed, K::Fixed, K::CDRom}, 1},
+      {{K::Fixed}, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<plat::TVolumeEntry> list;
+    for (size_t i = 0; i < c.kinds.size(); ++i) {
+      plat::TVolumeEntry v;
+      v.Path = "/dev/sd" + std::string(1, char('a' + i));
+      v.Kind = c.kinds[i];
+      v.MountPoint = i == 0 ? "/" : "";
+      list.push_back(v);
+    }
+    wizard::testing::TScopedVolumes volumes(list);
+    TXDRDiskFrm* page = NewPage();
+    page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+    EXPECT_EQ(page->DriveBox->ItemIndex(), c.want) << c.want;
+    page->Free();
+  }
+}
+
+TEST_F(DiskPage, AnEmptyListAnnouncesAnEmptyPath) {
+  wizard::testing::TScopedVolumes volumes({});
+  TXDRDiskFrm* page = NewPage();
+  TAspectRecorder told(page->Observable());
+  page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_FALSE(disks.empty());
+  for (auto* d : disks) EXPECT_EQ(d->Path, "");
+}
+
+TEST_F(DiskPage, TheCardHelpShowsTheCardHelpDocument) {
+  wizard::testing::TScopedVolumes volumes({});
+  const std::string rtf = "{\\rtf1\\ansi Where is my card?\\par}";
+  plat::TMemoryStream document;
+  document.Write(rtf.data(), int64_t(rtf.size()));
+  document.SetPosition(0);
+  ASSERT_NE(XPulse::Lg::CurrentLg(), nullptr);
+  XPulse::Lg::CurrentLg()->AddItem(".rtf", document, "vlmcardhelp");
+  TXDRDiskFrm* page = NewPage();
+  form_->Show();
+  plat::testing::Click(*page->CardHelpLabel);
+  EXPECT_TRUE(page->HelpForm->Visible());
+  EXPECT_NE(static_cast<plat::TCustomMemo*>(page->HelpEdit)->Lines().find("Where is my card?"),
+            std::string::npos);
+}
+
+}  // namespace

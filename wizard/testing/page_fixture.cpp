@@ -1,0 +1,71 @@
+#include "wizard/testing/page_fixture.h"
+
+#include "core/app.h"
+#include "core/language_table.h"
+#include "platform/testing/gui_application.h"
+#include "wizard/drive_combo_box.h"
+
+namespace wizard::testing {
+namespace {
+
+std::vector<plat::TVolumeEntry> current;
+std::vector<plat::TVolumeEntry> Current() { return current; }
+
+plat::TVolumeEntry Volume(const std::string& name, plat::TVolumeKind kind, int64_t size,
+                          const std::string& label, const std::string& mount) {
+  plat::TVolumeEntry v;
+  v.Name = name;
+  v.Path = "/dev/" + name;
+  v.Kind = kind;
+  v.Size = size;
+  v.Label = label;
+  v.MountPoint = mount;
+  return v;
+}
+
+}  // namespace
+
+void TPageTest::SetUp() {
+  plat::test::EnsureGuiApplication();
+  XPulse::Lg::InitializeUnit();
+  XCore::App::CreateCoreApp();
+  form_.reset(plat::New<plat::TForm>(nullptr));
+}
+
+void TPageTest::TearDown() {
+  form_.reset();
+  XCore::App::FreeCoreApp();
+  XPulse::Lg::FinalizeUnit();
+}
+
+std::vector<plat::TVolumeEntry> SampleVolumes() {
+  using K = plat::TVolumeKind;
+  return {Volume("sdb1", K::Removable, 7945689497LL, "TESTCARD", ""),
+          Volume("sdc1", K::Removable, 15518924800LL, "", "/media/stick"),
+          Volume("sda1", K::Fixed, 536870912LL, "EFI", "/boot/efi"),
+          Volume("sda2", K::Fixed, 255550554112LL, "", "/")};
+}
+
+TScopedVolumes::TScopedVolumes(std::vector<plat::TVolumeEntry> volumes) {
+  current = std::move(volumes);
+  TXDriveComboBox::SetVolumeLister(&Current);
+}
+
+TScopedVolumes::~TScopedVolumes() {
+  TXDriveComboBox::SetVolumeLister(nullptr);
+  current.clear();
+}
+
+TAspectRecorder::TAspectRecorder(IXObservable* observable) : observable_(observable) {
+  observable->SubscribeAll(TXObserverMethod::Of<&TAspectRecorder::Seen>(this));
+}
+
+TAspectRecorder::~TAspectRecorder() {
+  observable_->UnsubscribeCallback(TXObserverMethod::Of<&TAspectRecorder::Seen>(this));
+}
+
+void TAspectRecorder::Seen(IXNotification* notification) {
+  seen_.push_back(TXNotificationRef(notification));
+}
+
+}  // namespace wizard::testing

@@ -1,0 +1,77 @@
+#include "wizard/testing/page_scenes.h"
+
+#include "core/app.h"
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
+#include "platform/testing/fake_devices.h"
+#include "platform/testing/scenes.h"
+#include "ui/control_skin.h"
+#include "ui/shared_fonts.h"
+#include "wizard/action_page.h"
+#include "wizard/disk_page.h"
+#include "wizard/testing/page_fixture.h"
+#include "wizard/welcome_page.h"
+
+namespace wizard::testing {
+namespace {
+
+void EnsureUnits() {
+  if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
+  XSkinData::InitSharedFonts();
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+  if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
+}
+
+template <class TPage>
+plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
+  EnsureUnits();
+  auto* form = plat::New<plat::TForm>(nullptr);
+  form->SetCaption(caption);
+  form->SetClientSize(624, 356);
+  auto* page = plat::New<TPage>(form);
+  page->SetParent(form);
+  page->SetAlign(plat::TAlign::alClient);
+  if (made) *made = page;
+  return form;
+}
+
+// The scene's machine: its drives read through a layer of its own, so that
+// building the scene never opens a real device. The card of the size scene
+// answers no size.
+plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
+  static plat::test::TFakeDeviceLayer devices;
+  for (const auto& v : SampleVolumes())
+    devices.AddDevice(v.Path, std::vector<uint8_t>(unknown_size && v.Name == "sdb1" ? 0 : 4096));
+  TScopedVolumes volumes(SampleVolumes());
+  plat::TScopedDeviceLayer layer(devices);
+  TXDRDiskFrm* page = nullptr;
+  plat::TCustomForm* form = BuildPage<TXDRDiskFrm>(caption, &page);
+  page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  if (unknown_size) {
+    page->CustomSizeBtn->SetChecked(true);
+    page->SizeEdit->SetText("7.5");
+    page->MBGBComboBox->SetItemIndex(1);
+  }
+  return form;
+}
+
+const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", [] {
+  return BuildPage<TXDRWelcomeFrm>("Welcome page");
+});
+const plat::testing::TSceneRegistrar action("wizard_page_action", [] {
+  return BuildPage<TXDRActionFrm>("Action page");
+});
+const plat::testing::TSceneRegistrar disk("wizard_page_disk", [] {
+  return BuildDiskPage("Disk page", false);
+});
+const plat::testing::TSceneRegistrar disk_size("wizard_page_disk_size", [] {
+  return BuildDiskPage("Disk page, size unknown", true);
+});
+
+}  // namespace
+
+void LinkPageScenes() {}
+
+}  // namespace wizard::testing
