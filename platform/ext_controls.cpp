@@ -481,12 +481,19 @@ void TScrollBox::UpdateScrollBars() {
   vert_.shown_ = v;
   horz_.shown_ = h;
   updating_bars_ = false;
-  const TRect client = ClientRect();
-  ScrollTo(std::min(horz_.position_, std::max(0, content.Right - client.Width())),
-           std::min(vert_.position_, std::max(0, content.Bottom - client.Height())));
+  ScrollTo(horz_.position_, vert_.position_);  // held within the new reach
   SyncBarWidgets();
-  // The aligned children follow the new client area.
-  if (changed) Realign();
+  if (!changed) return;
+  // The aligned children follow the new client area, and the box hears of
+  // its new client size as the original platform tells it: by WM_SIZE. A
+  // content whose height follows its width could swing the bars to and fro:
+  // the nested changes are bounded.
+  Realign();
+  if (size_notices_ >= 2) return;
+  ++size_notices_;
+  const TRect client = ClientRect();
+  Perform(WM_SIZE, SIZE_RESTORED, detail::MakeLParam(client.Width(), client.Height()));
+  --size_notices_;
 }
 
 void TScrollBox::SyncBarWidgets() {

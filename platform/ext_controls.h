@@ -258,6 +258,7 @@ class TScrollBox : public TWinControl {
   TControlScrollBar horz_{*this, false};
   TControlScrollBar vert_{*this, true};
   bool updating_bars_ = false;
+  int size_notices_ = 0;
 };
 
 class TImage : public TGraphicControl {
