@@ -427,6 +427,11 @@ QWidget* TScrollBox::CreateWidget(QWidget* parent) {
   return widget;
 }
 
+void TScrollBox::CreateHandle() {
+  TWinControl::CreateHandle();
+  SyncBarWidgets();
+}
+
 TRect TScrollBox::ClientRect() const {
   const int sb_w = vert_.shown_ ? GetSystemMetrics(SM_CXVSCROLL) : 0;
   const int sb_h = horz_.shown_ ? GetSystemMetrics(SM_CYHSCROLL) : 0;

@@ -244,6 +244,7 @@ class TScrollBox : public TWinControl {
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  void CreateHandle() override;  // the bars over the children's new widgets
   // Aligned children share the client area moved by the scrolled offsets.
   void AdjustClientRect(TRect& rect) override;
   void AlignControls(TControl* control, TRect& rect) override;
