@@ -139,4 +139,19 @@ TEST_F(ItemPanels, ARemovedPanelGoesAfterTheCurrentEventAndItsEmptyGroupWithIt) 
   EXPECT_EQ(hidden, 2);
 }
 
+TEST_F(ItemPanels, ABoxOfManyPanelsScrollsByTheWheelToItsLastOne) {
+  panels_->SetColumns(1);
+  panels_->SetFullWidth(true);
+  Build({6, 6});
+  ASSERT_TRUE(box_->VertScrollBar().IsScrollBarVisible());
+  // The full-width panels leave the bar its room.
+  EXPECT_EQ(events_.panels[0]->Width(), box_->ClientWidth());
+  for (int i = 0; i < 100; ++i) plat::testing::TurnWheel(*events_.panels[0], -1);
+  const plat::TControl* last_group = panels_->Groups(1)->GroupPanel();
+  EXPECT_EQ(last_group->Top() + last_group->Height(), box_->ClientHeight());
+  EXPECT_EQ(box_->VertPosition(), box_->VertScrollBar().Range() - box_->ClientHeight());
+  const TXIPanel* last = events_.panels.back();
+  EXPECT_EQ(last->Top() + last->Height(), last_group->ClientHeight());
+}
+
 }  // namespace

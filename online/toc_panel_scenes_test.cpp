@@ -7,7 +7,7 @@ namespace {
 
 TEST(TocPanelScenes, TheCataloguePanelsRenderToAPicture) {
   online::testing::LinkTocPanelScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("online_toc_"), 1);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("online_toc_"), 2);
 }
 
 }  // namespace

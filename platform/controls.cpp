@@ -7,6 +7,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include <algorithm>
@@ -311,6 +312,31 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
       }
       break;
     }
+    case QEvent::Wheel: {
+      // As on the original platform, a wheel that neither the control nor its
+      // widget uses goes on to the parents, so a scroll box scrolls under
+      // children that do not use it. The toolkit would pass on only the
+      // wheel of real devices, so the walk is done here.
+      auto* we = static_cast<QWheelEvent*>(e);
+      const QPoint turn = we->angleDelta();
+      const bool sideways = turn.y() == 0 && turn.x() != 0;
+      const int delta = sideways ? -turn.x() : turn.y();
+      const QPoint g = we->globalPosition().toPoint();
+      const UINT msg = sideways ? WM_MOUSEHWHEEL : WM_MOUSEWHEEL;
+      const WPARAM wparam = (static_cast<WPARAM>(static_cast<uint16_t>(delta)) << 16) |
+                            ShiftOf(we->modifiers(), we->buttons());
+      const LPARAM lparam = MakeLParam(g.x(), g.y());
+      eat = true;
+      if (Deliver(control, msg, wparam, lparam) != 0 || !alive()) break;
+      we->ignore();
+      static_cast<QObject*>(widget)->event(we);
+      if (we->isAccepted() || !alive()) break;
+      // A parent freed by its handler takes the control with it.
+      for (TWinControl* p = control->Parent(); p; p = p->Parent())
+        if (Deliver(p, msg, wparam, lparam) != 0 || !alive()) break;
+      we->accept();
+      break;
+    }
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
@@ -459,6 +485,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   if (parent_ && !(control_state_ & csAligning) &&
       (align_ != TAlign::alNone || parent_->AutoSize()))
     parent_->Realign();
+  if (parent_ && !(control_state_ & csAligning)) parent_->ControlBoundsChanged(this);
 }
 
 void TControl::SetClientSize(int width, int height) {

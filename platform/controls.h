@@ -384,6 +384,8 @@ class TWinControl : public TControl {
   void InitWidget() override;
   void DestroyWidget() override;
   virtual void AlignControls(TControl* control, TRect& rect);
+  // A child moved or changed size by itself (not while being aligned).
+  virtual void ControlBoundsChanged(TControl*) {}
   bool CanAutoSize(int& new_width, int& new_height) override;
   void ChangeScale(int m, int d) override;
   void UpdateWidgetShowing() override;

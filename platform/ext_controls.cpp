@@ -2,11 +2,13 @@
 
 #include <QProgressBar>
 #include <QScrollArea>
+#include <QScrollBar>
 
 #include <algorithm>
 
 #include "platform/controls_qt.h"
 #include "platform/draw_text.h"
+#include "platform/screen.h"
 
 namespace plat {
 
@@ -386,55 +388,197 @@ void TSpeedButton::Paint() {
 
 // --- Scroll box
 
+namespace {
+
+constexpr int kWheelDelta = 120;
+constexpr int kLinesPerNotch = 3;
+
+QScrollBar* BarWidget(QWidget* box, bool vertical) {
+  return box ? box->findChild<QScrollBar*>(vertical ? "vert" : "horz", Qt::FindDirectChildrenOnly)
+             : nullptr;
+}
+
+}  // namespace
+
+void TControlScrollBar::SetPosition(int value) {
+  if (vertical_)
+    box_.ScrollTo(box_.horz_.position_, value);
+  else
+    box_.ScrollTo(value, box_.vert_.position_);
+}
+
 void TScrollBox::Construct() {
   TWinControl::Construct();
   SetBounds(0, 0, 185, 41);
   SetTabStop(false);
 }
 
-QWidget* TScrollBox::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
+QWidget* TScrollBox::CreateWidget(QWidget* parent) {
+  auto* widget = new detail::TPaintWidget(parent);
+  for (bool vertical : {true, false}) {
+    auto* bar = new QScrollBar(vertical ? Qt::Vertical : Qt::Horizontal, widget);
+    bar->setObjectName(vertical ? "vert" : "horz");
+    bar->hide();
+    QObject::connect(bar, &QScrollBar::valueChanged, widget, [this, vertical](int value) {
+      if (updating_bars_) return;
+      (vertical ? vert_ : horz_).SetPosition(value);
+    });
+  }
+  return widget;
+}
+
+void TScrollBox::CreateHandle() {
+  TWinControl::CreateHandle();
+  SyncBarWidgets();
+}
+
+TRect TScrollBox::ClientRect() const {
+  const int sb_w = vert_.shown_ ? GetSystemMetrics(SM_CXVSCROLL) : 0;
+  const int sb_h = horz_.shown_ ? GetSystemMetrics(SM_CYHSCROLL) : 0;
+  return Rect(0, 0, std::max(0, Width() - sb_w), std::max(0, Height() - sb_h));
+}
 
 TRect TScrollBox::ContentBounds() const {
   TRect r;
   for (int i = 0; i < ControlCount(); ++i) {
     const TControl* c = Controls(i);
     if (!c->Visible()) continue;
-    r.Right = std::max(r.Right, c->Left() + c->Width() + horz_);
-    r.Bottom = std::max(r.Bottom, c->Top() + c->Height() + vert_);
+    const TAlign a = c->Align();
+    if (a == TAlign::alNone || a == TAlign::alLeft)
+      r.Right = std::max(r.Right, c->Left() + c->Width() + horz_.position_);
+    if (a == TAlign::alNone || a == TAlign::alTop)
+      r.Bottom = std::max(r.Bottom, c->Top() + c->Height() + vert_.position_);
   }
   return r;
 }
 
-void TScrollBox::ScrollBy(int dx, int dy) {
+void TScrollBox::AdjustClientRect(TRect& rect) {
+  TWinControl::AdjustClientRect(rect);
+  rect.Left -= horz_.position_;
+  rect.Right -= horz_.position_;
+  rect.Top -= vert_.position_;
+  rect.Bottom -= vert_.position_;
+}
+
+void TScrollBox::AlignControls(TControl* control, TRect& rect) {
+  TWinControl::AlignControls(control, rect);
+  UpdateScrollBars();
+}
+
+void TScrollBox::ControlBoundsChanged(TControl*) {
+  if (!(ControlState() & csAligning)) UpdateScrollBars();
+}
+
+void TScrollBox::UpdateScrollBars() {
+  if (updating_bars_ || HasState(csDestroying)) return;
+  updating_bars_ = true;
   const TRect content = ContentBounds();
-  const int new_h = std::clamp(horz_ + dx, 0, std::max(0, content.Right - ClientWidth()));
-  const int new_v = std::clamp(vert_ + dy, 0, std::max(0, content.Bottom - ClientHeight()));
-  dx = new_h - horz_;
-  dy = new_v - vert_;
+  horz_.range_ = content.Right;
+  vert_.range_ = content.Bottom;
+  // The bars take room from each other: one may need the other.
+  TRect full = Rect(0, 0, Width(), Height());
+  TWinControl::AdjustClientRect(full);
+  const int sb_w = GetSystemMetrics(SM_CXVSCROLL), sb_h = GetSystemMetrics(SM_CYHSCROLL);
+  bool v = content.Bottom > full.Height();
+  bool h = content.Right > full.Width() - (v ? sb_w : 0);
+  if (h && !v) v = content.Bottom > full.Height() - sb_h;
+  const bool changed = v != vert_.shown_ || h != horz_.shown_;
+  vert_.shown_ = v;
+  horz_.shown_ = h;
+  updating_bars_ = false;
+  ScrollTo(horz_.position_, vert_.position_);  // held within the new reach
+  SyncBarWidgets();
+  if (!changed) return;
+  // The aligned children follow the new client area, and the box hears of
+  // its new client size as the original platform tells it: by WM_SIZE. A
+  // content whose height follows its width could swing the bars to and fro:
+  // the nested changes are bounded.
+  Realign();
+  if (size_notices_ >= 2) return;
+  ++size_notices_;
+  const TRect client = ClientRect();
+  Perform(WM_SIZE, SIZE_RESTORED, detail::MakeLParam(client.Width(), client.Height()));
+  --size_notices_;
+}
+
+void TScrollBox::SyncBarWidgets() {
+  QWidget* widget = WidgetOrNull();
+  if (!widget) return;
+  updating_bars_ = true;
+  const TRect client = ClientRect();
+  for (TControlScrollBar* b : {&vert_, &horz_}) {
+    QScrollBar* bar = BarWidget(widget, b->vertical_);
+    if (!bar) continue;
+    const int page = b->vertical_ ? client.Height() : client.Width();
+    bar->setRange(0, std::max(0, b->range_ - page));
+    bar->setPageStep(std::max(1, page));
+    bar->setSingleStep(b->increment_);
+    bar->setValue(b->position_);
+    if (b->vertical_)
+      bar->setGeometry(client.Right, 0, Width() - client.Right, client.Bottom);
+    else
+      bar->setGeometry(0, client.Bottom, client.Right, Height() - client.Bottom);
+    bar->setVisible(b->shown_);
+    bar->raise();
+  }
+  updating_bars_ = false;
+}
+
+void TScrollBox::ScrollTo(int h, int v) {
+  const TRect content = ContentBounds();
+  const TRect client = ClientRect();
+  h = std::clamp(h, 0, std::max(0, content.Right - client.Width()));
+  v = std::clamp(v, 0, std::max(0, content.Bottom - client.Height()));
+  const int dx = h - horz_.position_;
+  const int dy = v - vert_.position_;
   if (dx == 0 && dy == 0) return;
-  horz_ = new_h;
-  vert_ = new_v;
+  horz_.position_ = h;
+  vert_.position_ = v;
+  const bool was_updating = updating_bars_;
+  updating_bars_ = true;
   DisableAlign();
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
     if (c->Align() == TAlign::alNone) c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
   }
+  updating_bars_ = was_updating;
+  // Laid out again after every scroll, as the original platform does: the
+  // aligned children move with the client area, and a scroll box's
+  // descendants hear of it through AdjustClientRect.
   EnableAlign();
-  // Laid out again after every scroll, as the original platform does, so
-  // that a scroll box's descendants hear of it through AdjustClientRect.
   Realign();
+  if (!updating_bars_) SyncBarWidgets();
 }
+
+void TScrollBox::ScrollBy(int dx, int dy) { ScrollTo(horz_.position_ + dx, vert_.position_ + dy); }
 
 void TScrollBox::ScrollInView(TControl* control) {
   if (!control || control->Parent() != this) return;
+  const TRect client = ClientRect();
   int dx = 0, dy = 0;
   if (control->Left() < 0) dx = control->Left();
-  else if (control->Left() + control->Width() > ClientWidth())
-    dx = std::min(control->Left(), control->Left() + control->Width() - ClientWidth());
+  else if (control->Left() + control->Width() > client.Width())
+    dx = std::min(control->Left(), control->Left() + control->Width() - client.Width());
   if (control->Top() < 0) dy = control->Top();
-  else if (control->Top() + control->Height() > ClientHeight())
-    dy = std::min(control->Top(), control->Top() + control->Height() - ClientHeight());
+  else if (control->Top() + control->Height() > client.Height())
+    dy = std::min(control->Top(), control->Top() + control->Height() - client.Height());
   ScrollBy(dx, dy);
+}
+
+void TScrollBox::WndProc(TMessage& message) {
+  if (message.Msg == WM_MOUSEWHEEL || message.Msg == WM_MOUSEHWHEEL) {
+    const int delta = static_cast<int16_t>((message.WParam >> 16) & 0xFFFF);
+    const bool sideways =
+        message.Msg == WM_MOUSEHWHEEL || (message.WParam & ssShift) != 0 || !vert_.shown_;
+    TControlScrollBar& bar = sideways ? horz_ : vert_;
+    if (!bar.shown_ || delta == 0) return TWinControl::WndProc(message);
+    // A notch back (positive) shows what lies above.
+    const int step = -delta * kLinesPerNotch * bar.increment_ / kWheelDelta;
+    bar.SetPosition(bar.position_ + (message.Msg == WM_MOUSEHWHEEL ? -step : step));
+    message.Result = 1;
+    return;
+  }
+  TWinControl::WndProc(message);
 }
 
 // --- Image

@@ -184,7 +184,40 @@ class TSpeedButton : public TGraphicControl {
   TButtonLayout layout_ = TButtonLayout::blGlyphLeft;
 };
 
-// A container whose children may reach beyond it: the scroll bars move them.
+class TScrollBox;
+
+// One bar of a scroll box: where it stands, how far it reaches, and whether
+// it shows (only while the content is larger than the client area).
+class TControlScrollBar {
+ public:
+  int Position() const { return position_; }
+  void SetPosition(int value);
+  // The content's extent in this direction.
+  int Range() const { return range_; }
+  bool IsScrollBarVisible() const { return shown_; }
+  // The step of one line; a wheel notch scrolls three.
+  int Increment() const { return increment_; }
+  void SetIncrement(int v) { increment_ = v > 0 ? v : 1; }
+  bool Smooth() const { return smooth_; }
+  void SetSmooth(bool v) { smooth_ = v; }
+  bool Tracking() const { return tracking_; }
+  void SetTracking(bool v) { tracking_ = v; }
+
+ private:
+  friend class TScrollBox;
+  TControlScrollBar(TScrollBox& box, bool vertical) : box_(box), vertical_(vertical) {}
+  TScrollBox& box_;
+  bool vertical_;
+  int position_ = 0;
+  int range_ = 0;
+  bool shown_ = false;
+  int increment_ = 8;
+  bool smooth_ = false;
+  bool tracking_ = false;
+};
+
+// A container whose children may reach beyond it: the scroll bars move them,
+// the aligned ones too, which stack from the scrolled top-left corner.
 class TScrollBox : public TWinControl {
   PLAT_CLASS(TScrollBox, TWinControl)
 
@@ -193,20 +226,40 @@ class TScrollBox : public TWinControl {
   explicit TScrollBox(TComponent* owner) : TWinControl(owner) {}
   void Construct() override;
 
+  TControlScrollBar& HorzScrollBar() { return horz_; }
+  TControlScrollBar& VertScrollBar() { return vert_; }
   // The scrolled offsets; children move by the difference.
-  int HorzPosition() const { return horz_; }
-  int VertPosition() const { return vert_; }
+  int HorzPosition() const { return horz_.position_; }
+  int VertPosition() const { return vert_.position_; }
   void ScrollBy(int dx, int dy);
   void ScrollInView(TControl* control);
-  // The extent of the children: how far the bars reach.
+  // The extent of the children in unscrolled coordinates: how far the bars
+  // reach. Children aligned to the far edges or the whole client follow the
+  // client area and add nothing.
   TRect ContentBounds() const;
+  // The client area less the visible bars.
+  TRect ClientRect() const override;
+  // The mouse wheel scrolls; Shift turns it sideways.
+  void WndProc(TMessage& message) override;
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
+  void CreateHandle() override;  // the bars over the children's new widgets
+  // Aligned children share the client area moved by the scrolled offsets.
+  void AdjustClientRect(TRect& rect) override;
+  void AlignControls(TControl* control, TRect& rect) override;
+  void ControlBoundsChanged(TControl* control) override;
 
  private:
-  int horz_ = 0;
-  int vert_ = 0;
+  friend class TControlScrollBar;
+  void ScrollTo(int h, int v);
+  // Shows or hides the bars for the content and clamps the positions.
+  void UpdateScrollBars();
+  void SyncBarWidgets();
+  TControlScrollBar horz_{*this, false};
+  TControlScrollBar vert_{*this, true};
+  bool updating_bars_ = false;
+  int size_notices_ = 0;
 };
 
 class TImage : public TGraphicControl {

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <Qt>
+#include <vector>
 
 #include "platform/ext_controls.h"
 #include "platform/menus.h"
+#include "platform/screen.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/themes.h"
 
@@ -175,10 +177,80 @@ TEST_F(StdControls, ScrollBoxScrollsItsChildrenIntoView) {
   far->SetParent(box);
   far->SetBounds(10, 250, 75, 25);
   box->ScrollInView(far);
-  EXPECT_EQ(far->Top() + far->Height(), 100);
-  EXPECT_EQ(box->VertPosition(), 175);
+  EXPECT_EQ(far->Top() + far->Height(), box->ClientHeight());
+  EXPECT_EQ(box->VertPosition(), 275 - box->ClientHeight());
   box->ScrollBy(0, -1000);
   EXPECT_EQ(far->Top(), 250);
+}
+
+TEST_F(StdControls, ScrollBoxShowsItsBarsOnlyWhileTheContentDoesNotFit) {
+  auto* box = Add<TScrollBox>();
+  box->SetBounds(0, 0, 100, 100);
+  auto* tall = New<TPanel>(form.get());
+  tall->SetParent(box);
+  tall->SetBounds(0, 0, 50, 300);
+  form->Show();
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  EXPECT_TRUE(box->VertScrollBar().IsScrollBarVisible());
+  EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
+  EXPECT_EQ(box->ClientWidth(), 100 - bar);
+  EXPECT_EQ(box->VertScrollBar().Range(), 300);
+
+  box->VertScrollBar().SetPosition(1000);  // held at the end
+  EXPECT_EQ(box->VertScrollBar().Position(), 200);
+  EXPECT_EQ(tall->Top(), -200);
+  // The panel does not use the wheel: it reaches the box.
+  testing::TurnWheel(*tall, 1);
+  EXPECT_EQ(box->VertScrollBar().Position(), 200 - 3 * box->VertScrollBar().Increment());
+  testing::TurnWheel(*tall, -20);
+  EXPECT_EQ(box->VertScrollBar().Position(), 200);
+
+  // Wider too: both bars, each taking room from the other.
+  tall->SetWidth(99);
+  EXPECT_TRUE(box->HorzScrollBar().IsScrollBarVisible());
+  testing::TurnWheel(*tall, -1, true);
+  EXPECT_EQ(box->HorzScrollBar().Position(), 99 - box->ClientWidth());
+
+  box->SetBounds(0, 0, 150, 350);  // everything fits again
+  EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
+  EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
+  EXPECT_EQ(box->VertPosition(), 0);
+  EXPECT_EQ(box->HorzPosition(), 0);
+  EXPECT_EQ(tall->BoundsRect(), Bounds(0, 0, 99, 300));
+  testing::TurnWheel(*tall, -1);
+  EXPECT_EQ(box->VertPosition(), 0);
+}
+
+TEST_F(StdControls, ScrollBoxMovesItsTopAlignedChildrenWithTheContent) {
+  auto* box = Add<TScrollBox>();
+  box->SetBounds(0, 0, 100, 100);
+  std::vector<TPanel*> rows;
+  for (int i = 0; i < 5; ++i) {
+    auto* row = New<TPanel>(form.get());
+    row->SetParent(box);
+    row->SetBounds(0, 1000, 10, 40);  // placed after the ones before
+    row->SetAlign(TAlign::alTop);
+    rows.push_back(row);
+  }
+  form->Show();
+  ASSERT_TRUE(box->VertScrollBar().IsScrollBarVisible());
+  EXPECT_FALSE(box->HorzScrollBar().IsScrollBarVisible());
+  EXPECT_EQ(box->VertScrollBar().Range(), 200);
+  EXPECT_EQ(rows[0]->Width(), box->ClientWidth());
+
+  box->VertScrollBar().SetPosition(50);
+  for (int i = 0; i < 5; ++i) EXPECT_EQ(rows[i]->Top(), i * 40 - 50);
+  testing::TurnWheel(*rows[2], 1);
+  EXPECT_EQ(rows[0]->Top(), -50 + 3 * box->VertScrollBar().Increment());
+  // The last row can be reached and shows whole.
+  box->ScrollInView(rows[4]);
+  EXPECT_EQ(rows[4]->Top() + rows[4]->Height(), box->ClientHeight());
+
+  box->SetHeight(250);
+  EXPECT_FALSE(box->VertScrollBar().IsScrollBarVisible());
+  EXPECT_EQ(rows[0]->Top(), 0);
+  EXPECT_EQ(rows[4]->Top(), 160);
+  EXPECT_EQ(rows[0]->Width(), 100);
 }
 
 TEST_F(StdControls, APopupMenuRunsTheChosenItemFromAContextClick) {

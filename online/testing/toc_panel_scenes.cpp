@@ -50,7 +50,8 @@ void Group(TXTocCollection& catalogue, const std::string& name, const std::strin
   SetTexts(catalogue.Items(catalogue.Count() - 1)->Caption(), caption);
 }
 
-plat::TCustomForm* BuildTocPanels() {
+// `more_offers` plain entries after the others make the catalogue taller than its box.
+plat::TCustomForm* BuildTocPanels(int more_offers) {
   if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
   if (!XExtCtrls::RollUpArrow(false)) XExtCtrls::InitializeUnit();
   XSkinData::InitSharedFonts();
@@ -79,6 +80,11 @@ plat::TCustomForm* BuildTocPanels() {
   TXTocItem* card = Entry(catalogue, "card", "offers", 45005, "");
   SetPicture(*card, 140, 60);
   Action(*card, "shop", "Buy a card reader <USB 3> & save", xhtWeb);
+  for (int i = 0; i < more_offers; ++i) {
+    const std::string n = std::to_string(i + 1);
+    Entry(catalogue, "offer" + n, "offers", 45000 - i,
+          "{\\rtf1\\ansi\\fs18 {\\b\\fs24 Offer " + n + "}\\par A card of the month.\\par}");
+  }
 
   auto* box = plat::New<TXINetTocPanelsBox>(form);
   box->SetParent(form);
@@ -92,7 +98,11 @@ plat::TCustomForm* BuildTocPanels() {
   return form;
 }
 
-const plat::testing::TSceneRegistrar toc_panels("online_toc_panels", BuildTocPanels);
+const plat::testing::TSceneRegistrar toc_panels("online_toc_panels",
+                                                 [] { return BuildTocPanels(0); });
+// Taller than its box: the scroll bar shows.
+const plat::testing::TSceneRegistrar toc_panels_scrolled("online_toc_panels_scrolled",
+                                                          [] { return BuildTocPanels(4); });
 
 }  // namespace
 

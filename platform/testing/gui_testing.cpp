@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWidget>
+#include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
 #include "platform/controls_qt.h"
@@ -132,6 +133,15 @@ void RightClick(TControl& control, int x, int y) {
 
 void MouseMoveTo(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseMove, Qt::NoButton, x, y);
+}
+
+void TurnWheel(TControl& control, int notches, bool shift) {
+  QWidget* w = WidgetOf(control);
+  if (!w) return;
+  const QPointF local(control.Width() / 2, control.Height() / 2);
+  QWheelEvent e(local, w->mapToGlobal(local), QPoint(), QPoint(0, notches * 120), Qt::NoButton,
+                shift ? Qt::ShiftModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+  QApplication::sendEvent(w, &e);
 }
 
 void PressKey(TWinControl& control, int qt_key) {

@@ -55,6 +55,9 @@ class TFakeScreen {
 void Click(TControl& control, int x = -1, int y = -1);  // default: the centre
 void RightClick(TControl& control, int x = -1, int y = -1);
 void MouseMoveTo(TControl& control, int x, int y);
+// Turns the wheel over the control's centre: positive notches away from the
+// user (upwards), Shift held for a sideways scroll.
+void TurnWheel(TControl& control, int notches, bool shift = false);
 void PressKey(TWinControl& control, int qt_key);  // press and release
 void PressCtrlKey(TWinControl& control, int qt_key);
 // Each character as a key press with that text.
