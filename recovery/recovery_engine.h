@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/image_containers.h"
 #include "recovery/work_gear.h"
 
 // The settings' side of the engine: the file-type filter.
@@ -22,10 +23,24 @@ class IXDRIni : public virtual plat::IInterface {
   virtual TXDRFileTypes* GetFileTypes() = 0;
 };
 
+// The named compose methods live with the composer in the UI library; the
+// engine only hands the table on.
+class TXComposeMethods;
+
+// The skin's side of the engine: the wizard's pictures and its table of
+// compose methods. None of these makes anything; they answer what the skin
+// holds.
 class IXDRSkin : public virtual plat::IInterface {
   PLAT_INTERFACE(IXDRSkin, "{71E62F5D-C9F7-482C-AF23-9E2115E4EA6D}")
 
  public:
+  virtual TXComposeMethods* GetComposeMethods() = 0;
+  virtual TXImageCollection* GetImages() = 0;
+  virtual TXImageCollection* GetSmallExtImages() = 0;
+  virtual TXImageCollection* GetLargeExtImages() = 0;
+
+ protected:
+  ~IXDRSkin() = default;
 };
 
 // Every extension the carving and the FAT pass can admit.

@@ -9,21 +9,8 @@
 
 #include "core/image_containers.h"
 #include "platform/forms.h"
+#include "recovery/recovery_engine.h"
 #include "ui/composer.h"
-
-class IXDRSkin : public virtual plat::IInterface {
-  PLAT_INTERFACE(IXDRSkin, "{71E62F5D-C9F7-482C-AF23-9E2115E4EA6D}")
-
- public:
-  // None of these makes anything; they answer what the module holds.
-  virtual TXComposeMethods* GetComposeMethods() = 0;
-  virtual TXImageCollection* GetImages() = 0;
-  virtual TXImageCollection* GetSmallExtImages() = 0;
-  virtual TXImageCollection* GetLargeExtImages() = 0;
-
- protected:
-  ~IXDRSkin() = default;
-};
 
 // The skin's base: the boxes "ImagesBox", "LargeExtImagesBox" and
 // "SmallExtImagesBox", empty here. On creation it registers ImagesBox with
