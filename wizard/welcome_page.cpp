@@ -60,9 +60,20 @@ void TXDRWelcomeFrm::BuildDesign() {
 void TXDRWelcomeFrm::AfterConstruction() {
   TXCustomDRFrame::AfterConstruction();
   if (!Engine) return;
+  // A skin without one of the pictures leaves its image empty.
+  IXDRSkin* skin = Engine->ViewGear() ? Engine->ViewGear()->Skin.Get() : nullptr;
+  TXImageCollection* pictures = skin ? skin->GetImages() : nullptr;
+  auto picture = [pictures](const char* name) {
+    return pictures ? pictures->FindByName(name) : nullptr;
+  };
+  StartImage->SetImageItem(picture("start"));
+  AboutImage->SetImageItem(picture("smiley"));
+  InfoImage->SetImageItem(picture("arrow"));
   // The group box's caption stands out in the shared font, not in whatever
   // the host window uses.
   AboutGroupBox->Font().Assign(XSkinData::UIBoldFont());
+  // Only the caption stands out: the description reads in the plain font.
+  AboutLabel->Font().Assign(XSkinData::UIFont());
   AboutGroupBox->SetHeight(Scaled(88));
   AboutLabel->SetHeight(AboutGroupBox->Height() - AboutLabel->Top() - 4);
 }

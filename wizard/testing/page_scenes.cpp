@@ -9,6 +9,7 @@
 #include "ui/shared_fonts.h"
 #include "wizard/action_page.h"
 #include "wizard/disk_page.h"
+#include "wizard/dova_vlm_skin.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/welcome_page.h"
 
@@ -57,9 +58,41 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   return form;
 }
 
-const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", [] {
-  return BuildPage<TXDRWelcomeFrm>("Welcome page");
-});
+// The product's skin and a recovery engine bound to it, as the program has
+// them, for as long as the scene's form lives. Made before the page, so the
+// form frees them after it.
+class TSceneEngine : public plat::TComponent {
+  PLAT_CLASS(TSceneEngine, plat::TComponent)
+
+ public:
+  TSceneEngine() = default;
+  explicit TSceneEngine(plat::TComponent* owner) : plat::TComponent(owner) {}
+  void Construct() override {
+    plat::TComponent::Construct();
+    skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
+    engine_.reset(plat::New<TXDREngine>());
+    engine_->Bind(nullptr, plat::IRef<IXDRSkin>(skin_.get()));
+  }
+  TXDREngine* Engine() const { return engine_.get(); }
+
+ private:
+  plat::Owned<TXDovaVLMSkinData> skin_;
+  plat::Owned<TXDREngine> engine_;
+};
+
+plat::TCustomForm* BuildWelcomePage() {
+  EnsureUnits();
+  auto* form = plat::New<plat::TForm>(nullptr);
+  form->SetCaption("Welcome page");
+  form->SetClientSize(624, 356);
+  auto* engine = plat::New<TSceneEngine>(form);
+  auto* page = TXCustomFrame::CreateWithEngine<TXDRWelcomeFrm>(form, engine->Engine());
+  page->SetParent(form);
+  page->SetAlign(plat::TAlign::alClient);
+  return form;
+}
+
+const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", BuildWelcomePage);
 const plat::testing::TSceneRegistrar action("wizard_page_action", [] {
   return BuildPage<TXDRActionFrm>("Action page");
 });
