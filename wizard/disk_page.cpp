@@ -104,11 +104,7 @@ void TXDRDiskFrm::BuildDesign() {
   ComposablePanel->SetBevelOuter(plat::TBevelCut::bvNone);
   XComposer = plat::New<TXComposer>(this);
 
-  HelpForm = plat::New<plat::TForm>(this);
-  HelpForm->SetClientSize(560, 420);
-  HelpEdit = NewChild<TXRichEdit>(this, HelpForm, 0, 0, 560, 420);
-  HelpEdit->SetAlign(plat::TAlign::alClient);
-  HelpEdit->SetReadOnly(true);
+  HelpDlg = plat::New<TXHelpDialog>(this);
 
   DriveBox->OnChange = plat::TNotifyEvent::Of<&TXDRDiskFrm::DriveBoxChange>(this);
   DriveBox->Loaded();
@@ -132,11 +128,11 @@ void TXDRDiskFrm::Localize() {
   SizeGroupBox->SetCaption(GetText(wizard::kTextSelectSize));
   FixedSizeBtn->SetCaption(GetText(wizard::kTextPredefinedSize));
   CustomSizeBtn->SetCaption(GetText(wizard::kTextCustomSize));
-  if (TXLg* lg = XPulse::Lg::CurrentLg()) {
-    plat::TMemoryStream& document = lg->GetItemStream("vlmcardhelp");
-    document.SetPosition(0);
-    HelpEdit->Lines().LoadFromStream(document);
-  }
+  // A language without the document leaves the viewer empty.
+  if (TXLg* lg = XPulse::Lg::CurrentLg())
+    HelpDlg->GetData()->LoadFromStream(".rtf", lg->GetItemStream("vlmcardhelp"));
+  else
+    HelpDlg->GetData()->Clear();
 }
 
 void TXDRDiskFrm::FrameShowing() {
@@ -187,7 +183,7 @@ void TXDRDiskFrm::RefreshDrivesBtnClick(plat::TObject*) {
   DriveBoxChange(DriveBox);
 }
 
-void TXDRDiskFrm::CardHelpLabelClick(plat::TObject*) { HelpForm->Show(); }
+void TXDRDiskFrm::CardHelpLabelClick(plat::TObject*) { HelpDlg->Execute(); }
 
 void TXDRDiskFrm::SizeBtnClick(plat::TObject*) {
   SizeBox->SetEnabled(FixedSizeBtn->Checked());

@@ -12,10 +12,10 @@
 #include "platform/text.h"
 #include "ui/buttons.h"
 #include "ui/composer.h"
+#include "ui/help_dialog.h"
 #include "ui/images.h"
 #include "ui/labels.h"
 #include "ui/panels.h"
-#include "ui/rich_edit.h"
 #include "wizard/dr_frames.h"
 #include "wizard/drive_combo_box.h"
 
@@ -74,9 +74,8 @@ class TXDRDiskFrm : public TXCustomDRFrame {
   TXLabel* Label2 = nullptr;
   TXPanel* ComposablePanel = nullptr;
   TXComposer* XComposer = nullptr;
-  // The memory-card help: a window with the document, made hidden.
-  plat::TForm* HelpForm = nullptr;
-  TXRichEdit* HelpEdit = nullptr;
+  // The memory-card help, shown in the framework's help viewer.
+  TXHelpDialog* HelpDlg = nullptr;
 
  protected:
   void BuildDesign() override;

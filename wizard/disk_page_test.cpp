@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/app.h"
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/locale.h"
 #include "platform/testing/fake_devices.h"
@@ -150,20 +151,39 @@ TEST_F(DiskPage, AnEmptyListAnnouncesAnEmptyPath) {
   for (auto* d : disks) EXPECT_EQ(d->Path, "");
 }
 
+// The card help is the framework's help viewer, modal, under its default
+// caption, with the language's card help document as it stands when the
+// texts were last loaded.
 TEST_F(DiskPage, TheCardHelpShowsTheCardHelpDocument) {
   wizard::testing::TScopedVolumes volumes({});
+  ASSERT_NE(XPulse::Lg::CurrentLg(), nullptr);
+  TXDRDiskFrm* page = NewPage();
+  form_->Show();
+  auto show_help = [page](const std::string& first_line) {
+    plat::testing::TModalScript script;
+    script.Then([&](plat::TCustomForm& shown) {
+      auto* viewer = dynamic_cast<TXHelpFrm*>(&shown);
+      ASSERT_NE(viewer, nullptr);
+      EXPECT_EQ(viewer->Caption(), XPulse::Lg::GetText(core::kTxtHelp));
+      if (first_line.empty())
+        EXPECT_EQ(viewer->HelpRichEdit->GetTextLength(), 0);
+      else
+        EXPECT_EQ(viewer->HelpRichEdit->Lines().Get(0), first_line);
+      plat::testing::Click(*viewer->CloseBtn);
+    });
+    plat::testing::Click(*page->CardHelpLabel);
+    EXPECT_TRUE(script.Done());
+  };
+  // No such document in the language yet: an empty viewer.
+  show_help("");
+
   const std::string rtf = "{\\rtf1\\ansi Where is my card?\\par}";
   plat::TMemoryStream document;
   document.Write(rtf.data(), int64_t(rtf.size()));
   document.SetPosition(0);
-  ASSERT_NE(XPulse::Lg::CurrentLg(), nullptr);
   XPulse::Lg::CurrentLg()->AddItem(".rtf", document, "vlmcardhelp");
-  TXDRDiskFrm* page = NewPage();
-  form_->Show();
-  plat::testing::Click(*page->CardHelpLabel);
-  EXPECT_TRUE(page->HelpForm->Visible());
-  EXPECT_NE(static_cast<plat::TCustomMemo*>(page->HelpEdit)->Lines().find("Where is my card?"),
-            std::string::npos);
+  XPulse::Lg::LanguageChanged();
+  show_help("Where is my card?");
 }
 
 }  // namespace

@@ -34,6 +34,9 @@ void TPageTest::SetUp() {
 
 void TPageTest::TearDown() {
   form_.reset();
+  // A closed modal form (the help viewer) is freed by a posted message: let
+  // it go while the engine its controls report to still lives.
+  plat::Application().ProcessMessages();
   XCore::App::FreeCoreApp();
   XPulse::Lg::FinalizeUnit();
 }
