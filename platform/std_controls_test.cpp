@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <Qt>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <vector>
 
 #include "platform/ext_controls.h"
@@ -219,6 +222,89 @@ TEST_F(StdControls, ScrollBoxShowsItsBarsOnlyWhileTheContentDoesNotFit) {
   EXPECT_EQ(tall->BoundsRect(), Bounds(0, 0, 99, 300));
   testing::TurnWheel(*tall, -1);
   EXPECT_EQ(box->VertPosition(), 0);
+}
+
+// The thumb of a Qt bar as its style draws it: where it starts and how long
+// it is along the bar, and the length of the groove it runs in.
+struct Thumb {
+  int start, length, groove_start, groove_length;
+};
+Thumb ThumbOf(const QScrollBar& bar) {
+  QStyleOptionSlider opt;
+  opt.initFrom(&bar);
+  opt.subControls = QStyle::SC_All;
+  opt.orientation = bar.orientation();
+  opt.minimum = bar.minimum();
+  opt.maximum = bar.maximum();
+  opt.sliderPosition = bar.sliderPosition();
+  opt.sliderValue = bar.value();
+  opt.singleStep = bar.singleStep();
+  opt.pageStep = bar.pageStep();
+  opt.upsideDown = bar.invertedAppearance();
+  const QStyle* style = bar.style();
+  const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
+  const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, &bar);
+  const bool v = bar.orientation() == Qt::Vertical;
+  return {v ? slider.top() : slider.left(), v ? slider.height() : slider.width(),
+          v ? groove.top() : groove.left(), v ? groove.height() : groove.width()};
+}
+
+// Qt's bar reaches from 0 to the content less the visible extent, pages by
+// the visible extent and stands at the position; its thumb then starts at
+// the groove's start at 0, ends at the groove's end at the end, and is as
+// long as the visible share of the content.
+void ExpectBar(TScrollBox& box, bool vertical, int content, int position) {
+  const char* name = vertical ? "vert" : "horz";
+  SCOPED_TRACE(std::string(name) + " at " + std::to_string(position) + " of " +
+               std::to_string(content));
+  auto* qbar = box.WidgetOrNull()->findChild<QScrollBar*>(name, Qt::FindDirectChildrenOnly);
+  ASSERT_NE(qbar, nullptr);
+  EXPECT_TRUE(qbar->isVisible());
+  TControlScrollBar& bar = vertical ? box.VertScrollBar() : box.HorzScrollBar();
+  const int visible = vertical ? box.ClientHeight() : box.ClientWidth();
+  const int end = content - visible;
+  EXPECT_EQ(bar.Position(), position);
+  EXPECT_EQ(qbar->minimum(), 0);
+  EXPECT_EQ(qbar->maximum(), end);
+  EXPECT_EQ(qbar->pageStep(), visible);
+  EXPECT_EQ(qbar->value(), position);
+  const Thumb t = ThumbOf(*qbar);
+  EXPECT_NEAR(t.length, t.groove_length * visible / content, 2);
+  EXPECT_NEAR(t.start - t.groove_start, (t.groove_length - t.length) * position / end, 2);
+}
+
+TEST_F(StdControls, ScrollBoxBarsShowTheirThumbWhereAndAsLongAsTheVisibleContent) {
+  auto* box = Add<TScrollBox>();
+  // Large enough that the visible share is longer than the style's shortest
+  // thumb.
+  box->SetBounds(0, 0, 240, 200);
+  auto* wide = New<TPanel>(form.get());
+  wide->SetParent(box);
+  wide->SetBounds(0, 0, 480, 800);
+  form->Show();
+  ASSERT_TRUE(box->VertScrollBar().IsScrollBarVisible());
+  ASSERT_TRUE(box->HorzScrollBar().IsScrollBarVisible());
+  const struct {
+    bool vertical;
+    int content, visible;
+  } bars[] = {{true, 800, box->ClientHeight()}, {false, 480, box->ClientWidth()}};
+  for (const auto& b : bars) {
+    const int end = b.content - b.visible;
+    for (int position : {0, end / 2, end}) {
+      (b.vertical ? box->VertScrollBar() : box->HorzScrollBar()).SetPosition(position);
+      ExpectBar(*box, b.vertical, b.content, position);
+    }
+  }
+
+  // Dragging Qt's thumb scrolls the box.
+  auto* vbar = box->WidgetOrNull()->findChild<QScrollBar*>("vert", Qt::FindDirectChildrenOnly);
+  vbar->setValue(100);
+  EXPECT_EQ(wide->Top(), -100);
+  ExpectBar(*box, true, 800, 100);
+  // Content that shrinks under a bar at its end holds the bar at the new end.
+  box->VertScrollBar().SetPosition(800);
+  wide->SetHeight(500);
+  ExpectBar(*box, true, 500, 500 - box->ClientHeight());
 }
 
 TEST_F(StdControls, ScrollBoxMovesItsTopAlignedChildrenWithTheContent) {
