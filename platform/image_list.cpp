@@ -4,6 +4,7 @@
 #include <QPainter>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -25,12 +26,26 @@ QImage::Format FormatFor(int bytes_per_pixel) {
 }
 
 // Up to this many bytes a list's blocks come from the heap: toolbar and
-// state icons stay small. Past it, blocks are cut from regions mapped with
-// the kernel asked for huge pages, so tens of thousands of thumbnails cost
-// a few hundred page faults instead of a couple of hundred thousand.
+// state icons stay small. Past it, blocks are cut from big mapped regions
+// and each block's pages are faulted in with one call: fresh memory costs a
+// trap and a zeroed page every 4 KiB otherwise, which for tens of thousands
+// of thumbnails took longer than writing them. (Huge pages would save more
+// when memory is free, but the kernel's compaction then stalls the loop.)
 constexpr size_t kHeapBytes = size_t{4} << 20;
 constexpr size_t kRegionBytes = size_t{64} << 20;
-constexpr size_t kHugePage = size_t{2} << 20;
+
+void Prefault(uint8_t* begin, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes + page - 1) & ~(page - 1);
+  // Older kernels refuse the advice; the pages then come one fault at a time.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
 
 // (v + 127) / 255 for v up to 255 * 255, without the division.
 inline uint32_t Div255(uint32_t v) {
@@ -133,24 +148,18 @@ uint8_t* TImageList::NewBlock() {
     return blocks_.emplace_back(heap_blocks_.back().get());
   }
   if (region_left_ < bytes) {
-    // Aligned to a huge page: map one more, then give back the ends.
-    const size_t size = (std::max(kRegionBytes, bytes) + kHugePage - 1) / kHugePage * kHugePage;
-    void* mapped = mmap(nullptr, size + kHugePage, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    // Whole pages, so that prefaulting a block never leaves the region.
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = (std::max(kRegionBytes, bytes) + page - 1) / page * page;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
-    auto* raw = static_cast<uint8_t*>(mapped);
-    auto* base = reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(raw) + kHugePage - 1) &
-                                            ~(uintptr_t{kHugePage} - 1));
-    if (base > raw) munmap(raw, static_cast<size_t>(base - raw));
-    if (const size_t tail = kHugePage - static_cast<size_t>(base - raw); tail > 0)
-      munmap(base + size, tail);
-    std::unique_ptr<uint8_t, TUnmap> region(base, TUnmap{size});
-    // A hint only: without huge pages the region works the same.
-    madvise(base, size, MADV_HUGEPAGE);
+    std::unique_ptr<uint8_t, TUnmap> region(static_cast<uint8_t*>(mapped), TUnmap{size});
     regions_.push_back(std::move(region));
     region_left_ = size;
   }
   uint8_t* block = regions_.back().get() + (regions_.back().get_deleter().size - region_left_);
   region_left_ -= bytes;
+  Prefault(block, bytes);
   return blocks_.emplace_back(block);
 }
 
