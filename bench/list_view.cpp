@@ -3,10 +3,13 @@
 // in batches of 250 from the main loop; a 10 ms timer records the loop's
 // largest gap. Then sorts, checks and view switches (each with the repaint
 // that follows), and the memory growth per item. Last, the time it takes this
-// machine only to write as many fresh bytes as the thumbnails hold: the floor
-// under the fill. Usage: list_view [ITEMS] (default 50000); without a display,
+// machine only to write as many fresh bytes as the thumbnails hold, in
+// ordinary heap blocks: what the page faults alone would cost a store without
+// huge pages. Usage: list_view [ITEMS] (default 50000); without a display,
 // run it with QT_QPA_PLATFORM=offscreen.
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -47,6 +50,20 @@ int Compare(plat::TListItem* a, plat::TListItem* b, intptr_t column) {
   return x.compare(y);
 }
 
+// A picture no other item has: its colour follows from the index one to one
+// (an odd multiplier is a bijection on 24 bits), shaded down the rows. Drawn
+// straight into the rows, as a decoder would, so that the fill measures the
+// list rather than the making of pictures.
+constexpr int kSide = 72;
+
+void MakeThumbnail(plat::TBitmap& picture, int index) {
+  const uint32_t colour = index * 2654435761u & 0xFFFFFF;
+  for (int y = 0; y < kSide; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(picture.ScanLine(y));
+    std::fill_n(row, kSide, 0xFF000000u | (colour ^ static_cast<uint32_t>(y) * 0x010101u));
+  }
+}
+
 template <class F>
 void Time(const char* label, F&& body) {
   const auto start = Clock::now();
@@ -73,7 +90,7 @@ int main(int argc, char** argv) {
   list->SetGroupView(true);
   for (int g = 0; g < 4; ++g) list->AddGroup(g, "Group " + std::to_string(g));
   plat::TImageList thumbnails;
-  thumbnails.SetSize(72, 72);
+  thumbnails.SetSize(kSide, kSide);
   thumbnails.SetBkColor(plat::clWhite);
   list->SetLargeImages(&thumbnails);
   list->SetViewStyle(plat::TViewStyle::vsIcon);
@@ -93,10 +110,10 @@ int main(int argc, char** argv) {
 
   plat::TBitmap picture;
   picture.SetPixelFormat(plat::TPixelFormat::pf32bit);
-  picture.SetSize(72, 72);
+  picture.SetSize(kSide, kSide);
   const long before_fill = PeakKiB();
   int added = 0;
-  double largest_gap = 0;
+  double largest_gap = 0, making = 0;
   auto last_tick = Clock::now();
   const auto start = Clock::now();
   const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) {
@@ -106,8 +123,9 @@ int main(int argc, char** argv) {
   const uintptr_t feed = plat::SetThreadTimer(1, [&](uintptr_t) {
     list->BeginUpdate();
     for (int i = 0; i < kBatch && added < items; ++i, ++added) {
-      picture.Canvas().Brush.Color = static_cast<plat::TColor>(added * 2654435761u & 0xFFFFFF);
-      picture.Canvas().FillRect(plat::Rect(0, 0, 72, 72));
+      const auto drawing = Clock::now();
+      MakeThumbnail(picture, added);
+      making += Ms(drawing);
       auto* item = list->AddItem("IMG_" + std::to_string(added) + ".JPG");
       item->SubItems().push_back(std::to_string(added * 7919 % 100000));
       item->SetGroupID(added % 4);
@@ -118,6 +136,7 @@ int main(int argc, char** argv) {
   plat::RunMessageLoopUntil([&] { return added >= items; });
   plat::KillTimer(0, feed);
   std::printf("%-28s %9.1f ms (%d items)\n", "fill in batches of 250", Ms(start), items);
+  std::printf("%-28s %9.1f ms\n", "  of which making pictures", making);
   std::printf("%-28s %9.1f ms\n", "largest main-loop gap", largest_gap);
   plat::KillTimer(0, tick);
   std::printf("%-28s %9.2f KiB per item\n", "memory with thumbnails",
@@ -148,7 +167,7 @@ int main(int argc, char** argv) {
     plat::Application().ProcessMessages();
   });
 
-  const size_t bytes = static_cast<size_t>(items) * 72 * 72 * 3;
+  const size_t bytes = static_cast<size_t>(items) * kSide * kSide * 3;
   Time("write as many fresh bytes", [&] {
     std::vector<std::unique_ptr<char[]>> blocks;
     for (size_t done = 0; done < bytes; done += 1 << 20) {

@@ -3,7 +3,16 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
+#include <bit>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "platform/graphics_qt.h"
@@ -14,6 +23,95 @@ namespace {
 
 QImage::Format FormatFor(int bytes_per_pixel) {
   return bytes_per_pixel == 3 ? QImage::Format_RGB888 : QImage::Format_ARGB32_Premultiplied;
+}
+
+// Up to this many bytes a list's blocks come from the heap: toolbar and
+// state icons stay small. Past it, blocks are cut from big mapped regions
+// and each block's pages are faulted in with one call: fresh memory costs a
+// trap and a zeroed page every 4 KiB otherwise, which for tens of thousands
+// of thumbnails took longer than writing them. (Huge pages would save more
+// when memory is free, but the kernel's compaction then stalls the loop.)
+constexpr size_t kHeapBytes = size_t{4} << 20;
+constexpr size_t kRegionBytes = size_t{64} << 20;
+
+void Prefault(uint8_t* begin, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
+  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(page - 1);
+  const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes + page - 1) & ~(page - 1);
+  // Older kernels refuse the advice; the pages then come one fault at a time.
+  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
+#else
+  (void)begin;
+  (void)bytes;
+#endif
+}
+
+// (v + 127) / 255 for v up to 255 * 255, without the division.
+inline uint32_t Div255(uint32_t v) {
+  v += 128;
+  return (v + (v >> 8)) >> 8;
+}
+
+// 0xAARRGGBB pixels to R, G, B bytes as if opaque; answers whether they
+// were, so that one pass serves the usual opaque row.
+bool CopyOpaque(const uint32_t* in, uint8_t* out, int count) {
+  uint32_t all = ~0u;
+  int x = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x + 4 <= count; x += 4, out += 12) {
+      all &= in[x] & in[x + 1] & in[x + 2] & in[x + 3];
+      // 0xAARRGGBB swapped and shifted: the bytes R, G, B, 0 in memory.
+      const uint32_t q0 = __builtin_bswap32(in[x]) >> 8, q1 = __builtin_bswap32(in[x + 1]) >> 8;
+      const uint32_t q2 = __builtin_bswap32(in[x + 2]) >> 8, q3 = __builtin_bswap32(in[x + 3]) >> 8;
+      const uint32_t words[3] = {q0 | q1 << 24, q1 >> 8 | q2 << 16, q2 >> 16 | q3 << 8};
+      std::memcpy(out, words, 12);
+    }
+  }
+  for (; x < count; ++x, out += 3) {
+    all &= in[x];
+    out[0] = static_cast<uint8_t>(in[x] >> 16);
+    out[1] = static_cast<uint8_t>(in[x] >> 8);
+    out[2] = static_cast<uint8_t>(in[x]);
+  }
+  return all >> 24 == 0xFF;
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// The same four pixels at a time with one byte shuffle (nearly every x86
+// processor in use has it; the others take the plain loop).
+__attribute__((target("ssse3"))) bool CopyOpaqueSsse3(const uint32_t* in, uint8_t* out, int count) {
+  const __m128i order = _mm_setr_epi8(2, 1, 0, 6, 5, 4, 10, 9, 8, 14, 13, 12, -1, -1, -1, -1);
+  __m128i all = _mm_set1_epi32(-1);
+  int x = 0;
+  for (; x + 4 <= count; x += 4, out += 12) {
+    const __m128i pixels = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    all = _mm_and_si128(all, pixels);
+    const __m128i bytes = _mm_shuffle_epi8(pixels, order);
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), bytes);
+    const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
+    std::memcpy(out + 8, &last, 4);
+  }
+  const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
+  return CopyOpaque(in + x, out, count - x) && opaque;
+}
+
+bool CopyRow(const uint32_t* in, uint8_t* out, int count) {
+  static const bool ssse3 = __builtin_cpu_supports("ssse3");
+  return ssse3 ? CopyOpaqueSsse3(in, out, count) : CopyOpaque(in, out, count);
+}
+#else
+bool CopyRow(const uint32_t* in, uint8_t* out, int count) { return CopyOpaque(in, out, count); }
+#endif
+
+// Pixels with alpha over the background.
+void Blend(const uint32_t* in, uint8_t* out, int count, const uint8_t back[3]) {
+  for (int x = 0; x < count; ++x, out += 3) {
+    const uint32_t p = in[x];
+    const uint32_t a = p >> 24;
+    for (int k = 0; k < 3; ++k)
+      out[k] = static_cast<uint8_t>(Div255(((p >> (16 - 8 * k)) & 0xFF) * a + back[k] * (255 - a)));
+  }
 }
 
 }  // namespace
@@ -33,16 +131,42 @@ void TImageList::SetBkColor(TColor color) {
 
 void TImageList::Clear() {
   blocks_.clear();
+  heap_blocks_.clear();
+  regions_.clear();
+  region_left_ = 0;
   count_ = 0;
+}
+
+void TImageList::TUnmap::operator()(uint8_t* base) const { munmap(base, size); }
+
+uint8_t* TImageList::NewBlock() {
+  const size_t bytes = BlockBytes();
+  // Each picture is written whole; zeroing a block first would write every
+  // byte twice.
+  if (blocks_.size() * bytes < kHeapBytes) {
+    heap_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(bytes));
+    return blocks_.emplace_back(heap_blocks_.back().get());
+  }
+  if (region_left_ < bytes) {
+    // Whole pages, so that prefaulting a block never leaves the region.
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t size = (std::max(kRegionBytes, bytes) + page - 1) / page * page;
+    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    std::unique_ptr<uint8_t, TUnmap> region(static_cast<uint8_t*>(mapped), TUnmap{size});
+    regions_.push_back(std::move(region));
+    region_left_ = size;
+  }
+  uint8_t* block = regions_.back().get() + (regions_.back().get_deleter().size - region_left_);
+  region_left_ -= bytes;
+  Prefault(block, bytes);
+  return blocks_.emplace_back(block);
 }
 
 int TImageList::Add(const TBitmap& image, const TBitmap*) {
   const size_t bytes = PictureBytes();
-  // Each picture is written whole below; zeroing a block first would write
-  // every byte twice.
-  if (count_ % kPerBlock == 0)
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(bytes * kPerBlock));
-  uint8_t* target = blocks_.back().get() + bytes * static_cast<size_t>(count_ % kPerBlock);
+  uint8_t* block = count_ % kPerBlock == 0 ? NewBlock() : blocks_.back();
+  uint8_t* target = block + bytes * static_cast<size_t>(count_ % kPerBlock);
   const int row = width_ * BytesPerPixel();
   if (bk_color_ != clNone) {
     Flatten(image, target);
@@ -60,7 +184,8 @@ int TImageList::Add(const TBitmap& image, const TBitmap*) {
 }
 
 // The picture over the background colour in one pass, straight into the
-// store: a scan adds a thumbnail for every file it finds.
+// store: a scan adds a thumbnail for every file it finds, nearly all of them
+// opaque, so an opaque row is a plain copy of the colour bytes.
 void TImageList::Flatten(const TBitmap& image, uint8_t* target) const {
   const uint32_t bk = detail::ToArgb(bk_color_);
   const uint8_t back[3] = {static_cast<uint8_t>(bk >> 16), static_cast<uint8_t>(bk >> 8),
@@ -72,16 +197,11 @@ void TImageList::Flatten(const TBitmap& image, uint8_t* target) const {
   for (int y = 0; y < height_; ++y) {
     uint8_t* out = target + static_cast<size_t>(y) * width_ * 3;
     int x = 0;
-    if (y < h) {
+    if (y < h && w > 0) {
       const auto* in = reinterpret_cast<const uint32_t*>(source.constScanLine(y));
-      for (; x < w; ++x, out += 3) {
-        const uint32_t p = in[x];
-        const uint32_t a = p >> 24;
-        const uint8_t c[3] = {static_cast<uint8_t>(p >> 16), static_cast<uint8_t>(p >> 8),
-                              static_cast<uint8_t>(p)};
-        for (int k = 0; k < 3; ++k)
-          out[k] = a == 255 ? c[k] : static_cast<uint8_t>((c[k] * a + back[k] * (255 - a) + 127) / 255);
-      }
+      if (!CopyRow(in, out, w)) Blend(in, out, w, back);
+      x = w;
+      out += static_cast<size_t>(w) * 3;
     }
     for (; x < width_; ++x, out += 3) std::memcpy(out, back, 3);
   }
@@ -90,7 +210,7 @@ void TImageList::Flatten(const TBitmap& image, uint8_t* target) const {
 const uint8_t* TImageList::Pixels(int index) const {
   if (index < 0 || index >= count_)
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
-  return blocks_[static_cast<size_t>(index / kPerBlock)].get() +
+  return blocks_[static_cast<size_t>(index / kPerBlock)] +
          PictureBytes() * static_cast<size_t>(index % kPerBlock);
 }
 
@@ -108,6 +228,6 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const {
   detail::PaintImage(canvas, Rect(x, y, x + width_, y + height_), view, BytesPerPixel() == 4);
 }
 
-size_t TImageList::AllocatedBytes() const { return blocks_.size() * PictureBytes() * kPerBlock; }
+size_t TImageList::AllocatedBytes() const { return blocks_.size() * BlockBytes(); }
 
 }  // namespace plat

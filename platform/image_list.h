@@ -44,15 +44,27 @@ class TImageList : public TObject {
 
  private:
   static constexpr int kPerBlock = 64;
+  // Releases one mapped region of blocks.
+  struct TUnmap {
+    size_t size = 0;
+    void operator()(uint8_t* base) const;
+  };
+  uint8_t* NewBlock();
   void Flatten(const TBitmap& image, uint8_t* target) const;
   size_t PictureBytes() const {
     return static_cast<size_t>(width_) * height_ * static_cast<size_t>(BytesPerPixel());
   }
+  size_t BlockBytes() const { return PictureBytes() * kPerBlock; }
   int width_ = 16;
   int height_ = 16;
   TColor bk_color_ = clNone;
   int count_ = 0;
-  std::vector<std::unique_ptr<uint8_t[]>> blocks_;
+  std::vector<uint8_t*> blocks_;  // each holds kPerBlock pictures
+  // A small list's blocks come from the heap; a large one's are cut from
+  // big mapped regions (see NewBlock).
+  std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
+  std::vector<std::unique_ptr<uint8_t, TUnmap>> regions_;
+  size_t region_left_ = 0;  // bytes not yet cut from the last region
 };
 
 }  // namespace plat

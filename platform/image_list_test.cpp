@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QImage>
+
+#include "platform/graphics_qt.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 
@@ -32,6 +35,52 @@ TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
     list.Draw(probe->Canvas(), 0, 0, 99);
     EXPECT_EQ(probe->Canvas().Pixel(36, 36), clRed);
     EXPECT_THROW(list.Pixels(100), EListError);
+  }
+}
+
+TEST(ImageList, KeepsEveryPictureOfALargeList) {
+  // Past a few blocks the pictures go to mapped regions; after Clear the
+  // list starts over in fresh ones.
+  TImageList list;
+  list.SetSize(72, 72);
+  list.SetBkColor(clWhite);
+  auto colour = [](int i) { return static_cast<TColor>(i * 2654435761u & 0xFFFFFF); };
+  for (int round = 0; round < 2; ++round) {
+    list.Clear();
+    for (int i = 0; i < 600; ++i) list.Add(*test::MakeBitmap(72, 72, colour(i + round)));
+    for (int i = 0; i < 600; ++i) {
+      const uint32_t argb = detail::ToArgb(colour(i + round));
+      const uint8_t* p = list.Pixels(i) + (71 * 72 + 71) * 3;  // the last pixel
+      ASSERT_EQ((p[0] << 16) | (p[1] << 8) | p[2], argb & 0xFFFFFF) << i;
+    }
+  }
+}
+
+TEST(ImageList, FlattensSeeThroughPixelsOntoTheBackground) {
+  // Seven pixels a row: rows are copied four pixels at a time and then one
+  // by one, and a see-through pixel may sit in either part.
+  QImage image(7, 2, QImage::Format_ARGB32);
+  image.fill(qRgba(10, 200, 30, 255));
+  image.setPixel(1, 0, qRgba(200, 100, 0, 128));
+  image.setPixel(6, 1, qRgba(0, 0, 255, 0));
+  TBitmap picture;
+  picture.SetImage(image);
+  TImageList list;
+  list.SetSize(7, 2);
+  list.SetBkColor(clWhite);
+  list.Add(picture);
+  struct Case { int x, y; uint8_t r, g, b; };
+  const Case cases[] = {
+      {0, 0, 10, 200, 30},     // opaque
+      {1, 0, 227, 177, 127},   // half over white, rounded
+      {5, 1, 10, 200, 30},
+      {6, 1, 255, 255, 255},   // clear: the background
+  };
+  for (const auto& c : cases) {
+    const uint8_t* p = list.Pixels(0) + (c.y * 7 + c.x) * 3;
+    EXPECT_EQ(p[0], c.r) << c.x << "," << c.y;
+    EXPECT_EQ(p[1], c.g) << c.x << "," << c.y;
+    EXPECT_EQ(p[2], c.b) << c.x << "," << c.y;
   }
 }
 

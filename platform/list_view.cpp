@@ -513,8 +513,13 @@ class TGridView : public QAbstractItemView {
     QAbstractItemView::updateGeometries();
   }
 
+  // Rows arriving below the visible part move nothing shown: only the
+  // scroll range grows. A list that fills while a scan runs mostly grows there.
   void rowsInserted(const QModelIndex& parent, int start, int end) override {
-    Relayout();
+    if (ContentRect(start).top() > verticalOffset() + viewport()->height())
+      updateGeometries();
+    else
+      Relayout();
     QAbstractItemView::rowsInserted(parent, start, end);
   }
   void changeEvent(QEvent* event) override {
