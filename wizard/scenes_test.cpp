@@ -38,7 +38,7 @@ TEST(WizardScenes, TheSkinsContactSheetsRender) {
 
 TEST(WizardScenes, TheCommandsMessagesRender) {
   wizard::testing::LinkCommandScenes();
-  EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 4);
+  EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 5);
 }
 
 TEST(WizardScenes, TheFirstPagesRender) {
