@@ -1,6 +1,7 @@
 #include "platform/std_controls.h"
 
 #include <QCheckBox>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -359,6 +360,18 @@ void TComboBox::SetItemIndex(int index) {
     c->setCurrentIndex(index);
     filling_ = false;
   }
+}
+
+bool TComboBox::DroppedDown() const {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  return c && c->view() && c->view()->isVisible();
+}
+
+void TComboBox::SetDroppedDown(bool value) {
+  auto* c = qobject_cast<QComboBox*>(widget_);
+  if (!c || value == DroppedDown()) return;
+  if (value) c->showPopup();
+  else c->hidePopup();
 }
 
 QWidget* TComboBox::CreateWidget(QWidget* parent) {

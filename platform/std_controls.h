@@ -190,6 +190,9 @@ class TComboBox : public TWinControl {
   int ItemIndex() const { return item_index_; }
   // -1: none; an index outside the list is taken as none.
   void SetItemIndex(int index);
+  // Whether the list is dropped down under the box (a shown box only).
+  bool DroppedDown() const;
+  void SetDroppedDown(bool value);
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
 

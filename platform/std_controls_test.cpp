@@ -80,6 +80,15 @@ TEST_F(StdControls, EditAndComboReportChanges) {
   EXPECT_EQ(combo->Text(), "Advanced");
   combo->SetItemIndex(7);
   EXPECT_EQ(combo->ItemIndex(), -1);
+
+  // Its list drops down on demand and folds away again, choosing nothing.
+  EXPECT_FALSE(combo->DroppedDown());
+  combo->OnChange = TNotifyEvent::Of<&Clicks::On>(&changes);
+  combo->SetDroppedDown(true);
+  EXPECT_TRUE(combo->DroppedDown());
+  combo->SetDroppedDown(false);
+  EXPECT_FALSE(combo->DroppedDown());
+  EXPECT_EQ(changes.n, 2);
 }
 
 TEST_F(StdControls, LabelSizesToItsTextAndDrawsThroughOverridableSteps) {

@@ -34,6 +34,9 @@ class TThread : public TObject {
   // Sets Terminated; Execute is expected to poll it.
   void Terminate();
   bool Terminated() const { return terminated_.load(std::memory_order_acquire); }
+  // The flag Terminate sets, for a wait outside the thread's own loop that
+  // must end with it.
+  const std::atomic<bool>& TerminatedFlag() const { return terminated_; }
   // Waits until Execute has ended and OnTerminate has run (or was cancelled);
   // on the main thread it runs the calls work threads make into it meanwhile.
   // Answers ReturnValue.

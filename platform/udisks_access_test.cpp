@@ -2,151 +2,36 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <QDBusArgument>
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusUnixFileDescriptor>
-#include <QDBusVirtualObject>
 #include <QThread>
-#include <QVariantMap>
 #include <atomic>
+#include <cerrno>
 #include <cstdlib>
-#include <fstream>
 #include <thread>
 
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/udisks_stand_in.h"
 #include "platform/volumes.h"
-
-extern char** environ;
 
 namespace {
 
-// What the stand-in answers to OpenDevice.
-enum class TAnswer { Grant, CanObtain, NotAuthorized, Writable, Foreign, Silent };
-
-// udisks2 as far as the client asks it: ResolveDevice names one block
-// object, whose OpenDevice answers as told. Runs in a thread of its own so
-// that it answers while the test waits for it.
-class StandInUdisks : public QDBusVirtualObject {
- public:
-  TAnswer Answer = TAnswer::Grant;
-  std::string Image;    // what a granted open opens
-  std::string Foreign;  // another file, for a descriptor of the wrong thing
-  std::atomic<int> Opened{0};
-
-  QString introspect(const QString&) const override { return {}; }
-
-  bool handleMessage(const QDBusMessage& m, const QDBusConnection& bus) override {
-    if (m.member() == "ResolveDevice") {
-      bus.send(m.createReply(QVariant::fromValue(
-          QList<QDBusObjectPath>{QDBusObjectPath("/org/freedesktop/UDisks2/block_devices/sdz")})));
-      return true;
-    }
-    if (m.member() != "OpenDevice" || m.arguments().size() != 2) return false;
-    if (Answer == TAnswer::Silent) return true;
-    const bool probe = qdbus_cast<QVariantMap>(m.arguments().at(1))
-                           .value("auth.no_user_interaction").toBool();
-    auto error = [&](const char* name) {
-      bus.send(m.createErrorReply(name, "stand-in"));
-      return true;
-    };
-    if (m.arguments().at(0).toString() != "r") return error("org.freedesktop.UDisks2.Error.Failed");
-    if (Answer == TAnswer::NotAuthorized) return error("org.freedesktop.UDisks2.Error.NotAuthorized");
-    if (Answer == TAnswer::CanObtain && probe)
-      return error("org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain");
-    const int fd = ::open((Answer == TAnswer::Foreign ? Foreign : Image).c_str(),
-                          Answer == TAnswer::Writable ? O_RDWR : O_RDONLY);
-    ++Opened;
-    bus.send(m.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(fd))));
-    ::close(fd);
-    return true;
-  }
-};
-
-// A private message bus (dbus-daemon) that the test starts and stops, named
-// as the system bus for the code under test.
-class PrivateBus {
- public:
-  explicit PrivateBus(const std::string& dir) {
-    const std::string config = dir + "/bus.conf";
-    std::ofstream(config)
-        << "<busconfig><type>system</type><listen>unix:dir=" << dir << "</listen>"
-        << "<auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\"/>"
-        << "<allow receive_sender=\"*\"/><allow own=\"*\"/></policy></busconfig>\n";
-    int out[2];
-    if (::pipe(out) != 0) return;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addclose(&actions, out[0]);
-    const std::string config_arg = "--config-file=" + config;
-    char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(config_arg.c_str()),
-                    const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"),
-                    const_cast<char*>("--print-address=1"), nullptr};
-    if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ) != 0) pid_ = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    ::close(out[1]);
-    char c;
-    while (pid_ > 0 && ::read(out[0], &c, 1) == 1 && c != '\n') address_ += c;
-    ::close(out[0]);
-  }
-  ~PrivateBus() {
-    if (pid_ > 0) {
-      ::kill(pid_, SIGTERM);
-      ::waitpid(pid_, nullptr, 0);
-    }
-  }
-  const std::string& Address() const { return address_; }
-
- private:
-  pid_t pid_ = -1;
-  std::string address_;
-};
+using TAnswer = plat::test::TUdisksAnswer;
 
 class Udisks : public ::testing::Test {
  protected:
   void SetUp() override {
     plat::test::EnsureGuiApplication();
-    bus_ = std::make_unique<PrivateBus>(dir_.Path());
-    if (bus_->Address().empty()) GTEST_SKIP() << "dbus-daemon did not start";
-    previous_ = std::getenv("DBUS_SYSTEM_BUS_ADDRESS") ? std::getenv("DBUS_SYSTEM_BUS_ADDRESS") : "";
-    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", bus_->Address().c_str(), 1);
+    service_ = std::make_unique<plat::test::TUdisksStandIn>(dir_.Path());
+    if (!service_->Running()) GTEST_SKIP() << "dbus-daemon did not start";
     image_ = dir_.File("card.img");
     std::vector<uint8_t> bytes(64 * 1024);
     for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<uint8_t>(i * 7);
     plat::test::WriteFileBytes(image_, bytes);
     plat::test::WriteFileText(dir_.File("other.img"), "other");
-    service_.Image = image_;
-    service_.Foreign = dir_.File("other.img");
-    // Each bus its own connection name: Qt keeps a name's connection once made.
-    name_ = QString::fromStdString("stand-in " + bus_->Address());
-    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(bus_->Address()), name_);
-    ASSERT_TRUE(bus.registerVirtualObject("/org/freedesktop/UDisks2", &service_,
-                                          QDBusConnection::SubPath));
-    // Moved after registering, so that what Qt hangs on it moves along.
-    thread_.start();
-    service_.moveToThread(&thread_);
-    ASSERT_TRUE(bus.registerService("org.freedesktop.UDisks2"));
-  }
-  void TearDown() override {
-    {
-      QDBusConnection bus(name_);
-      bus.unregisterService("org.freedesktop.UDisks2");
-      bus.unregisterObject("/org/freedesktop/UDisks2", QDBusConnection::UnregisterTree);
-    }
-    QDBusConnection::disconnectFromBus(name_);
-    thread_.quit();
-    thread_.wait();
-    if (!previous_.empty()) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_.c_str(), 1);
-    else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    service_->Image = image_;
+    service_->Foreign = dir_.File("other.img");
   }
 
   plat::TUdisksResult Open(bool interactive, int& fd, const std::atomic<bool>* cancel = nullptr) {
@@ -158,12 +43,8 @@ class Udisks : public ::testing::Test {
   }
 
   plat::test::TTempDir dir_;
-  std::unique_ptr<PrivateBus> bus_;
-  std::string previous_;
-  QString name_;
+  std::unique_ptr<plat::test::TUdisksStandIn> service_;
   std::string image_;
-  StandInUdisks service_;
-  QThread thread_;
 };
 
 TEST_F(Udisks, AGrantedDescriptorIsReadThroughTheNormalStream) {
@@ -198,18 +79,18 @@ TEST_F(Udisks, AnswersBecomeResults) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    service_.Answer = c.answer;
-    service_.Opened = 0;
+    service_->Answer = c.answer;
+    service_->Opened = 0;
     int fd = -1;
     EXPECT_EQ(Open(c.interactive, fd), c.want);
-    EXPECT_EQ(service_.Opened.load(), c.opened);
+    EXPECT_EQ(service_->Opened.load(), c.opened);
     EXPECT_EQ(fd >= 0, c.want == R::Opened);
     if (fd >= 0) ::close(fd);
   }
 }
 
 TEST_F(Udisks, AReadWaitingOnASilentServiceEndsOnCancel) {
-  service_.Answer = TAnswer::Silent;
+  service_->Answer = TAnswer::Silent;
   std::atomic<bool> cancel{false};
   std::thread stopper([&] {
     QThread::msleep(100);
@@ -222,10 +103,71 @@ TEST_F(Udisks, AReadWaitingOnASilentServiceEndsOnCancel) {
 }
 
 TEST_F(Udisks, ABusWithoutTheServiceIsUnavailable) {
-  QDBusConnection(name_).unregisterService("org.freedesktop.UDisks2");
+  service_->Withdraw();
   int fd = -1;
   EXPECT_EQ(Open(false, fd), plat::TUdisksResult::Unavailable);
-  EXPECT_EQ(service_.Opened.load(), 0);
+  EXPECT_EQ(service_->Opened.load(), 0);
+}
+
+// The system layer as a desktop user meets it: the kernel refuses the
+// direct open of the card (a refusal stands in for it, the tests being root).
+int RefuseTheCard(const std::string& path) {
+  return path.size() >= 8 && path.compare(path.size() - 8, 8, "card.img") == 0 ? EACCES : 0;
+}
+
+class RefusedDevice : public Udisks {
+ protected:
+  void SetUp() override {
+    Udisks::SetUp();
+    previous_ = plat::SetDirectOpenRefusal(&RefuseTheCard);
+  }
+  void TearDown() override { plat::SetDirectOpenRefusal(previous_); }
+  plat::TDirectOpenRefusal previous_ = nullptr;
+};
+
+TEST_F(RefusedDevice, AProbeIsOpenableWithoutOpeningAndAReadLetsTheDesktopAsk) {
+  service_->Answer = TAnswer::CanObtain;
+  int err = 0;
+  std::unique_ptr<plat::TDeviceFile> probe = plat::SystemDeviceLayer().Open(image_, err);
+  ASSERT_NE(probe, nullptr);
+  EXPECT_EQ(probe->Size(), 64 * 1024);
+  EXPECT_EQ(service_->Probes.load(), 1);
+  EXPECT_EQ(service_->Opened.load(), 0);
+
+  std::atomic<bool> cancel{false};
+  {
+    plat::TScopedDeviceAsking asking(&cancel);
+    plat::TDeviceStream stream(plat::SystemDeviceLayer().Open(image_, err));
+    uint8_t bytes[4] = {};
+    stream.Seek(100, plat::TSeekOrigin::soBeginning);
+    ASSERT_EQ(stream.Read(bytes, 4), 4);
+    EXPECT_EQ(bytes[3], static_cast<uint8_t>(103 * 7));
+  }
+  EXPECT_EQ(service_->InteractiveAsks.load(), 1);
+  EXPECT_EQ(service_->Opened.load(), 1);
+  // Past the asking's scope, an open is a probe again.
+  EXPECT_NE(plat::SystemDeviceLayer().Open(image_, err), nullptr);
+  EXPECT_EQ(service_->Probes.load(), 2);
+  EXPECT_EQ(service_->Opened.load(), 1);
+}
+
+TEST_F(RefusedDevice, NotAuthorisedOrNoServiceGivesTheAccessCode) {
+  std::atomic<bool> cancel{false};
+  auto code_of_query = [&](bool asking) {
+    std::unique_ptr<plat::TScopedDeviceAsking> scope;
+    if (asking) scope = std::make_unique<plat::TScopedDeviceAsking>(&cancel);
+    plat::TVolumeInfo info;
+    int32_t code = 0;
+    int err = 0;
+    EXPECT_FALSE(plat::QueryVolume(image_, info, code, err));
+    return code;
+  };
+  service_->Answer = TAnswer::NotAuthorized;
+  EXPECT_EQ(code_of_query(false), 10);
+  EXPECT_EQ(code_of_query(true), 10);
+  service_->Withdraw();
+  EXPECT_EQ(code_of_query(false), 10);
+  EXPECT_EQ(service_->Opened.load(), 0);
 }
 
 TEST(UdisksWithoutService, NoBusIsUnavailable) {

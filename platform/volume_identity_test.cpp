@@ -9,6 +9,7 @@
 #include <functional>
 
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/fake_machine.h"
 
 namespace {
 
@@ -33,37 +34,23 @@ std::string OtherFileSystem(const std::string& than) {
 class SameDrive : public ::testing::Test {
  protected:
   void SetUp() override {
-    roots_.SysBlock = dir_.File("sys/class/block");
-    roots_.MountInfo = dir_.File("mountinfo");
-    roots_.Dev = dir_.File("dev");
-    fs::create_directories(roots_.SysBlock);
-    fs::create_directories(roots_.Dev);
     fs::create_directories(dir_.File("data"));
-    plat::test::WriteFileText(roots_.MountInfo, "");
     here_ = NumberOf(dir_.Path());
   }
 
   // A device of sysfs; `parent` makes it a partition of that disk.
   void Device(const std::string& name, const std::string& number, const std::string& parent = "") {
-    const std::string d = parent.empty() ? dir_.File("sys/devices/" + name)
-                                         : dir_.File("sys/devices/" + parent + "/" + name);
-    fs::create_directories(d + "/holders");
-    plat::test::WriteFileText(d + "/dev", number + "\n");
-    if (!parent.empty()) plat::test::WriteFileText(d + "/partition", "1\n");
-    fs::create_symlink(d, roots_.SysBlock + "/" + name);
+    if (parent.empty()) machine_.Disk(name, number);
+    else machine_.Partition(parent, name, number, "1000");
   }
-
-  void Holds(const std::string& lower, const std::string& upper) {
-    fs::create_symlink("../../" + upper, roots_.SysBlock + "/" + lower + "/holders/" + upper);
-  }
-
+  void Holds(const std::string& lower, const std::string& upper) { machine_.Holds(lower, upper); }
   void Mount(const std::string& number, const std::string& source) {
-    plat::test::WriteFileText(roots_.MountInfo, "36 1 " + number + " / " + dir_.Path() +
-                                                    " rw - fuseblk " + source + " rw\n");
+    machine_.Mount(number, dir_.Path(), "fuseblk", source);
   }
 
   plat::test::TTempDir dir_;
-  plat::TVolumeRoots roots_;
+  plat::test::TFakeMachine machine_;
+  const plat::TVolumeRoots& roots_ = machine_.Roots();
   std::string here_;  // the temporary folder's device number
 };
 
@@ -121,11 +108,7 @@ TEST_F(SameDrive, AFolderOnTheScannedDriveIsFoundByIdentity) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    fs::remove_all(dir_.File("sys"));
-    fs::remove_all(roots_.Dev);
-    fs::create_directories(roots_.SysBlock);
-    fs::create_directories(roots_.Dev);
-    plat::test::WriteFileText(roots_.MountInfo, "");
+    machine_.Clear();
     c.build();
     // A restore folder not made yet, and a file in a folder that exists.
     EXPECT_EQ(plat::IsOnSourceDrive(dir_.File("data/restore/2024"), roots_.Dev + "/sdz", roots_), c.same);
@@ -153,8 +136,8 @@ TEST_F(SameDrive, AnImageFileIsItsOwnDriveWhateverItIsCalled) {
   EXPECT_FALSE(plat::IsOnSourceDrive(dir_.File("data/copy.bin"), image, roots_));
   // ... unless a loop device reads it and the target lies on that loop device.
   Device("loop9", "7:9");
-  fs::create_directories(dir_.File("sys/devices/loop9/loop"));
-  plat::test::WriteFileText(dir_.File("sys/devices/loop9/loop/backing_file"), image + "\n");
+  fs::create_directories(machine_.File("sys/devices/loop9/loop"));
+  plat::test::WriteFileText(machine_.File("sys/devices/loop9/loop/backing_file"), image + "\n");
   Mount(here_, "/dev/loop9");
   EXPECT_TRUE(plat::IsOnSourceDrive(dir_.File("data/copy.bin"), image, roots_));
 }

@@ -194,23 +194,28 @@ int64_t SysfsDeviceSize(dev_t rdev) {
   return r.ec == std::errc() && sectors >= 0 && sectors <= INT64_MAX / 512 ? sectors * 512 : -1;
 }
 
+std::atomic<TDirectOpenRefusal> g_refusal{nullptr};
+
 class TSystemDeviceLayer : public TDeviceLayer {
  public:
   std::unique_ptr<TDeviceFile> Open(const std::string& path, int& err) override {
+    const TDirectOpenRefusal refusal = g_refusal.load();
+    const int refused = refusal ? refusal(path) : 0;
     // Sources are sacred: read-only, whatever the caller asked for.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    int fd = refused ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-      err = errno;
+      err = refused ? refused : errno;
       struct stat node {};
       if ((err != EACCES && err != EPERM) || ::stat(path.c_str(), &node) != 0 ||
-          !S_ISBLK(node.st_mode))
+          !(S_ISBLK(node.st_mode) || refused))
         return nullptr;
       // A desktop user: the system's disk service may open it for them.
       switch (OpenWithUdisks(path, CurrentUdisksRequest(), fd)) {
         case TUdisksResult::Opened:
           break;
         case TUdisksResult::CanObtain:
-          return std::make_unique<TAuthorisableDeviceFile>(SysfsDeviceSize(node.st_rdev));
+          return std::make_unique<TAuthorisableDeviceFile>(
+              S_ISBLK(node.st_mode) ? SysfsDeviceSize(node.st_rdev) : node.st_size);
         case TUdisksResult::Cancelled:
           err = ECANCELED;
           return nullptr;
@@ -634,6 +639,10 @@ TDeviceLayer& DeviceLayer() {
 }
 
 TDeviceLayer* SetDeviceLayer(TDeviceLayer* layer) { return g_layer.exchange(layer); }
+
+TDirectOpenRefusal SetDirectOpenRefusal(TDirectOpenRefusal refusal) {
+  return g_refusal.exchange(refusal);
+}
 
 bool ReadExactAt(TDeviceFile& file, int64_t offset, void* buffer, int64_t count, int& err) {
   err = 0;

@@ -90,6 +90,12 @@ TDeviceLayer& SystemDeviceLayer();
 // The source open as the read-only descriptor `fd` (taken over); nullptr when
 // `fd` is not one.
 std::unique_ptr<TDeviceFile> DeviceFileForDescriptor(int fd, const std::string& path);
+// Tests run as root, whom the kernel never refuses. While set, a direct open
+// of a path this answers an errno for (0: not refused) fails with it, and the
+// path counts as a block device, so the system layer goes the way it goes
+// for a desktop user. nullptr: the kernel decides.
+using TDirectOpenRefusal = int (*)(const std::string& path);
+TDirectOpenRefusal SetDirectOpenRefusal(TDirectOpenRefusal refusal);
 // The current layer.
 TDeviceLayer& DeviceLayer();
 // Installs `layer` (nullptr: the system's) and answers the one it replaced.

@@ -12,6 +12,7 @@
 #include <iterator>
 
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/fake_machine.h"
 #include "platform/testing/fuzz_seeds.h"
 
 namespace {
@@ -285,82 +286,14 @@ TEST(FuzzSeeds, WritesTheBootSectorSeeds) {
   EXPECT_TRUE(plat::testing::WriteFuzzSeeds({{"boot_sector", seeds}}));
 }
 
-// A small machine: a system disk with two partitions, a USB stick, an SD card,
-// an eMMC with its boot areas, a CD drive, an unused loop device, a RAM disk,
-// a network block device, a stick the user may not open, and two entries
-// whose size sysfs writes oddly.
+// The sample machine, with two entries whose size sysfs writes oddly.
 class FakeMachine : public ::testing::Test {
  protected:
   void SetUp() override {
-    namespace fs = std::filesystem;
-    roots_.SysBlock = dir_.File("sys/class/block");
-    roots_.MountInfo = dir_.File("mountinfo");
-    roots_.Dev = dir_.File("dev");
-    roots_.UdevData = dir_.File("udev");
-    fs::create_directories(roots_.SysBlock);
-    fs::create_directories(roots_.Dev);
-    fs::create_directories(roots_.UdevData);
-    Disk("pci/ata1/block/sda", "8:0", "2000000", "0");
-    Part("pci/ata1/block/sda", "sda1", "8:1", "1000000");
-    Part("pci/ata1/block/sda", "sda2", "8:2", "999000");
-    Disk("pci/usb1/1-1/block/sdb", "8:16", "15625000", "1");
-    Part("pci/usb1/1-1/block/sdb", "sdb1", "8:17", "15624000");
-    Disk("mmc1/mmc1:aaaa/block/mmcblk1", "179:32", "15523840", "0", "SD");
-    Part("mmc1/mmc1:aaaa/block/mmcblk1", "mmcblk1p1", "179:33", "15515648");
-    Disk("mmc0/mmc0:0001/block/mmcblk0", "179:0", "30535680", "0", "MMC");
-    Part("mmc0/mmc0:0001/block/mmcblk0", "mmcblk0p1", "179:1", "30000000");
-    for (const char* area : {"mmcblk0boot0", "mmcblk0boot1", "mmcblk0rpmb"})
-      Disk(std::string("mmc0/mmc0:0001/block/mmcblk0/") + area, "179:8", "8192", "0");
-    Disk("ata2/block/sr0", "11:0", "1000", "1");
-    Disk("virtual/block/loop0", "7:0", "0", "0");
-    Disk("virtual/block/zram0", "252:0", "8192", "0");
-    Disk("virtual/block/nbd0", "43:0", "4096", "0");
-    Disk("pci/usb2/2-1/block/sdc", "8:32", "4096", "1");
-    Disk("pci/ata3/block/sdd", "8:48", "abc", "0");
-    Disk("pci/ata4/block/sde", "8:64", "99999999999999999999", "0");
-    plat::test::WriteFileText(roots_.MountInfo,
-                              "22 1 8:1 / /mnt/my\\040disk rw - ext4 /dev/sda1 rw\n"
-                              "23 1 8:1 / /other rw - ext4 /dev/sda1 rw\n"
-                              "24 1 179:33 / /media/card rw - vfat /dev/mmcblk1p1 rw\n");
-    Udev("8:17", "E:ID_FS_LABEL=TESTCARD\nE:ID_FS_LABEL_ENC=TESTCARD\nE:ID_FS_TYPE=vfat\n"
-                 "E:ID_FS_VERSION=FAT32\n");
-    Udev("179:33", "E:ID_FS_LABEL=MY_CARD\nE:ID_FS_LABEL_ENC=MY\\x20CARD\nE:ID_FS_TYPE=exfat\n");
-    Udev("8:1", "E:ID_FS_TYPE=ext4\n");
-    Udev("8:32", "E:ID_FS_LABEL=LOCKED\nE:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT16\n");
+    machine_.AddSampleMachine();
+    roots_ = machine_.Roots();
   }
-
-  void Disk(const std::string& where, const std::string& dev, const std::string& sectors,
-            const std::string& removable, const std::string& mmc_type = "") {
-    namespace fs = std::filesystem;
-    const std::string d = dir_.File("sys/devices/" + where);
-    fs::create_directories(d);
-    plat::test::WriteFileText(d + "/dev", dev + "\n");
-    plat::test::WriteFileText(d + "/size", sectors + "\n");
-    plat::test::WriteFileText(d + "/removable", removable + "\n");
-    if (!mmc_type.empty()) {
-      fs::create_directories(d + "/device");
-      plat::test::WriteFileText(d + "/device/type", mmc_type + "\n");
-    }
-    const std::string name = where.substr(where.rfind('/') + 1);
-    fs::create_symlink(d, roots_.SysBlock + "/" + name);
-  }
-
-  void Part(const std::string& disk, const std::string& name, const std::string& dev,
-            const std::string& sectors) {
-    namespace fs = std::filesystem;
-    const std::string d = dir_.File("sys/devices/" + disk + "/" + name);
-    fs::create_directories(d);
-    plat::test::WriteFileText(d + "/dev", dev + "\n");
-    plat::test::WriteFileText(d + "/size", sectors + "\n");
-    plat::test::WriteFileText(d + "/partition", "1\n");
-    fs::create_symlink(d, roots_.SysBlock + "/" + name);
-  }
-
-  void Udev(const std::string& dev, const std::string& record) {
-    plat::test::WriteFileText(roots_.UdevData + "/b" + dev, record);
-  }
-
-  plat::test::TTempDir dir_;
+  plat::test::TFakeMachine machine_;
   plat::TVolumeRoots roots_;
 };
 
@@ -382,11 +315,11 @@ TEST_F(FakeMachine, ListsVolumesByKindThenNameWithoutOpeningAny) {
   };
   const Want want[] = {
       {"mmcblk1p1", K::Removable, 15515648LL * 512, "MY CARD", "exFAT", "/media/card"},
-      {"sdb1", K::Removable, 15624000LL * 512, "TESTCARD", "FAT32", ""},
+      {"sdb1", K::Removable, 15518720LL * 512, "TESTCARD", "FAT32", ""},
       {"sdc", K::Removable, 4096LL * 512, "LOCKED", "FAT", ""},
       {"mmcblk0p1", K::Fixed, 30000000LL * 512, "", "", ""},
       {"sda1", K::Fixed, 1000000LL * 512, "", "ext4", "/mnt/my disk"},
-      {"sda2", K::Fixed, 999000LL * 512, "", "", ""},
+      {"sda2", K::Fixed, 999000LL * 512, "", "", "/"},
       {"sr0", K::CDRom, 1000LL * 512, "", "", ""},
       {"zram0", K::RamDisk, 8192LL * 512, "", "", ""},
       {"nbd0", K::Remote, 4096LL * 512, "", "", ""},

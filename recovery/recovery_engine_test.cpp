@@ -16,6 +16,8 @@
 #include "platform/file_utils.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/gui_application.h"
+#include "platform/testing/udisks_stand_in.h"
 #include "platform/testing/media_builders.h"
 #include "platform/thread.h"
 #include "recovery/disk_image_creation.h"
@@ -451,6 +453,65 @@ TEST(DeepScan, AnUnopenableVolumeReportsItsOpenCode) {
     h.ChooseDisk("/dev/sdx", 0);
     EXPECT_EQ(h.Scan(), c.code) << c.err;
   }
+}
+
+// A card the desktop user may not read directly: the kernel's refusal is
+// stood in for (the tests run as root) and a stand-in udisks2 decides.
+int RefuseTheCard(const std::string& path) {
+  return path.size() >= 8 && path.compare(path.size() - 8, 8, "card.img") == 0 ? EACCES : 0;
+}
+
+struct DesktopUserCard {
+  plat::test::TTempDir dir;
+  std::unique_ptr<plat::test::TUdisksStandIn> service;
+  Harness h;
+  plat::TScopedDeviceLayer system{plat::SystemDeviceLayer()};
+  plat::TDirectOpenRefusal previous = plat::SetDirectOpenRefusal(&RefuseTheCard);
+  std::string card = dir.File("card.img");
+
+  DesktopUserCard() {
+    plat::test::EnsureGuiApplication();
+    service = std::make_unique<plat::test::TUdisksStandIn>(dir.Path());
+    plat::test::WriteFileBytes(card, RandomCard(1 << 20, {{8192, Jpeg(50, 50, plat::clRed)}}));
+    service->Image = card;
+    h.ChooseDisk(card, 0);
+  }
+  ~DesktopUserCard() { plat::SetDirectOpenRefusal(previous); }
+};
+
+TEST(DeepScan, ACardTheUserMayNotReadIsAskedOfTheDesktopByTheWorkThread) {
+  using A = plat::test::TUdisksAnswer;
+  struct Case {
+    A answer;
+    int32_t code;
+    size_t added;
+  };
+  for (const Case c : {Case{A::CanObtain, 0, 1}, Case{A::NotAuthorized, 10, 0}}) {
+    DesktopUserCard user;
+    if (!user.service->Running()) GTEST_SKIP() << "dbus-daemon did not start";
+    user.service->Answer = c.answer;
+    EXPECT_EQ(user.h.Scan(), c.code);
+    EXPECT_EQ(user.service->InteractiveAsks.load(), 1);
+    EXPECT_EQ(user.service->Probes.load(), 0);
+    EXPECT_EQ(user.h.rec->Added.size(), c.added);
+    if (c.code) {
+      EXPECT_EQ(user.h.Data().ScanError.Text, user.card);  // the access message names it
+    }
+  }
+}
+
+TEST(DeepScan, CancelEndsTheWaitForTheDesktopsQuestion) {
+  DesktopUserCard user;
+  if (!user.service->Running()) GTEST_SKIP() << "dbus-daemon did not start";
+  user.service->Answer = plat::test::TUdisksAnswer::Silent;
+  user.h.Action<TXDRActionDeepScan>();
+  Pump([&] { return user.service->InteractiveAsks.load() == 1 || !user.h.rec->Ended.empty(); });
+  ASSERT_EQ(user.service->InteractiveAsks.load(), 1);
+  user.h.engine->ViewGear()->NotifyObservers(
+      TXNotification<TXActionCancelAspect>::Make(plat::New<TXActionCancelAspect>()));
+  Pump([&] { return !user.h.rec->Ended.empty() && plat::LiveThreadCount() == 0; });
+  EXPECT_EQ(user.h.rec->Ended.back().second, 1);
+  EXPECT_EQ(user.service->Opened.load(), 0);
 }
 
 TEST(DeepScan, DestroyingTheEngineWhileAScanRunsWaitsForIt) {

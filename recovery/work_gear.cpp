@@ -9,6 +9,7 @@
 #include "platform/date_time.h"
 #include "platform/graphics.h"
 #include "platform/jpeg.h"
+#include "platform/udisks_access.h"
 #include "recovery/carving.h"
 #include "recovery/recovery_engine.h"
 #include "recovery/sweep_stream.h"
@@ -68,6 +69,9 @@ TXCustomDRThread::~TXCustomDRThread() {
 void TXCustomDRThread::Execute() {
   TXOwnErrorEntry entry;
   XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+  // A source the user may not read is asked of the desktop here, where
+  // waiting for the user holds up no window; a cancel ends the wait.
+  plat::TScopedDeviceAsking asking(&TerminatedFlag());
   try {
     Work();
   } catch (...) {

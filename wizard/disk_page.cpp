@@ -171,9 +171,14 @@ void TXDRDiskFrm::DriveBoxChange(plat::TObject*) {
 }
 
 // The card is most likely the first removable drive; without one, the
-// second entry, as the first is usually the system's own disk.
+// second entry, as the first is usually the system's own disk. Only the
+// drive finally chosen is opened: the list's own pick of the system drive
+// would be opened and announced for nothing.
 void TXDRDiskFrm::RefreshDrivesBtnClick(plat::TObject*) {
+  const plat::TNotifyEvent on_change = DriveBox->OnChange;
+  DriveBox->OnChange = plat::TNotifyEvent();
   DriveBox->Refresh();
+  DriveBox->OnChange = on_change;
   const auto& drives = DriveBox->Drives();
   int pick = -1;
   for (size_t i = 0; i < drives.size() && pick < 0; ++i)

@@ -7,6 +7,8 @@
 #include "core/language_table.h"
 #include "platform/locale.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/fake_machine.h"
+#include "platform/testing/udisks_stand_in.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "recovery/sources.h"
@@ -184,6 +186,100 @@ TEST_F(DiskPage, TheCardHelpShowsTheCardHelpDocument) {
   XPulse::Lg::CurrentLg()->AddItem(".rtf", document, "vlmcardhelp");
   XPulse::Lg::LanguageChanged();
   show_help("Where is my card?");
+}
+
+// The sample machine, with a FAT16 volume where the SD card is: choosing it
+// must not walk its FAT or root directory, which a dying card can take
+// minutes over, and listing the machine opens nothing.
+TEST_F(DiskPage, RefreshOpensOnlyTheChosenCardAndReadsNoMoreThanItsBootSector) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  plat::test::TFakeMachine machine("/dev");
+  machine.AddSampleMachine();
+  wizard::testing::TScopedMachineVolumes volumes(machine.Roots());
+  plat::test::TTempDir dir;
+  ASSERT_TRUE(plat::test::MakeFatImage(dir.File("card.img"), {16, 20480, "CARD", 1, 0}));
+  devices_.AddFileDevice("/dev/mmcblk1p1", dir.File("card.img"));
+  TXDRDiskFrm* page = NewPage();
+  TAspectRecorder told(page->Observable());
+  const int opens = devices_.Opens();
+  page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  EXPECT_EQ(devices_.Opens(), opens + 1);
+  EXPECT_EQ(page->DriveBox->Items().size(), 9u);
+  for (const auto& r : devices_.Reads("/dev/mmcblk1p1")) EXPECT_LE(r.Offset + r.Count, 512);
+  EXPECT_FALSE(page->SizeGroupBox->Visible());
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_EQ(disks.size(), 1u);
+  EXPECT_EQ(disks[0]->Path, "/dev/mmcblk1p1");
+  EXPECT_EQ(disks[0]->OpenFailed, 0);
+}
+
+TEST_F(DiskPage, RefreshOnTheMachinePicksTheFirstRemovableElseTheSecondElseNothing) {
+  using T = TXDriveType;
+  plat::test::TFakeMachine machine("/dev");
+  machine.AddSampleMachine();
+  wizard::testing::TScopedMachineVolumes volumes(machine.Roots());
+  struct Case {
+    TXDriveTypes types;
+    const char* want;
+  };
+  const Case cases[] = {
+      {kAllDriveTypes, "/dev/mmcblk1p1"},
+      {DriveTypeBit(T::dtFixed) | DriveTypeBit(T::dtCDROM), "/dev/sda1"},
+      {DriveTypeBit(T::dtNoRoot), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want);
+    TXDRDiskFrm* page = NewPage();
+    page->DriveBox->SetDriveTypes(c.types);
+    {
+      TAspectRecorder told(page->Observable());
+      page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+      auto disks = told.Of<TXDiskAspect>();
+      ASSERT_FALSE(disks.empty());
+      EXPECT_EQ(disks.back()->Path, c.want);
+    }
+    page->Free();
+  }
+}
+
+// A card the desktop user may not open directly (the kernel's refusal stood
+// in for, the tests being root): without udisks2 it cannot be opened; when
+// udisks2 could have the desktop ask, it is openable and nothing is asked or
+// opened yet.
+int RefuseTheCard(const std::string& path) {
+  return path.size() >= 8 && path.compare(path.size() - 8, 8, "card.img") == 0 ? 13 /*EACCES*/ : 0;
+}
+
+TEST_F(DiskPage, ACardTheUserMayNotOpenIsOpenableOnlyWhenUdisksCouldAuthoriseIt) {
+  plat::test::TTempDir dir;
+  plat::test::TUdisksStandIn service(dir.Path());
+  if (!service.Running()) GTEST_SKIP() << "dbus-daemon did not start";
+  const std::string card = dir.File("card.img");
+  plat::test::WriteFileBytes(card, Bytes(1 << 20));
+  service.Image = card;
+  plat::TVolumeEntry entry;
+  entry.Path = card;
+  entry.Kind = plat::TVolumeKind::Removable;
+  wizard::testing::TScopedVolumes volumes({entry});
+  plat::TScopedDeviceLayer system(plat::SystemDeviceLayer());
+  const plat::TDirectOpenRefusal previous = plat::SetDirectOpenRefusal(&RefuseTheCard);
+  service.Answer = plat::test::TUdisksAnswer::CanObtain;
+  TXDRDiskFrm* page = NewPage();
+  auto open_failed = [&] {
+    TAspectRecorder told(page->Observable());
+    page->DriveBoxChange(page->DriveBox);
+    auto disks = told.Of<TXDiskAspect>();
+    return disks.empty() ? -1 : int(disks.back()->OpenFailed);
+  };
+  EXPECT_EQ(open_failed(), 0);
+  EXPECT_FALSE(page->SizeGroupBox->Visible());  // the size is known without reading
+  service.Answer = plat::test::TUdisksAnswer::NotAuthorized;
+  EXPECT_EQ(open_failed(), 1);
+  service.Withdraw();
+  EXPECT_EQ(open_failed(), 1);
+  EXPECT_EQ(service.Opened.load(), 0);
+  EXPECT_EQ(service.InteractiveAsks.load(), 0);
+  plat::SetDirectOpenRefusal(previous);
 }
 
 }  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
+#include "platform/testing/fake_machine.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/fake_devices.h"
 #include "wizard/testing/page_fixture.h"
 
 namespace {
@@ -76,6 +78,86 @@ TEST_F(DriveComboBox, NothingPassingTheFilterSelectsNothing) {
   EXPECT_EQ(box->ItemIndex(), -1);
   EXPECT_EQ(box->GetSelectedDrive(), "");
   EXPECT_EQ(changes, 1);  // the page still hears of the empty choice
+}
+
+// The sample machine's kernel tables, read the way the program reads them,
+// its device paths under "/dev" as the user sees them. A device layer that
+// would refuse the locked stick counts opens: listing must make none.
+class MachineDrives : public DriveComboBox {
+ protected:
+  void SetUp() override {
+    DriveComboBox::SetUp();
+    machine_.AddSampleMachine();
+    devices_.FailOpen("/dev/sdc", 13 /*EACCES*/);
+  }
+  TXDriveComboBox* NewBox(TXDriveTypes types = kAllDriveTypes) {
+    auto* box = plat::New<TXDriveComboBox>(form_.get());
+    box->SetParent(form_.get());
+    box->SetDriveTypes(types);
+    box->Loaded();
+    return box;
+  }
+  plat::test::TFakeMachine machine_{"/dev"};
+  wizard::testing::TScopedMachineVolumes volumes_{machine_.Roots()};
+  plat::test::TFakeDeviceLayer devices_;
+  plat::TScopedDeviceLayer layer_{devices_};
+};
+
+TEST_F(MachineDrives, ListsEveryVolumeByKindWithItsCaptionAndSelectsTheSystemDrive) {
+  using T = TXDriveType;
+  struct Want {
+    const char* caption;
+    T type;
+  };
+  // No eMMC boot area, RPMB, empty loop device or oddly sized disk.
+  const Want want[] = {
+      {"MY CARD (7.40 GB) /dev/mmcblk1p1", T::dtRemovable},
+      {"TESTCARD (7.40 GB) /dev/sdb1", T::dtRemovable},
+      {"LOCKED (2.00 MB) /dev/sdc", T::dtRemovable},
+      {"Volume (14.31 GB) /dev/mmcblk0p1", T::dtFixed},
+      {"Volume (488.28 MB) /dev/sda1", T::dtFixed},
+      {"Volume (487.79 MB) /dev/sda2", T::dtFixed},
+      {"Volume (500.00 KB) /dev/sr0", T::dtCDROM},
+      {"Volume (4.00 MB) /dev/zram0", T::dtRAMDISK},
+      {"Volume (2.00 MB) /dev/nbd0", T::dtRemote},
+  };
+  TXDriveComboBox* box = NewBox();
+  ASSERT_EQ(box->Items().size(), std::size(want));
+  for (size_t i = 0; i < std::size(want); ++i) {
+    SCOPED_TRACE(want[i].caption);
+    EXPECT_EQ(box->Items()[i], want[i].caption);
+    EXPECT_EQ(DriveTypeOfVolume(box->Drives()[i].Kind), want[i].type);
+    // One picture per kind (a RAM disk has the fixed disk's: themes draw none).
+    auto picture = [](T t) { return t == T::dtRAMDISK ? T::dtFixed : t; };
+    for (size_t j = 0; j < i; ++j)
+      EXPECT_EQ(box->ItemImage(int(i)) == box->ItemImage(int(j)),
+                picture(want[i].type) == picture(want[j].type));
+  }
+  EXPECT_EQ(box->DefaultIndex(), 5);
+  EXPECT_EQ(box->GetSelectedDrive(), "/dev/sda2");
+  EXPECT_EQ(devices_.Opens(), 0);
+}
+
+TEST_F(MachineDrives, TheDefaultIsLookedUpAmongTheEntriesTheFilterLeaves) {
+  using T = TXDriveType;
+  struct Case {
+    TXDriveTypes types;
+    int default_index;
+    const char* selected;
+  };
+  const Case cases[] = {
+      {DriveTypeBit(T::dtFixed), 2, "/dev/sda2"},
+      {DriveTypeBit(T::dtFixed) | DriveTypeBit(T::dtCDROM), 2, "/dev/sda2"},
+      {DriveTypeBit(T::dtCDROM) | DriveTypeBit(T::dtRAMDISK), -1, "/dev/sr0"},
+      {DriveTypeBit(T::dtNoRoot), -1, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.selected);
+    TXDriveComboBox* box = NewBox(c.types);
+    EXPECT_EQ(box->DefaultIndex(), c.default_index);
+    EXPECT_EQ(box->GetSelectedDrive(), c.selected);
+    box->Free();
+  }
 }
 
 }  // namespace

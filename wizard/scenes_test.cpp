@@ -38,12 +38,12 @@ TEST(WizardScenes, TheSkinsContactSheetsRender) {
 
 TEST(WizardScenes, TheCommandsMessagesRender) {
   wizard::testing::LinkCommandScenes();
-  EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 4);
+  EXPECT_EQ(RenderScenes("wizard_message_", 1000u), 5);
 }
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 4);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 5);
 }
 
 }  // namespace

@@ -109,6 +109,15 @@ std::string SameDriveText() {
 
 std::string DiskDisconnectedText() { return XPulse::Lg::GetText(wizard::kTextDiskDisconnected); }
 
+// The language table writes its line breaks as CR LF; Linux breaks on LF.
+std::string DeviceAccessRefusedText(const std::string& device) {
+  std::string text =
+      XCore::Strings::SafeFormat(XPulse::Lg::GetText(wizard::kTextDeviceAccessRefused), {device});
+  for (size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text;
+}
+
 int CompareByPixels(plat::TListItem* item1, plat::TListItem* item2, intptr_t data) {
   return Guarded(item1, item2, data, [](const TXDRFileItem& a, const TXDRFileItem& b) {
     const int64_t pixels_a = int64_t{a.PictureSize.Width} * a.PictureSize.Height;
@@ -183,3 +192,5 @@ void TXDRCheckDiskAndRestoreFolderCommand::Execute() {
 }
 
 void TXDRDiskDisconnectedCommand::Execute() { Warn(DiskDisconnectedText(), kXIconError); }
+
+void TXDRDeviceAccessRefusedCommand::Execute() { Warn(DeviceAccessRefusedText(DiskPath)); }

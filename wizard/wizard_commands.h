@@ -76,6 +76,19 @@ class TXDRDiskDisconnectedCommand : public TXCommand {
   void Execute() override;
 };
 
+// Tells that the scanned or copied device could not be read for want of
+// access (a work thread ended with code 10), naming it and how to get access.
+class TXDRDeviceAccessRefusedCommand : public TXCommand {
+  PLAT_CLASS(TXDRDeviceAccessRefusedCommand, TXCommand)
+
+ public:
+  explicit TXDRDeviceAccessRefusedCommand(std::string disk_path = {})
+      : DiskPath(std::move(disk_path)) {}
+  void Execute() override;
+
+  std::string DiskPath;
+};
+
 namespace XDR::View {
 
 // Sort comparers of the results list: items whose data is a TXDRFileItem,
@@ -91,6 +104,7 @@ std::string FolderNotCreatedText(const std::string& folder);
 std::string NotEnoughSpaceText(const std::string& mount_point);
 std::string SameDriveText();
 std::string DiskDisconnectedText();
+std::string DeviceAccessRefusedText(const std::string& device);
 
 // What the folder checks ask of the machine; tests put in their own, or
 // other kernel tables for the machine's own answers.

@@ -6,6 +6,7 @@
 #include <sys/sysmacros.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <limits>
 
@@ -15,6 +16,7 @@
 #include "core/language_pack.h"
 #include "core/language_table.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/fake_machine.h"
 #include "platform/testing/gui_testing.h"
 #include "recovery/found_files.h"
 #include "ui/command_rows.h"
@@ -243,17 +245,10 @@ TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
   struct stat st {};
   ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
   const std::string here = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-  plat::test::TTempDir tables;
+  plat::test::TFakeMachine tables;
+  tables.Disk("sdz", here);
   TXRestoreVolumeProbe probe;
-  probe.Roots.SysBlock = tables.File("sys/class/block");
-  probe.Roots.MountInfo = tables.File("mountinfo");
-  probe.Roots.Dev = tables.File("dev");
-  fs::create_directories(probe.Roots.SysBlock);
-  fs::create_directories(probe.Roots.Dev);
-  fs::create_directories(tables.File("sys/devices/sdz/holders"));
-  plat::test::WriteFileText(tables.File("sys/devices/sdz/dev"), here + "\n");
-  fs::create_symlink(tables.File("sys/devices/sdz"), probe.Roots.SysBlock + "/sdz");
-  plat::test::WriteFileText(probe.Roots.MountInfo, "");
+  probe.Roots = tables.Roots();
   SetRestoreVolumeProbe(probe);
   fs::create_directories(dir.File("card"));
   fs::create_symlink(dir.File("card"), tables.File("shortcut"));
@@ -266,6 +261,74 @@ TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
   EXPECT_FALSE(fs::exists(dir.File("card/restored")));
   ASSERT_EQ(messages.size(), 1u);
   EXPECT_EQ(messages[0].text, SameDriveText());
+  EXPECT_TRUE(script.Done());
+}
+
+// The ways a restore folder can lie on the scanned card "sdz" without
+// sharing its name, each made in a fake machine's kernel tables around the
+// temporary folder's real file system: each is refused before the folder is
+// made; recovering from an image file (no disk) never is.
+TEST_F(WizardCommands, EveryPathToTheScannedCardIsRefusedBeforeAFolderIsMade) {
+  namespace fs = std::filesystem;
+  struct stat st {};
+  ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
+  const std::string here = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  plat::test::TFakeMachine machine;
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+  };
+  const Case cases[] = {
+      {"the folder's device number", [&] { machine.Disk("sdz", here); }},
+      {"a mount whose source names the card",
+       [&] {
+         machine.Disk("sdz", "250:0");
+         machine.Mount(here, dir.Path(), "fuseblk", "/dev/sdz");
+       }},
+      {"a device stacked on a partition of the card",
+       [&] {
+         machine.Disk("sdz", "250:0");
+         machine.Partition("sdz", "sdz1", "250:1", "100");
+         machine.Disk("dm-7", "253:7");
+         machine.Disk("dm-8", here);
+         machine.Holds("sdz1", "dm-7");
+         machine.Holds("dm-7", "dm-8");
+       }},
+  };
+  TXRestoreVolumeProbe probe;
+  probe.Roots = machine.Roots();
+  SetRestoreVolumeProbe(probe);
+  plat::testing::TModalScript script;
+  const std::string folder = dir.File("restored");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    machine.Clear();
+    c.build();
+    AnswerMessages(script, 1);
+    messages.clear();
+    TXDRCheckDiskAndRestoreFolderCommand check(machine.Roots().Dev + "/sdz", 0, folder);
+    check.Execute();
+    EXPECT_FALSE(check.Success);
+    EXPECT_FALSE(fs::exists(folder));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, SameDriveText());
+  }
+  TXDRCheckDiskAndRestoreFolderCommand from_image("", 0, folder);
+  from_image.Execute();
+  EXPECT_TRUE(from_image.Success);
+  EXPECT_TRUE(fs::is_directory(folder));
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(WizardCommands, TheAccessMessageNamesTheDeviceAndHowToGetAccess) {
+  plat::testing::TModalScript script;
+  AnswerMessages(script, 1);
+  TXDRDeviceAccessRefusedCommand("/dev/sdb").Execute();
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0].text, DeviceAccessRefusedText("/dev/sdb"));
+  EXPECT_EQ(messages[0].text.rfind("Access to /dev/sdb was refused.\n", 0), 0u);
+  EXPECT_NE(messages[0].text.find("\"disk\""), std::string::npos);
+  EXPECT_EQ(messages[0].icon, kXIconWarning);
   EXPECT_TRUE(script.Done());
 }
 

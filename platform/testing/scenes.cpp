@@ -4,7 +4,9 @@
 
 #include <filesystem>
 
+#include <QApplication>
 #include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QWidget>
 
@@ -21,11 +23,37 @@ std::vector<TScene>& Registry() {
 }
 }  // namespace
 
-TSceneRegistrar::TSceneRegistrar(const std::string& name, TSceneBuilder build) {
-  Registry().push_back(TScene{name, std::move(build)});
+TSceneRegistrar::TSceneRegistrar(const std::string& name, TSceneBuilder build, TSceneShown shown) {
+  Registry().push_back(TScene{name, std::move(build), std::move(shown)});
 }
 
 const std::vector<TScene>& Scenes() { return Registry(); }
+
+namespace {
+
+// The window's picture with every pop-up open over it drawn where it stands,
+// the picture grown to hold them.
+QImage WithPopups(QWidget& window) {
+  const QImage base = window.grab().toImage();
+  const QPoint origin = window.mapToGlobal(QPoint(0, 0));
+  std::vector<std::pair<QRect, QImage>> popups;
+  QRect all(QPoint(0, 0), base.size());
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top == &window || !top->isVisible() || top->windowType() != Qt::Popup) continue;
+    const QRect at(top->mapToGlobal(QPoint(0, 0)) - origin, top->size());
+    popups.emplace_back(at, top->grab().toImage());
+    all = all.united(at);
+  }
+  if (popups.empty()) return base;
+  QImage image(all.size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter painter(&image);
+  painter.drawImage(-all.topLeft(), base);
+  for (const auto& [at, picture] : popups) painter.drawImage(at.topLeft() - all.topLeft(), picture);
+  return image;
+}
+
+}  // namespace
 
 bool RenderScene(const TScene& scene, const std::string& dir, std::string* error) {
   detail::EnsureGui();
@@ -41,7 +69,11 @@ bool RenderScene(const TScene& scene, const std::string& dir, std::string* error
     if (error) *error = scene.Name + ": no window";
     return false;
   }
-  const QImage image = widget->grab().toImage();
+  if (scene.Shown) {
+    scene.Shown(*form);
+    PumpFor(30);
+  }
+  const QImage image = WithPopups(*widget);
   const std::string path = dir + "/" + scene.Name + ".png";
   if (image.isNull() || !image.save(QString::fromStdString(path), "PNG")) {
     if (error) *error = scene.Name + ": cannot write " + path;

@@ -15,21 +15,27 @@ namespace plat::testing {
 // Builds the form of a scene (the caller frees it).
 using TSceneBuilder = std::function<TCustomForm*()>;
 
+// Runs once the scene's form is shown and laid out: what only a shown
+// window can do (drop a list down, open a menu).
+using TSceneShown = std::function<void(TCustomForm& form)>;
+
 struct TScene {
   std::string Name;  // the PNG file's name, without ".png"
   TSceneBuilder Build;
+  TSceneShown Shown;  // may be empty
 };
 
 // Registers a scene at start-up: `static TSceneRegistrar r("name", builder);`
 class TSceneRegistrar {
  public:
-  TSceneRegistrar(const std::string& name, TSceneBuilder build);
+  TSceneRegistrar(const std::string& name, TSceneBuilder build, TSceneShown shown = {});
 };
 
 const std::vector<TScene>& Scenes();
 
 // Shows the scene's form offscreen, lets it lay out and paint, and writes
-// DIR/NAME.png; false (and why in `error`) when it cannot.
+// DIR/NAME.png, with any pop-up window open over it (a dropped-down list)
+// drawn where it stands; false (and why in `error`) when it cannot.
 bool RenderScene(const TScene& scene, const std::string& dir, std::string* error = nullptr);
 // Renders every scene; answers how many were written.
 int RenderScenes(const std::string& dir, std::vector<std::string>* errors = nullptr);

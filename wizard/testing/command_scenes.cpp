@@ -43,6 +43,10 @@ const plat::testing::TSceneRegistrar disconnected("wizard_message_disconnected",
   return Message(XDR::View::DiskDisconnectedText, kXIconError);
 });
 
+const plat::testing::TSceneRegistrar access_refused("wizard_message_access_refused", [] {
+  return Message([] { return XDR::View::DeviceAccessRefusedText("/dev/sdb"); }, kXIconWarning);
+});
+
 }  // namespace
 
 void LinkCommandScenes() {}

@@ -11,6 +11,9 @@ namespace {
 std::vector<plat::TVolumeEntry> current;
 std::vector<plat::TVolumeEntry> Current() { return current; }
 
+plat::TVolumeRoots machine_roots;
+std::vector<plat::TVolumeEntry> MachineVolumes() { return plat::ListVolumes(machine_roots); }
+
 plat::TVolumeEntry Volume(const std::string& name, plat::TVolumeKind kind, int64_t size,
                           const std::string& label, const std::string& mount) {
   plat::TVolumeEntry v;
@@ -58,6 +61,13 @@ TScopedVolumes::~TScopedVolumes() {
   TXDriveComboBox::SetVolumeLister(nullptr);
   current.clear();
 }
+
+TScopedMachineVolumes::TScopedMachineVolumes(const plat::TVolumeRoots& roots) {
+  machine_roots = roots;
+  TXDriveComboBox::SetVolumeLister(&MachineVolumes);
+}
+
+TScopedMachineVolumes::~TScopedMachineVolumes() { TXDriveComboBox::SetVolumeLister(nullptr); }
 
 TAspectRecorder::TAspectRecorder(IXObservable* observable) : observable_(observable) {
   observable->SubscribeAll(TXObserverMethod::Of<&TAspectRecorder::Seen>(this));

@@ -35,6 +35,16 @@ class TScopedVolumes {
   TScopedVolumes& operator=(const TScopedVolumes&) = delete;
 };
 
+// The drive list reads the kernel tables under `roots` (a fake machine's)
+// while one lives, listing them anew each time it is asked.
+class TScopedMachineVolumes {
+ public:
+  explicit TScopedMachineVolumes(const plat::TVolumeRoots& roots);
+  ~TScopedMachineVolumes();
+  TScopedMachineVolumes(const TScopedMachineVolumes&) = delete;
+  TScopedMachineVolumes& operator=(const TScopedMachineVolumes&) = delete;
+};
+
 // Keeps every notification an observable tells. Make it after the observed
 // page, so that it lets go first.
 class TAspectRecorder {

@@ -41,6 +41,8 @@ plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
 // The scene's machine: its drives read through a layer of its own, so that
 // building the scene never opens a real device. The card of the size scene
 // answers no size.
+TXDRDiskFrm* last_disk_page = nullptr;
+
 plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   static plat::test::TFakeDeviceLayer devices;
   for (const auto& v : SampleVolumes())
@@ -50,6 +52,7 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   TXDRDiskFrm* page = nullptr;
   plat::TCustomForm* form = BuildPage<TXDRDiskFrm>(caption, &page);
   page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  last_disk_page = page;
   if (unknown_size) {
     page->CustomSizeBtn->SetChecked(true);
     page->SizeEdit->SetText("7.5");
@@ -99,6 +102,10 @@ const plat::testing::TSceneRegistrar action("wizard_page_action", [] {
 const plat::testing::TSceneRegistrar disk("wizard_page_disk", [] {
   return BuildDiskPage("Disk page", false);
 });
+// The drive list dropped down, as the user looks for the card in it.
+const plat::testing::TSceneRegistrar disk_list(
+    "wizard_page_disk_list", [] { return BuildDiskPage("Disk page, drive list open", false); },
+    [](plat::TCustomForm&) { last_disk_page->DriveBox->SetDroppedDown(true); });
 const plat::testing::TSceneRegistrar disk_size("wizard_page_disk_size", [] {
   return BuildDiskPage("Disk page, size unknown", true);
 });
