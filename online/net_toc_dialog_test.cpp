@@ -15,6 +15,7 @@
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/dialog_testing.h"
 #include "online/testing/test_catalogue.h"
+#include "platform/draw_text.h"
 #include "platform/known_folders.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
@@ -44,7 +45,7 @@ TShown Shown(TXITocPanels& panels) {
   TShown s;
   for (int g = 0; g < panels.GroupCount(); ++g) {
     TXIPanelList* list = panels.Groups(g);
-    s.groups.push_back(list->GroupPanel()->Header()->Caption());
+    s.groups.push_back(plat::StripAccelChars(list->GroupPanel()->Header()->Caption()));
     s.entries.emplace_back();
     for (int i = 0; i < list->Count(); ++i)
       s.entries.back().push_back(static_cast<TXTocItem*>(list->Items(i)->Data())->Caption()->GetText(9, true));
