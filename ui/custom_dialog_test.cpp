@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -221,6 +223,33 @@ TEST_F(CustomDialogs, AModalRunSizesByTheFrameAndClosesOnTheRowsResult) {
   EXPECT_EQ(dialog->ExecuteModal(), plat::mrCancel);
   EXPECT_EQ(dialog->log.size(), 4u);
   EXPECT_TRUE(g_messages.empty());
+}
+
+TEST_F(CustomDialogs, AKeptFormIsMadeAtOnceSetUpOnceAndFreedWhenTheFlagComesBack) {
+  plat::Owned<FramedDialog> dialog(plat::New<FramedDialog>(nullptr));
+  dialog->SetFreeForm(false);
+  plat::TCustomForm* form = dialog->Form();
+  ASSERT_NE(form, nullptr);
+  plat::testing::TModalScript script;
+  for (int run = 0; run < 2; ++run) {
+    script.Then([&](plat::TCustomForm&) { plat::testing::Click(*dialog->CommandRow()->Buttons(0)); });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Form(), form);
+    EXPECT_NE(dialog->ContentFrame(), nullptr);
+  }
+  EXPECT_EQ(std::count(dialog->log.begin(), dialog->log.end(), "setup"), 1);
+
+  // Switched on while shown, the form goes when it closes; while hidden, at once.
+  ASSERT_EQ(dialog->Show(), 1);
+  dialog->SetFreeForm(true);
+  EXPECT_EQ(dialog->Form(), form);
+  dialog->Close(plat::mrOk);
+  EXPECT_EQ(dialog->Form(), nullptr);
+  dialog->SetFreeForm(false);
+  EXPECT_NE(dialog->Form(), nullptr);
+  dialog->SetFreeForm(true);
+  EXPECT_EQ(dialog->Form(), nullptr);
+  EXPECT_EQ(dialog->ContentFrame(), nullptr);
 }
 
 TEST_F(CustomDialogs, AFormThatCannotBeMadeAnswersTwoAndIsToldUnlessSilent) {
