@@ -10,6 +10,7 @@
 
 #include "core/english_texts.h"
 #include "core/language_table.h"
+#include "platform/properties.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/command_rows.h"
@@ -277,7 +278,7 @@ TEST_F(CustomDialogs, CancelingTwiceClosesAndTellsOnce) {
   } counter{&told};
   dialog->OnCanceled = plat::TNotifyEvent::Of<&Counter::Told>(&counter);
   dialog->SetCanceled(true);
-  dialog->SetCanceled(true);
+  plat::SetPropText(*dialog, "Canceled", "True");  // by name, as a form sets it
   EXPECT_EQ(told, 1);
   EXPECT_EQ(dialog->closed, std::vector<int>{plat::mrCancel});
   EXPECT_TRUE(dialog->Canceled());
