@@ -770,7 +770,10 @@ class Reader {
 
 double PixelsPerTwip(const QTextDocument& doc) {
   double dpi = 96;
-  const QAbstractTextDocumentLayout* layout = doc.documentLayout();
+  // Looked up, not made: a layout made now would lay the text out at every
+  // insertion, and needs a GUI application that headless readers lack.
+  const auto* layout =
+      doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly);
   if (layout && layout->paintDevice()) {
     dpi = layout->paintDevice()->logicalDpiX();
   } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
