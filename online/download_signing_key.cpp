@@ -1,24 +1,25 @@
 #include "online/download_signing_key.h"
 
 namespace XPulse::Online {
+namespace detail {
+
+// The public half of the key the maker signs its downloads with, built in
+// from online/keys/download_signing.pem.
+extern const char kBuiltInSigningPem[];
+
+}  // namespace detail
+
 namespace {
 
-// The public half of the key the maker signs its downloads with; the private
-// half is kept by the maker and never enters this tree.
-constexpr char kBuiltInKey[] = R"(-----BEGIN PUBLIC KEY-----
-MCowBQYDK2VwAyEA/fz7Ph7JwNoHcG+x/Pjghyc3VUEZISWN2bqeIYn2s2s=
------END PUBLIC KEY-----
-)";
-
 std::string& CurrentKey() {
-  static std::string key = kBuiltInKey;
+  static std::string key = detail::kBuiltInSigningPem;
   return key;
 }
 
 }  // namespace
 
 const std::string& BuiltInSigningKey() {
-  static const std::string key = kBuiltInKey;
+  static const std::string key = detail::kBuiltInSigningPem;
   return key;
 }
 

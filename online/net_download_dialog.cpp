@@ -109,6 +109,8 @@ void TXNetDownloadDlg::Construct() {
   RateLabel = plat::New<TXLabel>(this);
   RateLabel->SetAutoSize(false);
   place(RateLabel, 8, 80, 432, 17);
+  // File names and progress texts come from the server: "&" shows as it stands.
+  for (TXLabel* label : {FileLabel, ProgressLabel, RateLabel}) label->SetShowAccelChar(false);
   CloseCheckBox = plat::New<TXCheckBox>(this);
   place(CloseCheckBox, 8, 101, 310, 17);
   RunButton = plat::New<TXButton>(this);

@@ -68,8 +68,10 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     EXPECT_EQ(f.CloseCheckBox->Visible(), c.box_shown);
     EXPECT_EQ(f.CloseCheckBox->Checked(), !c.box_shown);
     EXPECT_FALSE(f.RunButton->Visible());
-    d->SetFileName("/tmp/downloads/manual.pdf");
-    EXPECT_EQ(f.FileLabel->Caption(), c.name_shown ? "/tmp/downloads/manual.pdf" : "");
+    // A name from the server keeps its "&".
+    d->SetFileName("/tmp/downloads/Q&A manual.pdf");
+    EXPECT_EQ(f.FileLabel->Caption(), c.name_shown ? "/tmp/downloads/Q&A manual.pdf" : "");
+    EXPECT_FALSE(f.FileLabel->ShowAccelChar());
     if (c.tick_box) plat::testing::Click(*f.CloseCheckBox);
     d->Finished(true, "");
     EXPECT_EQ(d->IsVisible(), !c.closes_at_success);

@@ -16,6 +16,15 @@ constexpr int32_t kShowCatalogueCommand = 0x7C01;
 
 // ---- TXCustomTocDialog
 
+void TXCustomTocDialog::DescribeProperties(plat::TPropTable& t) {
+  t.Integer("DlgWidth", &TXCustomDialog::DlgWidth, &TXCustomDialog::SetDlgWidth, 0);
+  t.Integer("DlgHeight", &TXCustomDialog::DlgHeight, &TXCustomDialog::SetDlgHeight, 0);
+  t.Boolean("optShowGroups", &TXCustomTocDialog::optShowGroups, nullptr, true);
+  t.Boolean("optSaveLog", &TXCustomTocDialog::optSaveLog, nullptr, false);
+  t.Boolean("optShowEmpty", &TXCustomTocDialog::optShowEmpty, nullptr, false);
+  t.Boolean("FreeDlg", &TXCustomWinDialog::FreeFormAfterClose, &TXCustomWinDialog::SetFreeForm);
+}
+
 void TXCustomTocDialog::InitDialog() {
   TXCustomDialog::InitDialog();
   CreateCollections();
@@ -96,6 +105,10 @@ void TXCustomNetTocDialog::Open(TXServers* servers, TXAppClientService* client_s
 void TXCustomNetTocDialog::RequestDone(plat::TObject*, TXNetWrapper* job) {
   XCore::Types::SetComponentReference(*this, request_, static_cast<TXNetWrapper*>(nullptr));
   if (!job || job->ResultCode != 0 || !job->Data()) return;
+  // A kept form's panels show the entries about to be replaced: they go
+  // first, and the form is set up again from the new catalogue.
+  if (panels_) panels_->Clear();
+  SetupAgain();
   Groups().Clear();
   Catalogue().Assign(&job->Data()->Catalogue());
   XPulse::Online::RemoveObsoleteTocItems(Catalogue());

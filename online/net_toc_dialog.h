@@ -32,6 +32,10 @@ class TXCustomTocDialog : public TXCustomDialog {
   // The panels of the current form; none without a form.
   TXITocPanels* Panels() const { return panels_; }
 
+  // DlgWidth, DlgHeight, the options and FreeDlg (the form freed once it
+  // closes; off, it is made at once and kept) by name.
+  static void DescribeProperties(plat::TPropTable& t);
+
  protected:
   void InitDialog() override;
   virtual void CreateCollections();

@@ -15,7 +15,9 @@
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/dialog_testing.h"
 #include "online/testing/test_catalogue.h"
+#include "platform/draw_text.h"
 #include "platform/known_folders.h"
+#include "platform/properties.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
 #include "platform/testing/signing_keys.h"
@@ -44,7 +46,7 @@ TShown Shown(TXITocPanels& panels) {
   TShown s;
   for (int g = 0; g < panels.GroupCount(); ++g) {
     TXIPanelList* list = panels.Groups(g);
-    s.groups.push_back(list->GroupPanel()->Header()->Caption());
+    s.groups.push_back(plat::StripAccelChars(list->GroupPanel()->Header()->Caption()));
     s.entries.emplace_back();
     for (int i = 0; i < list->Count(); ++i)
       s.entries.back().push_back(static_cast<TXTocItem*>(list->Items(i)->Data())->Caption()->GetText(9, true));
@@ -142,6 +144,50 @@ TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
   EXPECT_TRUE(Messages().empty());
   EXPECT_EQ(dialog_->Form() ? dialog_->Form()->Caption() : Text(core::kTxtTocCaption),
             Text(core::kTxtTocCaption));
+}
+
+TEST_F(Catalogue, AKeptWindowShowsTheNewCatalogueEachTimeItOpens) {
+  // As the main module's form sets the dialog up: by property name.
+  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
+           {"DlgWidth", "520"}, {"DlgHeight", "0"}, {"optShowGroups", "True"},
+           {"optSaveLog", "True"}, {"optShowEmpty", "False"}, {"FreeDlg", "False"}}) {
+    plat::SetPropText(*dialog_, name, value);
+    EXPECT_EQ(plat::GetPropText(*dialog_, name), value) << name;
+  }
+  EXPECT_EQ(dialog_->DlgWidth(), 520);
+  EXPECT_TRUE(dialog_->optSaveLog);
+  plat::TCustomForm* kept = dialog_->Form();
+  ASSERT_NE(kept, nullptr);  // made at once
+
+  TXTocCollection second;
+  TXTocItem* entry = second.Add();
+  entry->SetDisplayName("later");
+  entry->GroupName = "Q&A";
+  entry->Caption()->SetText(9, "Later news");
+  std::string second_doc;
+  XPulse::Online::SaveCatalogue(second, second_doc);
+
+  std::vector<TShown> shown;
+  plat::testing::TModalScript script;
+  for (const std::string& doc : {TestCatalogueDocument(ToolUrl()), second_doc}) {
+    server_.Route("/toc.cgi", {.Body = Reply(1, 0, doc)});
+    script.Then([&](plat::TCustomForm& form) {
+      EXPECT_EQ(&form, kept);
+      shown.push_back(Shown(*dialog_->Panels()));
+      form.SetModalResult(plat::mrOk);
+    });
+    Open();
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(script.Done());
+  }
+  ASSERT_EQ(shown.size(), 2u);
+  EXPECT_EQ(shown[0].groups, (std::vector<std::string>{"Tools & Downloads", "News"}));
+  EXPECT_EQ(shown[1].groups, std::vector<std::string>{"Q&A"});
+  EXPECT_EQ(shown[1].entries, std::vector<std::vector<std::string>>{{"Later news"}});
+  EXPECT_EQ(dialog_->Form(), kept);
+
+  plat::SetPropText(*dialog_, "FreeDlg", "True");
+  EXPECT_EQ(dialog_->Form(), nullptr);
 }
 
 TEST_F(Catalogue, WhatComesBackDecidesWhetherAWindowOrAMessageShows) {

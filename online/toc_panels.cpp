@@ -4,6 +4,7 @@
 
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
+#include "platform/draw_text.h"
 #include "platform/stream.h"
 #include "platform/text.h"
 #include "ui/command_rows.h"
@@ -17,17 +18,6 @@ using XCore::Screen::Scaled;
 
 std::string CurrentText(const TXStringCollection<>* texts) {
   return texts ? texts->GetText(XPulse::Lg::CurrentLgID(), true) : std::string();
-}
-
-// A check box takes "&" as the mark of its shortcut; captions come from the
-// service and are shown as they are.
-std::string LiteralCaption(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    out += c;
-    if (c == '&') out += '&';
-  }
-  return out;
 }
 
 // An action that fails is the user's click going wrong, not the program's:
@@ -101,8 +91,10 @@ void TXITocPanels::ShowItems(TXTocCollection* catalogue, TXTocGroupCollection* g
         for (int g = 0; g < groups->Count(); ++g) {
           TXIPanelList* list = AddGroup();
           list->GroupPanel()->SetShowCheckBox(false);
+          // Names come from the service; the header takes "&" as a shortcut mark.
           if (list->GroupPanel()->Header())
-            list->GroupPanel()->Header()->SetCaption(CurrentText(groups->Items(g)->Caption()));
+            list->GroupPanel()->Header()->SetCaption(
+                plat::EscapeAccelChars(CurrentText(groups->Items(g)->Caption())));
         }
         for (int i = 0; i < catalogue->Count(); ++i) {
           TXTocItem* entry = catalogue->Items(i);
@@ -191,7 +183,7 @@ void TXITocPanel::UpdateContent() {
     if (action->ControlType == 1) {
       auto* box = plat::New<TXCheckBox>(this);
       box->Skin()->SetSkinName("Windows");
-      box->SetCaption(LiteralCaption(caption));
+      box->SetCaption(plat::EscapeAccelChars(caption));
       box->SetChecked(action->Checked);
       box->OnClick = plat::TNotifyEvent::Of<&TXITocPanel::ActionClick>(this);
       control = box;

@@ -7,6 +7,7 @@
 
 #include "online/testing/panels_fixture.h"
 #include "online/testing/toc_panel_builders.h"
+#include "platform/draw_text.h"
 #include "ui/buttons.h"
 #include "ui/labels.h"
 
@@ -47,13 +48,14 @@ class TocPanels : public online::testing::TWithPanelsBox {
                        plat::TNotifyEvent::Of<&TDialogSide::Hide>(&side_), show_groups);
     form_->Show();
   }
-  // "caption: entry entry | caption: entry" over the groups shown.
+  // "caption: entry entry | caption: entry" over the groups shown, each
+  // caption as its header draws it.
   std::string Shown() const {
     std::string text;
     for (int g = 0; g < panels_->GroupCount(); ++g) {
       TXIPanelList* list = panels_->Groups(g);
       if (g > 0) text += " | ";
-      text += list->GroupPanel()->Header()->Caption() + ":";
+      text += plat::StripAccelChars(list->GroupPanel()->Header()->Caption()) + ":";
       for (int i = 0; i < list->Count(); ++i)
         text += " " + static_cast<TXITocPanel*>(list->Items(i))->Entry()->GetDisplayName();
     }
@@ -249,9 +251,9 @@ TEST_F(TocPanels, BadContentShowsWhatItCanAndNoMore) {
   // Text far taller than the limit.
   AddEntry(catalogue_, "tall", "g", 2, RtfParagraphs(200));
   // Markup in the captions is shown as it stands.
-  TXTocItem* markup = AddEntry(catalogue_, "markup", "<b>g</b> & co", 1);
+  TXTocItem* markup = AddEntry(catalogue_, "markup", "<b>g</b> & co &&", 1);
   AddAction(*markup, "l", "<a href=\"x\">Tom & Jerry</a>");
-  AddAction(*markup, "c", "<i>Tom & Jerry</i>", xhtCustom, 1);
+  AddAction(*markup, "c", "<i>Tom & Jerry &&</i>", xhtCustom, 1);
   Show();
 
   TXITocPanel* bad = Panel(0, 0);
@@ -263,12 +265,13 @@ TEST_F(TocPanels, BadContentShowsWhatItCanAndNoMore) {
   EXPECT_EQ(tall->ActionControls().size(), 0u);
   EXPECT_EQ(tall->Height(), 2 * 10 + kTocRtfMaxHeight + 2);
 
-  EXPECT_EQ(panels_->Groups(1)->GroupPanel()->Header()->Caption(), "<b>g</b> & co");
+  EXPECT_EQ(plat::StripAccelChars(panels_->Groups(1)->GroupPanel()->Header()->Caption()),
+            "<b>g</b> & co &&");
   TXITocPanel* m = Panel(1, 0);
   auto* link = static_cast<TXLinkLabel*>(m->ActionControls()[0]);
   EXPECT_EQ(link->Caption(), "<a href=\"x\">Tom & Jerry</a>");
   EXPECT_FALSE(link->ShowAccelChar());
-  EXPECT_EQ(m->ActionControls()[1]->Caption(), "<i>Tom && Jerry</i>");
+  EXPECT_EQ(plat::StripAccelChars(m->ActionControls()[1]->Caption()), "<i>Tom & Jerry &&</i>");
 }
 
 TEST_F(TocPanels, HundredsOfEntriesStackWithoutGaps) {

@@ -243,4 +243,19 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned for
   return height;
 }
 
+std::string EscapeAccelChars(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    out += c;
+    if (c == '&') out += '&';
+  }
+  return out;
+}
+
+std::string StripAccelChars(const std::string& text) {
+  qsizetype accel = -1;
+  return StripPrefix(QString::fromStdString(text), accel).toStdString();
+}
+
 }  // namespace plat

@@ -54,4 +54,11 @@ inline constexpr unsigned DT_PREFIXONLY = 0x200000;
 // a line's height either way). Text is clipped to rect unless DT_NOCLIP.
 int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned format);
 
+// Text from outside (a server, a file name) for a caption that takes "&" as
+// an accelerator mark: every "&" doubled, so that it shows as it stands.
+std::string EscapeAccelChars(const std::string& text);
+// What DrawText shows of a caption without DT_NOPREFIX: the marks removed,
+// "&&" as one "&".
+std::string StripAccelChars(const std::string& text);
+
 }  // namespace plat

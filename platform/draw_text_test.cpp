@@ -99,6 +99,16 @@ TEST_F(DrawTextTest, AmpersandMarksTheAcceleratorUnlessNoPrefix) {
   EXPECT_GT(marked.Bottom, hidden.Bottom);
 }
 
+TEST_F(DrawTextTest, EscapedTextShowsAsItStandsWhereAmpersandMarksAnAccelerator) {
+  for (const std::string text : {"Tools & Downloads", "&&", "<b>A&B</b>", "ends in &", "&"}) {
+    const std::string escaped = EscapeAccelChars(text);
+    EXPECT_EQ(StripAccelChars(escaped), text);
+    EXPECT_EQ(Measure(escaped, 0).Width(), Measure(text, DT_NOPREFIX).Width()) << text;
+  }
+  EXPECT_EQ(StripAccelChars("Tools & Downloads"), "Tools  Downloads");
+  EXPECT_EQ(StripAccelChars("&File && more"), "File & more");
+}
+
 TEST_F(DrawTextTest, EllipsesMakeLongTextFit) {
   const std::string path = "/media/card/DCIM/100CANON/holidays/IMG_0001.JPG";
   const std::string words = "Recovering the lost photos from the memory card";

@@ -486,11 +486,13 @@ TMemoParaFormat TCustomMemo::ParaFormat() const {
   TMemoParaFormat out;
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
   out.Alignment = a & Qt::AlignRight ? 2 : a & Qt::AlignHCenter ? 3 : a & Qt::AlignJustify ? 4 : 1;
-  out.FirstIndent = static_cast<int>(std::lround(f.textIndent() * 20));
-  out.LeftIndent = static_cast<int>(std::lround(f.leftMargin() * 20));
-  out.RightIndent = static_cast<int>(std::lround(f.rightMargin() * 20));
+  const double per_twip = detail::PixelsPerTwip(*c.document());
+  auto twips = [per_twip](double pixels) { return static_cast<int>(std::lround(pixels / per_twip)); };
+  out.FirstIndent = twips(f.textIndent());
+  out.LeftIndent = twips(f.leftMargin());
+  out.RightIndent = twips(f.rightMargin());
   out.Bullets = c.currentList() != nullptr;
-  for (const auto& tab : f.tabPositions()) out.Tabs.push_back(static_cast<int>(std::lround(tab.position * 20)));
+  for (const auto& tab : f.tabPositions()) out.Tabs.push_back(twips(tab.position));
   return out;
 }
 
@@ -500,11 +502,12 @@ void TCustomMemo::SetParaFormat(const TMemoParaFormat& format) {
   static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
                                              Qt::AlignJustify};
   f.setAlignment(kAlign[std::clamp(format.Alignment, 1, 4)] | Qt::AlignAbsolute);
-  f.setTextIndent(format.FirstIndent / 20.0);
-  f.setLeftMargin(format.LeftIndent / 20.0);
-  f.setRightMargin(format.RightIndent / 20.0);
+  const double per_twip = detail::PixelsPerTwip(*c.document());
+  f.setTextIndent(format.FirstIndent * per_twip);
+  f.setLeftMargin(format.LeftIndent * per_twip);
+  f.setRightMargin(format.RightIndent * per_twip);
   QList<QTextOption::Tab> tabs;
-  for (const int t : format.Tabs) tabs.append(QTextOption::Tab(t / 20.0, QTextOption::LeftTab));
+  for (const int t : format.Tabs) tabs.append(QTextOption::Tab(t * per_twip, QTextOption::LeftTab));
   f.setTabPositions(tabs);
   c.beginEditBlock();
   c.setBlockFormat(f);

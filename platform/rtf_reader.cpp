@@ -2,9 +2,13 @@
 
 #include "platform/rtf_reader.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
+#include <QPaintDevice>
+#include <QScreen>
 #include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
@@ -146,7 +150,8 @@ class CodePages {
 
 class Reader {
  public:
-  explicit Reader(QTextCursor& cursor) : cursor_(cursor) {}
+  explicit Reader(QTextCursor& cursor)
+      : cursor_(cursor), pixels_per_twip_(PixelsPerTwip(*cursor.document())) {}
 
   void Run(std::string_view in) {
     in_ = in;
@@ -453,15 +458,15 @@ class Reader {
     return QString::fromLatin1(target.data(), static_cast<qsizetype>(target.size()));
   }
 
-  static QTextBlockFormat BlockFormat(const ParaProps& p) {
+  QTextBlockFormat BlockFormat(const ParaProps& p) const {
     QTextBlockFormat f;
     f.setAlignment(p.align);
-    f.setLeftMargin(p.left / 20.0);
-    f.setRightMargin(p.right / 20.0);
-    f.setTextIndent(p.first / 20.0);
+    f.setLeftMargin(p.left * pixels_per_twip_);
+    f.setRightMargin(p.right * pixels_per_twip_);
+    f.setTextIndent(p.first * pixels_per_twip_);
     if (!p.tabs.empty()) {
       QList<QTextOption::Tab> tabs;
-      for (int t : p.tabs) tabs.append(QTextOption::Tab(t / 20.0, QTextOption::LeftTab));
+      for (int t : p.tabs) tabs.append(QTextOption::Tab(t * pixels_per_twip_, QTextOption::LeftTab));
       f.setTabPositions(tabs);
     }
     return f;
@@ -574,9 +579,8 @@ class Reader {
     // A few bytes may claim a huge image; decode only what a page can show.
     if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels) image = reader.read();
     if (image.isNull()) return;
-    // Goal sizes are twips; the document is laid out at 96 pixels an inch.
-    double width = picture_goal_width_ > 0 ? picture_goal_width_ / 15.0 : image.width();
-    double height = picture_goal_height_ > 0 ? picture_goal_height_ / 15.0 : image.height();
+    double width = picture_goal_width_ > 0 ? picture_goal_width_ * pixels_per_twip_ : image.width();
+    double height = picture_goal_height_ > 0 ? picture_goal_height_ * pixels_per_twip_ : image.height();
     width = std::clamp(width * picture_scale_x_ / 100.0, 1.0, kMaxPicturePixels);
     height = std::clamp(height * picture_scale_y_ / 100.0, 1.0, kMaxPicturePixels);
     static std::atomic<unsigned> counter{0};
@@ -714,6 +718,7 @@ class Reader {
   }
 
   QTextCursor& cursor_;
+  const double pixels_per_twip_;
   std::string_view in_;
   size_t pos_ = 0;
   std::vector<State> stack_;
@@ -762,6 +767,20 @@ class Reader {
 };
 
 }  // namespace
+
+double PixelsPerTwip(const QTextDocument& doc) {
+  double dpi = 96;
+  // Looked up, not made: a layout made now would lay the text out at every
+  // insertion, and needs a GUI application that headless readers lack.
+  const auto* layout =
+      doc.findChild<QAbstractTextDocumentLayout*>(QString(), Qt::FindDirectChildrenOnly);
+  if (layout && layout->paintDevice()) {
+    dpi = layout->paintDevice()->logicalDpiX();
+  } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = qRound(screen->logicalDotsPerInchX());
+  }
+  return dpi / 1440.0;
+}
 
 bool IsRtf(const char* data, size_t size) {
   size_t i = 0;

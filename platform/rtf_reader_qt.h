@@ -16,6 +16,11 @@ namespace plat::detail {
 // rendered pictures alike.
 inline QColor LinkColor() { return QColor(0, 0, 255); }
 
+// Indents, tab stops and picture sizes are stored in twips (1/20 point) and
+// laid out in the document's pixels: at the resolution its layout draws on,
+// else the screen's (the one Qt turns point sizes into pixels with), else 96.
+double PixelsPerTwip(const QTextDocument& doc);
+
 // Whether the bytes start as RTF does ("{\rtf", leading white space allowed).
 bool IsRtf(const char* data, size_t size);
 

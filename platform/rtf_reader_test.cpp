@@ -108,14 +108,15 @@ TEST_F(RtfReader, ReadsParagraphFormats) {
   QTextDocument* doc = Read(
       "{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\tx1440\\tx2880 a\\par\\qr b\\par\\pard c\\par\\qj d}");
   QTextBlock a = doc->begin(), b = a.next(), c = b.next(), d = c.next();
+  // Twips become the document's pixels: half an inch is 48 of them at 96 dpi.
   EXPECT_EQ(a.blockFormat().alignment(), Qt::AlignHCenter);
-  EXPECT_DOUBLE_EQ(a.blockFormat().leftMargin(), 36.0);
-  EXPECT_DOUBLE_EQ(a.blockFormat().rightMargin(), 18.0);
-  EXPECT_DOUBLE_EQ(a.blockFormat().textIndent(), -18.0);
+  EXPECT_DOUBLE_EQ(a.blockFormat().leftMargin(), 48.0);
+  EXPECT_DOUBLE_EQ(a.blockFormat().rightMargin(), 24.0);
+  EXPECT_DOUBLE_EQ(a.blockFormat().textIndent(), -24.0);
   ASSERT_EQ(a.blockFormat().tabPositions().size(), 2);
-  EXPECT_DOUBLE_EQ(a.blockFormat().tabPositions()[1].position, 144.0);
+  EXPECT_DOUBLE_EQ(a.blockFormat().tabPositions()[1].position, 192.0);
   EXPECT_EQ(b.blockFormat().alignment(), Qt::AlignRight);
-  EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), 36.0);
+  EXPECT_DOUBLE_EQ(b.blockFormat().leftMargin(), 48.0);
   EXPECT_EQ(c.blockFormat().alignment(), Qt::AlignLeft);
   EXPECT_DOUBLE_EQ(c.blockFormat().leftMargin(), 0.0);
   EXPECT_EQ(d.blockFormat().alignment(), Qt::AlignJustify);

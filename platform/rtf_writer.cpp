@@ -15,14 +15,15 @@
 #include <map>
 #include <vector>
 
+#include "platform/rtf_reader_qt.h"
+
 namespace plat::detail {
 namespace {
 
-int Twips(double points) { return static_cast<int>(std::lround(points * 20)); }
-
 class Writer {
  public:
-  Writer(const QTextDocument& doc, int from, int to) : doc_(doc), from_(from), to_(to) {}
+  Writer(const QTextDocument& doc, int from, int to)
+      : doc_(doc), pixels_per_twip_(PixelsPerTwip(doc)), from_(from), to_(to) {}
 
   std::string Run() {
     std::string body;
@@ -129,6 +130,9 @@ class Writer {
     }
   }
 
+  // Document pixels back into the twips the reader made them from.
+  int Twips(double pixels) const { return static_cast<int>(std::lround(pixels / pixels_per_twip_)); }
+
   void Picture(const QTextImageFormat& f, std::string& out) {
     QVariant v = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
     QImage image = v.typeId() == QMetaType::QPixmap ? v.value<QPixmap>().toImage() : v.value<QImage>();
@@ -140,7 +144,7 @@ class Writer {
     double w = f.width() > 0 ? f.width() : image.width();
     double h = f.height() > 0 ? f.height() : image.height();
     out += "{\\pict\\pngblip\\picw" + std::to_string(image.width()) + "\\pich" + std::to_string(image.height()) +
-           "\\picwgoal" + std::to_string(std::lround(w * 15)) + "\\pichgoal" + std::to_string(std::lround(h * 15)) +
+           "\\picwgoal" + std::to_string(Twips(w)) + "\\pichgoal" + std::to_string(Twips(h)) +
            "\n";
     static const char* const digits = "0123456789abcdef";
     for (int i = 0; i < png.size(); ++i) {
@@ -190,6 +194,7 @@ class Writer {
   }
 
   const QTextDocument& doc_;
+  const double pixels_per_twip_;
   int from_, to_;
   std::vector<QString> fonts_;
   std::vector<QRgb> colors_;

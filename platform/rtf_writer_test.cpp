@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractTextDocumentLayout>
+#include <QImage>
 #include <QTextBlock>
 #include <QTextImageFormat>
+#include <QTextLayout>
 #include <QTextTable>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -88,6 +92,30 @@ TEST_F(RtfWriter, SavedRtfReadsBackEqual) {
       EXPECT_EQ(t->columns(), 2);
     }
   EXPECT_EQ(tables, 1);
+}
+
+TEST_F(RtfWriter, IndentsAndTabStopsGoBackAsTheTwipsTheyCameAs) {
+  const std::string rtf = "{\\rtf1\\pard\\li720\\ri375\\fi-363\\tx1440\\tx2887 a\\tab b}";
+  for (const int dpi : {96, 120, 144}) {
+    SCOPED_TRACE(dpi);
+    // The layout draws on a device of that resolution, as a rendered picture does.
+    QImage device(10, 10, QImage::Format_RGB32);
+    device.setDotsPerMeterX(static_cast<int>(std::lround(dpi / 0.0254)));
+    device.setDotsPerMeterY(device.dotsPerMeterX());
+    ASSERT_EQ(device.logicalDpiX(), dpi);
+    QTextDocument doc;
+    doc.documentLayout()->setPaintDevice(&device);
+    ASSERT_TRUE(ReadRtf(rtf.data(), rtf.size(), doc));
+    const QTextBlockFormat f = doc.begin().blockFormat();
+    EXPECT_DOUBLE_EQ(f.leftMargin(), dpi / 2.0);  // half an inch
+    EXPECT_DOUBLE_EQ(f.textIndent(), -363.0 * dpi / 1440);
+    // The first line starts at the indent, where the text is laid out.
+    doc.setTextWidth(1000);
+    const QTextLine line = doc.begin().layout()->lineAt(0);
+    EXPECT_NEAR(line.x(), (720.0 - 363.0) * dpi / 1440, 0.5);
+    EXPECT_NE(WriteRtf(doc).find("\\li720\\ri375\\fi-363\\tx1440\\tx2887 "), std::string::npos)
+        << WriteRtf(doc);
+  }
 }
 
 TEST_F(RtfWriter, WritesARangeOfTheDocument) {

@@ -226,6 +226,16 @@ void TXCustomWinDialog::FreeForm() {
   }
 }
 
+void TXCustomWinDialog::SetFreeForm(bool value) {
+  if (value == free_form_) return;
+  free_form_ = value;
+  if (value) {
+    if (HasForm() && !IsVisible()) FreeForm();
+  } else if (!HasForm()) {
+    CreateForm();
+  }
+}
+
 void TXCustomWinDialog::RunPendingSetup() {
   if (!setup_pending_) return;
   setup_pending_ = false;
@@ -520,6 +530,12 @@ bool TXCustomDialog::IsShowingModal() {
 }
 
 // ---- TXCustomCancelDialog
+
+void TXCustomCancelDialog::DescribeProperties(plat::TPropTable& t) {
+  t.Boolean("CanCancel", &TXCustomCancelDialog::CanCancel, &TXCustomCancelDialog::SetCanCancel);
+  t.Boolean("Canceled", &TXCustomCancelDialog::Canceled, &TXCustomCancelDialog::SetCanceled,
+            false);
+}
 
 void TXCustomCancelDialog::SetCanceled(bool value) {
   if (value == canceled_) return;

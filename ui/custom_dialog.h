@@ -124,6 +124,9 @@ class TXCustomWinDialog : public XEngine::TXGear, public IXStyledDialog {
   plat::TCustomForm* Form() const override { return form_; }
   int LastResult() const { return last_result_; }
   bool FreeFormAfterClose() const { return free_form_; }
+  // On: a form that exists and is not shown is freed now, and every form
+  // once it closes; off: the form is made now and kept for the next show.
+  void SetFreeForm(bool value);
 
   static void DescribeProperties(plat::TPropTable& t);
 
@@ -146,6 +149,8 @@ class TXCustomWinDialog : public XEngine::TXGear, public IXStyledDialog {
   int RunModal(plat::TCustomForm* modal_form);
   // Setup pending: SetupForm, once per made form.
   void RunPendingSetup();
+  // A kept form is set up again before it next shows (its data changed).
+  void SetupAgain() { setup_pending_ = true; }
   void SetLastResult(int result) { last_result_ = result; }
   // Gives the result to a modal form, or hides a visible one.
   static void CloseForm(plat::TCustomForm& form, int result);
@@ -271,6 +276,8 @@ class TXCustomCancelDialog : public TXCustomWinDialog {
   // A change to true closes with 2, then fires OnCanceled.
   virtual void SetCanceled(bool value);
   plat::TNotifyEvent OnCanceled;
+
+  static void DescribeProperties(plat::TPropTable& t);
 
   // Pumps the window messages waiting for the form.
   virtual void ProcessMessages();

@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/english_texts.h"
 #include "core/language_table.h"
+#include "platform/properties.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/command_rows.h"
@@ -223,6 +226,33 @@ TEST_F(CustomDialogs, AModalRunSizesByTheFrameAndClosesOnTheRowsResult) {
   EXPECT_TRUE(g_messages.empty());
 }
 
+TEST_F(CustomDialogs, AKeptFormIsMadeAtOnceSetUpOnceAndFreedWhenTheFlagComesBack) {
+  plat::Owned<FramedDialog> dialog(plat::New<FramedDialog>(nullptr));
+  dialog->SetFreeForm(false);
+  plat::TCustomForm* form = dialog->Form();
+  ASSERT_NE(form, nullptr);
+  plat::testing::TModalScript script;
+  for (int run = 0; run < 2; ++run) {
+    script.Then([&](plat::TCustomForm&) { plat::testing::Click(*dialog->CommandRow()->Buttons(0)); });
+    EXPECT_TRUE(dialog->Execute());
+    EXPECT_EQ(dialog->Form(), form);
+    EXPECT_NE(dialog->ContentFrame(), nullptr);
+  }
+  EXPECT_EQ(std::count(dialog->log.begin(), dialog->log.end(), "setup"), 1);
+
+  // Switched on while shown, the form goes when it closes; while hidden, at once.
+  ASSERT_EQ(dialog->Show(), 1);
+  dialog->SetFreeForm(true);
+  EXPECT_EQ(dialog->Form(), form);
+  dialog->Close(plat::mrOk);
+  EXPECT_EQ(dialog->Form(), nullptr);
+  dialog->SetFreeForm(false);
+  EXPECT_NE(dialog->Form(), nullptr);
+  dialog->SetFreeForm(true);
+  EXPECT_EQ(dialog->Form(), nullptr);
+  EXPECT_EQ(dialog->ContentFrame(), nullptr);
+}
+
 TEST_F(CustomDialogs, AFormThatCannotBeMadeAnswersTwoAndIsToldUnlessSilent) {
   plat::Owned<FailingDialog> dialog(plat::New<FailingDialog>(nullptr));
   EXPECT_EQ(dialog->ExecuteModal(), plat::mrCancel);
@@ -248,7 +278,7 @@ TEST_F(CustomDialogs, CancelingTwiceClosesAndTellsOnce) {
   } counter{&told};
   dialog->OnCanceled = plat::TNotifyEvent::Of<&Counter::Told>(&counter);
   dialog->SetCanceled(true);
-  dialog->SetCanceled(true);
+  plat::SetPropText(*dialog, "Canceled", "True");  // by name, as a form sets it
   EXPECT_EQ(told, 1);
   EXPECT_EQ(dialog->closed, std::vector<int>{plat::mrCancel});
   EXPECT_TRUE(dialog->Canceled());

@@ -78,7 +78,13 @@ void TXHelpFrm::ReadData(TXStreamObject* data) {
   }
   plat::TStream& stream = *data->DataStream();
   stream.SetPosition(0);
-  HelpRichEdit->Lines().LoadFromStream(stream);
+  try {
+    HelpRichEdit->Lines().LoadFromStream(stream);
+  } catch (const plat::EOutOfResources&) {
+    // Text that does not decode (a broken UTF-8 or UTF-16 document) shows
+    // empty, as no document does: the viewer still opens and closes with 1.
+    HelpRichEdit->Lines().Clear();
+  }
 }
 
 void TXHelpFrm::HelpRichEditURLClick(plat::TObject*, const std::string& url_text, plat::TMouseButton button) {

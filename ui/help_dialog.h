@@ -53,7 +53,8 @@ class TXHelpFrm : public TXCustomForm,
 
   IXObserver* GetObserver() override { return TXCustomForm::GetObserver(); }
   void ReadOptions(TXHelpDialogOptions* options) override;
-  // The data stream from its start as rich text; no data empties the viewer.
+  // The data stream from its start as rich text; no data, or text that does
+  // not decode, empties the viewer.
   void ReadData(TXStreamObject* data) override;
   void Localize() override;
 

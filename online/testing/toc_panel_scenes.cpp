@@ -62,7 +62,8 @@ plat::TCustomForm* BuildTocPanels(int more_offers) {
   TXTocCollection& catalogue = data->Catalogue;
 
   Group(catalogue, "news", "News", 46000);
-  Group(catalogue, "offers", "Offers", 45000);
+  // Service texts with markup characters show as they stand.
+  Group(catalogue, "offers", "Offers & <b>Deals</b>", 45000);
   TXTocItem* welcome = Entry(catalogue, "welcome", "news", 46010,
                              "{\\rtf1\\ansi\\fs18 {\\b\\fs24 Welcome to Keldane}\\par "
                              "Photos, videos and music come back from cards and drives.\\par}");
@@ -75,7 +76,7 @@ plat::TCustomForm* BuildTocPanels(int more_offers) {
   SetPicture(*pro, 100, 75);
   pro->ImageAction = "trial";
   Action(*pro, "trial", "Download the trial", xhtDownload);
-  Action(*pro, "updates", "Tell me about updates", xhtCustom, 1);
+  Action(*pro, "updates", "Tell me about updates && offers", xhtCustom, 1);
   Action(*pro, "site", "Visit the web site", xhtWeb);
   TXTocItem* card = Entry(catalogue, "card", "offers", 45005, "");
   SetPicture(*card, 140, 60);
