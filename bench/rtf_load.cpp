@@ -2,15 +2,24 @@
 // characters, links, tables, an unknown destination) and prints how long it
 // takes to read into plain text, and to load into a rich edit the way the
 // help viewer loads its document (a memo with a layout, through its lines).
-// Each is run a few times; the median is printed. Usage: rtf_load
-// [MEGABYTES] [RUNS] (default 10 and 5); without a display, run it with
-// QT_QPA_PLATFORM=offscreen.
+// Each is run a few times; the median is printed. Then each hostile shape
+// (deep nesting, a huge font table, a long control word, pictures that do not
+// decode, a \bin longer than the data, groups left open) is read at one size
+// and at four times that size, each in a child process, printing the time and
+// the child's peak memory above the parent's: both should grow about fourfold,
+// not faster. Usage: rtf_load [MEGABYTES] [RUNS] (default 10 and 5); without a
+// display, run it with QT_QPA_PLATFORM=offscreen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "platform/rtf_reader.h"
 #include "platform/stream.h"
@@ -45,11 +54,108 @@ double MedianSeconds(int runs, F&& run) {
   return seconds[seconds.size() / 2];
 }
 
+// A figure of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:").
+long StatusKilobytes(const char* key) {
+  long kb = 0;
+  if (FILE* f = std::fopen("/proc/self/status", "r")) {
+    char line[256];
+    const size_t n = std::strlen(key);
+    while (std::fgets(line, sizeof line, f))
+      if (std::strncmp(line, key, n) == 0) kb = std::strtol(line + n, nullptr, 10);
+    std::fclose(f);
+  }
+  return kb;
+}
+
+struct Reading {
+  double seconds = -1;
+  long extra_kb = 0;  // the child's peak above what it shared at its start
+};
+
+// Reads the RTF in a child, whose memory's high-water mark starts where its
+// copy of this process does.
+Reading ReadInChild(const std::string& rtf) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return {};
+  const pid_t child = fork();
+  if (child == 0) {
+    close(pipe_fds[0]);
+    // The picture decoder complains on stderr about every bad picture.
+    const int null_fd = open("/dev/null", O_WRONLY);
+    if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
+    Reading r;
+    const long start_kb = StatusKilobytes("VmRSS:");
+    std::u16string text;
+    const auto t0 = std::chrono::steady_clock::now();
+    plat::RtfToPlainText(rtf.data(), rtf.size(), text);
+    r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    r.extra_kb = std::max(0L, StatusKilobytes("VmHWM:") - start_kb);
+    const bool written = write(pipe_fds[1], &r, sizeof r) == sizeof r;
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_fds[1]);
+  Reading r;
+  if (child < 0 || read(pipe_fds[0], &r, sizeof r) != sizeof r) r.seconds = -1;
+  close(pipe_fds[0]);
+  int status = 0;
+  if (child > 0 && waitpid(child, &status, 0) == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
+    r.seconds = -1;
+  return r;
+}
+
+void MeasureHostileShapes() {
+  struct Shape {
+    const char* name;
+    size_t base;
+    std::string (*make)(size_t n);
+  };
+  const Shape shapes[] = {
+      {"nested groups", 100000,
+       [](size_t n) { return "{\\rtf1 " + std::string(n, '{') + "x" + std::string(n, '}') + "}"; }},
+      {"fonts", 100000,
+       [](size_t n) {
+         std::string s = "{\\rtf1{\\fonttbl";
+         for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + "\\fcharset128 F;}";
+         return s + "}\\f1\\'82\\'a0}";
+       }},
+      {"control word", 1000000,
+       [](size_t n) { return "{\\rtf1\\" + std::string(n, 'a') + " x}"; }},
+      {"bad pictures", 20000,
+       [](size_t n) {
+         std::string s = "{\\rtf1 ";
+         for (size_t i = 0; i < n; ++i)
+           s += "{\\pict\\pngblip\\picwgoal2000000000\\pichgoal2000000000 89504e470d0a1a0a0000000d49484452ff}";
+         return s + "}";
+       }},
+      {"short \\bin", 1000000,
+       [](size_t n) { return "{\\rtf1{\\pict\\pngblip\\bin2147483647 " + std::string(n, 'x'); }},
+      {"open groups", 100000, [](size_t n) { return "{\\rtf1" + std::string(n, '{') + "x"; }},
+  };
+  for (const Shape& shape : shapes) {
+    Reading r[2];
+    size_t bytes[2];
+    for (int i = 0; i < 2; ++i) {
+      const std::string rtf = shape.make(shape.base << (2 * i));
+      bytes[i] = rtf.size();
+      r[i] = ReadInChild(rtf);
+    }
+    if (r[0].seconds < 0 || r[1].seconds < 0) {
+      std::printf("rtf_load: %s: the reading child failed\n", shape.name);
+      continue;
+    }
+    const auto extra = [](const Reading& x) { return x.extra_kb / 1024.0; };
+    std::printf("rtf_load: %-14s %9zu B %.3f s %6.1f MB | %9zu B %.3f s %6.1f MB | time x%.1f\n", shape.name,
+                bytes[0], r[0].seconds, extra(r[0]), bytes[1], r[1].seconds, extra(r[1]),
+                r[1].seconds / std::max(r[0].seconds, 1e-6));
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const size_t megabytes = argc > 1 ? std::strtoul(argv[1], nullptr, 10) : 10;
   const int runs = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
+  MeasureHostileShapes();  // before the window layer starts, so that forking is plain
   const std::string rtf = MakeRtf(megabytes << 20);
   const double mb = rtf.size() / 1048576.0;
 

@@ -170,8 +170,19 @@ TEST_F(RichEdit, PaintsAndContextPopUpsAreAnnounced) {
   plat::testing::GrabControl(*edit, *grab);
   EXPECT_NE(std::find(seen.Names.begin(), seen.Names.end(), "TXPaintAspect"), seen.Names.end());
   seen.Clear();
+  struct TPopUpPoint {
+    void Seen(IXNotification* n) {
+      if (auto* a = dynamic_cast<TXContextPopUpAspect*>(n->GetAspect())) points.push_back({a->X, a->Y});
+    }
+    std::vector<std::pair<int, int>> points;
+  } popups;
+  IXObservable* observable = plat::Supports<IXObservable>(edit.get());
+  observable->SubscribeAll(TXObserverMethod::Of<&TPopUpPoint::Seen>(&popups));
   edit->Perform(plat::WM_CONTEXTMENU, 0, (30 << 16) | 20);
-  ASSERT_EQ(seen.Names, (Names{"TXContextPopUpAspect"}));
+  edit->Perform(plat::WM_CONTEXTMENU, 0, (0xFFFF << 16) | 0xFFFF);  // from the keyboard: -1, -1
+  observable->UnsubscribeCallback(TXObserverMethod::Of<&TPopUpPoint::Seen>(&popups));
+  EXPECT_EQ(seen.Names, (Names{"TXContextPopUpAspect", "TXContextPopUpAspect"}));
+  EXPECT_EQ(popups.points, (std::vector<std::pair<int, int>>{{20, 30}, {-1, -1}}));
 }
 
 TEST_F(RichEdit, APressAndReleaseOnOneLinkClicksIt) {
@@ -277,6 +288,7 @@ TEST_F(RichEdit, ParagraphAttributesFollowTheirRules) {
   EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
   edit->SetRightToLeft(true);
   EXPECT_EQ(p.Alignment(), TXParaAlignment::taRightJustify);
+  EXPECT_EQ(edit->ParaFormat().Alignment, 1);  // the text's own start is now at the right
   p.SetAlignment(TXParaAlignment::taLeftJustify);
   edit->SetRightToLeft(false);
   EXPECT_EQ(p.Alignment(), TXParaAlignment::taLeftJustify);
