@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "platform/kernel_tables.h"
@@ -138,7 +139,48 @@ class TSystemDeviceFile : public TDeviceFile {
 
   int Handle() const override { return fd_; }
 
+  bool PositionalReads() const override { return true; }
+
+  int64_t ReadAt(int64_t offset, void* buffer, int64_t count, int& err) override {
+    AdviseAhead(offset, count);
+    auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(count - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        err = errno;
+        return -1;
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
  private:
+  // Positional reads of a sweep come from several threads in about the
+  // order of the source: the kernel is asked for what lies ahead of the
+  // furthest of them, so that the device always has work queued.
+  void AdviseAhead(int64_t offset, int64_t count) {
+    constexpr int64_t kAhead = 32 << 20;
+    if (count < (64 << 10)) return;
+    std::lock_guard<std::mutex> hold(advice_lock_);
+    if (!sequential_) {
+      // A larger read-ahead window of the kernel's own as well.
+      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+      sequential_ = true;
+    }
+    const int64_t want = offset + count + kAhead;
+    if (offset + count < at_advised_ - 2 * kAhead || offset > at_advised_ + kAhead) {
+      at_advised_ = offset + count;  // a jump: start again from here
+    }
+    if (want - at_advised_ < kAhead / 4) return;
+    const int64_t from = std::max(at_advised_, offset + count);
+    ::posix_fadvise(fd_, from, want - from, POSIX_FADV_WILLNEED);
+    at_advised_ = want;
+  }
+
   // A sweep reads large buffers one after the other: the kernel is asked to
   // fetch the next few of them while the caller works on this one, so that
   // the device never waits for the probe. Only a hint; reading is unchanged.
@@ -162,6 +204,9 @@ class TSystemDeviceFile : public TDeviceFile {
   dev_t rdev_;
   int64_t position_ = 0;
   int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
+  std::mutex advice_lock_;
+  int64_t at_advised_ = 0;  // the same for positional reads
+  bool sequential_ = false;
 };
 
 // A block device udisks2 would open once the desktop has asked the user:
@@ -764,6 +809,11 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
 namespace plat {
 
 // --- TDeviceStream
+
+int64_t TDeviceFile::ReadAt(int64_t, void*, int64_t, int& err) {
+  err = ENOTSUP;
+  return -1;
+}
 
 int64_t TDeviceStream::Read(void* buffer, int64_t count) {
   if (!file_ || count <= 0) return 0;

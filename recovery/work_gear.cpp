@@ -300,6 +300,9 @@ void TXDRDeepScanThread::Sweep(bool fat) {
   constexpr int64_t kChunk = 4 << 20;
   constexpr int64_t kSmallest = 64 << 10;
   constexpr int kChunks = 6;
+  // Readers at once where the source reads positionally: enough to keep a
+  // device's queue full and to copy out of the page cache at memory speed.
+  constexpr int kReaders = 3;
   TXDRData& data = *Data();
   plat::TStream& source = *SourceStream();
   const int64_t size = source.GetSize();
@@ -321,7 +324,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
   TXCarveLedger ledger([this](const TXDRFileItem& item) { return Admits(item); });
   TXCarveLedger* keep = fat ? &ledger : nullptr;
   {
-    TXSweepStream sweep(source, chunk, kChunks);
+    TXSweepStream sweep(source, chunk, kChunks, kReaders, kReaders);
     TXSearch used_search;
     StopWithScan(used_search);
     std::unique_ptr<TXCarver> free_pass, used_pass;
