@@ -22,11 +22,12 @@ void TXSweepStream::TXFreeAligned::operator()(uint8_t* p) const {
 }
 
 TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks,
-                             int read_ahead, int readers)
+                             int read_ahead, int readers, std::mutex* source_lock)
     : source_(source),
       chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
       max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
-      size_(std::max<int64_t>(source.Size(), 0)) {
+      size_(std::max<int64_t>(source.Size(), 0)),
+      source_mutex_(source_lock ? *source_lock : own_source_mutex_) {
   auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
   concurrent_ = buffered && buffered->ConcurrentDirect();
   const int count = concurrent_ ? std::max(readers, 1) : 1;

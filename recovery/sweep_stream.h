@@ -32,8 +32,10 @@ class TXSweepStream : public plat::TStream {
   // stream lives) `chunk_size` bytes at a time, holding at most `max_chunks`
   // chunks and reading up to `read_ahead` more.
   // `readers` threads read at once where the source allows it, one otherwise.
+  // `source_lock`, when given, is held for every read of the source that
+  // others may make too.
   TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks, int read_ahead = 3,
-                int readers = 1);
+                int readers = 1, std::mutex* source_lock = nullptr);
   ~TXSweepStream() override;
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -101,7 +103,8 @@ class TXSweepStream : public plat::TStream {
   size_t readers_done_ = 0;
   // The source is read by one thread at a time: the reader, or a read
   // outside the chunks.
-  std::mutex source_mutex_;
+  std::mutex own_source_mutex_;
+  std::mutex& source_mutex_;
   bool concurrent_ = false;  // readers read positionally, outside source_mutex_
   std::vector<std::thread> readers_;
 };
