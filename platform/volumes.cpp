@@ -16,7 +16,6 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
-#include <mutex>
 #include <sstream>
 
 #include "platform/kernel_tables.h"
@@ -160,25 +159,12 @@ class TSystemDeviceFile : public TDeviceFile {
 
  private:
   // Positional reads of a sweep come from several threads in about the
-  // order of the source: the kernel is asked for what lies ahead of the
-  // furthest of them, so that the device always has work queued.
-  void AdviseAhead(int64_t offset, int64_t count) {
-    constexpr int64_t kAhead = 32 << 20;
-    if (count < (64 << 10)) return;
-    std::lock_guard<std::mutex> hold(advice_lock_);
-    if (!sequential_) {
-      // A larger read-ahead window of the kernel's own as well.
-      ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
-      sequential_ = true;
-    }
-    const int64_t want = offset + count + kAhead;
-    if (offset + count < at_advised_ - 2 * kAhead || offset > at_advised_ + kAhead) {
-      at_advised_ = offset + count;  // a jump: start again from here
-    }
-    if (want - at_advised_ < kAhead / 4) return;
-    const int64_t from = std::max(at_advised_, offset + count);
-    ::posix_fadvise(fd_, from, want - from, POSIX_FADV_WILLNEED);
-    at_advised_ = want;
+  // order of the source: the kernel's own read-ahead, widened, keeps the
+  // device busy ahead of them. (Asking for ranges ahead as well proved
+  // slower: those requests queue before the ones the readers wait for.)
+  void AdviseAhead(int64_t /*offset*/, int64_t count) {
+    if (count < (64 << 10) || sequential_.exchange(true)) return;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }
 
   // A sweep reads large buffers one after the other: the kernel is asked to
@@ -204,9 +190,7 @@ class TSystemDeviceFile : public TDeviceFile {
   dev_t rdev_;
   int64_t position_ = 0;
   int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
-  std::mutex advice_lock_;
-  int64_t at_advised_ = 0;  // the same for positional reads
-  bool sequential_ = false;
+  std::atomic<bool> sequential_{false};  // asked for a wider read-ahead
 };
 
 // A block device udisks2 would open once the desktop has asked the user:
