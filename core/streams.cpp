@@ -341,6 +341,18 @@ bool TXCustomBufStream::ReadWindowDirect(int64_t start, uint8_t* dest, int64_t c
   return ReadSpan(start, dest, count, ignored);
 }
 
+plat::TDeviceFile* TXCustomBufStream::PositionalDevice() {
+  auto* device = dynamic_cast<plat::TDeviceStream*>(source_);
+  plat::TDeviceFile* file = device ? device->File() : nullptr;
+  return file && file->PositionalReads() ? file : nullptr;
+}
+
+bool TXCustomBufStream::ReadWindowAt(int64_t start, uint8_t* dest, int64_t count) {
+  plat::TDeviceFile* file = PositionalDevice();
+  int err = 0;
+  return file && file->ReadAt(start, dest, count, err) == count;
+}
+
 int64_t TXCustomBufStream::Write(const void* buffer, int64_t count) {
   if (count <= 0 || position_ > size_ || !source_) return 0;
   const auto* in = static_cast<const uint8_t*>(buffer);
@@ -451,6 +463,20 @@ bool TXBufDiskStream::ReadWindowDirect(int64_t start, uint8_t* dest, int64_t cou
   if (handle_->Seek(start, err) < 0) return false;
   const uint32_t started = ticks_();
   const int64_t n = handle_->Read(dest, count, err);
+  const uint32_t elapsed = ticks_() - started;
+  if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
+  return n == count;
+}
+
+plat::TDeviceFile* TXBufDiskStream::PositionalDevice() {
+  return handle_ && handle_->PositionalReads() ? handle_.get() : nullptr;
+}
+
+bool TXBufDiskStream::ReadWindowAt(int64_t start, uint8_t* dest, int64_t count) {
+  if (!PositionalDevice()) return false;
+  int err = 0;
+  const uint32_t started = ticks_();
+  const int64_t n = handle_->ReadAt(start, dest, count, err);
   const uint32_t elapsed = ticks_() - started;
   if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
   return n == count;

@@ -137,6 +137,14 @@ class TXCustomBufStream : public TXStreamWrapper {
   bool ReadDirect(int64_t start, uint8_t* dest, int64_t count) {
     return start >= 0 && count > 0 && start + count <= size_ && ReadWindowDirect(start, dest, count);
   }
+  // Whether ReadDirectAt may run on several threads at once, beside the
+  // stream's other reads.
+  bool ConcurrentDirect() { return PositionalDevice() != nullptr; }
+  // ReadDirect through the device's positional reads, for readers that run
+  // beside each other (see ConcurrentDirect; false without it).
+  bool ReadDirectAt(int64_t start, uint8_t* dest, int64_t count) {
+    return start >= 0 && count > 0 && start + count <= size_ && ReadWindowAt(start, dest, count);
+  }
 
   int64_t GetSize() override { return size_; }
   int64_t Read(void* buffer, int64_t count) override;
@@ -160,6 +168,10 @@ class TXCustomBufStream : public TXStreamWrapper {
   // promised about dest) when that fails, and the window is then filled and
   // recovered the usual way.
   virtual bool ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count);
+  // The device under the stream when it reads positionally from several
+  // threads; nullptr otherwise.
+  virtual plat::TDeviceFile* PositionalDevice();
+  virtual bool ReadWindowAt(int64_t start, uint8_t* dest, int64_t count);
 
   // Starts a fill: the buffer zeroed, the window aligned, nothing unreadable.
   void BeginFill();
@@ -241,6 +253,8 @@ class TXBufDiskStream : public TXCustomBufStream {
   bool ReadSpan(int64_t offset, uint8_t* dest, int64_t count, TXFailure& failure) override;
   uint32_t RecoverySectorSize() override;
   bool ReadWindowDirect(int64_t start, uint8_t* dest, int64_t count) override;
+  plat::TDeviceFile* PositionalDevice() override;
+  bool ReadWindowAt(int64_t start, uint8_t* dest, int64_t count) override;
 
  private:
   std::string path_;

@@ -106,10 +106,20 @@ void PaintImage(TCanvas& canvas, const TRect& rect, const QImage& image, bool bl
 
 QImage Opaque(const QImage& image) {
   if (image.format() != QImage::Format_ARGB32) return image;
+  const int width = image.width(), height = image.height();
+  // Decoded photos are opaque already: no copy for them.
+  bool opaque = true;
+  for (int y = 0; y < height && opaque; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(image.constScanLine(y));
+    uint32_t all = 0xFF000000u;
+    for (int x = 0; x < width; ++x) all &= row[x];
+    opaque = (all & 0xFF000000u) == 0xFF000000u;
+  }
+  if (opaque) return image;
   QImage out = image.copy();
-  for (int y = 0; y < out.height(); ++y) {
+  for (int y = 0; y < height; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(out.scanLine(y));
-    for (int x = 0; x < out.width(); ++x) row[x] |= 0xFF000000u;
+    for (int x = 0; x < width; ++x) row[x] |= 0xFF000000u;
   }
   return out;
 }

@@ -138,7 +138,35 @@ class TSystemDeviceFile : public TDeviceFile {
 
   int Handle() const override { return fd_; }
 
+  bool PositionalReads() const override { return true; }
+
+  int64_t ReadAt(int64_t offset, void* buffer, int64_t count, int& err) override {
+    AdviseAhead(offset, count);
+    auto* p = static_cast<uint8_t*>(buffer);
+    int64_t done = 0;
+    while (done < count) {
+      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(count - done), offset + done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) {
+        err = errno;
+        return -1;
+      }
+      if (n == 0) break;
+      done += n;
+    }
+    return done;
+  }
+
  private:
+  // Positional reads of a sweep come from several threads in about the
+  // order of the source: the kernel's own read-ahead, widened, keeps the
+  // device busy ahead of them. (Asking for ranges ahead as well proved
+  // slower: those requests queue before the ones the readers wait for.)
+  void AdviseAhead(int64_t /*offset*/, int64_t count) {
+    if (count < (64 << 10) || sequential_.exchange(true)) return;
+    ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
+  }
+
   // A sweep reads large buffers one after the other: the kernel is asked to
   // fetch the next few of them while the caller works on this one, so that
   // the device never waits for the probe. Only a hint; reading is unchanged.
@@ -162,6 +190,7 @@ class TSystemDeviceFile : public TDeviceFile {
   dev_t rdev_;
   int64_t position_ = 0;
   int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
+  std::atomic<bool> sequential_{false};  // asked for a wider read-ahead
 };
 
 // A block device udisks2 would open once the desktop has asked the user:
@@ -773,6 +802,11 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
 namespace plat {
 
 // --- TDeviceStream
+
+int64_t TDeviceFile::ReadAt(int64_t, void*, int64_t, int& err) {
+  err = ENOTSUP;
+  return -1;
+}
 
 int64_t TDeviceStream::Read(void* buffer, int64_t count) {
   if (!file_ || count <= 0) return 0;

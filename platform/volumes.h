@@ -70,6 +70,12 @@ class TDeviceFile {
   virtual uint32_t SectorSize() = 0;
   // True once the device node has disappeared (unplugged card).
   virtual bool Gone() { return false; }
+  // Whether ReadAt may run on several threads at once, beside each other
+  // and beside Seek and Read.
+  virtual bool PositionalReads() const { return false; }
+  // Reads up to `count` bytes at `offset` without moving the position of
+  // Seek and Read; -1 with ENOTSUP in `err` where PositionalReads is false.
+  virtual int64_t ReadAt(int64_t offset, void* buffer, int64_t count, int& err);
   // The descriptor, for diagnostics; -1 for simulated devices.
   virtual int Handle() const { return -1; }
 };

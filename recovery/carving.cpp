@@ -178,7 +178,8 @@ void TXCarver::Candidate(int64_t f, int index) {
     blocks.AssignClipped(regions_, regions_.PositionOf(f), regions_.PositionOf(e));
     const std::string ext = recovery::ascii_lower(item.Extension);
     const bool duplicate =
-        same_files(files_, blocks, ext) || (ledger_ && ledger_->Holds(blocks, ext));
+        same_files(files_, blocks, ext) ||
+        (ledger_ && (ledger_->Holds(blocks, ext) || (ledger_->Pending && ledger_->Pending(blocks, ext))));
     TXCarveLedger::TXKept kept{note, &item, number, f, e, 0, false, false, false, nullptr};
     bool announce = false;
     if (!duplicate) {

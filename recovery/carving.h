@@ -40,6 +40,11 @@ class TXCarveLedger {
   // Announces the settled files to the worker's observers.
   void Announce(IXWorker& worker);
 
+  // Whether a file found before the carving but not yet in the collection
+  // has these blocks and extension (lower case): a carved file equal to it is
+  // taken for a duplicate, which Settle checks against the collection.
+  std::function<bool(const TXBlocks&, const std::string&)> Pending;
+
  private:
   friend class TXCarver;
   struct TXKept {

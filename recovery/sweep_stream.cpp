@@ -22,13 +22,19 @@ void TXSweepStream::TXFreeAligned::operator()(uint8_t* p) const {
 }
 
 TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks,
-                             int read_ahead)
+                             int read_ahead, int readers, std::mutex* source_lock)
     : source_(source),
       chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
       max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
-      max_buffers_(max_chunks_ + static_cast<size_t>(std::max(read_ahead, 1))),
-      size_(std::max<int64_t>(source.Size(), 0)) {
-  reader_ = std::thread([this] { ReadAhead(); });
+      size_(std::max<int64_t>(source.Size(), 0)),
+      source_mutex_(source_lock ? *source_lock : own_source_mutex_) {
+  auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
+  concurrent_ = buffered && buffered->ConcurrentDirect();
+  const int count = concurrent_ ? std::max(readers, 1) : 1;
+  // Every reader has a chunk of its own to fill beside those read ahead.
+  max_buffers_ = max_chunks_ + static_cast<size_t>(std::max(read_ahead, count));
+  limit_ = size_;
+  for (int i = 0; i < count; ++i) readers_.emplace_back([this] { ReadAhead(); });
 }
 
 TXSweepStream::~TXSweepStream() {
@@ -37,7 +43,7 @@ TXSweepStream::~TXSweepStream() {
     stop_ = true;
   }
   changed_.notify_all();
-  reader_.join();
+  for (std::thread& reader : readers_) reader.join();
 }
 
 int64_t TXSweepStream::Seek(int64_t offset, plat::TSeekOrigin origin) {
@@ -60,8 +66,10 @@ bool TXSweepStream::Advance() {
   std::unique_ptr<TXChunk> chunk;
   {
     std::unique_lock<std::mutex> hold(mutex_);
-    changed_.wait(hold, [this] { return !ready_.empty() || reader_done_; });
-    if (ready_.empty()) return false;
+    changed_.wait(hold, [this] {
+      return NextReady() || front_ >= limit_ || readers_done_ == readers_.size();
+    });
+    if (!NextReady() || front_ >= limit_) return false;
     chunk = std::move(ready_.front());
     ready_.pop_front();
   }
@@ -90,7 +98,7 @@ void TXSweepStream::ReadAhead() {
     {
       std::unique_lock<std::mutex> hold(mutex_);
       changed_.wait(hold, [this] { return stop_ || !spare_.empty() || buffers_ < max_buffers_; });
-      if (stop_ || read_front_ >= size_) break;
+      if (stop_ || read_front_ >= limit_) break;
       if (!spare_.empty()) {
         chunk = std::move(spare_.back());
         spare_.pop_back();
@@ -105,18 +113,18 @@ void TXSweepStream::ReadAhead() {
       chunk->Bad.clear();
       read_front_ += chunk->Length;
     }
-    bool ok;
-    {
-      std::lock_guard<std::mutex> hold(source_mutex_);
-      ok = Fill(*chunk);
-    }
+    const bool ok = Fill(*chunk);
     std::lock_guard<std::mutex> hold(mutex_);
-    ready_.push_back(std::move(chunk));
+    // Readers finish out of order; the chunks are taken in by Start.
+    auto at = ready_.end();
+    while (at != ready_.begin() && (*std::prev(at))->Start > chunk->Start) --at;
+    if (!ok) limit_ = std::min(limit_, chunk->Start + chunk->Length);
+    ready_.insert(at, std::move(chunk));
     changed_.notify_all();
     if (!ok) break;
   }
   std::lock_guard<std::mutex> hold(mutex_);
-  reader_done_ = true;
+  ++readers_done_;
   changed_.notify_all();
 }
 
@@ -170,11 +178,16 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
 
 bool TXSweepStream::Fill(TXChunk& chunk) {
   bool gone = false;
+  auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
+  if (concurrent_ && buffered->ReadDirectAt(chunk.Start, chunk.Data.get(), chunk.Length))
+    return true;
+  std::lock_guard<std::mutex> hold(source_mutex_);
   try {
     // The whole chunk in one device read when it can be read; otherwise
     // piece by piece and sector by sector.
-    auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
-    if (buffered && buffered->ReadDirect(chunk.Start, chunk.Data.get(), chunk.Length)) return true;
+    if (!concurrent_ && buffered &&
+        buffered->ReadDirect(chunk.Start, chunk.Data.get(), chunk.Length))
+      return true;
     ReadOrMark(chunk, 0, chunk.Length, gone);
   } catch (...) {
     // Nothing may leave the reader thread: what could not be read is zeros

@@ -4,9 +4,11 @@
 // area), so that each byte comes from the device once however many passes
 // look at it. Reads outside the chunks held go to the source itself.
 //
-// A reader thread of the stream's own fills the chunks ahead of the passes,
+// Reader threads of the stream's own fill the chunks ahead of the passes,
 // so that the device never waits for probing, end-finding or thumbnails;
-// the stream joins it when it goes. Unreadable sectors of a chunk are
+// the stream joins them when it goes. Where the source reads positionally
+// several readers fill neighbouring chunks at once: the device gets a
+// deeper queue and the copying out of the page cache is shared. Unreadable sectors of a chunk are
 // re-read one by one; those that still fail read as zeros and raise, like
 // the buffered source streams, when a read touches them, with the failure
 // the device gave.
@@ -29,7 +31,11 @@ class TXSweepStream : public plat::TStream {
   // Reads `source` (not owned, and not to be used by others while the
   // stream lives) `chunk_size` bytes at a time, holding at most `max_chunks`
   // chunks and reading up to `read_ahead` more.
-  TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks, int read_ahead = 3);
+  // `readers` threads read at once where the source allows it, one otherwise.
+  // `source_lock`, when given, is held for every read of the source that
+  // others may make too.
+  TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks, int read_ahead = 3,
+                int readers = 1, std::mutex* source_lock = nullptr);
   ~TXSweepStream() override;
 
   int64_t Read(void* buffer, int64_t count) override;
@@ -67,9 +73,11 @@ class TXSweepStream : public plat::TStream {
   };
 
   TXChunk* Find(int64_t position);
-  // The reader thread: fills free chunks in order until the end, the
+  // A reader thread: fills free chunks in order until the end, the
   // device's loss or the stream's end.
   void ReadAhead();
+  // Whether the next chunk in order is ready to be taken in.
+  bool NextReady() const { return !ready_.empty() && ready_.front()->Start == front_; }
   // Fills a chunk from the source; false once the device has gone.
   bool Fill(TXChunk& chunk);
   void ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool& gone);
@@ -86,14 +94,17 @@ class TXSweepStream : public plat::TStream {
   // Shared with the reader thread.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::deque<std::unique_ptr<TXChunk>> ready_;   // read, not yet taken in
+  std::deque<std::unique_ptr<TXChunk>> ready_;   // read, not yet taken in; by Start
   std::vector<std::unique_ptr<TXChunk>> spare_;  // free for the reader
   size_t buffers_ = 0;                           // chunks made
   int64_t read_front_ = 0;                       // where the reader reads next
   bool stop_ = false;
-  bool reader_done_ = false;
+  int64_t limit_ = 0;  // the end of the chunks to be taken in: the source's, or where it went
+  size_t readers_done_ = 0;
   // The source is read by one thread at a time: the reader, or a read
   // outside the chunks.
-  std::mutex source_mutex_;
-  std::thread reader_;
+  std::mutex own_source_mutex_;
+  std::mutex& source_mutex_;
+  bool concurrent_ = false;  // readers read positionally, outside source_mutex_
+  std::vector<std::thread> readers_;
 };

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/error_registry.h"
+#include "core/streams.h"
+#include "platform/testing/fake_devices.h"
 #include "recovery/byte_search.h"
 #include "recovery/testing/test_streams.h"
 
@@ -144,6 +146,54 @@ TEST(SweepStream, ABadRangeRaisesWithTheDevicesFailureWhenMet) {
   EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + 1024));
   ASSERT_TRUE(sweep.Advance());
   EXPECT_FALSE(sweep.Advance());  // the end
+}
+
+// Several readers filling chunks at once hand them on in order, bad sectors
+// as zeros that raise when met, and stop at a device that has gone.
+TEST(SweepStream, ConcurrentReadersServeTheChunksInOrder) {
+  const std::vector<uint8_t> bytes = recovery::testing::RandomBytes(24 * kChunk + 1536, 9);
+  struct Case {
+    const char* name;
+    int64_t bad;  // a failing sector, -1 none
+    int err;
+    int64_t expect_end;  // where the chunks taken in end
+  };
+  const Case cases[] = {
+      {"all readable", -1, 0, 24 * kChunk + 1536},
+      {"a bad sector", 9 * kChunk + 512, 5 /*EIO*/, 24 * kChunk + 1536},
+      {"the device gone", 13 * kChunk + 512, 19 /*ENODEV*/, 14 * kChunk},
+  };
+  for (const Case& c : cases) {
+    plat::test::TFakeDeviceLayer layer;
+    plat::TScopedDeviceLayer scope(layer);
+    layer.AddDevice("/img/sweep.bin", bytes);
+    if (c.bad >= 0) layer.FailReads("/img/sweep.bin", c.bad, 1, c.err);
+    plat::Owned<TXBufFileStream> source(
+        TXBufFileStream::CreateFromFile("/img/sweep.bin", plat::fmOpenRead, 0, 4096));
+    ASSERT_TRUE(source->ConcurrentDirect());
+    TXSweepStream sweep(*source, kChunk, 3, 4, 3);
+    int64_t front = 0;
+    while (sweep.Advance()) {
+      int64_t count = 0;
+      const uint8_t* seen = nullptr;
+      const int64_t end = sweep.Front();
+      // The chunk where the device went reads as zeros from the failure on.
+      const bool gone_here = c.err == 19 && c.bad < end;
+      for (int64_t at = front; at < end && !gone_here; at += count > 0 ? count : 512) {
+        seen = sweep.View(at, count);
+        if (c.bad >= 0 && at <= c.bad && c.bad < at + 512) {
+          EXPECT_EQ(seen, nullptr) << c.name;
+          count = 512;
+          continue;
+        }
+        ASSERT_NE(seen, nullptr) << c.name << " at " << at;
+        ASSERT_TRUE(std::equal(seen, seen + count, bytes.begin() + at)) << c.name << " at " << at;
+      }
+      front = end;
+      sweep.Release(front - kChunk);
+    }
+    EXPECT_EQ(front, c.expect_end) << c.name;
+  }
 }
 
 }  // namespace

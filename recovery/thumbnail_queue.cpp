@@ -101,34 +101,65 @@ class TXThumbnailQueue::TXSharedStream : public plat::TStream {
   int64_t length_ = 0;
 };
 
-TXThumbnailQueue::TXThumbnailQueue(plat::TStream& source, IXWorker& worker, size_t depth)
+TXThumbnailQueue::TXThumbnailQueue(plat::TStream& source, IXWorker& worker, size_t helpers,
+                                   size_t depth)
     : source_(source),
       shared_(std::make_unique<TXSharedStream>(source, lock_)),
       worker_(worker),
-      depth_(std::max<size_t>(depth, 1)) {}
+      depth_(std::max<size_t>(depth, 1)) {
+  for (size_t i = 0; i < std::max<size_t>(helpers, 1); ++i) helpers_.emplace_back([this] { Help(); });
+}
 
 plat::TStream& TXThumbnailQueue::Shared() { return *shared_; }
 
 TXThumbnailQueue::~TXThumbnailQueue() {
-  for (TXPending& p : pending_)
-    if (p.Done.valid()) p.Done.wait();
+  {
+    std::lock_guard<std::mutex> hold(tasks_lock_);
+    closing_ = true;
+    tasks_.clear();  // decodes not started are not wanted any more
+  }
+  tasks_changed_.notify_all();
+  for (std::thread& helper : helpers_) helper.join();
+}
+
+void TXThumbnailQueue::Help() {
+  for (;;) {
+    std::packaged_task<void()> task;
+    {
+      std::unique_lock<std::mutex> hold(tasks_lock_);
+      tasks_changed_.wait(hold, [this] { return closing_ || !tasks_.empty(); });
+      if (closing_) return;
+      task = std::move(tasks_.front());
+      tasks_.pop_front();
+    }
+    task();
+  }
 }
 
 void TXThumbnailQueue::Add(plat::Owned<TXDRScanFormat> format, TXNotificationRef note,
                            TXDRFileItem& item) {
+  AnnounceReady();
   while (pending_.size() >= depth_) AnnounceOldest();
   TXPending p;
   p.Note = std::move(note);
+  p.Item = &item;
   p.Format = std::move(format);
   if (p.Format) {
-    p.Stream = std::make_unique<TXSharedStream>(source_, lock_);
-    p.Done = std::async(std::launch::async, [format = p.Format.get(), &item, stream = p.Stream.get()] {
-      // A helper keeps its failures in an entry of its own; what it raises
-      // reaches the scan through Drain.
-      TXOwnErrorEntry entry;
-      XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
-      XDR::Gears::Work::TakeThumbnail(*format, item, *stream);
-    });
+    // The decode's stream (and its window) goes with the decode.
+    std::packaged_task<void()> task(
+        [format = p.Format.get(), &item, stream = std::make_unique<TXSharedStream>(source_, lock_)] {
+          // A helper keeps its failures in an entry of its own; what it
+          // raises reaches the scan when the file is announced.
+          TXOwnErrorEntry entry;
+          XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+          XDR::Gears::Work::TakeThumbnail(*format, item, *stream);
+        });
+    p.Done = task.get_future();
+    {
+      std::lock_guard<std::mutex> hold(tasks_lock_);
+      tasks_.push_back(std::move(task));
+    }
+    tasks_changed_.notify_one();
   }
   pending_.push_back(std::move(p));
 }
@@ -147,6 +178,26 @@ void TXThumbnailQueue::AnnounceOldest() {
   worker_.NotifyObservers(p.Note);
 }
 
+void TXThumbnailQueue::AnnounceReady() {
+  while (!pending_.empty() &&
+         (!pending_.front().Done.valid() ||
+          pending_.front().Done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+    AnnounceOldest();
+}
+
 void TXThumbnailQueue::Drain() {
   while (!pending_.empty()) AnnounceOldest();
+}
+
+bool TXThumbnailQueue::Pending(const TXBlocks& blocks, const std::string& ext,
+                               const std::function<bool(const TXDRFileItem&)>& admits) const {
+  for (const TXPending& p : pending_) {
+    // Blocks and extension were set before the file was added; the helper
+    // only writes the thumbnail.
+    const TXDRFileItem& item = *p.Item;
+    if (item.Blocks() && item.Blocks()->Equals(&blocks) &&
+        recovery::ascii_lower(item.Extension) == ext && admits(item))
+      return true;
+  }
+  return false;
 }

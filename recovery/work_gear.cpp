@@ -267,7 +267,9 @@ void TXDRDeepScanThread::Scan() {
   IXProgress& progress = Progress();
   // One helper less than the cores, the scan's thread being one of them.
   const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1;
-  TXThumbnailQueue thumbnails(*source, *Worker(), helpers);
+  // The files of a card wait for their thumbnails while the sweep runs.
+  constexpr size_t kWaiting = 4096;
+  TXThumbnailQueue thumbnails(*source, *Worker(), helpers, kWaiting);
   struct TXDone {
     TXThumbnailQueue*& queue;
     ~TXDone() { queue = nullptr; }
@@ -281,7 +283,9 @@ void TXDRDeepScanThread::Scan() {
   }
   progress.BeginUntitledSection(35);
   data.FATDisk->ScanFATFiles(data.UsedBlocks);
-  thumbnails.Drain();
+  // The thumbnails still decoding are announced during the sweep, before
+  // anything it finds.
+  thumbnails.AnnounceReady();
   progress.Complete();
   if (!Stopped()) {
     // The lost folders are searched for in the sweep, their files announced
@@ -294,6 +298,8 @@ void TXDRDeepScanThread::Scan() {
     Sweep(true);
     if (!Stopped()) progress.Complete();
   }
+  // Cancelled before the sweep: the FAT pass's files are still announced.
+  thumbnails.Drain();
   if (!Stopped()) progress.Complete();
 }
 
@@ -304,6 +310,9 @@ void TXDRDeepScanThread::Sweep(bool fat) {
   constexpr int64_t kChunk = 4 << 20;
   constexpr int64_t kSmallest = 64 << 10;
   constexpr int kChunks = 6;
+  // Readers at once where the source reads positionally: enough to keep a
+  // device's queue full and to copy out of the page cache at memory speed.
+  constexpr int kReaders = 3;
   TXDRData& data = *Data();
   plat::TStream& source = *SourceStream();
   const int64_t size = source.GetSize();
@@ -324,8 +333,14 @@ void TXDRDeepScanThread::Sweep(bool fat) {
   bool lost = fat;
   TXCarveLedger ledger([this](const TXDRFileItem& item) { return Admits(item); });
   TXCarveLedger* keep = fat ? &ledger : nullptr;
+  TXThumbnailQueue* queue = fat ? Thumbnails : nullptr;
+  if (queue)
+    ledger.Pending = [this, queue](const TXBlocks& blocks, const std::string& ext) {
+      return queue->Pending(blocks, ext, [this](const TXDRFileItem& item) { return Admits(item); });
+    };
   {
-    TXSweepStream sweep(source, chunk, kChunks);
+    TXSweepStream sweep(source, chunk, kChunks, kReaders, kReaders,
+                        queue ? &queue->SourceLock() : nullptr);
     TXSearch used_search;
     StopWithScan(used_search);
     std::unique_ptr<TXCarver> free_pass, used_pass;
@@ -351,6 +366,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       if (free_pass) free_pass->ForgetWindow();
       if (used_pass) used_pass->ForgetWindow();
       sweep.Release(end - 2 * sweep.ChunkSize());
+      if (queue) queue->AnnounceReady();
       done = end;
       if (fat && !second && done >= half) {
         progress.Complete();
@@ -368,6 +384,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       }
     }
     if (!fat) return;
+    if (queue) queue->Drain();
     if (Stopped()) {
       // What was found before the cancel is kept.
       ledger.Announce(*Worker());

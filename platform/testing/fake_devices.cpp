@@ -59,23 +59,18 @@ class TFakeFile : public TDeviceFile {
   int64_t Read(void* buffer, int64_t count, int& err) override {
     if (layer_.BeforeRead) layer_.BeforeRead(path_, pos_, count);
     std::lock_guard<std::mutex> g(lock_);
-    d_->reads.push_back({pos_, count});
-    if (d_->vanished) return Fail(ENODEV, err);
-    for (const auto& f : d_->read_faults)
-      if (Touches(pos_, count, f.offset, f.length)) return Fail(f.err, err);
-    const int64_t size = SizeLocked();
-    const int64_t n = std::max<int64_t>(0, std::min(count, size - pos_));
-    if (n > 0) {
-      if (backing_) {
-        int e = 0;
-        if (backing_->Seek(pos_, e) != pos_ || backing_->Read(buffer, n, e) != n)
-          return Fail(e ? e : EIO, err);
-      } else {
-        std::memcpy(buffer, d_->bytes.data() + pos_, static_cast<size_t>(n));
-      }
-    }
-    pos_ += n;
+    const int64_t n = ReadLocked(pos_, buffer, count, err);
+    if (n > 0) pos_ += n;
     return n;
+  }
+
+  // Positional reads as a real file has them, under the same faults.
+  bool PositionalReads() const override { return true; }
+  int64_t ReadAt(int64_t offset, void* buffer, int64_t count, int& err) override {
+    if (layer_.BeforeRead) layer_.BeforeRead(path_, offset, count);
+    std::lock_guard<std::mutex> g(lock_);
+    if (offset < 0) return Fail(EINVAL, err);
+    return ReadLocked(offset, buffer, count, err);
   }
 
   int64_t Size() override {
@@ -89,6 +84,23 @@ class TFakeFile : public TDeviceFile {
   }
 
  private:
+  int64_t ReadLocked(int64_t at, void* buffer, int64_t count, int& err) {
+    d_->reads.push_back({at, count});
+    if (d_->vanished) return Fail(ENODEV, err);
+    for (const auto& f : d_->read_faults)
+      if (Touches(at, count, f.offset, f.length)) return Fail(f.err, err);
+    const int64_t size = SizeLocked();
+    const int64_t n = std::max<int64_t>(0, std::min(count, size - at));
+    if (n > 0) {
+      if (backing_) {
+        int e = 0;
+        if (backing_->ReadAt(at, buffer, n, e) != n) return Fail(e ? e : EIO, err);
+      } else {
+        std::memcpy(buffer, d_->bytes.data() + at, static_cast<size_t>(n));
+      }
+    }
+    return n;
+  }
   int64_t SizeLocked() { return backing_ ? backing_->Size() : static_cast<int64_t>(d_->bytes.size()); }
   static int64_t Fail(int e, int& err) {
     err = e;
