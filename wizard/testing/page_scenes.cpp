@@ -10,6 +10,11 @@
 #include "wizard/action_page.h"
 #include "wizard/disk_page.h"
 #include "wizard/dova_vlm_skin.h"
+#include "recovery/recovery_settings.h"
+#include "ui/generic_dialogs.h"
+#include "wizard/file_types_page.h"
+#include "wizard/finish_page.h"
+#include "wizard/restoring_page.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/welcome_page.h"
 
@@ -109,6 +114,67 @@ const plat::testing::TSceneRegistrar disk_list(
 const plat::testing::TSceneRegistrar disk_size("wizard_page_disk_size", [] {
   return BuildDiskPage("Disk page, size unknown", true);
 });
+
+// --- The file-types, restoring and finish pages.
+
+// The product's settings for as long as the scene's form lives.
+class TSceneSettings : public plat::TComponent {
+  PLAT_CLASS(TSceneSettings, plat::TComponent)
+
+ public:
+  TSceneSettings() = default;
+  explicit TSceneSettings(plat::TComponent* owner) : plat::TComponent(owner) {}
+  void Construct() override {
+    plat::TComponent::Construct();
+    ini_.reset(plat::New<TXVLMIni>());
+    ini_->Reset();
+  }
+  TXVLMIni* Ini() const { return ini_.get(); }
+
+ private:
+  plat::Owned<TXVLMIni> ini_;
+};
+
+template <class TAspect>
+void SendInitData(TXCustomFrame* page, TAspect* aspect) {
+  TXNotificationRef n = TXNotification<TXCustomAspect>::Make(aspect);
+  page->ProcessInitDataNotification(n.Get());
+}
+
+// The product's default choice with a few extensions added by the user.
+plat::TCustomForm* BuildFileTypesPage() {
+  TXDRFileTypesFrm* page = nullptr;
+  plat::TCustomForm* form = BuildPage<TXDRFileTypesFrm>("File types page", &page);
+  auto* settings = plat::New<TSceneSettings>(form);
+  settings->Ini()->FileTypes()->_png = true;
+  settings->Ini()->FileTypes()->_3gp = true;
+  settings->Ini()->FileTypes()->_wav = true;
+  page->SetFilter(settings->Ini()->FileTypes());
+  SendInitData(page, plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
+  return form;
+}
+
+// A restore folder too long for the link: the middle of its path gives way.
+plat::TCustomForm* BuildFinishPage() {
+  EnsureUnits();
+  auto* form = plat::New<plat::TForm>(nullptr);
+  form->SetCaption("Finish page");
+  form->SetClientSize(624, 356);
+  auto* engine = plat::New<TSceneEngine>(form);
+  auto* page = TXCustomFrame::CreateWithEngine<TXDRFinishFrm>(form, engine->Engine());
+  page->SetParent(form);
+  page->SetAlign(plat::TAlign::alClient);
+  SendInitData(page, plat::New<XPulse::Dlgs::TXDialogInitFolderAspect>(
+                         "/home/ann/Pictures/Holidays/2026/Summer by the sea with the whole "
+                         "family/Recovered from the camera card/Restored photos"));
+  return form;
+}
+
+const plat::testing::TSceneRegistrar file_types("wizard_page_file_types", BuildFileTypesPage);
+const plat::testing::TSceneRegistrar restoring("wizard_page_restoring", [] {
+  return BuildPage<TXDRRestoringFrm>("Restoring page");
+});
+const plat::testing::TSceneRegistrar finish("wizard_page_finish", BuildFinishPage);
 
 }  // namespace
 
