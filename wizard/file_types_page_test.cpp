@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <span>
+#include <type_traits>
 
 #include "core/testing/temp_key_store.h"
 #include "recovery/recovery_settings.h"
