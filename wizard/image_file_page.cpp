@@ -57,6 +57,8 @@ void TXDRImageFileFrm::BuildDesign() {
   SaveLogBtn->SetBounds(500, 302, 100, 23);
   SaveLogBtn->SetAnchors(plat::akRight | plat::akBottom);
   SaveLogBtn->SetCaption("Save Log");
+  // Only the finished copy's page lets the log be saved.
+  SaveLogBtn->SetEnabled(false);
   SaveLogBtn->OnClick = plat::TNotifyEvent::Of<&TXDRImageFileFrm::SaveLogBtnClick>(this);
   SaveLogDlg.DefaultExt = "txt";
   SaveLogDlg.Options = plat::ofOverwritePrompt | plat::ofHideReadOnly | plat::ofEnableSizing;

@@ -69,6 +69,7 @@ class ImageFilePage : public wizard::testing::TPageTest {
 };
 
 TEST_F(ImageFilePage, ShowsTheLogAndSavesItAsUtf8LinesOnceTheCopyHasEnded) {
+  EXPECT_FALSE(page_->SaveLogBtn->Enabled());
   EXPECT_EQ(page_->StatusGroupBox->Caption(), "Status");
   EXPECT_EQ(page_->SaveLogDlg.Filter, "Text files (*.txt)|*.txt|All files (*.*)|*.*");
   Log("stale line");
@@ -120,6 +121,33 @@ TEST_F(ImageFilePage, AnUnwritableTargetGivesAMessageAndWritesNothing) {
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
   EXPECT_TRUE(std::filesystem::is_empty(dir.File("folder.txt")));
+}
+
+// The log of a copy never goes onto the disk being copied (here a disk-image
+// file, which the log would replace).
+TEST_F(ImageFilePage, TheLogIsNotSavedOntoTheDiskBeingCopied) {
+  plat::test::TTempDir dir;
+  const std::string card = dir.File("card.img");
+  plat::test::WriteFileText(card, std::string(4096, 'Z'));
+  plat::Owned<TXVLMEngine> engine(CreateVLMEngine(nullptr, nullptr));
+  engine->ViewGear()->NotifyObservers(TXNotification<TXDiskAspect>::Make(
+      plat::New<TXDiskAspect>(card, int64_t{4096}, uint8_t{0})));
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
+  auto* page = TXCustomFrame::CreateWithEngine<TXDRImageFileFrm>(form.get(), engine.get());
+  page->SetParent(form.get());
+  form->Show();
+  engine->ViewGear()->NotifyObservers(
+      TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>("a line")));
+  EXPECT_EQ(page->LogLines(), std::vector<std::string>{"a line"});
+  page->ProcessInitDataNotification(TXNotification<TXDRDialogInitPageDataSaveAspect>::Make(
+                                        plat::New<TXDRDialogInitPageDataSaveAspect>(1))
+                                        .Get());
+  plat::testing::TModalScript script;
+  script.SaveAs(card);
+  plat::testing::Click(*page->SaveLogBtn);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], "The log cannot be saved onto the disk being copied. Choose a folder on another drive.");
+  EXPECT_EQ(Read(card), std::string(4096, 'Z'));
 }
 
 }  // namespace
