@@ -82,8 +82,12 @@ void TXDRDiskImageThread::Work() {
         std::fill(buffer.begin(), buffer.end(), 0);
         if (Dialog.Choice != TXDRClusterErrorData::chIgnoreAll) {
           Dialog.ClusterNumber = index + 1;
+          // A cancel or shut-down may come while the call waits for the main
+          // thread: the question is then not put, and the loop ends.
           if (Asker)
-            plat::TThread::Synchronize([this] { Asker->AskClusterError(Dialog); });
+            plat::TThread::Synchronize([this] {
+              if (!Stopped()) Asker->AskClusterError(Dialog);
+            });
           else
             Dialog.Choice = TXDRClusterErrorData::chIgnoreAll;
         }
@@ -104,7 +108,8 @@ void TXDRDiskImageThread::Work() {
           Log(LogText(core::kTxtImageSkippedClusters) + ": " + std::to_string(index) + "-" +
               std::to_string(std::min(index + skip, clusters) - 1));
         }
-        for (int64_t k = 0; k < skip && remaining > 0; ++k) {
+        // A long run (the count is the user's) still ends with a cancel.
+        for (int64_t k = 0; k < skip && remaining > 0 && !Stopped(); ++k) {
           const int64_t n = std::min(chunk, remaining);
           target->WriteBuffer(buffer.data(), n);
           remaining -= n;

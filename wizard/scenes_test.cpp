@@ -43,7 +43,8 @@ TEST(WizardScenes, TheCommandsMessagesRender) {
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 8);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 10);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_cluster_error_dialog"), 1);
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ inline constexpr TXWizardText kTextDefaultChoice{0x8300BE50, 0};
 inline constexpr TXWizardText kTextSkipThisCluster{0x82009214, 0};
 inline constexpr TXWizardText kTextSkipClusters{0x8200817A, 0};
 inline constexpr TXWizardText kTextFinishReading{0x8200452A, 0};
+inline constexpr TXWizardText kTextClustersSuffix{0x87000A01, 0};
+inline constexpr TXWizardText kTextLogNotSaved{0x87000A02, 1};      // file path
+inline constexpr TXWizardText kTextLogOntoSource{0x87000A03, 0};
 
 // The finish page.
 inline constexpr TXWizardText kTextFilesSavedTo{0x8200158A, 0};
@@ -148,6 +151,7 @@ inline constexpr TXWizardText kWizardTexts[] = {
     kTextStatus, kTextSaveLog, kTextTextFiles, kTextAllFiles, kTextReadError,
     kTextClusterUnreadable, kTextClusterSize, kTextWhatNow, kTextIgnoreAllErrors,
     kTextDefaultChoice, kTextSkipThisCluster, kTextSkipClusters, kTextFinishReading,
+    kTextClustersSuffix, kTextLogNotSaved, kTextLogOntoSource,
     kTextFilesSavedTo,
 };
 

@@ -7,7 +7,9 @@
 #include "platform/testing/scenes.h"
 #include "ui/control_skin.h"
 #include "ui/shared_fonts.h"
+#include "ui/testing/message_dialog_scenes.h"
 #include "wizard/action_page.h"
+#include "wizard/cluster_error_dialog.h"
 #include "wizard/disk_page.h"
 #include "wizard/dova_vlm_skin.h"
 #include "recovery/recovery_settings.h"
@@ -15,6 +17,7 @@
 #include "wizard/file_types_page.h"
 #include "wizard/finish_page.h"
 #include "wizard/restoring_page.h"
+#include "wizard/image_file_page.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/welcome_page.h"
 
@@ -175,6 +178,53 @@ const plat::testing::TSceneRegistrar restoring("wizard_page_restoring", [] {
   return BuildPage<TXDRRestoringFrm>("Restoring page");
 });
 const plat::testing::TSceneRegistrar finish("wizard_page_finish", BuildFinishPage);
+
+// --- The disk-image page, copying and done, and the cluster read-error
+// question, with the log lines a copy of a card with bad clusters writes.
+plat::TCustomForm* BuildImageFilePage(const char* caption, bool done) {
+  TXDRImageFileFrm* page = nullptr;
+  plat::TCustomForm* form = BuildPage<TXDRImageFileFrm>(caption, &page);
+  auto* log = plat::New<TXObservable>();
+  page->ObserveLog(log);
+  auto line = [log](const std::string& text) {
+    log->NotifyObservers(TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>(text)));
+  };
+  line("Creating the disk image file /home/ana/Pictures/card-2026-12-17.bin");
+  line("Unreadable cluster, written as zeros: 1874");
+  line("Unreadable clusters, written as zeros: 2210-2213");
+  if (done) {
+    line("Skipped clusters, written as zeros: 5120-5129");
+    line("The disk image file is complete.");
+  }
+  page->ObserveLog(nullptr);
+  log->Free();
+  page->ProcessInitDataNotification(TXNotification<TXDRDialogInitPageDataSaveAspect>::Make(
+                                        plat::New<TXDRDialogInitPageDataSaveAspect>(done))
+                                        .Get());
+  return form;
+}
+
+const plat::testing::TSceneRegistrar image_file("wizard_page_image_file", [] {
+  return BuildImageFilePage("Disk image page, copying", false);
+});
+const plat::testing::TSceneRegistrar image_file_done("wizard_page_image_file_done", [] {
+  return BuildImageFilePage("Disk image page, done", true);
+});
+const plat::testing::TSceneRegistrar cluster_error("wizard_cluster_error_dialog", []() -> plat::TCustomForm* {
+  EnsureUnits();
+  auto* form = plat::New<TXDRClusterErrorFrm>(nullptr);
+  if (!XPulse::Skin::CVSkin()) {
+    // Taken down with the form, after its controls.
+    plat::New<ui::testing::SceneSkin>(form);
+    XPulse::Skin::InitializeImageSkinUnit();
+    XPulse::Skin::InitializeSkinWinDataUnit();
+    form->ErrorImage->SetImageFromCollection(XPulse::Skin::SkinErrorImages());
+  }
+  form->SetCaption("Read Error");
+  form->ShowValues(4096, 1943552, 1875, 10);
+  form->SetChoice(TXDRClusterErrorData::chSkipSeveral);
+  return form;
+});
 
 }  // namespace
 
