@@ -36,19 +36,21 @@ plat::TColor FileKindBackground();
 
 // Fills `images` (cleared first) with one 32-bit bitmap of width x height per
 // entry of the extension list, from the skin's small file-kind images:
-// entries 0 and 1 are the skin's small images 0 and 1 as they are, entry 2
-// the skin picture "simage" on the background, each extension its small image
-// of that name drawn at 0,0 over the kind's background ("svideo", "saudio"
-// for video and audio; the plain one for images). The wizard calls it with
-// 22 x 16. A failure part way leaves the entries made so far.
+// entries 0 and 1 are the skin's small images 0 and 1 as they are (the sort
+// arrows; empty entries when the skin lacks them), entry 2 the skin picture
+// "simage" drawn at 0,0 on the background colour, each extension its small
+// image of that name drawn at 0,0 over its kind's background ("simage",
+// "svideo" or "saudio" on the colour); an extension without an image shows
+// the kind's background alone. The wizard calls it with 22 x 16. A failure
+// part way leaves the entries made so far and is not passed on.
 void BuildSmallExtImages(IXDRSkin& skin, TXImageCollection& images, int width, int height,
                          plat::TColor background = FileKindBackground());
 
 // The same for the large icons (the wizard's thumbnail size, 72 x 72 scaled
 // to the screen): entries 0 and 1 the plain background, entry 2 the skin
 // picture "image" stretched over it, each extension its large image
-// stretched over the kind's background ("video", "audio" for video and
-// audio). Stretching uses the Lanczos resampler.
+// stretched over its kind's background ("image", "video" or "audio"
+// stretched on the colour). Stretching uses the Lanczos resampler.
 void BuildLargeExtImages(IXDRSkin& skin, TXImageCollection& images, int width, int height,
                          plat::TColor background = FileKindBackground());
 

@@ -33,7 +33,7 @@ int RenderScenes(const std::string& prefix, size_t min_bytes) {
 
 TEST(WizardScenes, TheSkinsContactSheetsRender) {
   wizard::testing::LinkSkinScenes();
-  EXPECT_EQ(RenderScenes("wizard_skin_", 10000u), 3);
+  EXPECT_EQ(RenderScenes("wizard_skin_", 10000u), 4);
 }
 
 TEST(WizardScenes, TheCommandsMessagesRender) {
