@@ -552,7 +552,9 @@ void TXDRImagesFrm::LayoutPreview() {
   const int width = FoundGroupBox->Width();
   const int panel = width < Scaled(832) ? width - Scaled(208) : Scaled(624);
   if (ImagePanel->Width() != panel) {
-    ImagePanel->SetWidth(panel);
+    // Kept at the right edge even when the panel's parent is mid-layout.
+    ImagePanel->SetBounds(FilesPanel->ClientWidth() - panel, ImagePanel->Top(), panel,
+                          ImagePanel->Height());
     PreviewImage->Invalidate();
   }
   resizing_ = false;

@@ -408,6 +408,26 @@ TEST_F(ResultsPage, EmptyingThePageDropsTheFilesStillWaiting) {
 
 // ---- preview
 
+// The preview takes the width left to the list after 208 pixels, at most 624,
+// and stays at the right edge of the files however the page is sized.
+TEST_F(ResultsPage, ThePreviewPanelSitsAtTheRightOfTheFilesAtItsWidth) {
+  Init();
+  for (int width : {900, 1200, 624, 700}) {
+    SCOPED_TRACE(width);
+    form_->SetClientSize(width, 520);
+    // Entering the page after the window was sized, and sizing it after.
+    if (width == 900) ShowResults(true);
+    const int group = page_->FoundGroupBox->Width();
+    const int want = group < 832 ? group - 208 : 624;
+    EXPECT_EQ(page_->ImagePanel->Width(), want);
+    EXPECT_EQ(page_->ImagePanel->Left() + page_->ImagePanel->Width(),
+              page_->FilesPanel->ClientWidth());
+    EXPECT_EQ(page_->PreviewImage->Width(), want);
+  }
+  ShowResults(false);
+  EXPECT_FALSE(page_->ImagePanel->Visible());
+}
+
 class ResultsPreview : public ResultsPage {
  protected:
   // A found file at `at` of the preview source.

@@ -43,7 +43,7 @@ TEST(WizardScenes, TheCommandsMessagesRender) {
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 5);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 9);
 }
 
 }  // namespace
