@@ -369,11 +369,14 @@ void TXDRImagesFrm::BatchWndProc(plat::TMessage& message) {
 
 void TXDRImagesFrm::AddBatch() {
   if (pending_.empty()) return;
+  const uint32_t start = plat::GetTickCount();
   RecoveredList->BeginUpdate();
   for (int i = 0; i < kAddBatch && !pending_.empty(); ++i) {
     TXDRFileItem* file = pending_.front();
     pending_.pop_front();
     AddFileItem(*file);
+    // Thumbnails cost more on a slow machine: the loop gets its turn anyway.
+    if (plat::GetTickCount() - start >= kBatchMillis) break;
   }
   // A sorted list stays sorted as files come in.
   if (RecoveredList->SortState() != ssNone) RecoveredList->Sort();

@@ -43,8 +43,10 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   void Localize() override;
   void ProcessInitDataNotification(IXNotification* notification) override;
 
-  // How many files one batch adds before the main loop runs again.
+  // How many files one batch adds at most, and for how long, before the
+  // main loop runs again.
   static constexpr int kAddBatch = 256;
+  static constexpr uint32_t kBatchMillis = 40;
 
   // The view gear's file-kind pictures (not owned), entry i for entry i of
   // the extension list; made into the image lists when the page is emptied,

@@ -386,8 +386,8 @@ TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderOnceTheLoopRuns) {
   for (int i = 0; i < count; ++i) Announce(NewFile({"F" + std::to_string(i) + ".JPG"}));
   EXPECT_EQ(page_->RecoveredList->ItemCount(), 0);
   EXPECT_EQ(page_->PendingFiles(), count);
-  // Each round of the loop takes at least a batch.
-  for (int round = 0; round <= count / TXDRImagesFrm::kAddBatch && page_->PendingFiles(); ++round)
+  // Each round of the loop adds at least one file.
+  for (int round = 0; round <= count && page_->PendingFiles(); ++round)
     plat::Application().ProcessMessages();
   ASSERT_EQ(page_->RecoveredList->ItemCount(), count);
   EXPECT_EQ(page_->PendingFiles(), 0);
@@ -474,9 +474,12 @@ TEST_F(ResultsPreview, NoPreviewLeavesItAndTheLabelEmpty) {
   Place({"a.jpg", 0, {800, 600}}, 8192, jpeg);
   Place({"b.jpg", 0, {800, 600}}, 8192, jpeg);
   // The same photo on a source that cannot be read there.
-  Place({"unreadable.jpg", 0, {800, 600}}, 8192 + int64_t(jpeg.size()) + 512, jpeg);
+  const int64_t bad = 8192 + int64_t(jpeg.size()) + 512;
+  Place({"unreadable.jpg", 0, {800, 600}}, bad, jpeg);
+  Place({"truncated.jpg", 0, {800, 600}}, bad + int64_t(jpeg.size()) + 512,
+        std::vector<uint8_t>(jpeg.begin(), jpeg.begin() + jpeg.size() / 2));
   UseSource();
-  source_->AddBadRange(8192 + int64_t(jpeg.size()) + 512, int64_t(source_bytes_.size()));
+  source_->AddBadRange(bad, bad + int64_t(jpeg.size()));
   ShowResults(true);
 
   Item(0)->SetSelected(true);  // a video: no picture to show
@@ -494,6 +497,11 @@ TEST_F(ResultsPreview, NoPreviewLeavesItAndTheLabelEmpty) {
   Item(2)->SetSelected(false);
 
   EXPECT_NO_THROW(Item(3)->SetSelected(true));
+  EXPECT_TRUE(page_->PreviewObject()->IsEmpty());
+  EXPECT_EQ(page_->ImageLabel->Caption(), "");
+  Item(3)->SetSelected(false);
+
+  EXPECT_NO_THROW(Item(4)->SetSelected(true));  // cut off in its scan data
   EXPECT_TRUE(page_->PreviewObject()->IsEmpty());
   EXPECT_EQ(page_->ImageLabel->Caption(), "");
 }
