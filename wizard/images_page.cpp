@@ -297,7 +297,8 @@ void TXDRImagesFrm::EmptyList() {
 }
 
 // The large list's thumbnails go with the kind icons: an emptied page starts
-// both lists afresh.
+// both lists afresh. A kind list made only in part is filled up with blank
+// entries, or a kind's index would show someone's thumbnail.
 void TXDRImagesFrm::MakeImageLists() {
   large_images_->SetBkColor(ListColor);
   small_images_->SetBkColor(ListColor);
@@ -305,6 +306,16 @@ void TXDRImagesFrm::MakeImageLists() {
   TXImageCollectionToImageListConverter(large_kinds_, ThumbnailSize.Width, ThumbnailSize.Height,
                                         ListColor)
       .Convert(*large_images_);
+  const int kinds = static_cast<int>(wizard::FileKindExtensions().size());
+  for (plat::TImageList* list : {small_images_.get(), large_images_.get()}) {
+    if (list->Count() >= kinds) continue;
+    plat::TBitmap blank;
+    blank.SetPixelFormat(plat::TPixelFormat::pf32bit);
+    blank.SetSize(list->Width(), list->Height());
+    blank.Canvas().Brush.Color = ListColor;
+    blank.Canvas().FillRect(plat::Rect(0, 0, list->Width(), list->Height()));
+    while (list->Count() < kinds) list->Add(blank);
+  }
 }
 
 void TXDRImagesFrm::ApplySettings() {

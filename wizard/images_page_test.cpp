@@ -197,6 +197,25 @@ TEST_F(ResultsPage, AThumbnailIsFramedIntoTheLargeListThenLeavesTheFile) {
   EXPECT_EQ(c.Pixel(0, 36), plat::ColorToRGB(plat::clBtnShadow));  // the frame
 }
 
+// The kind pictures may be missing or made only in part: a thumbnail still
+// never takes the place of a kind's icon.
+TEST_F(ResultsPage, ThumbnailsFollowTheKindEntriesWhateverKindPicturesThereAre) {
+  const int kinds = int(wizard::FileKindExtensions().size());
+  plat::Owned<TXImageCollection> part = KindPictures(72, 72);
+  while (part->Count() > 10) part->Delete(part->Count() - 1);
+  for (TXImageCollection* large : {static_cast<TXImageCollection*>(nullptr), part.get()}) {
+    page_->SetFileKindImages(nullptr, large);
+    Init();
+    EXPECT_EQ(page_->LargeImages()->Count(), kinds);
+    EXPECT_EQ(page_->SmallImages()->Count(), kinds);
+    TXDRFileItem* photo = NewFile({"P.JPG"});
+    photo->Thumbnail()->LoadFromObject(plat::test::MakeBitmap(30, 30, plat::clRed).get());
+    Announce(photo);
+    page_->AddPendingFiles();
+    EXPECT_EQ(photo->LargeImageIndex, kinds);
+  }
+}
+
 // Whatever the scan kept, a thumbnail that does not draw leaves the kind
 // icon, and the bytes go all the same.
 TEST_F(ResultsPage, AThumbnailThatDoesNotDrawKeepsTheKindIcon) {
