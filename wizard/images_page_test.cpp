@@ -8,8 +8,10 @@
 #include "core/string_utils.h"
 #include "platform/date_time.h"
 #include "platform/forms.h"
+#include "platform/testing/fake_devices.h"
 #include "platform/testing/media_builders.h"
 #include "recovery/scan_format.h"
+#include "recovery/work_gear.h"
 #include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
 #include "ui/generic_dialogs.h"
@@ -523,6 +525,43 @@ TEST_F(ResultsPreview, NoPreviewLeavesItAndTheLabelEmpty) {
   EXPECT_NO_THROW(Item(4)->SetSelected(true));  // cut off in its scan data
   EXPECT_TRUE(page_->PreviewObject()->IsEmpty());
   EXPECT_EQ(page_->ImageLabel->Caption(), "");
+}
+
+// As the wizard builds it: the settings are the engine's, and the preview
+// reads the source the worker has open.
+TEST_F(ResultsPage, WithoutSettersThePageUsesTheEnginesSettingsAndOpenSource) {
+  plat::test::TTempDir dir;
+  const plat::test::Bytes jpeg = plat::test::MakeJpeg(800, 600, plat::clGreen);
+  plat::test::Bytes card(4096, 0);
+  card.insert(card.end(), jpeg.begin(), jpeg.end());
+  plat::test::WriteFile(dir.File("card.img"), card);
+
+  plat::Owned<TXDREngine> engine(plat::New<TXDREngine>());
+  engine->Bind(plat::IRef<IXDRIni>(settings_.get()), nullptr);
+  auto* gear = dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear());
+  ASSERT_NE(gear, nullptr);
+  ASSERT_TRUE(gear->Data()->FileIO->Open(dir.File("card.img"), xioRead));
+  gear->Data()->Source = gear->Data()->FileIO.get();
+
+  auto* page = TXCustomFrame::CreateWithEngine<TXDRImagesFrm>(form_.get(), engine.get());
+  page->SetParent(form_.get());
+  settings_->ShowThumbnails = false;
+  page->ProcessInitDataNotification(
+      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+  EXPECT_EQ(page->RecoveredList->ViewStyle(), plat::TViewStyle::vsReport);
+  page->ShowThnBtn->SetChecked(true);
+  page->ShowThnClick(page->ShowThnBtn);
+  EXPECT_TRUE(settings_->ShowThumbnails);
+
+  TXDRFileItem* file = NewFile({"IMG_0001.JPG", 0, {800, 600}});
+  file->Blocks()->AddBlock(4096, int64_t(jpeg.size()));
+  page->OnAddFile(TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(file)).Get());
+  page->ProcessInitDataNotification(
+      TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(1)).Get());
+  page->RecoveredList->Items(0)->SetSelected(true);
+  EXPECT_FALSE(page->PreviewObject()->IsEmpty());
+  page->Free();
+  gear->Data()->CloseSource();
 }
 
 // While the scan runs the page has no preview; selecting reads nothing.
