@@ -232,7 +232,7 @@ const plat::testing::TSceneRegistrar scanning("wizard_page_scanning", [] {
   return BuildImagesPage("Scanning page, mid-scan", 624, 356, false, false);
 });
 const plat::testing::TSceneRegistrar results_thumbnails("wizard_page_results_thumbnails", [] {
-  return BuildImagesPage("Results page, thumbnails by kind", 900, 520, true, false);
+  return BuildImagesPage("Results page, thumbnails by kind", 1240, 560, true, false);
 });
 const plat::testing::TSceneRegistrar results_details("wizard_page_results_details", [] {
   return BuildImagesPage("Results page, details sorted by size", 1240, 520, true, true);
