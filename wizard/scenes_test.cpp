@@ -33,7 +33,7 @@ int RenderScenes(const std::string& prefix, size_t min_bytes) {
 
 TEST(WizardScenes, TheSkinsContactSheetsRender) {
   wizard::testing::LinkSkinScenes();
-  EXPECT_EQ(RenderScenes("wizard_skin_", 10000u), 3);
+  EXPECT_EQ(RenderScenes("wizard_skin_", 10000u), 4);
 }
 
 TEST(WizardScenes, TheCommandsMessagesRender) {
@@ -43,7 +43,7 @@ TEST(WizardScenes, TheCommandsMessagesRender) {
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 10);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 14);
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_cluster_error_dialog"), 1);
 }
 

@@ -134,7 +134,13 @@ int CompareBySize(plat::TListItem* item1, plat::TListItem* item2, intptr_t data)
 
 int CompareByDate(plat::TListItem* item1, plat::TListItem* item2, intptr_t data) {
   return Guarded(item1, item2, data,
-                 [](const TXDRFileItem& a, const TXDRFileItem& b) { return Sign(b.Created, a.Created); });
+                 [](const TXDRFileItem& a, const TXDRFileItem& b) {
+                   return Sign(ShownTime(b), ShownTime(a));
+                 });
+}
+
+plat::TDateTime ShownTime(const TXDRFileItem& file) {
+  return file.Created != 0 ? file.Created : file.Modified;
 }
 
 }  // namespace XDR::View

@@ -10,6 +10,7 @@
 
 #include "core/engine.h"
 #include "platform/list_view.h"
+#include "recovery/found_files.h"
 #include "platform/volumes.h"
 
 class TXDRSaveImageFileCommand : public TXCommand {
@@ -96,8 +97,11 @@ namespace XDR::View {
 int CompareByPixels(plat::TListItem* item1, plat::TListItem* item2, intptr_t data);
 // Larger files first at +1.
 int CompareBySize(plat::TListItem* item1, plat::TListItem* item2, intptr_t data);
-// Newer files first at +1, by the time the file was made.
+// Newer files first at +1, by the time the Date column shows (ShownTime).
 int CompareByDate(plat::TListItem* item1, plat::TListItem* item2, intptr_t data);
+// The time a found file's Date column shows: its creation time, else its
+// modification time (FAT entries often lack the first); 0 when neither.
+plat::TDateTime ShownTime(const TXDRFileItem& file);
 
 // The texts of the folder checks' messages.
 std::string FolderNotCreatedText(const std::string& folder);

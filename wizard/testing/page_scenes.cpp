@@ -1,16 +1,22 @@
 #include "wizard/testing/page_scenes.h"
 
+#include <fmt/format.h>
+
 #include "core/app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/media_builders.h"
 #include "platform/testing/scenes.h"
+#include "recovery/work_gear.h"
 #include "ui/control_skin.h"
+#include "ui/generic_dialogs.h"
 #include "ui/shared_fonts.h"
 #include "ui/testing/message_dialog_scenes.h"
 #include "wizard/action_page.h"
 #include "wizard/cluster_error_dialog.h"
 #include "wizard/disk_page.h"
+#include "wizard/images_page.h"
 #include "wizard/dova_vlm_skin.h"
 #include "recovery/recovery_settings.h"
 #include "ui/generic_dialogs.h"
@@ -18,6 +24,7 @@
 #include "wizard/finish_page.h"
 #include "wizard/restoring_page.h"
 #include "wizard/image_file_page.h"
+#include "wizard/file_kind_images.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/welcome_page.h"
 
@@ -225,6 +232,131 @@ const plat::testing::TSceneRegistrar cluster_error("wizard_cluster_error_dialog"
   form->SetChoice(TXDRClusterErrorData::chSkipSeveral);
   return form;
 });
+
+// --- The scanning and results page: a card's worth of found files made in
+// code, their thumbnails taken from JPEGs on a memory source as the scan
+// takes them, so that the preview reads the same source.
+
+// What the results page refers to and does not own, for as long as the
+// scene's form lives; made before the page, so the form frees it after.
+class TSceneFoundFiles : public plat::TComponent {
+  PLAT_CLASS(TSceneFoundFiles, plat::TComponent)
+
+ public:
+  TSceneFoundFiles() = default;
+  explicit TSceneFoundFiles(plat::TComponent* owner) : plat::TComponent(owner) {}
+  void Construct() override {
+    plat::TComponent::Construct();
+    skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
+    wizard::BuildSmallExtImages(*skin_, Small, 22, 16);
+    wizard::BuildLargeExtImages(*skin_, Large, ThumbnailSize.Width, ThumbnailSize.Height);
+    Settings.reset(plat::New<TXVLMIni>(nullptr));
+    Files = plat::MakeOwned<TXDRFileCollection>();
+    Source = plat::MakeOwned<plat::TMemoryStream>();
+  }
+  void BeforeDestruction() override {
+    Settings.reset();
+    plat::TComponent::BeforeDestruction();
+  }
+
+  // A photo at the source's end; its thumbnail and size as the scan gets them.
+  TXDRFileItem* AddPhoto(const std::string& name, int width, int height, plat::TColor color) {
+    const plat::test::Bytes jpeg = plat::test::MakeJpeg(width, height, color, 80, true);
+    TXDRFileItem* file = AddFile(name, int64_t(jpeg.size()));
+    Source->SetPosition(Source->Size());
+    Source->Write(jpeg.data(), int64_t(jpeg.size()));
+    plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
+    XDR::Gears::Work::TakeThumbnail(*format, *file, *Source);
+    return file;
+  }
+  TXDRFileItem* AddFile(const std::string& name, int64_t size) {
+    TXDRFileItem* file = Files->Add();
+    file->Name = name;
+    file->Extension = name.substr(name.rfind('.'));
+    file->Blocks()->AddBlock(Source->Size(), size);
+    file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(Files->Count()), 30, 0);
+    return file;
+  }
+
+  TXImageCollection Small, Large;
+  plat::Owned<TXVLMIni> Settings;
+  plat::Owned<TXDRFileCollection> Files;
+  plat::Owned<plat::TMemoryStream> Source;
+
+ private:
+  plat::Owned<TXDovaVLMSkinData> skin_;
+};
+
+TXDRImagesFrm* last_images_page = nullptr;
+
+// A card's photos, some portrait, two videos, a song and a file of a kind
+// the list has no icon for, announced as the scan announces them.
+plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, bool results,
+                                   bool details_by_size) {
+  EnsureUnits();
+  auto* form = plat::New<plat::TForm>(nullptr);
+  form->SetCaption(caption);
+  form->SetClientSize(width, height);
+  auto* found = plat::New<TSceneFoundFiles>(form);
+  if (details_by_size) {
+    found->Settings->ShowThumbnails = false;
+    found->Settings->Sort = ssAscending;
+    found->Settings->SortColumn = 2;
+  }
+  auto* page = plat::New<TXDRImagesFrm>(form);
+  page->SetParent(form);
+  page->SetAlign(plat::TAlign::alClient);
+  page->SetSettings(found->Settings.get());
+  page->SetPreviewSource(found->Source.get());
+  page->SetFileKindImages(&found->Small, &found->Large);
+  page->SetGroupByType(true);
+  page->ProcessInitDataNotification(
+      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+
+  const plat::TColor colors[] = {plat::RGB(230, 160, 60),  plat::RGB(80, 150, 220),
+                                 plat::RGB(90, 190, 110),  plat::RGB(220, 90, 120),
+                                 plat::RGB(240, 220, 90),  plat::RGB(150, 110, 210),
+                                 plat::RGB(60, 200, 200),  plat::RGB(200, 200, 200)};
+  const int photos = results ? 8 : 5;
+  for (int i = 0; i < photos; ++i) {
+    const bool portrait = i % 3 == 2;
+    const std::string name = fmt::format("IMG_{:04}.JPG", 4711 + i);
+    found->AddPhoto(name, portrait ? 480 + 16 * i : 640 + 32 * i, portrait ? 640 : 480 + 24 * i,
+                    colors[i]);
+  }
+  if (results) {
+    found->AddFile("MVI_4720.AVI", 48234112);
+    found->AddFile("000017.mov", 9876543)->Selected = false;
+    found->AddFile("VOICE001.MP3", 1234567);
+    found->AddFile("SETTINGS.XYZ", 2048)->Selected = false;
+  } else {
+    found->AddFile("MVI_4716.AVI", 48234112);
+  }
+  for (int i = 0; i < found->Files->Count(); ++i)
+    page->OnAddFile(TXNotification<TXCustomAspect>::Make(
+                        plat::New<TXDRAddFileAspect>(found->Files->Items(i)))
+                        .Get());
+  // The results page is entered once the scan has ended.
+  page->ProcessInitDataNotification(
+      TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t(results)))
+          .Get());
+  last_images_page = page;
+  return form;
+}
+
+const plat::testing::TSceneRegistrar scanning("wizard_page_scanning", [] {
+  return BuildImagesPage("Scanning page, mid-scan", 624, 356, false, false);
+});
+const plat::testing::TSceneRegistrar results_thumbnails("wizard_page_results_thumbnails", [] {
+  return BuildImagesPage("Results page, thumbnails by kind", 1240, 560, true, false);
+});
+const plat::testing::TSceneRegistrar results_details("wizard_page_results_details", [] {
+  return BuildImagesPage("Results page, details sorted by size", 1240, 520, true, true);
+});
+const plat::testing::TSceneRegistrar results_preview(
+    "wizard_page_results_preview",
+    [] { return BuildImagesPage("Results page, a photo previewed", 900, 520, true, false); },
+    [](plat::TCustomForm&) { last_images_page->RecoveredList->Items(1)->SetSelected(true); });
 
 }  // namespace
 

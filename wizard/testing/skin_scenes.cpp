@@ -6,7 +6,10 @@
 #include "platform/testing/scenes.h"
 #include "recovery/scan_format.h"
 #include "wizard/dova_vlm_skin.h"
+#include "core/image_converters.h"
+#include "platform/image_list.h"
 #include "wizard/embedded_recovery_pictures.h"
+#include "wizard/file_kind_images.h"
 #include "wizard/testing/skin_picture_views.h"
 
 namespace wizard::testing {
@@ -134,6 +137,46 @@ plat::TCustomForm* BuildExtensions(bool small) {
   return form;
 }
 
+// The results list's two icon lists as the view gear builds them from the
+// skin and the results frame converts them: every entry with its extension,
+// the large ones at their size, the small ones at 2x.
+plat::Owned<plat::TBitmap> ListEntry(const plat::TImageList& list, int index) {
+  auto bitmap = plat::MakeOwned<plat::TBitmap>();
+  bitmap->SetPixelFormat(plat::TPixelFormat::pf32bit);
+  bitmap->SetSize(list.Width(), list.Height());
+  list.Draw(bitmap->Canvas(), 0, 0, index);
+  return bitmap;
+}
+
+plat::TCustomForm* BuildFileKindLists() {
+  constexpr int kColumns = 10, kCellW = 92, kLargeH = 96, kSmallH = 54;
+  const int rows = (static_cast<int>(wizard::FileKindExtensions().size()) + kColumns - 1) / kColumns;
+  plat::TForm* form = NewSheet("File-kind icon lists: large, then small", 12 + kColumns * kCellW,
+                               24 + rows * (kLargeH + kSmallH));
+  auto* skin = New<TXDovaVLMSkinData>(form);
+  TXImageCollection small, large;
+  wizard::BuildSmallExtImages(*skin, small, 22, 16);
+  wizard::BuildLargeExtImages(*skin, large, 72, 72);
+  plat::TImageList small_list, large_list;
+  const plat::TColor back = wizard::FileKindBackground();
+  TXImageCollectionToImageListConverter(&small, 22, 16, back).Convert(small_list);
+  TXImageCollectionToImageListConverter(&large, 72, 72, back).Convert(large_list);
+  const auto& names = wizard::FileKindExtensions();
+  const int small_top = 12 + rows * kLargeH + 12;
+  for (int i = 0; i < large_list.Count(); ++i) {
+    const std::string name = names[static_cast<size_t>(i)].empty() ? "#" + std::to_string(i) : names[static_cast<size_t>(i)];
+    const int x = 12 + (i % kColumns) * kCellW, row = i / kColumns;
+    AddBitmap(form, ListEntry(large_list, i), x, 12 + row * kLargeH);
+    AddLabel(form, name, x, 12 + row * kLargeH + 76, kCellW - 8);
+    if (i < small_list.Count()) {
+      AddBitmap(form, Magnified(*ListEntry(small_list, i), 2), x, small_top + row * kSmallH);
+      AddLabel(form, name, x, small_top + row * kSmallH + 34, kCellW - 8);
+    }
+  }
+  return form;
+}
+
+const plat::testing::TSceneRegistrar file_kinds("wizard_skin_file_kind_lists", BuildFileKindLists);
 const plat::testing::TSceneRegistrar images("wizard_skin_images", BuildImages);
 const plat::testing::TSceneRegistrar large("wizard_skin_large_extensions",
                                            [] { return BuildExtensions(false); });
