@@ -1,5 +1,6 @@
 #include "platform/std_controls.h"
 
+#include <algorithm>
 #include <QCheckBox>
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -93,11 +94,19 @@ class TPushButtonWidget : public QPushButton {
     QPushButton::mousePressEvent(e);
   }
   void paintEvent(QPaintEvent* e) override {
-    QPushButton::paintEvent(e);
-    if (!drop_down) return;
+    if (!drop_down) {
+      QPushButton::paintEvent(e);
+      return;
+    }
+    // The caption is centred beside the arrow part, not under it.
     QPainter painter(this);
     QStyleOptionButton option;
     initStyleOption(&option);
+    style()->drawControl(QStyle::CE_PushButtonBevel, &option, &painter, this);
+    QStyleOptionButton label = option;
+    label.rect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
+    label.rect.setRight(std::min(label.rect.right(), width() - kArrowWidth - 1));
+    style()->drawControl(QStyle::CE_PushButtonLabel, &label, &painter, this);
     const int x = width() - kArrowWidth;
     painter.setPen(palette().color(QPalette::Mid));
     painter.drawLine(x, 4, x, height() - 5);
