@@ -1,0 +1,239 @@
+// Builds the scanning and results page on the real engine and scans a card
+// into it, as the wizard does, offscreen. Prints the headless scan's time
+// (bench/deep_scan, run beside this program on the same card first, which
+// also brings the card into the page cache) and the page's: files found and
+// how many show a thumbnail, peak memory and its growth per file, the
+// largest gaps of a 10 ms timer while files arrive (p99 and max), then the
+// time to switch views both ways and to sort by size and back.
+//
+//   results_page CARD [--runs N] [--no-page] [--trace]
+//
+// --runs: how many headless scans first (0: none); --no-page: the page is
+// built but not told of the files, for the engine's own share of the memory;
+// --trace: a line a second with the files announced and listed and the
+// resident memory.
+//
+// Without a display, run it with QT_QPA_PLATFORM=offscreen.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/app.h"
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
+#include "core/language_table.h"
+#include "platform/forms.h"
+#include "platform/message_queue.h"
+#include "platform/thread.h"
+#include "recovery/recovery_engine.h"
+#include "ui/generic_dialogs.h"
+#include "wizard/dova_vlm_skin.h"
+#include "wizard/file_kind_images.h"
+#include "wizard/images_page.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+
+long StatusKiB(const char* key) {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
+  return 0;
+}
+
+class AllTypes : public TXManagedObject, public virtual IXDRIni {
+  PLAT_CLASS(AllTypes, TXManagedObject)
+
+ public:
+  plat::Owned<TXDRFileTypes> Types{plat::New<TXDRFileTypes>()};
+  TXDRFileTypes* GetFileTypes() override { return Types.get(); }
+};
+
+// bench/deep_scan on the card, its output dropped; answers its last line.
+std::string HeadlessScan(const std::string& deep_scan, const std::string& card) {
+  int pipe_fds[2];
+  if (pipe(pipe_fds) != 0) return "no pipe";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
+  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+  std::vector<char*> argv = {const_cast<char*>(deep_scan.c_str()), const_cast<char*>(card.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = posix_spawn(&pid, deep_scan.c_str(), &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  close(pipe_fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  close(pipe_fds[0]);
+  if (spawned != 0) return "could not start " + deep_scan;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  while (!out.empty() && out.back() == '\n') out.pop_back();
+  const size_t last = out.rfind('\n');
+  return last == std::string::npos ? out : out.substr(last + 1);
+}
+
+class Watcher : public plat::TObject {
+  PLAT_CLASS(Watcher, plat::TObject)
+
+ public:
+  int Added = 0;
+  bool Ended = false;
+  Clock::time_point First, End;
+  void On(IXNotification* n) {
+    if (AspectOf<TXDRAddFileAspect>(n) && Added++ == 0) First = Clock::now();
+    if (AspectOf<TXOperationThreadTerminatedAspect>(n)) {
+      Ended = true;
+      End = Clock::now();
+    }
+  }
+};
+
+double Percentile(std::vector<double> values, double p) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+  return values[at];
+}
+
+template <class F>
+void Time(const char* label, F&& body) {
+  const auto start = Clock::now();
+  body();
+  plat::Application().ProcessMessages();
+  std::printf("%-34s %9.1f ms\n", label, Ms(start));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    std::fprintf(stderr, "usage: results_page CARD [--runs N] [--no-page] [--trace]\n");
+    return 2;
+  }
+  const std::string card = argv[1];
+  int runs = 1;
+  bool feed_page = true, trace = false;
+  for (int i = 2; i < argc; ++i) {
+    const std::string opt = argv[i];
+    if (opt == "--runs" && i + 1 < argc) runs = std::max(0, std::stoi(argv[++i]));
+    if (opt == "--no-page") feed_page = false;
+    if (opt == "--trace") trace = true;
+  }
+  const std::string deep_scan = (std::filesystem::path(argv[0]).parent_path() / "deep_scan").string();
+  for (int i = 0; i < runs; ++i) std::printf("headless: %s\n", HeadlessScan(deep_scan, card).c_str());
+
+  plat::Application().Initialize();
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+  XCore::App::CreateCoreApp();
+
+  plat::Owned<AllTypes> ini(plat::New<AllTypes>());
+  plat::Owned<TXVLMEngine> engine(CreateVLMEngine(plat::IRef<IXDRIni>(ini.get()), nullptr));
+  engine->DataGear()->Mode = 0;
+  engine->DataGear()->SourceKind = 2;
+  engine->DataGear()->ImageFile = card;
+
+  plat::Owned<TXDovaVLMSkinData> skin(plat::New<TXDovaVLMSkinData>(nullptr));
+  TXImageCollection small_kinds, large_kinds;
+  wizard::BuildSmallExtImages(*skin, small_kinds, 22, 16);
+  wizard::BuildLargeExtImages(*skin, large_kinds, 72, 72);
+  const int kinds = large_kinds.Count();
+
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
+  form->SetClientSize(1000, 700);
+  auto* page = plat::New<TXDRImagesFrm>(form.get());
+  page->Engine = engine.get();
+  page->SetParent(form.get());
+  page->SetAlign(plat::TAlign::alClient);
+  page->SetFileKindImages(&small_kinds, &large_kinds);
+  page->ProcessInitDataNotification(
+      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+  form->Show();
+  plat::Application().ProcessMessages();
+
+  plat::Owned<Watcher> watcher(plat::New<Watcher>());
+  engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
+  if (feed_page) engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page));
+
+  // Memory from here on is the scan's and the page's.
+  { std::ofstream("/proc/self/clear_refs") << "5"; }
+  const long base_kib = StatusKiB("VmRSS:");
+  std::vector<double> gaps;
+  auto last_tick = Clock::now();
+  const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) {
+    const auto now = Clock::now();
+    if (watcher->Added > 0 && (!watcher->Ended || page->PendingFiles() > 0))
+      gaps.push_back(std::chrono::duration<double, std::milli>(now - last_tick).count());
+    last_tick = now;
+  });
+  const auto trace_start = Clock::now();
+  const uintptr_t tracer = !trace ? 0 : plat::SetThreadTimer(1000, [&](uintptr_t) {
+    std::printf("  %5.1f s: %d announced, %d listed, RSS %.1f MiB\n", Ms(trace_start) / 1000, watcher->Added,
+                page->RecoveredList->ItemCount(), StatusKiB("VmRSS:") / 1024.0);
+  });
+  const auto start = Clock::now();
+  engine->ViewGear()->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
+  plat::RunMessageLoopUntil(
+      [&] { return watcher->Ended && plat::LiveThreadCount() == 0 && page->PendingFiles() == 0; });
+  const double listed_ms = Ms(start);
+  plat::KillTimer(0, tick);
+  if (tracer) plat::KillTimer(0, tracer);
+  const double scan_ms = std::chrono::duration<double, std::milli>(watcher->End - start).count();
+
+  plat::TCustomListView& list = *page->RecoveredList;
+  int thumbnails = 0;
+  for (int i = 0; i < list.ItemCount(); ++i)
+    if (list.Items(i)->ImageIndex() >= kinds) ++thumbnails;
+  const int files = engine->DataGear()->Files->Count();
+  const long peak_kib = StatusKiB("VmHWM:");
+  std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added);
+  std::printf("%-34s %9.1f ms\n", "every file listed", listed_ms);
+  std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files, thumbnails);
+  std::printf("%-34s %9.1f MiB (%.1f MiB before the scan)\n", "peak RSS", peak_kib / 1024.0, base_kib / 1024.0);
+  std::printf("%-34s %9.2f KiB per file\n", "peak growth",
+              files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
+  std::printf("%-34s %9.1f ms p99, %.1f ms max (%zu ticks)\n", "10 ms timer gaps while files arrive",
+              Percentile(gaps, 0.99), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
+              gaps.size());
+
+  Time("switch to details", [&] {
+    page->ShowDetailsBtn->SetChecked(true);
+    page->ShowThnClick(page->ShowDetailsBtn);
+  });
+  Time("switch to thumbnails", [&] {
+    page->ShowThnBtn->SetChecked(true);
+    page->ShowThnClick(page->ShowThnBtn);
+  });
+  Time("sort by size", [&] {
+    page->SortComboBox->SetItemIndex(3);
+    page->SortComboBoxChange(page->SortComboBox);
+  });
+  Time("back to the found order", [&] {
+    page->SortComboBox->SetItemIndex(0);
+    page->SortComboBoxChange(page->SortComboBox);
+  });
+
+  engine->ViewGear()->UnsubscribeCallback(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page));
+  engine->ViewGear()->UnsubscribeCallback(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
+  form.reset();
+  engine.reset();
+  return 0;
+}
