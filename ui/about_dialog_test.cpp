@@ -77,6 +77,8 @@ TEST_F(AboutBox, TheIconIsTheSkinsApplicationPictureForTheScreensResolution) {
       ASSERT_NE(icon.OwnImage(), nullptr);
       EXPECT_EQ(icon.OwnImage()->Width(), want->Width());
       EXPECT_EQ(form.Caption(), "About");
+      EXPECT_EQ(form.ClientWidth(), 360 * c.ppi / 96);
+      EXPECT_EQ(form.ClientHeight(), form.ProductFrame->Height() + form.ActionPanel->Height());
       plat::testing::Click(*form.CloseBtn);
     });
     EXPECT_EQ(result, plat::mrOk);
@@ -102,7 +104,9 @@ TEST_F(AboutBox, TheUpdatesButtonShowsOnlyWhenAskedAndCloseKeepsItsPlaceAtTheRig
       EXPECT_EQ(form.CloseBtn->Caption(), "Close");
       EXPECT_EQ(form.CloseBtn->Width(), 75);
       EXPECT_EQ(form.ActionPanel->ClientWidth() - form.CloseBtn->BoundsRect().Right, 6);
-      if (updates) EXPECT_LT(form.UpdatesBtn->BoundsRect().Right, form.CloseBtn->Left());
+      if (updates) {
+        EXPECT_LT(form.UpdatesBtn->BoundsRect().Right, form.CloseBtn->Left());
+      }
       EXPECT_EQ(form.ClientWidth(), 360);
       // The box is as high as the text and the button row.
       EXPECT_EQ(form.ClientHeight(), form.ProductFrame->Height() + form.ActionPanel->Height());
