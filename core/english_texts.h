@@ -58,6 +58,11 @@ inline constexpr uint32_t kTxtHelp = 0x81007E5A;
 inline constexpr uint32_t kTxtSave = 0x8100A5F2;
 inline constexpr uint32_t kTxtRichTextFiles = 0x890005DC;
 
+// The about box: its caption, its updates button and the word before the version.
+inline constexpr uint32_t kTxtAbout = 0x81008CFE;
+inline constexpr uint32_t kTxtCheckForUpdates = 0x8100F955;
+inline constexpr uint32_t kTxtVersion = 0x8100117B;
+
 // The captions of the command rows' buttons.
 inline constexpr uint32_t kTxtClose = 0x8100CAD2;
 inline constexpr uint32_t kTxtContinue = 0x81005034;

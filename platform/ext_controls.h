@@ -163,6 +163,8 @@ class TSpeedButton : public TGraphicControl {
   TBitmap& Glyph() { return *glyph_; }
   TButtonLayout Layout() const { return layout_; }
   void SetLayout(TButtonLayout l);
+  // The mouse is over the button.
+  bool Hot() const { return hot_; }
   void Click() override;
 
  protected:

@@ -60,6 +60,18 @@ class IXComposer : public virtual plat::IInterface {
   ~IXComposer() = default;
 };
 
+// A window part that composes into a composer of its own (the about box's
+// product frame); compose methods are handed its composer.
+class IXComposable : public virtual plat::IInterface {
+  PLAT_INTERFACE(IXComposable, "{5B0D2C41-8E7A-4F36-9C1B-2A6E4D9F7B13}")
+
+ public:
+  virtual IXComposer* GetComposer() = 0;
+
+ protected:
+  ~IXComposable() = default;
+};
+
 // The base of composable factories; counted, so a composition's factories go
 // with their last reference.
 class TXComposableControl : public TXManagedObject, public virtual IXComposableControlFactory {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/scenes.h"
+#include "ui/testing/about_scenes.h"
 #include "ui/testing/command_row_scenes.h"
 #include "ui/testing/dialog_scenes.h"
 #include "ui/testing/folder_scenes.h"
@@ -74,6 +75,11 @@ TEST(UIScenes, TheTestWizardsPagesAndAPopupFrameRender) {
 TEST(UIScenes, TheListInItsThreeViewsRenders) {
   ui::testing::LinkListScenes();
   EXPECT_EQ(RenderScenesNamed("list_"), 3);
+}
+
+TEST(UIScenes, TheAboutBoxRendersAtBothResolutions) {
+  ui::testing::LinkAboutScenes();
+  EXPECT_EQ(RenderScenesNamed("about_box"), 2);
 }
 
 }  // namespace

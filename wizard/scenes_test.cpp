@@ -9,6 +9,7 @@
 #include "platform/threads.h"
 #include "wizard/testing/command_scenes.h"
 #include "wizard/testing/page_scenes.h"
+#include "wizard/testing/share_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
 namespace {
@@ -45,6 +46,11 @@ TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 14);
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_cluster_error_dialog"), 1);
+}
+
+TEST(WizardScenes, TheShareRowRenders) {
+  wizard::testing::LinkShareScenes();
+  EXPECT_EQ(RenderScenes("wizard_share_", 1000u), 1);
 }
 
 }  // namespace
