@@ -10,6 +10,7 @@ class TXDRScanFormatJPG : public TXDRScanFormat {
 
  public:
   bool HasThumbnail() override { return true; }
+  bool ThumbnailReadsWhole() override { return true; }
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
   bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image) override;

@@ -365,6 +365,53 @@ INSTANTIATE_TEST_SUITE_P(
          "000004.jpg .jpg (drThnValidated drScanValid) [676352+10429] thumb 72x54 picture 640x480\n"}),
     [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
+// The photos the file system names, live and deleted, are read from the
+// card once by the FAT pass, however often their check and their thumbnail
+// look at them: with the sweep's reading and the windows around them, under
+// three times their size (each read for itself, over five).
+TEST(DeepScan, TheFatPassReadsEachPhotoFromTheCardOnce) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  FatImageBuilder b(16, 16384, 4);
+  b.MakeDir("DCIM");
+  for (int i = 0; i < 8; ++i) {
+    // Small pictures, so that their eighth-size decode is not kept and they
+    // are decoded twice, made as large as a camera's by application
+    // segments after the first.
+    Bytes photo = plat::test::MakeJpeg(320 + 8 * i, 240, plat::clTeal, 95, true);
+    const size_t after_first = 4 + (size_t{photo[4]} << 8 | photo[5]);
+    for (int k = 0; k < 4; ++k) {
+      Bytes segment{0xFF, 0xE2, 0xFF, 0xFF};
+      const Bytes filler = recovery::testing::RandomBytes(0xFFFD, static_cast<uint32_t>(8 * i + k));
+      segment.insert(segment.end(), filler.begin(), filler.end());
+      photo.insert(photo.begin() + static_cast<long>(after_first), segment.begin(), segment.end());
+    }
+    b.AddFile("DCIM/IMG_000" + std::to_string(i) + ".JPG", photo);
+    b.AddFile("DCIM/NOTE_00" + std::to_string(i) + ".TXT", recovery::testing::PatternBytes(70000, i));
+  }
+  for (int i = 1; i < 8; i += 3) b.Delete("DCIM/IMG_000" + std::to_string(i) + ".JPG");
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  ASSERT_EQ(h.Scan(), 0);
+  int64_t photo_bytes = 0, photo_reads = 0;
+  int photos = 0;
+  const std::vector<plat::test::TDeviceRead> reads = h.layer.Reads("/dev/sdz1");
+  for (int i = 0; i < h.Files().Count(); ++i) {
+    const TXDRFileItem& item = *h.Files().Items(i);
+    if (!item.Status.Contains(drEntry) && !item.Status.Contains(drDeletedEntry)) continue;
+    ++photos;
+    EXPECT_TRUE(item.Status.Contains(drThnValidated)) << item.Name;
+    for (const TXBlock& block : *item.Blocks()) {
+      photo_bytes += block.Length;
+      for (const plat::test::TDeviceRead& r : reads)
+        photo_reads += std::max<int64_t>(
+            0, std::min(r.Offset + r.Count, block.EndPosition()) - std::max(r.Offset, block.Start));
+    }
+  }
+  EXPECT_EQ(photos, 8);
+  EXPECT_LE(photo_reads, 3 * photo_bytes) << "read " << photo_reads << " of " << photo_bytes;
+}
+
 // A source with no FAT: random bytes with photos inside.
 Bytes RandomCard(size_t size, const std::vector<std::pair<size_t, Bytes>>& photos) {
   Bytes bytes = recovery::testing::RandomBytes(size, 11);

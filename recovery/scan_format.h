@@ -64,6 +64,10 @@ class TXDRScanFormat : public TXObject {
   virtual const TXDRScanFormatClass& ClassRef() const = 0;
 
   virtual bool HasThumbnail() { return false; }
+  // Whether making the thumbnail reads the file from end to end (a JPEG is
+  // decoded whole, perhaps twice), so that holding it in memory first spares
+  // the source the repeated reads.
+  virtual bool ThumbnailReadsWhole() { return false; }
   // Draws the picture held in Data, fitted into at most Size, into Image;
   // Dims is the picture's own size when the format knows it. True here.
   virtual bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image);

@@ -26,6 +26,47 @@
 #include "recovery/found_files.h"
 #include "recovery/scan_format.h"
 
+class TXThumbnailQueue;
+
+// Read-only bytes in a mapping of their own, so that their memory goes back
+// to the system when they are freed, whatever the allocator would keep.
+class TXMappedBytes : public plat::TStream {
+ public:
+  // Raises EOutOfMemory when the mapping cannot be made.
+  explicit TXMappedBytes(int64_t size);
+  ~TXMappedBytes() override;
+  TXMappedBytes(const TXMappedBytes&) = delete;
+  TXMappedBytes& operator=(const TXMappedBytes&) = delete;
+
+  uint8_t* Memory() { return data_; }
+  int64_t Read(void* buffer, int64_t count) override;
+  int64_t Write(const void*, int64_t) override { return 0; }
+  int64_t Seek(int64_t offset, plat::TSeekOrigin origin) override;
+  int64_t GetSize() override { return size_; }
+  void SetSize(int64_t) override {}
+
+ private:
+  uint8_t* data_ = nullptr;
+  int64_t size_ = 0;
+  int64_t position_ = 0;
+};
+
+// A found file's bytes read whole from the source, end to end in file order:
+// its blocks on Bytes are one run from 0. Its memory counts against the
+// queue's limit until it is freed.
+struct TXHeldFile {
+  TXHeldFile(TXThumbnailQueue& queue, int64_t size) : Queue(queue), Bytes(size) {
+    Blocks.AddBlock(0, size);
+  }
+  ~TXHeldFile();
+  TXHeldFile(const TXHeldFile&) = delete;
+  TXHeldFile& operator=(const TXHeldFile&) = delete;
+
+  TXThumbnailQueue& Queue;
+  TXMappedBytes Bytes;
+  TXBlocks Blocks;
+};
+
 class TXThumbnailQueue {
  public:
   // `helpers` threads decode; at most `depth` files wait to be announced.
@@ -43,7 +84,18 @@ class TXThumbnailQueue {
   // helper, then announces `note` to the worker's observers after the files
   // added before it. A failure raised by a decode is raised again here, by
   // AnnounceReady or by Drain, with the files after it left unannounced.
-  void Add(plat::Owned<TXDRScanFormat> format, TXNotificationRef note, TXDRFileItem& item);
+  // With `held` (from ReadWhole) the decode reads the bytes held instead of
+  // the source, and frees them when done.
+  void Add(plat::Owned<TXDRScanFormat> format, TXNotificationRef note, TXDRFileItem& item,
+           std::unique_ptr<TXHeldFile> held = nullptr);
+  // The file of `blocks` read through Shared() into memory, for a check and
+  // a decode that would otherwise each read it from the source; nullptr for
+  // a file above kHeldFileLimit or one that cannot be read whole (it is then
+  // read as it goes, which meets its failures as before). Waits while the
+  // files held for decodes not yet done take kHeldBytesLimit.
+  std::unique_ptr<TXHeldFile> ReadWhole(const TXBlocks& blocks);
+  static constexpr int64_t kHeldFileLimit = int64_t{16} << 20;
+  static constexpr int64_t kHeldBytesLimit = int64_t{8} << 20;
   // Announces, in order, the files whose thumbnails are done, up to the
   // first still decoding; does not wait.
   void AnnounceReady();
@@ -62,8 +114,10 @@ class TXThumbnailQueue {
     plat::Owned<TXDRScanFormat> Format;
     std::future<void> Done;
   };
+  friend struct TXHeldFile;
   void AnnounceOldest();
   void Help();
+  void Release(int64_t bytes);
 
   std::mutex lock_;  // held for every read of the source
   plat::TStream& source_;
@@ -78,4 +132,8 @@ class TXThumbnailQueue {
   std::deque<std::packaged_task<void()>> tasks_;
   bool closing_ = false;
   std::vector<std::thread> helpers_;
+
+  // Bytes of held files not yet decoded (under tasks_lock_).
+  int64_t held_bytes_ = 0;
+  std::condition_variable held_freed_;
 };

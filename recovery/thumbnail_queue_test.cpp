@@ -88,4 +88,99 @@ TEST(ThumbnailQueue, AnnouncesInTheOrderAddedWhileLaterDecodesFinishFirst) {
   }
 }
 
+// A photo in two pieces, its second piece first on the source: the pieces
+// read once, in file order, and the thumbnail decoded from them without
+// reading the source again.
+TEST(ThumbnailQueue, AFileHeldWholeIsReadOnceAndDecodedFromMemory) {
+  // Small enough that the eighth-size decode is not kept: decoded twice.
+  const std::vector<uint8_t> photo = plat::test::MakeJpeg(320, 240, plat::clTeal, 90, true);
+  const size_t half = photo.size() / 2;
+  std::vector<uint8_t> bytes = recovery::testing::RandomBytes(1 << 20, 5);
+  const std::vector<uint8_t> head(photo.begin(), photo.begin() + static_cast<long>(half));
+  const std::vector<uint8_t> tail(photo.begin() + static_cast<long>(half), photo.end());
+  recovery::testing::Put(bytes, 700000, head);
+  recovery::testing::Put(bytes, 4096, tail);
+  recovery::testing::TFaultyStream source(bytes);
+  plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+  collector->Listen(*worker);
+  {
+    TXThumbnailQueue queue(source, *worker, 2, 16);
+    Found f = MakeFound("IMG_0001.JPG", 700000, static_cast<int64_t>(half));
+    f.Item->Blocks()->AddBlock(4096, static_cast<int64_t>(tail.size()));
+    std::unique_ptr<TXHeldFile> held = queue.ReadWhole(*f.Item->Blocks());
+    ASSERT_TRUE(held);
+    ASSERT_EQ(held->Bytes.GetSize(), static_cast<int64_t>(photo.size()));
+    EXPECT_TRUE(std::equal(photo.begin(), photo.end(), held->Bytes.Memory()));
+    EXPECT_EQ(source.BytesRead(), static_cast<int64_t>(photo.size()));
+    queue.Add(TXDRScanFormatJPG::FormatClass().Create(), f.Note, *f.Item, std::move(held));
+    queue.Drain();
+  }
+  worker->UnsubscribeObserver(collector.get());
+  EXPECT_EQ(source.BytesRead(), static_cast<int64_t>(photo.size()));
+  ASSERT_EQ(collector->Files.Count(), 1);
+  const TXDRFileItem& item = *collector->Files.Items(0);
+  EXPECT_TRUE(item.Status.Contains(drThnValidated));
+  EXPECT_EQ(item.PictureSize, (TXSize{320, 240}));
+  ASSERT_TRUE(item.Thumbnail());
+  EXPECT_EQ(item.Thumbnail()->Width(), 72);
+}
+
+// Files that are not held: too large, or not readable whole. The failure
+// is left for the streamed check to meet, the thread's entry as it was.
+TEST(ThumbnailQueue, ReadWholeLeavesUnreadableAndLargeFilesToTheStream) {
+  std::vector<uint8_t> bytes = recovery::testing::RandomBytes(1 << 20, 6);
+  recovery::testing::TFaultyStream source(bytes);
+  source.AddBadRange(300000, 300511);
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+  TXThumbnailQueue queue(source, *worker, 1, 16);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<int64_t, int64_t>> blocks;
+  };
+  const Case cases[] = {
+      {"bad sector in the second piece", {{0, 4096}, {299008, 8192}}},
+      {"past the end of the source", {{(1 << 20) - 4096, 8192}}},
+      {"above the limit", {{0, 1 << 20}, {0, TXThumbnailQueue::kHeldFileLimit}}},
+  };
+  for (const Case& c : cases) {
+    TXBlocks blocks;
+    for (auto [start, length] : c.blocks) blocks.AddBlock(start, length);
+    for (int32_t before : {0, static_cast<int32_t>(errFileNotFound)}) {
+      XCore::Errors::ClearError();
+      if (before) XCore::Errors::SetFirstError(before);
+      EXPECT_FALSE(queue.ReadWhole(blocks)) << c.what;
+      EXPECT_EQ(XCore::Errors::GetErrorCode(), before) << c.what;
+    }
+  }
+  XCore::Errors::ClearError();
+  // What a refused read took of the limit is given back: a file as large as
+  // the limit is still held (else this read would wait for ever).
+  EXPECT_TRUE(queue.ReadWhole(TXBlocks()) == nullptr);
+  TXBlocks all;
+  for (int64_t held = 0; held < TXThumbnailQueue::kHeldBytesLimit; held += 1 << 18)
+    all.AddBlock((held >> 18) % 2 << 19, 1 << 18);  // apart, so that no two merge
+  ASSERT_EQ(all.Size(), TXThumbnailQueue::kHeldBytesLimit);
+  EXPECT_TRUE(queue.ReadWhole(all));
+}
+
+// Files held for decodes not yet done stay within the limit: the next read
+// waits until one of them is freed.
+TEST(ThumbnailQueue, HeldFilesStayWithinTheLimit) {
+  const int64_t piece = TXThumbnailQueue::kHeldBytesLimit / 2 + 4096;
+  std::vector<uint8_t> bytes(static_cast<size_t>(2 * piece));
+  recovery::testing::TFaultyStream source(bytes);
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+  TXThumbnailQueue queue(source, *worker, 1, 16);
+  TXBlocks first, second;
+  first.AddBlock(0, piece);
+  second.AddBlock(piece, piece);
+  std::unique_ptr<TXHeldFile> a = queue.ReadWhole(first);
+  ASSERT_TRUE(a);
+  auto b = std::async(std::launch::async, [&] { return queue.ReadWhole(second); });
+  EXPECT_EQ(b.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
+  a.reset();
+  EXPECT_TRUE(b.get());
+}
+
 }  // namespace

@@ -28,9 +28,14 @@ bool counts_as_success(int32_t code) {
 
 bool XDR::Gears::Work::TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item,
                                      plat::TStream& source) {
+  return TakeThumbnail(format, item, source, *item.Blocks());
+}
+
+bool XDR::Gears::Work::TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item,
+                                     plat::TStream& source, const TXBlocks& blocks) {
   TXSize dims;
   plat::Owned<plat::TBitmap> picture(plat::New<plat::TBitmap>());
-  const bool ok = format.MakeSmallThumbnail(dims, *picture, *item.Blocks(), source);
+  const bool ok = format.MakeSmallThumbnail(dims, *picture, blocks, source);
   item.Status.SetThumbnailResult(ok);
   if (ok && !picture->Empty()) item.Thumbnail()->LoadFromObject(picture.get());
   if (item.PictureSize.IsEmpty()) item.PictureSize = dims;
@@ -211,16 +216,25 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   // its answer decides, for a live one the file system's word does. Both get
   // the picture's size and the thumbnail.
   plat::Owned<TXDRScanFormat> format;
+  std::unique_ptr<TXHeldFile> held;
   if (const TXDRScanFormatClass* cls = ScanFormatClassByExtension(file.Extension)) {
     plat::TStream* source = Thumbnails ? &Thumbnails->Shared() : SourceStream();
     if (!source) return false;
     format = cls->Create();
-    if (!format->ValidateBlocks(*source, *file.Blocks) && file.Deleted) return false;
+    // A file the thumbnail reads whole is read once here, then checked and
+    // decoded from memory. A deleted one is checked first, through the
+    // window its wipe test left, so that a refused one is not read whole.
+    const bool whole = Thumbnails && format->ThumbnailReadsWhole();
+    if (whole && !file.Deleted) held = Thumbnails->ReadWhole(*file.Blocks);
+    const bool valid = held ? format->ValidateBlocks(held->Bytes, held->Blocks)
+                            : format->ValidateBlocks(*source, *file.Blocks);
+    if (!valid && file.Deleted) return false;
+    if (whole && file.Deleted) held = Thumbnails->ReadWhole(*file.Blocks);
     item.PictureSize.Create(format->Width, format->Height);
     if (!Thumbnails) XDR::Gears::Work::TakeThumbnail(*format, item, *source);
   }
   if (Thumbnails)
-    Thumbnails->Add(std::move(format), note, item);
+    Thumbnails->Add(std::move(format), note, item, std::move(held));
   else
     Worker()->NotifyObservers(note);
   return true;

@@ -171,6 +171,10 @@ void CarveBlocks(TXSearch& search, plat::TStream& source, const TXBlocks& region
 // one), read from Source through the item's blocks: the status tells which,
 // the picture is kept, and an empty PictureSize takes the decoded size.
 bool TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item, plat::TStream& source);
+// The same with the file read through `blocks` of `source` in place of the
+// item's own (the file's bytes already held in memory).
+bool TakeThumbnail(TXDRScanFormat& format, TXDRFileItem& item, plat::TStream& source,
+                   const TXBlocks& blocks);
 
 }  // namespace XDR::Gears::Work
 

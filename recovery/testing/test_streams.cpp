@@ -19,7 +19,9 @@ int64_t TFaultyStream::Read(void* buffer, int64_t count) {
       throw EXError(errRead);
     }
   }
-  return plat::TMemoryStream::Read(buffer, count);
+  const int64_t n = plat::TMemoryStream::Read(buffer, count);
+  bytes_ += n;
+  return n;
 }
 
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed) {

@@ -20,10 +20,12 @@ class TFaultyStream : public plat::TMemoryStream {
   void AddBadRange(int64_t first, int64_t last) { bad_.emplace_back(first, last); }
   int64_t Read(void* buffer, int64_t count) override;
   int64_t ReadCalls() const { return reads_; }
+  int64_t BytesRead() const { return bytes_; }
 
  private:
   std::vector<std::pair<int64_t, int64_t>> bad_;
   int64_t reads_ = 0;
+  int64_t bytes_ = 0;
 };
 
 std::vector<uint8_t> RandomBytes(size_t count, uint32_t seed);
