@@ -30,6 +30,7 @@ inline constexpr TXWizardText kTextVersion{0x8100117B, 0};
 inline constexpr TXWizardText kTextLicenseAgreement{0x81006012, 0};
 inline constexpr TXWizardText kTextSupport{0x82007CDE, 0};
 inline constexpr TXWizardText kTextNoFilesFound{0x860073AB, 0};
+inline constexpr TXWizardText kTextRightsNotice{0x86010002, 0};
 
 // Page headers and the captions the page states give Next and Cancel.
 inline constexpr TXWizardText kTextStart{0x81005E3F, 0};
