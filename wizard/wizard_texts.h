@@ -132,7 +132,7 @@ inline constexpr TXWizardText kTextFilesSavedTo{0x8200158A, 0};
 inline constexpr TXWizardText kWizardTexts[] = {
     kTextOpenFolder, kTextStop, kTextOK, kTextHelp, kTextExit, kTextClose,
     kTextAbout, kTextCheckForUpdates, kTextVersion, kTextLicenseAgreement, kTextSupport,
-    kTextNoFilesFound,
+    kTextNoFilesFound, kTextRightsNotice,
     kTextStart, kTextChooseAction, kTextSelectCard, kTextSelectFileTypes, kTextPleaseWait,
     kTextRestoring, kTextScanComplete, kTextScanEndedEarly, kTextRestore, kTextFilesRestored,
     kTextRestoreIncomplete, kTextImageReady, kTextImageCancelled, kTextImageFailed,
