@@ -32,7 +32,7 @@
 #include "ui/graphic_control.h"
 #include "ui/observable_forms.h"
 #include "ui/published_handlers.h"
-#include "ui/wizard_aspects.h"
+#include "ui/wizard_window_notifications.h"
 
 namespace XPulse::Wiz {
 
