@@ -138,6 +138,9 @@ bool TThread::Synchronize(const std::function<void()>& call) {
 void TThread::Queue(std::function<void()> call) { PostCall(MainThreadId(), std::move(call)); }
 
 void JoinAllThreads() {
+  // Threads waiting on the main thread are let go while they are joined;
+  // the main thread takes calls again afterwards, or every later thread's
+  // end (which it announces through a call) would be lost.
   CancelSentCalls(MainThreadId());
   for (;;) {
     std::vector<std::pair<uint64_t, TThread*>> all;
@@ -146,7 +149,10 @@ void JoinAllThreads() {
       std::lock_guard hold(r.m);
       all.assign(r.live.begin(), r.live.end());
     }
-    if (all.empty()) return;
+    if (all.empty()) {
+      ReopenSentCalls(MainThreadId());
+      return;
+    }
     for (auto& [serial, t] : all) t->Terminate();
     for (auto& [serial, t] : all) {
       if (!Take(serial)) continue;

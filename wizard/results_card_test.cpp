@@ -84,6 +84,7 @@ class ResultsCard : public wizard::testing::TPageTest {
  protected:
   void SetUp() override {
     TPageTest::SetUp();
+    engine_.reset(CreateVLMEngine(plat::IRef<IXDRIni>(ini_.get()), nullptr));
     XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
                                  XPulse::Lg::kEmbeddedAppVer);
     skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
@@ -98,6 +99,7 @@ class ResultsCard : public wizard::testing::TPageTest {
   }
   void TearDown() override {
     form_.reset();
+    engine_.reset();
     TPageTest::TearDown();
   }
 
@@ -143,7 +145,8 @@ class ResultsCard : public wizard::testing::TPageTest {
   TXImageCollection small_kinds_, large_kinds_;
   TXDRImagesFrm* page_ = nullptr;
   plat::Owned<AllTypes> ini_{plat::New<AllTypes>()};
-  plat::Owned<TXVLMEngine> engine_{CreateVLMEngine(plat::IRef<IXDRIni>(ini_.get()), nullptr)};
+  // Made once the framework is up, so that its queue is the running application's.
+  plat::Owned<TXVLMEngine> engine_;
 };
 
 TEST_F(ResultsCard, ThumbnailsAreFramedIn72AndFilesWithoutOneShowTheirKind) {
