@@ -25,7 +25,6 @@ void TXVLMFrm::Construct() {
   SetPosition(plat::TPosition::poScreenCenter);
   SetColor(plat::clBtnFace);
   SetClientSize(624, 448);
-  SetConstraints(plat::TSizeConstraints{640, 480, 0, 0});
 
   TopPanel = New<TXWizTopPanel>(this);
   TopPanel->SetName("TopPanel");
@@ -103,6 +102,9 @@ void TXVLMFrm::Construct() {
 
   const int ppi = plat::Screen().PixelsPerInch();
   if (ppi != 96) ScaleBy(ppi, 96);
+  // Forms here have no frame of their own, so the bounds are the client
+  // area: the smallest window is the designed one.
+  SetConstraints(plat::TSizeConstraints{Scaled(624), Scaled(448), 0, 0});
 }
 
 void TXVLMFrm::AfterConstruction() {
