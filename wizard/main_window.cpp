@@ -113,6 +113,13 @@ void TXVLMFrm::AfterConstruction() {
   XComposer->BeginCompose(ComposerPanel, {Scaled(1), Scaled(3)}, 0);
 }
 
+void TXVLMFrm::BeforeDestruction() {
+  header_keeper_ = nullptr;
+  control_keeper_ = nullptr;
+  progress_keeper_ = nullptr;
+  TXCustomForm::BeforeDestruction();
+}
+
 void TXVLMFrm::CreateParams(plat::TCreateParams& params) {
   TXCustomForm::CreateParams(params);
   auto* engine = XPulse::VCL::Skins::SkinEngine();
@@ -172,15 +179,24 @@ void TXVLMFrm::ProgressChanged(IXNotification* notification) {
 }
 
 void TXVLMFrm::SubscribeWizard(IXObservable* page_gear) {
-  page_gear->Subscribe(AspectClass<TXChangedAspect>(),
-                       TXObserverMethod::Of<&TXVLMFrm::WizardHeaderChanged>(this));
-  page_gear->Subscribe(AspectClass<TXWizardControlChangedAspect>(),
-                       TXObserverMethod::Of<&TXVLMFrm::WizardControlChanged>(this));
+  const auto gone = TXKeeperReleaseMethod::Of<&TXVLMFrm::ObservableGone>(this);
+  page_gear->SubscribeKept(AspectClass<TXChangedAspect>(), header_keeper_, gone,
+                           TXObserverMethod::Of<&TXVLMFrm::WizardHeaderChanged>(this));
+  page_gear->SubscribeKept(AspectClass<TXWizardControlChangedAspect>(), control_keeper_, gone,
+                           TXObserverMethod::Of<&TXVLMFrm::WizardControlChanged>(this));
 }
 
 void TXVLMFrm::UnsubscribeWizard(IXObservable* page_gear) {
+  header_keeper_ = nullptr;
+  control_keeper_ = nullptr;
   page_gear->UnsubscribeCallback(TXObserverMethod::Of<&TXVLMFrm::WizardHeaderChanged>(this));
   page_gear->UnsubscribeCallback(TXObserverMethod::Of<&TXVLMFrm::WizardControlChanged>(this));
+}
+
+void TXVLMFrm::SubscribeProgress(IXObservable* view_gear) {
+  view_gear->SubscribeKept(AspectClass<TXProgressAspect>(), progress_keeper_,
+                           TXKeeperReleaseMethod::Of<&TXVLMFrm::ObservableGone>(this),
+                           TXObserverMethod::Of<&TXVLMFrm::ProgressChanged>(this));
 }
 
 // --- the buttons: every notification is delivered at once, so Help and About

@@ -27,6 +27,7 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
   // begins in ComposerPanel.
   void Construct() override;
   void AfterConstruction() override;
+  void BeforeDestruction() override;
 
   // Not owned; set by the dialog.
   TXDREngine* Engine = nullptr;
@@ -58,9 +59,12 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
   void WizardControlChanged(IXNotification* notification);
   // The work's progress (0 to 1000) on the header's bar.
   void ProgressChanged(IXNotification* notification);
-  // The two wizard handlers subscribed to (and taken off) the page controller.
+  // The two wizard handlers subscribed to (and taken off) the page
+  // controller, and the progress handler to the view gear. The window keeps
+  // these subscriptions: they end when it goes, whichever side goes first.
   void SubscribeWizard(IXObservable* page_gear);
   void UnsubscribeWizard(IXObservable* page_gear);
+  void SubscribeProgress(IXObservable* view_gear);
 
   plat::TWinControl* GetDock() override { return MainPanel; }
 
@@ -76,6 +80,12 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
   void BackBtnClick(plat::TObject* sender);
   void NextBtnClick(plat::TObject* sender);
   void CancelBtnClick(plat::TObject* sender);
+  // The observed side went first; its keeper is detached already.
+  void ObservableGone(plat::TObject*) {}
+
+  plat::IRef<IXObserverKeeper> header_keeper_;
+  plat::IRef<IXObserverKeeper> control_keeper_;
+  plat::IRef<IXObserverKeeper> progress_keeper_;
 };
 
 // The main dialog: plain option and data objects; its form is made as the

@@ -76,13 +76,15 @@ class MainWindow : public wizard::testing::TPageTest {
 TEST_F(MainWindow, HeaderAspectsReachTheHeaderPanel) {
   TXVLMFrm& w = Window();
   plat::Owned<TXObservable> gear(New<TXObservable>());
+  plat::Owned<TXObservable> view(New<TXObservable>());
   w.SubscribeWizard(gear.get());
+  w.SubscribeProgress(view.get());
   EXPECT_EQ(w.TopPanel->PageCaption(), "SubLabel");
 
   gear->NotifyObservers(Note<TXWizardHeaderChangedAspect>("Scanning the card", true));
   EXPECT_EQ(w.TopPanel->PageCaption(), "Scanning the card");
   EXPECT_TRUE(w.TopPanel->ShowProgress());
-  w.ProgressChanged(Note<TXProgressChangedAspect>(640).Get());
+  view->NotifyObservers(Note<TXProgressChangedAspect>(640));
   EXPECT_EQ(w.TopPanel->Progress(), 640);
   // A new header starts its bar from the left again.
   gear->NotifyObservers(Note<TXWizardHeaderChangedAspect>("Restoring", true));
@@ -95,9 +97,30 @@ TEST_F(MainWindow, HeaderAspectsReachTheHeaderPanel) {
   gear->NotifyObservers(Note<TXWizardHeaderShowAspect>());
   EXPECT_TRUE(w.TopPanel->Visible());
   // Another class is not progress.
-  w.ProgressChanged(Note<TXProgressSectionChangedAspect>("pass 2").Get());
+  view->NotifyObservers(Note<TXProgressSectionChangedAspect>("pass 2"));
   EXPECT_EQ(w.TopPanel->Progress(), 0);
   w.UnsubscribeWizard(gear.get());
+  gear->NotifyObservers(Note<TXWizardHeaderChangedAspect>("Unheard", false));
+  EXPECT_EQ(w.TopPanel->PageCaption(), "Results");
+}
+
+// Either side may go first at exit: nothing is told to a window that is gone,
+// and a window outliving its gears lets go of them quietly.
+TEST_F(MainWindow, ItsSubscriptionsEndWithWhicheverSideGoesFirst) {
+  plat::Owned<TXObservable> gear(New<TXObservable>());
+  plat::Owned<TXObservable> view(New<TXObservable>());
+  Window().SubscribeWizard(gear.get());
+  window_->SubscribeProgress(view.get());
+  window_.reset();
+  gear->NotifyObservers(Note<TXWizardHeaderChangedAspect>("Gone", true));
+  gear->NotifyObservers(Note<TXWizardNextButtonChangedAspect>("Next >", true, true));
+  view->NotifyObservers(Note<TXProgressChangedAspect>(10));
+
+  Window().SubscribeWizard(gear.get());
+  window_->SubscribeProgress(view.get());
+  gear.reset();
+  view.reset();
+  window_.reset();
 }
 
 TEST_F(MainWindow, ControlAspectsReachTheirButtonsAndTheModeBox) {
