@@ -8,6 +8,7 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/threads.h"
 #include "wizard/testing/command_scenes.h"
+#include "wizard/testing/main_window_scenes.h"
 #include "wizard/testing/page_scenes.h"
 #include "wizard/testing/share_scenes.h"
 #include "wizard/testing/skin_scenes.h"
@@ -51,6 +52,11 @@ TEST(WizardScenes, TheFirstPagesRender) {
 TEST(WizardScenes, TheShareRowRenders) {
   wizard::testing::LinkShareScenes();
   EXPECT_EQ(RenderScenes("wizard_share_", 1000u), 1);
+}
+
+TEST(WizardScenes, TheMainWindowRenders) {
+  wizard::testing::LinkMainWindowScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_main_window"), 1);
 }
 
 }  // namespace
