@@ -392,6 +392,19 @@ TEST_F(PageStates, WorkPagesSizeTheMainWindowAndOnlyScanAndResultsMayResize) {
   }
 }
 
+TEST_F(PageStates, PagesWhereTheUserChoosesAgainLetGoOfTheSource) {
+  plat::test::WriteFileText(dir_.File("card.bin"), std::string(4096, 'x'));
+  TXDRData& run = *static_cast<TXDRWorkerGear*>(engine_->WorkerGear())->Data();
+  run.Source = run.FileIO.get();
+  for (TXVLMPageID page : {wpAction, wpDisk, wpImageFileDisk}) {
+    SCOPED_TRACE(int(page));
+    gear_->GoTo(wpFinish);
+    ASSERT_TRUE(run.FileIO->Open(dir_.File("card.bin"), xioRead));
+    gear_->GoTo(page);
+    EXPECT_EQ(run.FileIO->GetStream(), nullptr);
+  }
+}
+
 // --- The flow
 
 TEST_F(PageStates, TheSimplePathRunsFromWelcomeToFinish) {
@@ -474,7 +487,7 @@ TEST_F(PageStates, BackOnTheDiskPageFollowsTheMode) {
   }
 }
 
-TEST_F(PageStates, ACancelledSaveDialogOrAFailingCommandKeepsTheActionPage) {
+TEST_F(PageStates, ACancelledFileDialogKeepsTheActionPage) {
   Data().Mode = 1;
   Next();
   ChooseAction(1);
