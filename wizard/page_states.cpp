@@ -18,9 +18,9 @@
 
 using XPulse::Lg::GetText;
 
-namespace XDR::View::Pages {
+namespace wizard {
 
-void SendToFrame(IXObservable* frame_observable, TXCustomAspect* aspect) {
+void send_to_frame(IXObservable* frame_observable, TXCustomAspect* aspect) {
   const TXNotificationRef notification = TXNotification<TXCustomAspect>::Make(aspect);
   plat::TObject* frame = frame_observable ? frame_observable->GetOwner() : nullptr;
   if (!frame) return;
@@ -29,7 +29,7 @@ void SendToFrame(IXObservable* frame_observable, TXCustomAspect* aspect) {
     handler(notification.Get());
 }
 
-void MainFormNormal() {
+void main_form_normal() {
   plat::TCustomForm* form = plat::Application().MainForm();
   if (!form) return;
   form->SetWindowState(plat::TWindowState::wsNormal);
@@ -37,23 +37,23 @@ void MainFormNormal() {
   form->SetClientSize(XCore::Screen::ScaleByDPI(624), XCore::Screen::ScaleByDPI(448));
 }
 
-void MainFormMaximized() {
+void main_form_maximized() {
   if (plat::TCustomForm* form = plat::Application().MainForm())
     form->SetWindowState(plat::TWindowState::wsMaximized);
 }
 
-int AskUser(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
+int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
             int fallback) {
   if (!MessageBoxProc) return fallback;
   return MessageBoxProc(text, "", TXMessageIcon{icon, {}}, default_tag, row_class);
 }
 
-void WarnNothingChecked() {
-  AskUser(GetText(wizard::kTextNothingChecked), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
+void warn_nothing_checked() {
+  ask_user(GetText(wizard::kTextNothingChecked), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
           plat::mrOk);
 }
 
-bool ChooseRestoreFolder(TXDRDataGear& data) {
+bool choose_restore_folder(TXDRDataGear& data) {
   TXDRSelectRestoreFolderCommand select;
   select.Execute();
   if (select.Folder.empty()) return false;
@@ -79,7 +79,7 @@ struct TLook {
   bool Mode = false;
 };
 
-void Show(TXVLMPageStateBase& state, const TLook& look) {
+void show_look(TXVLMPageStateBase& state, const TLook& look) {
   state.SetHeader(look.Header, look.Progress);
   look.Back ? state.ShowPrevious() : state.HidePrevious();
   if (!look.Next)
@@ -93,29 +93,29 @@ void Show(TXVLMPageStateBase& state, const TLook& look) {
 }
 
 // The volume a page chose is let go while the user chooses again.
-void CloseWorkerSource(TXDREngine* engine) {
+void close_worker_source(TXDREngine* engine) {
   if (auto* worker = engine ? dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear()) : nullptr)
     worker->CloseSource();
 }
 
-bool IsPageData(IXNotification* notification) {
+bool is_page_data(IXNotification* notification) {
   return AspectOf<XPulse::Dlgs::TXDialogInitPageDataAspect>(notification) != nullptr;
 }
 
 // Stop (6) or Continue (7, the default) for a running work thread.
-bool AskStop(const wizard::TXWizardText& question) {
-  return AskUser(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass(),
+bool ask_stop(const wizard::TXWizardText& question) {
+  return ask_user(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass(),
                  plat::mrNo) == plat::mrYes;
 }
 
 // Why a scan or restore ended with a code above 1 (other than 11), with the
 // record's details.
-std::string FailureText(const TXErrorData& error, const TXDRDataGear* data) {
+std::string failure_text(const TXErrorData& error, const TXDRDataGear* data) {
   std::string text;
   if (error.Code == errAccessDenied) {
     std::string device;
     if (data) device = data->SourceKind == 2 ? data->ImageFile : data->GetDiskPath();
-    text = DeviceAccessRefusedText(device);
+    text = XDR::View::DeviceAccessRefusedText(device);
   } else if (error.Code == errWrite) {
     text = XCore::Strings::SafeFormat(GetText(wizard::kTextFilesNotWritten),
                                       {std::to_string(error.SubCode)});
@@ -128,9 +128,9 @@ std::string FailureText(const TXErrorData& error, const TXDRDataGear* data) {
 
 }  // namespace
 
-}  // namespace XDR::View::Pages
+}  // namespace wizard
 
-using namespace XDR::View::Pages;
+using namespace wizard;
 
 // --- Welcome
 
@@ -142,7 +142,7 @@ TXVLMWelcomeWizardPageState::TXVLMWelcomeWizardPageState(IXEngine* engine, TCont
 }
 
 void TXVLMWelcomeWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {plat::Application().Title(), false, false, GetText(wizard::kTextStart),
+  show_look(*this, {plat::Application().Title(), false, false, GetText(wizard::kTextStart),
                GetText(wizard::kTextExit), true});
 }
 
@@ -173,16 +173,16 @@ TXVLMActionWizardPageState::TXVLMActionWizardPageState(IXEngine* engine, TContro
 }
 
 void TXVLMActionWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {GetText(wizard::kTextChooseAction), false, true, "", "", false});
-  MainFormNormal();
-  CloseWorkerSource(Engine);
+  show_look(*this, {GetText(wizard::kTextChooseAction), false, true, "", "", false});
+  main_form_normal();
+  close_worker_source(Engine);
 }
 
 namespace {
 
 // Runs the image-file dialog command: true and the chosen name on success.
 template <class Command>
-bool AskImageFile(TXDRDataGear* data) {
+bool ask_image_file(TXDRDataGear* data) {
   Command command(data ? data->ImageFile : std::string());
   command.Execute();
   if (!command.Success) return false;
@@ -196,9 +196,9 @@ TXVLMPageID TXVLMActionWizardPageState::GetNextID() {
   try {
     switch (Action) {
       case 1:
-        return AskImageFile<TXDRSaveImageFileCommand>(Data()) ? NextID : wpAction;
+        return ask_image_file<TXDRSaveImageFileCommand>(Data()) ? NextID : wpAction;
       case 2:
-        return AskImageFile<TXDROpenImageFileCommand>(Data()) ? NextID : wpAction;
+        return ask_image_file<TXDROpenImageFileCommand>(Data()) ? NextID : wpAction;
       default:
         return NextID;
     }
@@ -232,14 +232,14 @@ TXVLMImageFileDiskWizardPageState::TXVLMImageFileDiskWizardPageState(IXEngine* e
 }
 
 void TXVLMImageFileDiskWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {GetText(wizard::kTextSelectCard), false, true, "", "", false});
-  MainFormNormal();
-  CloseWorkerSource(Engine);
+  show_look(*this, {GetText(wizard::kTextSelectCard), false, true, "", "", false});
+  main_form_normal();
+  close_worker_source(Engine);
 }
 
 TXVLMPageID TXVLMImageFileDiskWizardPageState::GetNextID() {
   if (OpenFailed) {
-    AskUser(GetText(wizard::kTextDriveNotOpened), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
+    ask_user(GetText(wizard::kTextDriveNotOpened), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
             plat::mrOk);
     return wpNone;
   }
@@ -268,20 +268,20 @@ TXVLMImageFileWizardPageState::TXVLMImageFileWizardPageState(IXEngine* engine,
 }
 
 void TXVLMImageFileWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
+  show_look(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
                GetText(wizard::kTextStop), false});
   Announce(plat::New<TXLogClearAspect>());
 }
 
 void TXVLMImageFileWizardPageState::InitPageData(IXNotification* notification) {
   TXDRImageFileWizardPageState::InitPageData(notification);
-  if (IsPageData(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{0}));
+  if (is_page_data(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{0}));
 }
 
 void TXVLMImageFileWizardPageState::AfterEnter() { Announce(plat::New<TXDRActionImageFile>()); }
 
 bool TXVLMImageFileWizardPageState::QueryCancel(TXVLMPageID&) {
-  return AskStop(wizard::kTextStopWork);
+  return ask_stop(wizard::kTextStopWork);
 }
 
 // --- The image file made
@@ -299,13 +299,13 @@ void TXVLMImageFileFinishWizardPageState::BeforeEnter(TXVLMPageID) {
   const uint32_t header = code == 0   ? wizard::kTextImageReady
                           : code == 1 ? wizard::kTextImageCancelled
                                       : wizard::kTextImageFailed;
-  Show(*this, {GetText(header) + "!", false, false, std::nullopt, GetText(wizard::kTextStartAgain),
+  show_look(*this, {GetText(header) + "!", false, false, std::nullopt, GetText(wizard::kTextStartAgain),
                false});
 }
 
 void TXVLMImageFileFinishWizardPageState::InitPageData(IXNotification* notification) {
   TXDRImageFileFinishWizardPageState::InitPageData(notification);
-  if (IsPageData(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{1}));
+  if (is_page_data(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{1}));
 }
 
 bool TXVLMImageFileFinishWizardPageState::QueryCancel(TXVLMPageID& target_page_id) {
@@ -324,10 +324,10 @@ TXVLMDiskWizardPageState::TXVLMDiskWizardPageState(IXEngine* engine, TControlInt
 
 void TXVLMDiskWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool simple = Data() && Data()->Mode == 0;
-  Show(*this, {GetText(wizard::kTextSelectCard), false, true,
+  show_look(*this, {GetText(wizard::kTextSelectCard), false, true,
                simple ? GetText(wizard::kTextStart) : std::string(), "", false});
-  MainFormNormal();
-  CloseWorkerSource(Engine);
+  main_form_normal();
+  close_worker_source(Engine);
 }
 
 TXVLMPageID TXVLMDiskWizardPageState::GetNextID() {
@@ -363,7 +363,7 @@ TXVLMFileTypesWizardPageState::TXVLMFileTypesWizardPageState(IXEngine* engine,
 
 void TXVLMFileTypesWizardPageState::BeforeEnter(TXVLMPageID left_page_id) {
   PreviousID = left_page_id;
-  Show(*this, {GetText(wizard::kTextSelectFileTypes), false, true, GetText(wizard::kTextStart), "",
+  show_look(*this, {GetText(wizard::kTextSelectFileTypes), false, true, GetText(wizard::kTextStart), "",
                false});
 }
 
@@ -383,7 +383,7 @@ TXVLMScanningWizardPageState::TXVLMScanningWizardPageState(IXEngine* engine,
 }
 
 void TXVLMScanningWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
+  show_look(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
                GetText(wizard::kTextStop), false});
   // The results list starts empty.
   SendToFrame(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
@@ -391,16 +391,16 @@ void TXVLMScanningWizardPageState::BeforeEnter(TXVLMPageID) {
 
 void TXVLMScanningWizardPageState::InitPageData(IXNotification* notification) {
   TXDRScanningWizardPageState::InitPageData(notification);
-  if (IsPageData(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{0}));
+  if (is_page_data(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{0}));
 }
 
 void TXVLMScanningWizardPageState::AfterEnter() {
-  MainFormMaximized();
+  main_form_maximized();
   Announce(plat::New<TXDRActionDeepScan>());
 }
 
 bool TXVLMScanningWizardPageState::QueryCancel(TXVLMPageID&) {
-  return AskStop(wizard::kTextStopScan);
+  return ask_stop(wizard::kTextStopScan);
 }
 
 // --- Results
@@ -414,13 +414,13 @@ TXVLMImagesWizardPageState::TXVLMImagesWizardPageState(IXEngine* engine, TContro
 
 void TXVLMImagesWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->ScanError.Code != 0;
-  Show(*this, {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false, false,
+  show_look(*this, {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false, false,
                GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
 }
 
 void TXVLMImagesWizardPageState::InitPageData(IXNotification* notification) {
   TXDRImagesPreviewWizardPageState::InitPageData(notification);
-  if (IsPageData(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{1}));
+  if (is_page_data(notification)) SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{1}));
 }
 
 void TXVLMImagesWizardPageState::AfterEnter() {
@@ -445,7 +445,7 @@ bool TXVLMImagesWizardPageState::QueryCancel(TXVLMPageID&) {
 }
 
 void TXVLMImagesWizardPageState::NothingChecked() {
-  AskUser("Please select at least one file to restore!", kXIconWarning, plat::mrOk,
+  ask_user("Please select at least one file to restore!", kXIconWarning, plat::mrOk,
           TXCmdOK::StaticClass(), plat::mrOk);
 }
 
@@ -460,14 +460,14 @@ TXVLMRestoringWizardPageState::TXVLMRestoringWizardPageState(IXEngine* engine,
 }
 
 void TXVLMRestoringWizardPageState::BeforeEnter(TXVLMPageID) {
-  Show(*this, {GetText(wizard::kTextRestoring) + "...", true, false, std::nullopt, "", false});
-  MainFormNormal();
+  show_look(*this, {GetText(wizard::kTextRestoring) + "...", true, false, std::nullopt, "", false});
+  main_form_normal();
 }
 
 void TXVLMRestoringWizardPageState::AfterEnter() { Announce(plat::New<TXDRActionRestoreFiles>()); }
 
 bool TXVLMRestoringWizardPageState::QueryCancel(TXVLMPageID&) {
-  return AskStop(wizard::kTextStopWork);
+  return ask_stop(wizard::kTextStopWork);
 }
 
 // --- Finish
@@ -481,13 +481,13 @@ TXVLMFinishWizardPageState::TXVLMFinishWizardPageState(IXEngine* engine, TContro
 
 void TXVLMFinishWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->RestoreError.Code != 0;
-  Show(*this, {GetText(failed ? wizard::kTextRestoreIncomplete : wizard::kTextFilesRestored) + "!",
+  show_look(*this, {GetText(failed ? wizard::kTextRestoreIncomplete : wizard::kTextFilesRestored) + "!",
                false, false, std::nullopt, GetText(wizard::kTextStartAgain), false});
 }
 
 void TXVLMFinishWizardPageState::InitPageData(IXNotification* notification) {
   TXDRFinishWizardPageState::InitPageData(notification);
-  if (IsPageData(notification))
+  if (is_page_data(notification))
     SendToFrame(plat::New<XPulse::Dlgs::TXDialogInitFolderAspect>(Data() ? Data()->TargetFolder
                                                                          : std::string()));
 }
@@ -532,7 +532,7 @@ void TXVLMWizardPageGear::OnOperationFinished(IXNotification* notification) {
   if (error.Code == errDeviceNotReady)
     TXDRDiskDisconnectedCommand().Execute();
   else
-    AskUser(FailureText(error, data), kXIconError, plat::mrOk, TXCmdOK::StaticClass(), plat::mrOk);
+    ask_user(failure_text(error, data), kXIconError, plat::mrOk, TXCmdOK::StaticClass(), plat::mrOk);
   if (kind == TKind::Restore)
     GoTo(wpImages);
   else

@@ -38,25 +38,25 @@ enum TXVLMPageID : uint8_t {
   wpFinish,
 };
 
-namespace XDR::View::Pages {
+namespace wizard {
 
 // Hands a page-data aspect (owned from now on) to the frame's published
 // init-data handler, and to nobody else.
-void SendToFrame(IXObservable* frame_observable, TXCustomAspect* aspect);
+void send_to_frame(IXObservable* frame_observable, TXCustomAspect* aspect);
 // The application's main form back to its designed size where it stands;
 // nothing without a main form.
-void MainFormNormal();
-void MainFormMaximized();
+void main_form_normal();
+void main_form_maximized();
 // The result of the message box routine; `fallback` when there is none.
-int AskUser(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
+int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
             int fallback);
 // The language's warning that no found file is checked.
-void WarnNothingChecked();
+void warn_nothing_checked();
 // Lets the user choose a restore folder and checks it against the scanned
 // disk and the checked files' size; true sets the data gear's TargetFolder.
-bool ChooseRestoreFolder(TXDRDataGear& data);
+bool choose_restore_folder(TXDRDataGear& data);
 
-}  // namespace XDR::View::Pages
+}  // namespace wizard
 
 // --- The engine's page state
 
@@ -290,7 +290,7 @@ class TXVLMWizardPageGear : public XPulse::Wiz::TXWizardPageGear<TXVLMPageID> {
 
 template <class TPageID, class TWinControl>
 void TXDRWizardPageState<TPageID, TWinControl>::SendToFrame(TXCustomAspect* aspect) {
-  XDR::View::Pages::SendToFrame(this->Control ? this->Control->GetObservable() : nullptr, aspect);
+  wizard::send_to_frame(this->Control ? this->Control->GetObservable() : nullptr, aspect);
 }
 
 template <class TPageID, class TWinControl>
@@ -300,10 +300,10 @@ TPageID TXDRImagesWizardPageState<TPageID, TWinControl>::GetNextID() {
     NothingChecked();
     return this->PageID;
   }
-  return XDR::View::Pages::ChooseRestoreFolder(*data) ? this->NextID : this->PageID;
+  return wizard::choose_restore_folder(*data) ? this->NextID : this->PageID;
 }
 
 template <class TPageID, class TWinControl>
 void TXDRImagesWizardPageState<TPageID, TWinControl>::NothingChecked() {
-  XDR::View::Pages::WarnNothingChecked();
+  wizard::warn_nothing_checked();
 }
