@@ -43,14 +43,14 @@ void main_form_maximized() {
 }
 
 int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
-            int fallback) {
+             int fallback) {
   if (!MessageBoxProc) return fallback;
   return MessageBoxProc(text, "", TXMessageIcon{icon, {}}, default_tag, row_class);
 }
 
 void warn_nothing_checked() {
   ask_user(GetText(wizard::kTextNothingChecked), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
-          plat::mrOk);
+           plat::mrOk);
 }
 
 bool choose_restore_folder(TXDRDataGear& data) {
@@ -105,7 +105,7 @@ bool is_page_data(IXNotification* notification) {
 // Stop (6) or Continue (7, the default) for a running work thread.
 bool ask_stop(const wizard::TXWizardText& question) {
   return ask_user(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass(),
-                 plat::mrNo) == plat::mrYes;
+                  plat::mrNo) == plat::mrYes;
 }
 
 // Why a scan or restore ended with a code above 1 (other than 11), with the
@@ -143,7 +143,7 @@ TXVLMWelcomeWizardPageState::TXVLMWelcomeWizardPageState(IXEngine* engine, TCont
 
 void TXVLMWelcomeWizardPageState::BeforeEnter(TXVLMPageID) {
   show_look(*this, {plat::Application().Title(), false, false, GetText(wizard::kTextStart),
-               GetText(wizard::kTextExit), true});
+                    GetText(wizard::kTextExit), true});
 }
 
 TXVLMPageID TXVLMWelcomeWizardPageState::GetNextID() {
@@ -240,7 +240,7 @@ void TXVLMImageFileDiskWizardPageState::BeforeEnter(TXVLMPageID) {
 TXVLMPageID TXVLMImageFileDiskWizardPageState::GetNextID() {
   if (OpenFailed) {
     ask_user(GetText(wizard::kTextDriveNotOpened), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
-            plat::mrOk);
+             plat::mrOk);
     return wpNone;
   }
   // The copy must not be written onto the volume it copies.
@@ -269,7 +269,7 @@ TXVLMImageFileWizardPageState::TXVLMImageFileWizardPageState(IXEngine* engine,
 
 void TXVLMImageFileWizardPageState::BeforeEnter(TXVLMPageID) {
   show_look(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
-               GetText(wizard::kTextStop), false});
+                    GetText(wizard::kTextStop), false});
   Announce(plat::New<TXLogClearAspect>());
 }
 
@@ -300,7 +300,7 @@ void TXVLMImageFileFinishWizardPageState::BeforeEnter(TXVLMPageID) {
                           : code == 1 ? wizard::kTextImageCancelled
                                       : wizard::kTextImageFailed;
   show_look(*this, {GetText(header) + "!", false, false, std::nullopt, GetText(wizard::kTextStartAgain),
-               false});
+                    false});
 }
 
 void TXVLMImageFileFinishWizardPageState::InitPageData(IXNotification* notification) {
@@ -325,7 +325,7 @@ TXVLMDiskWizardPageState::TXVLMDiskWizardPageState(IXEngine* engine, TControlInt
 void TXVLMDiskWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool simple = Data() && Data()->Mode == 0;
   show_look(*this, {GetText(wizard::kTextSelectCard), false, true,
-               simple ? GetText(wizard::kTextStart) : std::string(), "", false});
+                    simple ? GetText(wizard::kTextStart) : std::string(), "", false});
   main_form_normal();
   close_worker_source(Engine);
 }
@@ -364,7 +364,7 @@ TXVLMFileTypesWizardPageState::TXVLMFileTypesWizardPageState(IXEngine* engine,
 void TXVLMFileTypesWizardPageState::BeforeEnter(TXVLMPageID left_page_id) {
   PreviousID = left_page_id;
   show_look(*this, {GetText(wizard::kTextSelectFileTypes), false, true, GetText(wizard::kTextStart), "",
-               false});
+                    false});
 }
 
 bool TXVLMFileTypesWizardPageState::QueryCancel(TXVLMPageID& target_page_id) {
@@ -384,7 +384,7 @@ TXVLMScanningWizardPageState::TXVLMScanningWizardPageState(IXEngine* engine,
 
 void TXVLMScanningWizardPageState::BeforeEnter(TXVLMPageID) {
   show_look(*this, {GetText(wizard::kTextPleaseWait) + "...", true, false, std::nullopt,
-               GetText(wizard::kTextStop), false});
+                    GetText(wizard::kTextStop), false});
   // The results list starts empty.
   SendToFrame(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
 }
@@ -415,7 +415,7 @@ TXVLMImagesWizardPageState::TXVLMImagesWizardPageState(IXEngine* engine, TContro
 void TXVLMImagesWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->ScanError.Code != 0;
   show_look(*this, {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false, false,
-               GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
+                    GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
 }
 
 void TXVLMImagesWizardPageState::InitPageData(IXNotification* notification) {
@@ -446,7 +446,7 @@ bool TXVLMImagesWizardPageState::QueryCancel(TXVLMPageID&) {
 
 void TXVLMImagesWizardPageState::NothingChecked() {
   ask_user("Please select at least one file to restore!", kXIconWarning, plat::mrOk,
-          TXCmdOK::StaticClass(), plat::mrOk);
+           TXCmdOK::StaticClass(), plat::mrOk);
 }
 
 // --- Restoring
@@ -482,7 +482,7 @@ TXVLMFinishWizardPageState::TXVLMFinishWizardPageState(IXEngine* engine, TContro
 void TXVLMFinishWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->RestoreError.Code != 0;
   show_look(*this, {GetText(failed ? wizard::kTextRestoreIncomplete : wizard::kTextFilesRestored) + "!",
-               false, false, std::nullopt, GetText(wizard::kTextStartAgain), false});
+                    false, false, std::nullopt, GetText(wizard::kTextStartAgain), false});
 }
 
 void TXVLMFinishWizardPageState::InitPageData(IXNotification* notification) {

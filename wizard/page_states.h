@@ -49,7 +49,7 @@ void main_form_normal();
 void main_form_maximized();
 // The result of the message box routine; `fallback` when there is none.
 int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
-            int fallback);
+             int fallback);
 // The language's warning that no found file is checked.
 void warn_nothing_checked();
 // Lets the user choose a restore folder and checks it against the scanned

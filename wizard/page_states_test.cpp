@@ -233,9 +233,11 @@ class PageStates : public ui::testing::TWithStyleSkins {
     if (a && (a->Is<TXDRAction>() || a->Is<TXLogClearAspect>())) said_.push_back(a->ClassName());
   }
   void GearChanged(IXNotification* n) {
-    if (auto* control = AspectOf<XPulse::Wiz::TXWizardControlChangedAspect>(n); control && control->ControlName == "Mode")
-      mode_visible_ = control->Visible;
-    if (auto* page = AspectOf<XPulse::Wiz::TXWizardPageChangedAspectOf<TXVLMPageID>>(n)) last_page_changed_ = page->PageID;
+    using namespace XPulse::Wiz;
+    auto* control = AspectOf<TXWizardControlChangedAspect>(n);
+    if (control && control->ControlName == "Mode") mode_visible_ = control->Visible;
+    if (auto* page = AspectOf<TXWizardPageChangedAspectOf<TXVLMPageID>>(n))
+      last_page_changed_ = page->PageID;
   }
   void GearAction(IXNotification* n) {
     if (auto* a = AspectOf<TXActionAspect>(n)) actions_.push_back("gear " + a->ClassName());
@@ -678,7 +680,8 @@ TEST_F(PageStates, TheEndOfAWorkThreadMovesByNameAndCode) {
       {wpScanning, 0, "Scan", 1, wpImages, ""},
       {wpScanning, 0, "DeepScan", 11, wpDisk, XDR::View::DiskDisconnectedText()},
       {wpScanning, 2, "DeepScan", 11, wpAction, XDR::View::DiskDisconnectedText()},
-      {wpScanning, 0, "DeepScan", 10, wpDisk, with_details(XDR::View::DeviceAccessRefusedText("/dev/sdb1"), 10)},
+      {wpScanning, 0, "DeepScan", 10, wpDisk,
+       with_details(XDR::View::DeviceAccessRefusedText("/dev/sdb1"), 10)},
       {wpScanning, 0, "DeepScan", -1, wpDisk, with_details(failed, -1)},
       {wpScanning, 2, "DeepScan", 44, wpAction, with_details(failed, 44)},
       {wpScanning, 0, "Other", 11, wpScanning, ""},
@@ -686,7 +689,8 @@ TEST_F(PageStates, TheEndOfAWorkThreadMovesByNameAndCode) {
       {wpRestoring, 0, "Restore", 1, wpFinish, ""},
       {wpRestoring, 0, "Restore", 11, wpImages, XDR::View::DiskDisconnectedText()},
       {wpRestoring, 0, "Restore", 45, wpImages,
-       with_details(XCore::Strings::SafeFormat(GetText(wizard::kTextFilesNotWritten), {std::string("3")}), 45)},
+       with_details(
+           XCore::Strings::SafeFormat(GetText(wizard::kTextFilesNotWritten), {std::string("3")}), 45)},
       {wpImageFile, 0, "ImageFile", 0, wpImageFileFinish, ""},
       {wpImageFile, 0, "ImageFile", 11, wpImageFileFinish, ""},
   };
