@@ -65,6 +65,10 @@ inline constexpr TXWizardText kTextDiskDisconnected{0x8600EAFD, 0};
 inline constexpr TXWizardText kTextDiskImageFiles{0x8900D263, 0};
 // Our own id: a source the desktop user may not read.
 inline constexpr TXWizardText kTextDeviceAccessRefused{0x86010001, 1};  // the device path
+// Our own ids: why a scan or restore failed, and the error record under it.
+inline constexpr TXWizardText kTextFilesNotWritten{0x86010045, 1};  // how many
+inline constexpr TXWizardText kTextWorkFailed{0x860100EE, 0};
+inline constexpr TXWizardText kTextErrorDetails{0x860100DE, 1};  // code, sub-code and text
 
 // The welcome page.
 inline constexpr TXWizardText kTextAboutProgram{0x8100ED30, 0};
@@ -140,7 +144,7 @@ inline constexpr TXWizardText kWizardTexts[] = {
     kTextStopWork, kTextStopScan, kTextLeaveResults, kTextLeaveResultsCheck, kTextNothingChecked,
     kTextDriveNotOpened, kTextSelectRestoreFolder, kTextFolderNotCreated, kTextNotEnoughSpace,
     kTextChooseOtherDrive, kTextRestoreOntoSource, kTextDiskDisconnected, kTextDiskImageFiles,
-    kTextDeviceAccessRefused,
+    kTextDeviceAccessRefused, kTextFilesNotWritten, kTextWorkFailed, kTextErrorDetails,
     kTextAboutProgram, kTextProgramDescription, kTextTip,
     kTextSelectDrive, kTextInsertCard, kTextFindCard, kTextRefreshDrives, kTextSelectSize,
     kTextPredefinedSize, kTextCustomSize, kTextSizeUnknown,
