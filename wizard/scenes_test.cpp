@@ -10,6 +10,7 @@
 #include "wizard/testing/command_scenes.h"
 #include "wizard/testing/main_window_scenes.h"
 #include "wizard/testing/page_scenes.h"
+#include "wizard/testing/program_scenes.h"
 #include "wizard/testing/share_scenes.h"
 #include "wizard/testing/skin_scenes.h"
 
@@ -57,6 +58,12 @@ TEST(WizardScenes, TheShareRowRenders) {
 TEST(WizardScenes, TheMainWindowRenders) {
   wizard::testing::LinkMainWindowScenes();
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_main_window"), 1);
+}
+
+TEST(WizardScenes, ThePagesQuestionsAndTheViewersRender) {
+  wizard::testing::LinkProgramScenes();
+  EXPECT_EQ(RenderScenes("wizard_state_message_", 1000u), 5);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_viewer_"), 2);
 }
 
 }  // namespace

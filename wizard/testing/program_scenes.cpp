@@ -1,0 +1,153 @@
+#include "wizard/testing/program_scenes.h"
+
+#include <functional>
+#include <string>
+
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
+#include "platform/testing/scenes.h"
+#include "ui/command_rows.h"
+#include "ui/control_skin.h"
+#include "ui/help_dialog.h"
+#include "ui/message_dialog.h"
+#include "ui/testing/message_dialog_scenes.h"
+#include "wizard/language_data.h"
+#include "wizard/page_states.h"
+#include "wizard/wizard_texts.h"
+
+namespace wizard::testing {
+namespace {
+
+void LoadEnglish() {
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+}
+
+// --- The messages, taken from the page states themselves: the routines
+// are swapped for ones that keep what they were asked to show.
+
+XForms::TXMessageDialogArgs asked;
+
+int KeepMessage(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
+                int default_tag, const plat::TClass& row_class) {
+  asked = {};
+  asked.Text = text;
+  asked.Caption = caption;
+  asked.Icon = icon;
+  asked.DefaultTag = default_tag;
+  asked.RowClass = &row_class;
+  return default_tag;
+}
+
+int KeepCheckMessage(const std::string& text, const std::string& caption, const std::string& check_text,
+                     const TXMessageIcon& icon, int default_tag, int confirm_tag,
+                     const plat::TClass& row_class, bool& checked) {
+  KeepMessage(text, caption, icon, default_tag, row_class);
+  asked.ShowCheckBox = true;
+  asked.CheckText = check_text;
+  asked.ConfirmTag = confirm_tag;
+  asked.Checked = checked;
+  return default_tag;
+}
+
+// Runs `ask` with the keeping routines in place and builds the dialog it
+// asked for; an empty caption is the program's title.
+plat::TCustomForm* AskedMessage(const std::function<void()>& ask) {
+  LoadEnglish();
+  const TXMessageBoxProc message = MessageBoxProc;
+  const TXMessageBoxCheckProc check_message = MessageBoxCheckProc;
+  MessageBoxProc = &KeepMessage;
+  MessageBoxCheckProc = &KeepCheckMessage;
+  asked = {};
+  ask();
+  MessageBoxProc = message;
+  MessageBoxCheckProc = check_message;
+  if (asked.Caption.empty()) asked.Caption = "Keldane";
+  return ui::testing::BuildMessageScene(asked);
+}
+
+const plat::testing::TSceneRegistrar no_files("wizard_state_message_no_files", [] {
+  return AskedMessage([] {
+    ask_user(XPulse::Lg::GetText(kTextNoFilesFound), kXIconWarning, plat::mrOk,
+             TXCmdOK::StaticClass(), plat::mrOk);
+  });
+});
+
+const plat::testing::TSceneRegistrar stop_scan("wizard_state_message_stop_scan", [] {
+  return AskedMessage([] {
+    TXVLMScanningWizardPageState state(nullptr, nullptr);
+    TXVLMPageID target = wpNone;
+    state.QueryCancel(target);
+  });
+});
+
+const plat::testing::TSceneRegistrar stop_work("wizard_state_message_stop_work", [] {
+  return AskedMessage([] {
+    TXVLMRestoringWizardPageState state(nullptr, nullptr);
+    TXVLMPageID target = wpNone;
+    state.QueryCancel(target);
+  });
+});
+
+const plat::testing::TSceneRegistrar leave_results("wizard_state_message_leave_results", [] {
+  return AskedMessage([] {
+    TXVLMImagesWizardPageState state(nullptr, nullptr);
+    TXVLMPageID target = wpNone;
+    state.QueryCancel(target);
+  });
+});
+
+// Next on the results page with nothing ticked.
+const plat::testing::TSceneRegistrar select_a_file("wizard_state_message_select_a_file", [] {
+  return AskedMessage([] {
+    TXVLMImagesWizardPageState state(nullptr, nullptr);
+    state.GetNextID();
+  });
+});
+
+// --- The viewers, on the documents the program's own pack carries.
+
+std::string PackDocument(const std::string& name) {
+  XPulse::Lg::RegisterLanguageClasses();
+  plat::Owned<TlgData> data(plat::New<TlgData>());
+  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+  project->AppID = 7000;
+  project->AppVer = 500;
+  std::string rtf;
+  if (!XPulse::Lg::ReadLanguagePack(*data->lgStream()->Data()->DataStream(), *project)) return rtf;
+  for (int i = 0; i < project->Documents().Count(); ++i) {
+    auto* doc = static_cast<TXBI*>(project->Documents().Items(i));
+    if (doc->Name() != name) continue;
+    plat::TMemoryStream* s = doc->Data()->DataStream();
+    rtf.assign(reinterpret_cast<const char*>(s->Memory()), size_t(s->Size()));
+  }
+  return rtf;
+}
+
+// The licence viewer gets its caption from the language, as the main module
+// sets it; the help viewer keeps the default one.
+plat::TCustomForm* BuildViewer(const std::string& document, const TXWizardText* caption) {
+  LoadEnglish();
+  if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
+  auto* form = plat::New<TXHelpFrm>(nullptr);
+  TXHelpDialogOptions options;
+  if (caption) options.SetCaption(XPulse::Lg::GetText(*caption));
+  form->ReadOptions(&options);
+  plat::Owned<TXStreamObject> data(plat::New<TXStreamObject>());
+  const std::string rtf = PackDocument(document);
+  data->DataStream()->Write(rtf.data(), static_cast<int64_t>(rtf.size()));
+  form->ReadData(data.get());
+  return form;
+}
+
+const plat::testing::TSceneRegistrar help("wizard_viewer_help", [] { return BuildViewer("vlmhelp", nullptr); });
+const plat::testing::TSceneRegistrar licence("wizard_viewer_licence", [] {
+  return BuildViewer("vlmlicense", &kTextLicenseAgreement);
+});
+
+}  // namespace
+
+void LinkProgramScenes() {}
+
+}  // namespace wizard::testing
