@@ -13,6 +13,7 @@
 #include "wizard/testing/program_scenes.h"
 #include "wizard/testing/share_scenes.h"
 #include "wizard/testing/skin_scenes.h"
+#include "wizard/testing/window_scenes.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ TEST(WizardScenes, ThePagesQuestionsAndTheViewersRender) {
   wizard::testing::LinkProgramScenes();
   EXPECT_EQ(RenderScenes("wizard_state_message_", 1000u), 5);
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_viewer_"), 2);
+}
+
+TEST(WizardScenes, TheWholeWindowRendersOnEveryPage) {
+  wizard::testing::LinkWindowScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), 11);
 }
 
 }  // namespace
