@@ -63,7 +63,7 @@ plat::TCustomForm* AskedMessage(const std::function<void()>& ask) {
   ask();
   MessageBoxProc = message;
   MessageBoxCheckProc = check_message;
-  if (asked.Caption.empty()) asked.Caption = "Keldane";
+  if (asked.Caption.empty()) asked.Caption = "Corvane Velmora";
   return ui::testing::BuildMessageScene(asked);
 }
 
