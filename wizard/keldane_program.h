@@ -5,6 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+namespace XCore::Startup {
+class TXUnitTable;
+}
 
 class TUniQ;
 class TXVLMFrm;
@@ -45,10 +50,15 @@ class TKeldaneProgram {
   std::function<void()> WireHook;
 
  private:
-  bool units_ = false;
-  bool first_instance_ = false;
+  void FreeModules();
+
+  std::unique_ptr<XCore::Startup::TXUnitTable> units_;
   int exit_code_ = 0;
 };
+
+// The units of the program: the framework's core and window layer, then the
+// wizard's own (the frame class registered, the main window's style hook).
+void AddWizardUnits(XCore::Startup::TXUnitTable& table);
 
 // The whole program: Start, Run, Finish; the process's exit status.
 int KeldaneMain(int argc, char** argv);
