@@ -51,15 +51,13 @@ TlgData* LanguageData() {
 }  // namespace
 
 void TKeldaneModule::WireProgram() {
-  if (WireHook()) WireHook()();
-
   AppWiz->AppID = 7000;
   AppWiz->AppVer = 500;
   if (TlgData* lg = LanguageData()) AppWiz->AddLanguageFile(lg->lgStream()->Data()->DataStream());
   AppWiz->SelectSavedLanguage();
 
   Ini = plat::New<TXVLMIni>(this);
-  Ini->ReloadFromRegistry(kSettingsKey);
+  Ini->ReloadFromRegistry(XDR::Ini::kRegistryKey);
 
   Skin = plat::New<TXDovaVLMSkinData>(this);
   Skin->ComposeMethods()->Add("Main", &ComposeMainWindow);
@@ -69,6 +67,8 @@ void TKeldaneModule::WireProgram() {
 
   if (TXServiceManager* services = XPulse::App::AppServiceManager())
     services->AddOwned<TXAppVersionService>(plat::New<TXAppClientService>());
+
+  if (WireHook()) WireHook()();
 }
 
 void TKeldaneModule::StopWork() {
@@ -81,7 +81,7 @@ void TKeldaneModule::StopWork() {
 }
 
 void TKeldaneModule::SaveSettings() {
-  if (Ini) Ini->SaveToRegistry(kSettingsKey);
+  if (Ini) Ini->SaveToRegistry(XDR::Ini::kRegistryKey);
 }
 
 void TKeldaneModule::UnwireProgram() {

@@ -16,9 +16,6 @@
 
 namespace wizard {
 
-// Where the settings live under the current user's keys.
-inline constexpr const char* kSettingsKey = "Software\\Corvane\\VLM7\\";
-
 class TKeldaneModule : public TUniQ {
   PLAT_CLASS(TKeldaneModule, TUniQ)
 
@@ -42,7 +39,7 @@ class TKeldaneModule : public TUniQ {
   // waited for while the main thread's queue is served. Nothing without one.
   void StopWork();
 
-  // For tests: runs first in the wiring; what it raises fails the start.
+  // For tests: runs last in the wiring; what it raises fails the start.
   static std::function<void()>& WireHook();
 
  protected:

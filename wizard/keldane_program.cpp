@@ -117,6 +117,8 @@ void TKeldaneProgram::FreeModules() {
   // the engine with the wizard's windows; the language pack after it.
   if (auto* module = find_module<TUniQ>()) module->Free();
   if (auto* language = find_module<TlgData>()) language->Free();
+  // Forms released on the way go now, while the engines they name live.
+  plat::Application().ProcessMessages();
 }
 
 void TKeldaneProgram::Finish() {

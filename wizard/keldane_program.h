@@ -45,8 +45,8 @@ class TKeldaneProgram {
   TXVLMEngine* Engine() const;
   TXVLMWizardPageGear* PageGear() const;
 
-  // For tests: runs inside the main module's wiring, before its own steps;
-  // what it raises is a failure of the start.
+  // For tests: runs at the end of the main module's wiring, the wizard
+  // built; what it raises is a failure of the start.
   std::function<void()> WireHook;
 
  private:

@@ -140,7 +140,9 @@ void TXVLMViewGear::OnAssemble(IXNotification* notification) {
   Dialog = windows_->Keep(New<TXVLMDialog>(&app, engine));
   // Made at once, through the application, so it becomes the main form.
   Dialog->SetFreeFormOnHide(false);
-  Form = Dialog->Form();
+  // Freed here, not released through the queue: nothing of it may outlive
+  // the engine it goes through.
+  Form = windows_->Keep(Dialog->Form());
   form_watcher_->Watch(Form);
   if (Skin) {
     TXImageCollection* pictures = Skin->GetImages();
