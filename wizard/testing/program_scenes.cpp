@@ -11,6 +11,7 @@
 #include "ui/help_dialog.h"
 #include "ui/message_dialog.h"
 #include "ui/testing/message_dialog_scenes.h"
+#include "wizard/keldane_module.h"
 #include "wizard/language_data.h"
 #include "wizard/page_states.h"
 #include "wizard/wizard_texts.h"
@@ -24,7 +25,7 @@ void LoadEnglish() {
                                XPulse::Lg::kEmbeddedAppVer);
 }
 
-// --- The messages, taken from the page states themselves: the routines
+// --- The messages, taken from the page states and the main module: the routines
 // are swapped for ones that keep what they were asked to show.
 
 XForms::TXMessageDialogArgs asked;
@@ -68,10 +69,7 @@ plat::TCustomForm* AskedMessage(const std::function<void()>& ask) {
 }
 
 const plat::testing::TSceneRegistrar no_files("wizard_state_message_no_files", [] {
-  return AskedMessage([] {
-    ask_user(XPulse::Lg::GetText(kTextNoFilesFound), kXIconWarning, plat::mrOk,
-             TXCmdOK::StaticClass(), plat::mrOk);
-  });
+  return AskedMessage(ShowNoFilesMessage);
 });
 
 const plat::testing::TSceneRegistrar stop_scan("wizard_state_message_stop_scan", [] {

@@ -17,24 +17,16 @@
 #include "platform/testing/scenes.h"
 #include "recovery/recovery_settings.h"
 #include "recovery/work_gear.h"
-#include "ui/composable_frame.h"
 #include "ui/control_skin.h"
 #include "ui/generic_dialogs.h"
 #include "ui/shared_fonts.h"
-#include "wizard/action_page.h"
 #include "wizard/disk_page.h"
-#include "wizard/dova_vlm_skin.h"
-#include "wizard/file_kind_images.h"
-#include "wizard/file_types_page.h"
-#include "wizard/finish_page.h"
-#include "wizard/image_file_page.h"
 #include "wizard/images_page.h"
+#include "wizard/keldane_module.h"
 #include "wizard/main_window.h"
 #include "wizard/page_states.h"
-#include "wizard/restoring_page.h"
-#include "wizard/share_frame.h"
 #include "wizard/testing/page_fixture.h"
-#include "wizard/welcome_page.h"
+#include "wizard/view_gear.h"
 
 namespace wizard::testing {
 namespace {
@@ -50,10 +42,11 @@ void EnsureUnits() {
   if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
 }
 
-// What the program keeps beside its window: the settings, the skin, the
-// recovery engine on them, the file-kind pictures, the medium the found
-// files come from, and the page controller. Owned by the window and made
-// before the frames, so that the window frees it after them.
+// What the program keeps beside its window: the settings, the skin with the
+// command row's composition, and the engine whose view gear builds the
+// wizard; the medium the found files come from. Given to the window once
+// it is built, so that the window frees it once its own controls have gone:
+// the engine then frees the frames and the main dialog.
 class TSceneProgram : public plat::TComponent {
   PLAT_CLASS(TSceneProgram, plat::TComponent)
 
@@ -65,127 +58,92 @@ class TSceneProgram : public plat::TComponent {
     ini_.reset(plat::New<TXVLMIni>());
     ini_->Reset();
     skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
-    // No product view gear: it would build a window of its own.
-    engine_.reset(plat::New<TXDREngine>());
-    engine_->Bind(plat::IRef<IXDRIni>(ini_.get()), plat::IRef<IXDRSkin>(skin_.get()));
-    wizard::BuildSmallExtImages(*skin_, Small, 22, 16);
-    wizard::BuildLargeExtImages(*skin_, Large, ThumbnailSize.Width, ThumbnailSize.Height);
+    skin_->ComposeMethods()->Add("Main", &ComposeMainWindow);
     Source = plat::MakeOwned<plat::TMemoryStream>();
-    Gear.reset(plat::New<TXVLMWizardPageGear>(engine_.get()));
   }
   void BeforeDestruction() override {
-    Gear.reset();
     engine_.reset();
     plat::TComponent::BeforeDestruction();
   }
 
-  TXDREngine* Engine() const { return engine_.get(); }
-  TXVLMIni* Ini() const { return ini_.get(); }
-  TXDovaVLMSkinData* Skin() const { return skin_.get(); }
-  TXDRDataGear& Data() const { return *engine_->DataGear(); }
+  // The wizard built and on its first page. The work is not plugged in:
+  // entering a work page starts nothing, and the scene tells what the work
+  // would tell.
+  void Start() {
+    engine_.reset(CreateVLMWizardEngine(plat::IRef<IXDRIni>(ini_.get()),
+                                        plat::IRef<IXDRSkin>(skin_.get())));
+    // Bound as the engine subscribed it, so that it names the same method.
+    TXDREngine* engine = engine_.get();
+    engine_->ViewGear()->UnsubscribeCallback(TXObserverMethod::Of<&TXDREngine::OnAction>(engine));
+  }
 
-  TXImageCollection Small, Large;
+  TXVLMWizardEngine* Engine() const { return engine_.get(); }
+  TXVLMViewGear& View() const { return *engine_->WizardViewGear(); }
+  TXVLMWizardPageGear& Gear() const { return *View().PageGear; }
+  TXDRDataGear& Data() const { return *engine_->DataGear(); }
+  TXVLMIni* Ini() const { return ini_.get(); }
+
   plat::Owned<plat::TMemoryStream> Source;
-  plat::Owned<TXVLMWizardPageGear> Gear;
 
  private:
   plat::Owned<TXVLMIni> ini_;
   plat::Owned<TXDovaVLMSkinData> skin_;
-  plat::Owned<TXDREngine> engine_;
+  plat::Owned<TXVLMWizardEngine> engine_;
 };
 
-// The window with its frames and states, as the view gear builds it.
-struct TSceneWindow {
-  TXVLMFrm* Window = nullptr;
-  TSceneProgram* Program = nullptr;
-  TXDRDiskFrm* Disk = nullptr;
-  TXDRImageFileFrm* ImageFile = nullptr;
-  TXDRImagesFrm* Images = nullptr;
-  TXDRFileTypesFrm* FileTypes = nullptr;
+// The frame a page shows.
+template <class T>
+T* FrameOf(TSceneProgram& program, TXVLMPageID page) {
+  TXVLMWizardPageGear& gear = program.Gear();
+  const int index = gear.IndexOf(page);
+  return index < 0 ? nullptr : dynamic_cast<T*>(gear.Pages(index)->Control);
+}
+
+// The engine's progress, as the work tells it.
+void Progress(TSceneProgram& program, int permille) {
+  program.View().NotifyObservers(
+      TXNotification<TXCustomAspect>::Make(plat::New<TXProgressChangedAspect>(permille)));
+}
+
+// The machine's card, stick and system disk, read through a layer of the
+// scene's own so that no real device is opened; the disk page lists them
+// when the wizard is built and again on Refresh Drives.
+struct TSceneMachine {
+  TSceneMachine() : volumes(SampleVolumes()), layer(Devices()) {}
+  static plat::test::TFakeDeviceLayer& Devices() {
+    static plat::test::TFakeDeviceLayer devices;
+    for (const auto& v : SampleVolumes()) devices.AddDevice(v.Path, std::vector<uint8_t>(4096));
+    return devices;
+  }
+  TScopedVolumes volumes;
+  plat::TScopedDeviceLayer layer;
 };
 
-TSceneWindow BuildWindow() {
+// Builds the wizard, runs the scene's steps on it, and gives the window at
+// the client size (0: as the pages left it).
+plat::TCustomForm* WindowScene(const std::function<void(TSceneProgram&)>& steps, int width = 0,
+                               int height = 0) {
   EnsureUnits();
   plat::Application().SetTitle(kTitle);
-  TSceneWindow s;
-  s.Window = plat::New<TXVLMFrm>(nullptr);
-  s.Program = plat::New<TSceneProgram>(s.Window);
-  TXVLMFrm& window = *s.Window;
-  TXDREngine* engine = s.Program->Engine();
-  window.Engine = engine;
-  TXImageCollection* pictures = s.Program->Skin()->GetImages();
-  if (auto* tile = pictures->FindByName("tile")) window.TopPanel->SetTileImage(tile->Data());
-  if (auto* top = pictures->FindByName("top")) window.TopPanel->SetTopImage(top->Data());
-  window.XComposer->Add(TXComposableRef(plat::New<TXComposableFrame>(TXVLMShareFrm::StaticClass())));
-
-  TXVLMWizardPageGear& gear = *s.Program->Gear;
-  gear.SetDock(&window);
-  window.SubscribeWizard(&gear);
-
-  auto* welcome = TXCustomFrame::CreateWithEngine<TXDRWelcomeFrm>(&window, engine);
-  auto* action = TXCustomFrame::CreateWithEngine<TXDRActionFrm>(&window, engine);
-  s.Disk = TXCustomFrame::CreateWithEngine<TXDRDiskFrm>(&window, engine);
-  s.ImageFile = TXCustomFrame::CreateWithEngine<TXDRImageFileFrm>(&window, engine);
-  s.FileTypes = TXCustomFrame::CreateWithEngine<TXDRFileTypesFrm>(&window, engine);
-  s.Images = TXCustomFrame::CreateWithEngine<TXDRImagesFrm>(&window, engine);
-  s.Images->SetGroupByType(true);
-  s.Images->SetFileKindImages(&s.Program->Small, &s.Program->Large);
-  s.Images->SetPreviewSource(s.Program->Source.get());
-  auto* restoring = TXCustomFrame::CreateWithEngine<TXDRRestoringFrm>(&window, engine);
-  auto* finish = TXCustomFrame::CreateWithEngine<TXDRFinishFrm>(&window, engine);
-
-  gear.AddPage(plat::New<TXVLMWelcomeWizardPageState>(engine, welcome));
-  gear.AddPage(plat::New<TXVLMActionWizardPageState>(engine, action));
-  gear.AddPage(plat::New<TXVLMDiskWizardPageState>(engine, s.Disk));
-  gear.AddPage(plat::New<TXVLMImageFileDiskWizardPageState>(engine, s.Disk));
-  gear.AddPage(plat::New<TXVLMImageFileWizardPageState>(engine, s.ImageFile));
-  gear.AddPage(plat::New<TXVLMImageFileFinishWizardPageState>(engine, s.ImageFile));
-  gear.AddPage(plat::New<TXVLMFileTypesWizardPageState>(engine, s.FileTypes));
-  gear.AddPage(plat::New<TXVLMScanningWizardPageState>(engine, s.Images));
-  gear.AddPage(plat::New<TXVLMImagesWizardPageState>(engine, s.Images));
-  gear.AddPage(plat::New<TXVLMRestoringWizardPageState>(engine, restoring));
-  gear.AddPage(plat::New<TXVLMFinishWizardPageState>(engine, finish));
-  gear.Start();
-  // The frames load their settings.
-  gear.NotifyObservers(TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()));
-  return s;
-}
-
-// The engine's progress, as the view gear passes it on to the window.
-void Progress(TSceneWindow& s, int permille) {
-  s.Window->ProgressChanged(
-      TXNotification<TXCustomAspect>::Make(plat::New<TXProgressChangedAspect>(permille)).Get());
-}
-
-// The size the page leaves the window at; the work pages with a list are
-// shown larger, as a user who maximised the window would see them.
-plat::TCustomForm* Sized(TSceneWindow& s, int width = 0, int height = 0) {
+  TSceneMachine machine;
+  auto* program = plat::New<TSceneProgram>(nullptr);
+  program->Start();
+  TXVLMFrm* window = program->View().Form;
+  window->InsertComponent(program);
+  steps(*program);
   if (width) {
-    s.Window->SetWindowState(plat::TWindowState::wsNormal);
-    s.Window->SetClientSize(width, height);
+    window->SetWindowState(plat::TWindowState::wsNormal);
+    window->SetClientSize(width, height);
   }
-  return s.Window;
-}
-
-// --- The drives: the made-up machine's card, stick and system disk, read
-// through a layer of the scene's own so that no real device is opened.
-
-void ShowDrives(TSceneWindow& s) {
-  static plat::test::TFakeDeviceLayer devices;
-  for (const auto& v : SampleVolumes()) devices.AddDevice(v.Path, std::vector<uint8_t>(4096));
-  TScopedVolumes volumes(SampleVolumes());
-  plat::TScopedDeviceLayer layer(devices);
-  s.Disk->RefreshDrivesBtnClick(s.Disk->RefreshDrivesBtn);
+  return window;
 }
 
 // --- The disk image being written.
 
-void LogLines(TSceneWindow& s, const std::vector<std::string>& lines) {
-  plat::Owned<TXObservable> log(plat::New<TXObservable>());
-  s.ImageFile->ObserveLog(log.get());
+void LogLines(TSceneProgram& program, const std::vector<std::string>& lines) {
   for (const auto& text : lines)
-    log->NotifyObservers(TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>(text)));
-  s.ImageFile->ObserveLog(nullptr);
+    program.View().NotifyObservers(
+        TXNotification<TXCustomAspect>::Make(plat::New<TXLogStringAspect>(text)));
 }
 
 const std::vector<std::string> kCopyLines = {
@@ -251,19 +209,20 @@ plat::test::Bytes HolidayPhoto(int width, int height, int look) {
   return out.Bytes();
 }
 
-TXDRFileItem* AddFound(TSceneWindow& s, const std::string& name, int64_t size) {
-  TXDRFileItem* file = s.Program->Data().Files->Add();
+TXDRFileItem* AddFound(TSceneProgram& program, const std::string& name, int64_t size) {
+  TXDRFileCollection& files = *program.Data().Files;
+  TXDRFileItem* file = files.Add();
   file->Name = name;
   file->Extension = name.substr(name.rfind('.'));
-  file->Blocks()->AddBlock(s.Program->Source->Size(), size);
-  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(s.Program->Data().Files->Count()), 30, 0);
+  file->Blocks()->AddBlock(program.Source->Size(), size);
+  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(files.Count()), 30, 0);
   return file;
 }
 
-TXDRFileItem* AddPhoto(TSceneWindow& s, const std::string& name, int width, int height, int look) {
+TXDRFileItem* AddPhoto(TSceneProgram& program, const std::string& name, int width, int height, int look) {
   const plat::test::Bytes jpeg = HolidayPhoto(width, height, look);
-  TXDRFileItem* file = AddFound(s, name, int64_t(jpeg.size()));
-  plat::TMemoryStream& source = *s.Program->Source;
+  TXDRFileItem* file = AddFound(program, name, int64_t(jpeg.size()));
+  plat::TMemoryStream& source = *program.Source;
   source.SetPosition(source.Size());
   source.Write(jpeg.data(), int64_t(jpeg.size()));
   plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
@@ -271,136 +230,127 @@ TXDRFileItem* AddPhoto(TSceneWindow& s, const std::string& name, int width, int 
   return file;
 }
 
-// What a scan finds, told to the list one by one as the view gear tells it.
-void FindFiles(TSceneWindow& s, bool whole_card) {
+// What a scan finds, told as the work tells it, the preview reading the
+// scene's medium.
+void FindFiles(TSceneProgram& program, bool whole_card) {
+  FrameOf<TXDRImagesFrm>(program, wpImages)->SetPreviewSource(program.Source.get());
   const int photos = whole_card ? 10 : 6;
   for (int i = 0; i < photos; ++i) {
     const bool portrait = i % 3 == 2;
-    AddPhoto(s, fmt::format("IMG_{:04}.JPG", 4711 + i), portrait ? 480 : 640, portrait ? 640 : 480, i);
+    AddPhoto(program, fmt::format("IMG_{:04}.JPG", 4711 + i), portrait ? 480 : 640, portrait ? 640 : 480, i);
   }
-  AddFound(s, "MVI_4721.AVI", 48234112);
+  AddFound(program, "MVI_4721.AVI", 48234112);
   if (whole_card) {
-    AddFound(s, "000017.mov", 9876543)->Selected = false;
-    AddFound(s, "VOICE001.MP3", 1234567);
-    AddFound(s, "FILE0003.XYZ", 2048)->Selected = false;
+    AddFound(program, "000017.mov", 9876543)->Selected = false;
+    AddFound(program, "VOICE001.MP3", 1234567);
+    AddFound(program, "FILE0003.XYZ", 2048)->Selected = false;
   }
-  TXDRFileCollection& files = *s.Program->Data().Files;
+  TXDRFileCollection& files = *program.Data().Files;
   for (int i = 0; i < files.Count(); ++i)
-    s.Images->OnAddFile(
-        TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(files.Items(i))).Get());
+    program.View().NotifyObservers(
+        TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(files.Items(i))));
 }
-
-TSceneWindow last;
 
 // --- The pages, in the order the wizard goes through them.
 
-plat::TCustomForm* Welcome() {
-  TSceneWindow s = BuildWindow();
-  return Sized(s);
+const std::string kRestoreFolder = "/media/anna/BACKUP/Recovered photos";
+
+void ToDisk(TSceneProgram& program, TXVLMPageID page) {
+  program.Data().Mode = page == wpDisk ? 0 : 1;
+  if (page != wpDisk) program.Gear().GoTo(wpAction);
+  program.Gear().GoTo(page);
+  auto* disk = FrameOf<TXDRDiskFrm>(program, page);
+  disk->RefreshDrivesBtnClick(disk->RefreshDrivesBtn);
 }
 
-plat::TCustomForm* Action() {
-  TSceneWindow s = BuildWindow();
-  s.Program->Data().Mode = 1;
-  s.Program->Gear->GoTo(wpAction);
-  return Sized(s);
-}
-
-plat::TCustomForm* Disk(TXVLMPageID page) {
-  TSceneWindow s = BuildWindow();
-  s.Program->Data().Mode = page == wpDisk ? 0 : 1;
-  if (page != wpDisk) s.Program->Gear->GoTo(wpAction);
-  s.Program->Gear->GoTo(page);
-  ShowDrives(s);
-  return Sized(s);
-}
-
-plat::TCustomForm* ImageFile(bool done) {
-  TSceneWindow s = BuildWindow();
-  TXDRDataGear& data = s.Program->Data();
+void ToImageFile(TSceneProgram& program, bool done) {
+  TXDRDataGear& data = program.Data();
   data.Mode = 1;
   data.SourceKind = 1;
   data.ImageFile = "/home/anna/Pictures/card-2026-12-17.bin";
-  s.Program->Gear->GoTo(wpImageFile);
+  program.Gear().GoTo(wpImageFile);
+  Progress(program, done ? 1000 : 430);
   std::vector<std::string> lines = kCopyLines;
   if (done) {
     lines.push_back("Unreadable clusters, written as zeros: 5120-5129");
     lines.push_back("The disk image file is complete.");
-    s.Program->Gear->GoTo(wpImageFileFinish);
-  } else {
-    Progress(s, 430);
   }
-  LogLines(s, lines);
-  return Sized(s);
+  LogLines(program, lines);
+  if (done) program.Gear().GoTo(wpImageFileFinish);
 }
 
-plat::TCustomForm* FileTypes() {
-  TSceneWindow s = BuildWindow();
-  TXDRDataGear& data = s.Program->Data();
-  data.Mode = 1;
-  TXDRFileTypes* types = s.Program->Ini()->FileTypes();
+void ToFileTypes(TSceneProgram& program) {
+  program.Data().Mode = 1;
+  TXDRFileTypes* types = program.Ini()->FileTypes();
   types->_png = true;
   types->_3gp = true;
   types->_wav = true;
-  s.Program->Gear->GoTo(wpDisk);
-  s.Program->Gear->GoTo(wpFileTypes);
-  return Sized(s);
+  program.Gear().GoTo(wpAction);
+  program.Gear().GoTo(wpDisk);
+  program.Gear().GoTo(wpFileTypes);
 }
 
-plat::TCustomForm* Scanning() {
-  TSceneWindow s = BuildWindow();
-  s.Program->Gear->GoTo(wpDisk);
-  s.Program->Gear->GoTo(wpScanning);
-  FindFiles(s, false);
-  Progress(s, 380);
-  return Sized(s, 1000, 640);
+void ToScanning(TSceneProgram& program, bool whole_card) {
+  program.Gear().GoTo(wpDisk);
+  program.Gear().GoTo(wpScanning);
+  FindFiles(program, whole_card);
+  Progress(program, whole_card ? 1000 : 380);
 }
 
-plat::TCustomForm* Results() {
-  TSceneWindow s = BuildWindow();
-  s.Program->Gear->GoTo(wpDisk);
-  s.Program->Gear->GoTo(wpScanning);
-  FindFiles(s, true);
-  Progress(s, 1000);
-  s.Program->Gear->GoTo(wpImages);
-  last = s;
-  return Sized(s, 1100, 760);
+TXDRImagesFrm* results_page = nullptr;
+
+void ToResults(TSceneProgram& program) {
+  ToScanning(program, true);
+  program.Gear().GoTo(wpImages);
+  results_page = FrameOf<TXDRImagesFrm>(program, wpImages);
 }
 
-plat::TCustomForm* Restoring() {
-  TSceneWindow s = BuildWindow();
-  TXDRDataGear& data = s.Program->Data();
-  data.TargetFolder = "/media/anna/BACKUP/Recovered photos";
-  s.Program->Gear->GoTo(wpScanning);
-  FindFiles(s, true);
-  s.Program->Gear->GoTo(wpImages);
-  s.Program->Gear->GoTo(wpRestoring);
-  Progress(s, 620);
-  return Sized(s);
+void ToRestoring(TSceneProgram& program) {
+  ToResults(program);
+  program.Data().TargetFolder = kRestoreFolder;
+  program.Gear().GoTo(wpRestoring);
+  Progress(program, 0);
+  Progress(program, 620);
 }
 
-plat::TCustomForm* Finish() {
-  TSceneWindow s = BuildWindow();
-  s.Program->Data().TargetFolder = "/media/anna/BACKUP/Recovered photos";
-  s.Program->Gear->GoTo(wpFinish);
-  return Sized(s);
+void ToFinish(TSceneProgram& program) {
+  ToRestoring(program);
+  Progress(program, 1000);
+  program.Gear().GoTo(wpFinish);
 }
 
 using plat::testing::TSceneRegistrar;
-const TSceneRegistrar welcome("wizard_window_welcome", Welcome);
-const TSceneRegistrar action("wizard_window_action", Action);
-const TSceneRegistrar disk("wizard_window_disk", [] { return Disk(wpDisk); });
-const TSceneRegistrar image_file_disk("wizard_window_image_file_disk", [] { return Disk(wpImageFileDisk); });
-const TSceneRegistrar image_file("wizard_window_image_file", [] { return ImageFile(false); });
-const TSceneRegistrar image_file_finish("wizard_window_image_file_finish", [] { return ImageFile(true); });
-const TSceneRegistrar file_types("wizard_window_file_types", FileTypes);
-const TSceneRegistrar scanning("wizard_window_scanning", Scanning);
-// A photo selected, so that the preview shows it.
-const TSceneRegistrar results("wizard_window_results", Results, [](plat::TCustomForm&) {
-  last.Images->RecoveredList->Items(1)->SetSelected(true);
+const TSceneRegistrar welcome("wizard_window_welcome", [] { return WindowScene([](TSceneProgram&) {}); });
+const TSceneRegistrar action("wizard_window_action", [] {
+  return WindowScene([](TSceneProgram& p) {
+    p.Data().Mode = 1;
+    p.Gear().GoTo(wpAction);
+  });
 });
-const TSceneRegistrar restoring("wizard_window_restoring", Restoring);
-const TSceneRegistrar finish("wizard_window_finish", Finish);
+const TSceneRegistrar disk("wizard_window_disk", [] {
+  return WindowScene([](TSceneProgram& p) { ToDisk(p, wpDisk); });
+});
+const TSceneRegistrar image_file_disk("wizard_window_image_file_disk", [] {
+  return WindowScene([](TSceneProgram& p) { ToDisk(p, wpImageFileDisk); });
+});
+const TSceneRegistrar image_file("wizard_window_image_file", [] {
+  return WindowScene([](TSceneProgram& p) { ToImageFile(p, false); });
+});
+const TSceneRegistrar image_file_finish("wizard_window_image_file_finish", [] {
+  return WindowScene([](TSceneProgram& p) { ToImageFile(p, true); });
+});
+const TSceneRegistrar file_types("wizard_window_file_types", [] { return WindowScene(ToFileTypes); });
+// The work pages with a list are shown larger, as the maximised window a
+// scan leaves would show them.
+const TSceneRegistrar scanning("wizard_window_scanning", [] {
+  return WindowScene([](TSceneProgram& p) { ToScanning(p, false); }, 1000, 640);
+});
+// A photo selected, so that the preview shows it.
+const TSceneRegistrar results(
+    "wizard_window_results", [] { return WindowScene(ToResults, 1100, 760); },
+    [](plat::TCustomForm&) { results_page->RecoveredList->Items(1)->SetSelected(true); });
+const TSceneRegistrar restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
+const TSceneRegistrar finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 
 }  // namespace
 
