@@ -96,6 +96,25 @@ TEST_F(KeldaneProgram, StartBuildsTheWizardOnTheWelcomePageWithTheModeBoxNotYetS
   EXPECT_EQ(plat::Application().ComponentCount(), 0);
 }
 
+// The window's buttons reach the page gear and the pages' announcements the
+// window, as the engine's assembly wired them.
+TEST_F(KeldaneProgram, TheButtonsMoveTheWizardAndThePagesDressTheWindow) {
+  TKeldaneProgram program;
+  ASSERT_TRUE(program.Start());
+  TXVLMFrm& window = *program.MainWindow();
+  window.Show();
+  const std::string welcome_header = window.TopPanel->PageCaption();
+  plat::testing::Click(*window.NextBtn);
+  EXPECT_EQ(program.PageGear()->Current()->PageID, wpDisk);
+  EXPECT_FALSE(window.ModeComboBox->Visible());
+  EXPECT_TRUE(window.BackBtn->Visible());
+  EXPECT_NE(window.TopPanel->PageCaption(), welcome_header);
+  plat::testing::Click(*window.BackBtn);
+  EXPECT_EQ(program.PageGear()->Current()->PageID, wpWelcome);
+  EXPECT_TRUE(window.ModeComboBox->Visible());
+  program.Finish();
+}
+
 TEST_F(KeldaneProgram, ASecondCopyEndsAtOnceWithStatusZeroAndMakesNothing) {
   bool exists = false;
   plat::Owned<plat::TNamedMutex> first(plat::TNamedMutex::Create(kMutexName, exists));
@@ -225,3 +244,4 @@ TEST_F(KeldaneProgram, TheProgramRunsOnceAndASecondCopyEndsByItself) {
 #endif
 
 }  // namespace
+
