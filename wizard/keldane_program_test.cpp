@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -18,6 +19,7 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/peer_process.h"
 #include "recovery/recovery_settings.h"
+#include "recovery/work_gear.h"
 #include "ui/message_dialog.h"
 #include "wizard/images_page.h"
 #include "wizard/keldane_module.h"
@@ -28,6 +30,28 @@ using wizard::TKeldaneModule;
 using wizard::TKeldaneProgram;
 
 constexpr const char* kMutexName = "Local\\Corvane Velmora";
+
+// A work thread that keeps calling into the main thread until it is told to
+// stop, as a scan hands its found files over.
+class TBusyThread : public TXCustomDRThread {
+  PLAT_CLASS(TBusyThread, TXCustomDRThread)
+
+ public:
+  TBusyThread(IXWorker* worker, TXDRData* data, std::atomic<int>& calls)
+      : TXCustomDRThread(worker, data), calls_(&calls) {}
+  std::string OperationText() const override { return "Scan"; }
+
+ protected:
+  void Work() override {
+    while (!Stopped()) {
+      plat::TThread::Synchronize([this] { ++*calls_; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+ private:
+  std::atomic<int>* calls_;
+};
 
 // A home of its own (an empty key store) and a runtime folder of its own
 // (the single-instance mutex meets only this test's own programs).
@@ -204,6 +228,28 @@ TEST_F(KeldaneProgram, TheTerminateRequestClosesTheMainFormAndSavesTheSettings) 
   plat::Owned<TXVLMIni> stored(plat::New<TXVLMIni>());
   ASSERT_TRUE(stored->ReloadFromRegistry(XDR::Ini::kRegistryKey));
   EXPECT_FALSE(stored->ShowThumbnails);
+}
+
+// Leaving while a work thread runs: the thread is stopped and waited for
+// (its calls into the main thread served meanwhile) before the engine goes,
+// and the settings are saved.
+TEST_F(KeldaneProgram, LeavingWhileAWorkThreadRunsStopsItBeforeTheEngineGoes) {
+  TKeldaneProgram program;
+  ASSERT_TRUE(program.Start());
+  Module(program)->Ini->SortColumn = 3;
+  auto* gear = dynamic_cast<TXDRWorkerGear*>(program.Engine()->WorkerGear());
+  ASSERT_NE(gear, nullptr);
+  std::atomic<int> calls{0};
+  gear->StartThread(plat::New<TBusyThread>(static_cast<IXWorker*>(gear->Worker()), gear->Data(), calls));
+  // Bounded only so that a broken thread cannot hang the run.
+  for (int i = 0; i < 500 && calls < 3; ++i) plat::testing::PumpFor(10);
+  ASSERT_GE(calls, 3);
+  ASSERT_NE(gear->Thread(), nullptr);
+  program.Finish();
+
+  plat::Owned<TXVLMIni> stored(plat::New<TXVLMIni>());
+  ASSERT_TRUE(stored->ReloadFromRegistry(XDR::Ini::kRegistryKey));
+  EXPECT_EQ(stored->SortColumn, 3);
 }
 
 #ifdef KELDANE_PROGRAM
