@@ -393,6 +393,7 @@ bool TXThumbnailQueue::Take(TXSweepStream& sweep, TXPiece& piece, int64_t end) {
 bool TXThumbnailQueue::Check(TXPending& p, plat::TStream& bytes, const TXBlocks& blocks) {
   const TXAwaited& file = *p.Awaited;
   if (file.WipeTest && FATFileLooksWiped(bytes, blocks)) return false;
+  if (!p.Format) return true;
   const bool valid = p.Format->ValidateBlocks(bytes, blocks);
   if (!valid && file.Deleted) return false;
   p.Item->PictureSize.Create(p.Format->Width, p.Format->Height);

@@ -113,8 +113,8 @@ class TXThumbnailQueue {
   // when either fails; the item takes the picture's size, and the decode
   // runs on the bytes held. A file that cannot be collected whole (a part
   // unreadable, more memory than kAwaitedBytesLimit awaiting) takes the
-  // path Add's caller takes instead: checked and read from the source.
-  // Only before the first Collect.
+  // path Add's caller takes instead: checked and read from the source; so
+  // does one added after the first Collect.
   void Await(plat::Owned<TXDRScanFormat> format, TXNotificationRef note, TXDRFileItem& item,
              bool deleted, bool wipe_test);
   // Takes from the sweep's chunks the bytes of awaited files that lie before

@@ -338,7 +338,8 @@ void TXDRDeepScanThread::Scan() {
     Sweep(true);
     if (!Stopped()) progress.Complete();
   }
-  // Cancelled before the sweep: the FAT pass's files are still announced.
+  // Cancelled before the sweep: the FAT pass's files are still announced
+  // (those awaiting the sweep without reading them: the live ones unchecked).
   thumbnails.Drain();
   if (!Stopped()) progress.Complete();
 }
