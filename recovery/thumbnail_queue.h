@@ -59,7 +59,8 @@ class TXMappedBytes : public plat::TStream {
 
 // A found file's bytes read whole from the source, end to end in file order:
 // its blocks on Bytes are one run from 0. Its memory counts against the
-// queue's limit until it is freed.
+// queue's limit until it is freed (one the sweep is still filling, made
+// uncounted, only from when it is whole).
 struct TXHeldFile {
   TXHeldFile(TXThumbnailQueue& queue, int64_t size, bool counted = true)
       : Queue(queue), Bytes(size), Counted(counted ? size : 0) {
