@@ -136,6 +136,14 @@ TEST_F(KeldaneProgram, TheButtonsMoveTheWizardAndThePagesDressTheWindow) {
   plat::testing::Click(*window.BackBtn);
   EXPECT_EQ(program.PageGear()->Current()->PageID, wpWelcome);
   EXPECT_TRUE(window.ModeComboBox->Visible());
+
+  // Help and About reach the main module through the application engine.
+  plat::testing::TModalScript script;
+  script.Answer(plat::mrCancel).Answer(plat::mrCancel);
+  plat::testing::Click(*window.HelpBtn);
+  plat::testing::Click(*window.AboutBtn);
+  EXPECT_EQ(script.Shown(), (std::vector<std::string>{"TXHelpFrm", "TXAboutFrm"}));
+  EXPECT_TRUE(script.Done());
   program.Finish();
 }
 
