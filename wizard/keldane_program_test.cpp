@@ -21,6 +21,7 @@
 #include "recovery/recovery_settings.h"
 #include "recovery/work_gear.h"
 #include "ui/message_dialog.h"
+#include "wizard/file_types_page.h"
 #include "wizard/images_page.h"
 #include "wizard/keldane_module.h"
 
@@ -81,10 +82,11 @@ class KeldaneProgram : public ::testing::Test {
   static TKeldaneModule* Module(const TKeldaneProgram& p) {
     return dynamic_cast<TKeldaneModule*>(p.Module());
   }
-  static TXDRImagesFrm* ResultsFrame() {
+  template <class T>
+  static T* Frame() {
     plat::TApplication& app = plat::Application();
     for (int i = 0; i < app.ComponentCount(); ++i)
-      if (auto* frame = dynamic_cast<TXDRImagesFrm*>(app.Components(i))) return frame;
+      if (auto* frame = dynamic_cast<T*>(app.Components(i))) return frame;
     return nullptr;
   }
 
@@ -190,13 +192,16 @@ TEST_F(KeldaneProgram, ViewModeSortAndFileTypesAreBackAfterARestart) {
   {
     TKeldaneProgram program;
     ASSERT_TRUE(program.Start());
-    TXDRImagesFrm* results = ResultsFrame();
-    ASSERT_NE(results, nullptr);
+    auto* results = Frame<TXDRImagesFrm>();
+    auto* types = Frame<TXDRFileTypesFrm>();
+    ASSERT_TRUE(results && types);
     results->ShowDetailsBtn->SetChecked(true);
     results->SortComboBox->SetItemIndex(2);
     results->SortComboBox->OnChange(results->SortComboBox);
-    Module(program)->Ini->FileTypes()->_png = false;
-    Module(program)->Ini->FileTypes()->Video = false;
+    ASSERT_NE(types->ExtensionItem(".png"), nullptr);
+    types->ExtensionItem(".png")->SetChecked(false);
+    types->VideoChk->SetChecked(false);
+    types->WriteFilter();  // as leaving the page does
     program.Finish();
   }
   TKeldaneProgram again;
@@ -208,16 +213,20 @@ TEST_F(KeldaneProgram, ViewModeSortAndFileTypesAreBackAfterARestart) {
   EXPECT_FALSE(ini->FileTypes()->_png);
   EXPECT_FALSE(ini->FileTypes()->Video);
   EXPECT_TRUE(ini->FileTypes()->_jpg);
-  // The results page took them when the wizard was built.
-  TXDRImagesFrm* results = ResultsFrame();
+  // The pages took them when the wizard was built.
+  auto* results = Frame<TXDRImagesFrm>();
   EXPECT_TRUE(results->ShowDetailsBtn->Checked());
   EXPECT_EQ(results->SortComboBox->ItemIndex(), 2);
+  auto* types = Frame<TXDRFileTypesFrm>();
+  EXPECT_FALSE(types->ExtensionItem(".png")->Checked());
+  EXPECT_TRUE(types->ExtensionItem(".jpg")->Checked());
+  EXPECT_FALSE(types->VideoChk->Checked());
   // The engine's scan asks for the chosen types.
   Module(again)->Engine->DataGear()->Mode = 1;
-  const std::set<std::string> types = Module(again)->Engine->DataGear()->GetRunExtensions();
-  EXPECT_TRUE(types.count(".jpg"));
-  EXPECT_FALSE(types.count(".png"));
-  EXPECT_FALSE(types.count(".avi"));
+  const std::set<std::string> run = Module(again)->Engine->DataGear()->GetRunExtensions();
+  EXPECT_TRUE(run.count(".jpg"));
+  EXPECT_FALSE(run.count(".png"));
+  EXPECT_FALSE(run.count(".avi"));
 }
 
 // The installer's request to end: the main form is closed through the
