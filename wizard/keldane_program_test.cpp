@@ -245,6 +245,12 @@ TEST_F(KeldaneProgram, TheTerminateRequestClosesTheMainFormAndSavesTheSettings) 
   plat::Owned<TXVLMIni> stored(plat::New<TXVLMIni>());
   ASSERT_TRUE(stored->ReloadFromRegistry(XDR::Ini::kRegistryKey));
   EXPECT_FALSE(stored->ShowThumbnails);
+
+  // A later run in this process starts afresh.
+  TKeldaneProgram again;
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(plat::Application().Terminated());
+  again.Finish();
 }
 
 // Leaving while a work thread runs: the thread is stopped and waited for
