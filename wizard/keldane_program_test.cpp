@@ -146,6 +146,11 @@ TEST_F(KeldaneProgram, TheButtonsMoveTheWizardAndThePagesDressTheWindow) {
   plat::testing::Click(*window.AboutBtn);
   EXPECT_EQ(script.Shown(), (std::vector<std::string>{"TXHelpFrm", "TXAboutFrm"}));
   EXPECT_TRUE(script.Done());
+
+  // Exit on the welcome page ends the program.
+  plat::testing::Click(*window.CancelBtn);
+  EXPECT_TRUE(plat::Application().Terminated());
+  EXPECT_EQ(program.Run(), 0);
   program.Finish();
 }
 
