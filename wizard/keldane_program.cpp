@@ -63,6 +63,8 @@ TKeldaneProgram::~TKeldaneProgram() { Finish(); }
 bool TKeldaneProgram::Start() {
   exit_code_ = 0;
   plat::TApplication& app = plat::Application();
+  // An earlier run in this process (tests run several) ended the loop.
+  app.ResetTerminate();
   try {
     // The toolkit first: the screen's metrics are read as the units start.
     app.Initialize();

@@ -56,7 +56,7 @@ class TKeldaneProgram {
   int exit_code_ = 0;
 };
 
-// The units of the program: the framework's core and window layer, then the
+// Adds to a table of the framework core's units the window layer's and the
 // wizard's own (the frame class registered, the main window's style hook).
 void AddWizardUnits(XCore::Startup::TXUnitTable& table);
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <stdexcept>
@@ -18,7 +19,9 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/peer_process.h"
 #include "recovery/recovery_settings.h"
+#include "recovery/work_gear.h"
 #include "ui/message_dialog.h"
+#include "wizard/file_types_page.h"
 #include "wizard/images_page.h"
 #include "wizard/keldane_module.h"
 
@@ -28,6 +31,28 @@ using wizard::TKeldaneModule;
 using wizard::TKeldaneProgram;
 
 constexpr const char* kMutexName = "Local\\Corvane Velmora";
+
+// A work thread that keeps calling into the main thread until it is told to
+// stop, as a scan hands its found files over.
+class TBusyThread : public TXCustomDRThread {
+  PLAT_CLASS(TBusyThread, TXCustomDRThread)
+
+ public:
+  TBusyThread(IXWorker* worker, TXDRData* data, std::atomic<int>& calls)
+      : TXCustomDRThread(worker, data), calls_(&calls) {}
+  std::string OperationText() const override { return "Scan"; }
+
+ protected:
+  void Work() override {
+    while (!Stopped()) {
+      plat::TThread::Synchronize([this] { ++*calls_; });
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+ private:
+  std::atomic<int>* calls_;
+};
 
 // A home of its own (an empty key store) and a runtime folder of its own
 // (the single-instance mutex meets only this test's own programs).
@@ -57,10 +82,11 @@ class KeldaneProgram : public ::testing::Test {
   static TKeldaneModule* Module(const TKeldaneProgram& p) {
     return dynamic_cast<TKeldaneModule*>(p.Module());
   }
-  static TXDRImagesFrm* ResultsFrame() {
+  template <class T>
+  static T* Frame() {
     plat::TApplication& app = plat::Application();
     for (int i = 0; i < app.ComponentCount(); ++i)
-      if (auto* frame = dynamic_cast<TXDRImagesFrm*>(app.Components(i))) return frame;
+      if (auto* frame = dynamic_cast<T*>(app.Components(i))) return frame;
     return nullptr;
   }
 
@@ -94,6 +120,38 @@ TEST_F(KeldaneProgram, StartBuildsTheWizardOnTheWelcomePageWithTheModeBoxNotYetS
   EXPECT_EQ(program.Module(), nullptr);
   EXPECT_EQ(plat::Application().MainForm(), nullptr);
   EXPECT_EQ(plat::Application().ComponentCount(), 0);
+}
+
+// The window's buttons reach the page gear and the pages' announcements the
+// window, as the engine's assembly wired them.
+TEST_F(KeldaneProgram, TheButtonsMoveTheWizardAndThePagesDressTheWindow) {
+  TKeldaneProgram program;
+  ASSERT_TRUE(program.Start());
+  TXVLMFrm& window = *program.MainWindow();
+  window.Show();
+  const std::string welcome_header = window.TopPanel->PageCaption();
+  plat::testing::Click(*window.NextBtn);
+  EXPECT_EQ(program.PageGear()->Current()->PageID, wpDisk);
+  EXPECT_FALSE(window.ModeComboBox->Visible());
+  EXPECT_TRUE(window.BackBtn->Visible());
+  EXPECT_NE(window.TopPanel->PageCaption(), welcome_header);
+  plat::testing::Click(*window.BackBtn);
+  EXPECT_EQ(program.PageGear()->Current()->PageID, wpWelcome);
+  EXPECT_TRUE(window.ModeComboBox->Visible());
+
+  // Help and About reach the main module through the application engine.
+  plat::testing::TModalScript script;
+  script.Answer(plat::mrCancel).Answer(plat::mrCancel);
+  plat::testing::Click(*window.HelpBtn);
+  plat::testing::Click(*window.AboutBtn);
+  EXPECT_EQ(script.Shown(), (std::vector<std::string>{"TXHelpFrm", "TXAboutFrm"}));
+  EXPECT_TRUE(script.Done());
+
+  // Exit on the welcome page ends the program.
+  plat::testing::Click(*window.CancelBtn);
+  EXPECT_TRUE(plat::Application().Terminated());
+  EXPECT_EQ(program.Run(), 0);
+  program.Finish();
 }
 
 TEST_F(KeldaneProgram, ASecondCopyEndsAtOnceWithStatusZeroAndMakesNothing) {
@@ -139,13 +197,16 @@ TEST_F(KeldaneProgram, ViewModeSortAndFileTypesAreBackAfterARestart) {
   {
     TKeldaneProgram program;
     ASSERT_TRUE(program.Start());
-    TXDRImagesFrm* results = ResultsFrame();
-    ASSERT_NE(results, nullptr);
+    auto* results = Frame<TXDRImagesFrm>();
+    auto* types = Frame<TXDRFileTypesFrm>();
+    ASSERT_TRUE(results && types);
     results->ShowDetailsBtn->SetChecked(true);
     results->SortComboBox->SetItemIndex(2);
     results->SortComboBox->OnChange(results->SortComboBox);
-    Module(program)->Ini->FileTypes()->_png = false;
-    Module(program)->Ini->FileTypes()->Video = false;
+    ASSERT_NE(types->ExtensionItem(".png"), nullptr);
+    types->ExtensionItem(".png")->SetChecked(false);
+    types->VideoChk->SetChecked(false);
+    types->WriteFilter();  // as leaving the page does
     program.Finish();
   }
   TKeldaneProgram again;
@@ -157,16 +218,20 @@ TEST_F(KeldaneProgram, ViewModeSortAndFileTypesAreBackAfterARestart) {
   EXPECT_FALSE(ini->FileTypes()->_png);
   EXPECT_FALSE(ini->FileTypes()->Video);
   EXPECT_TRUE(ini->FileTypes()->_jpg);
-  // The results page took them when the wizard was built.
-  TXDRImagesFrm* results = ResultsFrame();
+  // The pages took them when the wizard was built.
+  auto* results = Frame<TXDRImagesFrm>();
   EXPECT_TRUE(results->ShowDetailsBtn->Checked());
   EXPECT_EQ(results->SortComboBox->ItemIndex(), 2);
+  auto* types = Frame<TXDRFileTypesFrm>();
+  EXPECT_FALSE(types->ExtensionItem(".png")->Checked());
+  EXPECT_TRUE(types->ExtensionItem(".jpg")->Checked());
+  EXPECT_FALSE(types->VideoChk->Checked());
   // The engine's scan asks for the chosen types.
   Module(again)->Engine->DataGear()->Mode = 1;
-  const std::set<std::string> types = Module(again)->Engine->DataGear()->GetRunExtensions();
-  EXPECT_TRUE(types.count(".jpg"));
-  EXPECT_FALSE(types.count(".png"));
-  EXPECT_FALSE(types.count(".avi"));
+  const std::set<std::string> run = Module(again)->Engine->DataGear()->GetRunExtensions();
+  EXPECT_TRUE(run.count(".jpg"));
+  EXPECT_FALSE(run.count(".png"));
+  EXPECT_FALSE(run.count(".avi"));
 }
 
 // The installer's request to end: the main form is closed through the
@@ -185,6 +250,34 @@ TEST_F(KeldaneProgram, TheTerminateRequestClosesTheMainFormAndSavesTheSettings) 
   plat::Owned<TXVLMIni> stored(plat::New<TXVLMIni>());
   ASSERT_TRUE(stored->ReloadFromRegistry(XDR::Ini::kRegistryKey));
   EXPECT_FALSE(stored->ShowThumbnails);
+
+  // A later run in this process starts afresh.
+  TKeldaneProgram again;
+  ASSERT_TRUE(again.Start());
+  EXPECT_FALSE(plat::Application().Terminated());
+  again.Finish();
+}
+
+// Leaving while a work thread runs: the thread is stopped and waited for
+// (its calls into the main thread served meanwhile) before the engine goes,
+// and the settings are saved.
+TEST_F(KeldaneProgram, LeavingWhileAWorkThreadRunsStopsItBeforeTheEngineGoes) {
+  TKeldaneProgram program;
+  ASSERT_TRUE(program.Start());
+  Module(program)->Ini->SortColumn = 3;
+  auto* gear = dynamic_cast<TXDRWorkerGear*>(program.Engine()->WorkerGear());
+  ASSERT_NE(gear, nullptr);
+  std::atomic<int> calls{0};
+  gear->StartThread(plat::New<TBusyThread>(static_cast<IXWorker*>(gear->Worker()), gear->Data(), calls));
+  // Bounded only so that a broken thread cannot hang the run.
+  for (int i = 0; i < 500 && calls < 3; ++i) plat::testing::PumpFor(10);
+  ASSERT_GE(calls, 3);
+  ASSERT_NE(gear->Thread(), nullptr);
+  program.Finish();
+
+  plat::Owned<TXVLMIni> stored(plat::New<TXVLMIni>());
+  ASSERT_TRUE(stored->ReloadFromRegistry(XDR::Ini::kRegistryKey));
+  EXPECT_EQ(stored->SortColumn, 3);
 }
 
 #ifdef KELDANE_PROGRAM
@@ -225,3 +318,4 @@ TEST_F(KeldaneProgram, TheProgramRunsOnceAndASecondCopyEndsByItself) {
 #endif
 
 }  // namespace
+
