@@ -11,6 +11,7 @@
 
 #include "core/application.h"
 #include "core/component_gears.h"
+#include "core/error_registry.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -71,6 +72,9 @@ class KeldaneProgram : public ::testing::Test {
   }
   void TearDown() override {
     plat::testing::ResetApplication();
+    // The program's end shuts the error registry down, as a process's end
+    // does; the tests that follow in this process need it back.
+    XCore::Errors::ResetForTesting();
     for (const auto& [var, value] : saved_) {
       if (value)
         ::setenv(var.c_str(), value->c_str(), 1);
