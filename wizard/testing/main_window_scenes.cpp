@@ -12,6 +12,7 @@
 #include "wizard/dova_vlm_skin.h"
 #include "wizard/main_window.h"
 #include "wizard/share_frame.h"
+#include "wizard/testing/page_scenes.h"
 #include "wizard/welcome_page.h"
 #include "wizard/wizard_texts.h"
 
@@ -20,26 +21,6 @@ namespace {
 
 using namespace XPulse::Wiz;
 
-// The product's skin and an engine bound to it, kept by the window and made
-// before the page, so that the window frees them after it.
-class TSceneEngine : public plat::TComponent {
-  PLAT_CLASS(TSceneEngine, plat::TComponent)
-
- public:
-  TSceneEngine() = default;
-  explicit TSceneEngine(plat::TComponent* owner) : plat::TComponent(owner) {}
-  void Construct() override {
-    plat::TComponent::Construct();
-    skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
-    engine_.reset(CreateVLMEngine(nullptr, plat::IRef<IXDRSkin>(skin_.get())));
-  }
-  TXDREngine* Engine() const { return engine_.get(); }
-  TXDovaVLMSkinData* Skin() const { return skin_.get(); }
-
- private:
-  plat::Owned<TXDovaVLMSkinData> skin_;
-  plat::Owned<TXVLMEngine> engine_;
-};
 
 template <class T, class... A>
 void Announce(TXVLMFrm& window, A&&... args) {

@@ -29,6 +29,13 @@
 #include "wizard/welcome_page.h"
 
 namespace wizard::testing {
+
+void TSceneEngine::Construct() {
+  plat::TComponent::Construct();
+  skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
+  engine_.reset(CreateVLMEngine(nullptr, plat::IRef<IXDRSkin>(skin_.get())));
+}
+
 namespace {
 
 void EnsureUnits() {
@@ -76,27 +83,6 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   return form;
 }
 
-// The product's skin and a recovery engine bound to it, as the program has
-// them, for as long as the scene's form lives. Made before the page, so the
-// form frees them after it.
-class TSceneEngine : public plat::TComponent {
-  PLAT_CLASS(TSceneEngine, plat::TComponent)
-
- public:
-  TSceneEngine() = default;
-  explicit TSceneEngine(plat::TComponent* owner) : plat::TComponent(owner) {}
-  void Construct() override {
-    plat::TComponent::Construct();
-    skin_.reset(plat::New<TXDovaVLMSkinData>(nullptr));
-    engine_.reset(plat::New<TXDREngine>());
-    engine_->Bind(nullptr, plat::IRef<IXDRSkin>(skin_.get()));
-  }
-  TXDREngine* Engine() const { return engine_.get(); }
-
- private:
-  plat::Owned<TXDovaVLMSkinData> skin_;
-  plat::Owned<TXDREngine> engine_;
-};
 
 plat::TCustomForm* BuildWelcomePage() {
   EnsureUnits();

@@ -3,7 +3,29 @@
 // once with the size group a card of unknown size asks for.
 #pragma once
 
+#include "platform/component.h"
+#include "recovery/recovery_engine.h"
+#include "wizard/dova_vlm_skin.h"
+
 namespace wizard::testing {
+
+// The product's skin and a recovery engine bound to it, as the program has
+// them, for as long as the scene's form lives. Made before the page, so the
+// form frees them after it.
+class TSceneEngine : public plat::TComponent {
+  PLAT_CLASS(TSceneEngine, plat::TComponent)
+
+ public:
+  TSceneEngine() = default;
+  explicit TSceneEngine(plat::TComponent* owner) : plat::TComponent(owner) {}
+  void Construct() override;
+  TXDREngine* Engine() const { return engine_.get(); }
+  TXDovaVLMSkinData* Skin() const { return skin_.get(); }
+
+ private:
+  plat::Owned<TXDovaVLMSkinData> skin_;
+  plat::Owned<TXVLMEngine> engine_;
+};
 
 // Keeps the page scenes linked into a program that names this.
 void LinkPageScenes();
