@@ -4,7 +4,9 @@
 
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -27,6 +29,8 @@
 #include "wizard/keldane_module.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 using wizard::TKeldaneModule;
 using wizard::TKeldaneProgram;
@@ -318,6 +322,25 @@ TEST_F(KeldaneProgram, TheProgramRunsOnceAndASecondCopyEndsByItself) {
     plat::TerminateProcess(first);
     plat::WaitForProcess(first);
   }
+}
+
+TEST_F(KeldaneProgram, AnEndSignalClosesTheProgramAndSavesTheSettings) {
+  const fs::path settings = home_.File(".config");
+  const plat::TProcessID program = plat::StartProcess(KELDANE_PROGRAM, {});
+  ASSERT_GT(program, 0);
+  for (int i = 0; i < 3000 && !plat::TNamedMutex::Exists(kMutexName); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  ASSERT_TRUE(plat::TNamedMutex::Exists(kMutexName));
+  ASSERT_FALSE(fs::exists(settings) && !fs::is_empty(settings));
+
+  ::kill(program, SIGTERM);
+  EXPECT_EQ(plat::WaitForProcess(program), 0);
+  // The settings went to the key store on the way out.
+  bool saved = false;
+  if (fs::exists(settings))
+    for (const auto& entry : fs::recursive_directory_iterator(settings))
+      saved = saved || (entry.is_regular_file() && entry.file_size() > 0);
+  EXPECT_TRUE(saved);
 }
 #endif
 
