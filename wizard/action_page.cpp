@@ -1,10 +1,15 @@
 #include "wizard/action_page.h"
 
+#include <algorithm>
+#include <string>
+
 #include "core/notifications.h"
+#include "platform/draw_text.h"
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "recovery/found_files.h"
 #include "ui/image_skin.h"
+#include "ui/window_utils.h"
 
 namespace {
 
@@ -32,6 +37,16 @@ TXImage* NewInfoImage(TXDRActionFrm* frame, int y) {
   image->SetParent(frame->SelectActionGroupBox);
   image->SetBounds(282, y, 32, 32);
   return image;
+}
+
+// The height of text wrapped at `width` in `font`.
+int wrapped_height(const std::string& text, const plat::TFont& font, int width) {
+  plat::TBitmap scratch;
+  scratch.SetSize(1, 1);
+  scratch.Canvas().Font.Assign(font);
+  plat::TRect rect = plat::Rect(0, 0, width, 0);
+  plat::DrawText(scratch.Canvas(), text, rect, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
+  return rect.Height();
 }
 
 }  // namespace
@@ -72,6 +87,30 @@ void TXDRActionFrm::FrameShowing() {
   for (TXImage* image : {Info1Image, Info2Image, Info3Image}) {
     image->SetImageSize(size);
     image->SetImageFromCollection(XPulse::Skin::SkinInfoImages());
+  }
+  FitRadioCaptions();
+}
+
+void TXDRActionFrm::FitRadioCaptions() {
+  // The design's column fits the captions in a narrow font; a wider screen
+  // font takes the room it needs from the explanations beside them, which
+  // then wrap onto more lines and grow down as far as the next row.
+  const int box = plat::MulDiv(20, plat::Screen().PixelsPerInch(), 96);
+  TXRadioButton* const radios[] = {RecoverDiskBtn, CreateDiskImageBtn, RecoverDiskImageBtn};
+  int needed = 0;
+  for (TXRadioButton* radio : radios)
+    needed = std::max(needed, XCore::WinUtils::TextWidthInFont(radio->Caption(), radio->Font()) + box);
+  const int more = needed - RecoverDiskBtn->Width();
+  if (more <= 0) return;
+  for (TXRadioButton* radio : radios) radio->SetWidth(radio->Width() + more);
+  for (TXImage* image : {Info1Image, Info2Image, Info3Image}) image->SetLeft(image->Left() + more);
+  TXLabel* const labels[] = {Label1, Label2, Label3};
+  for (int i = 0; i < 3; ++i) {
+    TXLabel* label = labels[i];
+    label->SetBounds(label->Left() + more, label->Top(), label->Width() - more, label->Height());
+    const int bottom = i < 2 ? labels[i + 1]->Top() : SelectActionGroupBox->ClientHeight();
+    const int height = wrapped_height(label->Caption(), label->Font(), label->Width());
+    if (height > label->Height()) label->SetHeight(std::min(height, bottom - label->Top()));
   }
 }
 

@@ -38,4 +38,5 @@ class TXDRActionFrm : public TXCustomDRFrame {
 
  private:
   void AnnounceAction();
+  void FitRadioCaptions();
 };
