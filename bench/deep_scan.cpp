@@ -3,10 +3,12 @@
 // deep-scan action, the main loop draining the engine's queue; then, with
 // --restore, every found file ticked and the restore action.
 //
-//   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold]
+//   deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold] [--sums]
 //
 // --cold first drops the image file from the page cache, so that the time
-// shows the device's speed rather than the memory's.
+// shows the device's speed rather than the memory's. --sums adds to each
+// found file a checksum of its thumbnail's encoded bytes, so that two
+// listings also tell whether the thumbnails are the same.
 //
 // One line per found file on stdout as it arrives (name, size, extension,
 // status, start of its first block, the thumbnail's size or "no thumbnail",
@@ -55,10 +57,22 @@ std::string StatusText(const TXDRFileItem& item) {
   return s.empty() ? "-" : s;
 }
 
+// FNV-1a over the thumbnail's encoded bytes.
+std::string ThumbnailSum(const TXImageObject& thumbnail) {
+  plat::TMemoryStream& data = *thumbnail.DataStream();
+  const uint8_t* p = data.Memory();
+  uint64_t h = 1469598103934665603ull;
+  for (int64_t i = 0; i < data.Size(); ++i) h = (h ^ p[i]) * 1099511628211ull;
+  char text[24];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+  return text;
+}
+
 class Watcher : public plat::TObject {
   PLAT_CLASS(Watcher, plat::TObject)
 
  public:
+  bool Sums = false;
   int Files = 0;
   bool Ended = false;
   int32_t Code = 0;
@@ -74,13 +88,15 @@ class Watcher : public plat::TObject {
               ? "thumbnail " + std::to_string(thumbnail->Width()) + "x" +
                     std::to_string(thumbnail->Height())
               : "no thumbnail";
-      std::printf("%s\t%lld\t%s\t%s\t%lld\t%s\tpicture %dx%d\n", item.Name.c_str(),
+      std::string sum;
+      if (Sums) sum = "\tsum " + (thumbnail ? ThumbnailSum(*thumbnail) : std::string("-"));
+      std::printf("%s\t%lld\t%s\t%s\t%lld\t%s\tpicture %dx%d%s\n", item.Name.c_str(),
                   static_cast<long long>(item.Size()), item.Extension.c_str(),
                   StatusText(item).c_str(),
                   static_cast<long long>(!item.Blocks() || item.Blocks()->IsEmpty()
                                              ? -1
                                              : item.Blocks()->First().Start),
-                  thumb.c_str(), item.PictureSize.Width, item.PictureSize.Height);
+                  thumb.c_str(), item.PictureSize.Width, item.PictureSize.Height, sum.c_str());
       std::fflush(stdout);
     }
     if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) {
@@ -111,7 +127,7 @@ void RunToEnd(Watcher& w) {
 int main(int argc, char** argv) {
   if (argc < 2) {
     std::fprintf(stderr,
-                 "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold]\n");
+                 "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold] [--sums]\n");
     return 2;
   }
   // The texts the engine shows, as the program has them.
@@ -123,10 +139,13 @@ int main(int argc, char** argv) {
   plat::Owned<BenchIni> ini(plat::New<BenchIni>());
   bool typed = false;
   bool cold = false;
+  bool sums = false;
   for (int i = 2; i < argc; ++i) {
     const std::string opt = argv[i];
     if (opt == "--cold") {
       cold = true;
+    } else if (opt == "--sums") {
+      sums = true;
     } else if (opt == "--types" && i + 1 < argc) {
       typed = true;
       std::stringstream list(argv[++i]);
@@ -141,6 +160,7 @@ int main(int argc, char** argv) {
 
   plat::Owned<TXVLMEngine> engine(CreateVLMEngine(plat::IRef<IXDRIni>(ini.get()), nullptr));
   plat::Owned<Watcher> watcher(plat::New<Watcher>());
+  watcher->Sums = sums;
   engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
   TXDRDataGear& data = *engine->DataGear();
   data.Mode = typed ? 1 : 0;

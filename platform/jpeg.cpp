@@ -193,6 +193,15 @@ bool RunDecode(DecodeJob& job) {
   const bool cmyk = cinfo->jpeg_color_space == JCS_CMYK || cinfo->jpeg_color_space == JCS_YCCK;
   cinfo->out_color_space = cmyk ? JCS_CMYK : JCS_EXT_BGRA;
   jpeg_calc_output_dimensions(cinfo);
+  bool scaled = cinfo->scale_denom > 1;
+  if (scaled && opt.MinScaledSide > 0 &&
+      (cinfo->output_width < static_cast<JDIMENSION>(opt.MinScaledSide) ||
+       cinfo->output_height < static_cast<JDIMENSION>(opt.MinScaledSide))) {
+    cinfo->scale_denom = 1;
+    jpeg_calc_output_dimensions(cinfo);
+    scaled = false;
+  }
+  if (opt.Scaled) *opt.Scaled = scaled;
   job.width = static_cast<int>(cinfo->output_width);
   job.height = static_cast<int>(cinfo->output_height);
   if (job.header_only) return true;

@@ -31,6 +31,12 @@ struct TJPEGDecodeOptions {
   // the middle of the picture) fail the decode instead of leaving the rest
   // grey: for callers that decide by the decode whether data are a picture.
   bool RejectPrematureEnd = false;
+  // With a reduced Scale: a picture whose scaled width or height would come
+  // out below this is decoded at full size instead (one decode where a
+  // caller would otherwise throw the small one away and decode again).
+  int MinScaledSide = 0;
+  // Set, when given, to whether the decode ran at the reduced Scale.
+  bool* Scaled = nullptr;
 };
 
 // Size of the picture after scaling, from the headers only.

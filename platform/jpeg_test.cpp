@@ -34,6 +34,32 @@ TEST(Jpeg, DecodesAtEveryScaleRoundingUp) {
   }
 }
 
+// A reduced scale with a smallest side: a picture whose scaled size would
+// fall below it either way comes out at full size, in the one decode, and
+// says so.
+TEST(Jpeg, APictureTooSmallForItsScaleIsDecodedAtFullSize) {
+  struct Case {
+    int w, h;
+    bool scaled;
+    int out_w, out_h;
+  };
+  for (const Case c : {Case{1600, 1600, true, 200, 200}, Case{1593, 1700, true, 200, 213},
+                       Case{1592, 1700, false, 1592, 1700}, Case{1700, 1500, false, 1700, 1500},
+                       Case{320, 240, false, 320, 240}}) {
+    const auto jpeg = test::MakeJpeg(c.w, c.h, RGB(20, 160, 90));
+    TJPEGDecodeOptions o;
+    o.Scale = TJPEGScale::jsEighth;
+    o.MinScaledSide = 200;
+    bool scaled = !c.scaled;
+    o.Scaled = &scaled;
+    TBitmap bmp;
+    ASSERT_TRUE(DecodeJPEG(jpeg.data(), jpeg.size(), o, bmp)) << c.w << "x" << c.h;
+    EXPECT_EQ(scaled, c.scaled) << c.w << "x" << c.h;
+    EXPECT_EQ(bmp.Width(), c.out_w) << c.w << "x" << c.h;
+    EXPECT_EQ(bmp.Height(), c.out_h) << c.w << "x" << c.h;
+  }
+}
+
 TEST(Jpeg, DecodesFromAStreamWithinItsBudget) {
   const auto jpeg = test::MakeJpeg(400, 300, RGB(30, 90, 160));
   auto s = test::StreamOf(jpeg);

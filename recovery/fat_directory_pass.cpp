@@ -64,6 +64,23 @@ bool AllZero(const uint8_t* p, size_t count) {
 
 }  // namespace
 
+bool FATFileLooksWiped(plat::TStream& source, const TXBlocks& blocks) {
+  const int64_t want = std::min(blocks.Size(), kWipeTestBytes);
+  uint8_t head[kWipeTestBytes];
+  int64_t got = 0;
+  for (const TXBlock& b : blocks) {
+    if (got >= want) break;
+    const int64_t n = std::min(b.Length, want - got);
+    const int64_t read = ReadAt(source, b.Start, head + got, n);
+    got += read;
+    if (read < n) break;
+  }
+  // What cannot be read cannot be restored either.
+  if (got < want || want == 0) return true;
+  if (head[0] != 0 && head[0] != 0xFF) return false;
+  return std::memcmp(head, head + 1, static_cast<size_t>(want - 1)) == 0;
+}
+
 // --- TXFATWorkerHost --------------------------------------------------------
 
 TXFATWorkerHost::TXFATWorkerHost(IXWorker* worker) : worker_(worker) {
@@ -370,23 +387,6 @@ bool TXDRFATDisk::SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, in
   return c != 0;
 }
 
-bool TXDRFATDisk::LooksWiped(const TXBlocks& blocks) {
-  const int64_t want = std::min(blocks.Size(), kWipeTestBytes);
-  uint8_t head[kWipeTestBytes];
-  int64_t got = 0;
-  for (const TXBlock& b : blocks) {
-    if (got >= want) break;
-    const int64_t n = std::min(b.Length, want - got);
-    const int64_t read = ReadAt(*stream_, b.Start, head + got, n);
-    got += read;
-    if (read < n) break;
-  }
-  // What cannot be read cannot be restored either.
-  if (got < want || want == 0) return true;
-  if (head[0] != 0 && head[0] != 0xFF) return false;
-  return std::memcmp(head, head + 1, static_cast<size_t>(want - 1)) == 0;
-}
-
 void TXDRFATDisk::Announce(const TXFileSystemEntry& entry, const TXBlocks& blocks, bool deleted,
                            bool& accepted) {
   TXFATFoundFile file;
@@ -397,6 +397,13 @@ void TXDRFATDisk::Announce(const TXFileSystemEntry& entry, const TXBlocks& block
   file.Accessed = entry.Accessed;
   file.Deleted = deleted;
   file.Blocks = &blocks;
+  if (deleted) {
+    file.WipeTestLeft = host_->TakesWipeTest(file);
+    if (!file.WipeTestLeft && FATFileLooksWiped(*stream_, blocks)) {
+      accepted = false;
+      return;
+    }
+  }
   accepted = host_->FoundFile(file);
 }
 
@@ -447,7 +454,6 @@ void TXDRFATDisk::RecoverDeletedFile(TXFileSystemEntry& entry) {
       if (c == 0) return;
     }
   }
-  if (LooksWiped(blocks)) return;
   bool accepted;
   Announce(entry, blocks, true, accepted);
 }

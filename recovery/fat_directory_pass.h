@@ -34,6 +34,9 @@ struct TXFATFoundFile {
   double Modified = 0;
   double Accessed = 0;
   bool Deleted = false;  // found through a deleted entry (or a lost directory)
+  // A deleted file not yet tested for being wiped: the host tests it (it
+  // answered TakesWipeTest).
+  bool WipeTestLeft = false;
   // The file's extents on the source, in file order; valid during the call.
   const TXBlocks* Blocks = nullptr;
 };
@@ -56,6 +59,9 @@ class TXFATPassHost {
   // not fit its extension) by answering false. The answer for a live file is
   // not used.
   virtual bool FoundFile(const TXFATFoundFile& file) = 0;
+  // Whether the host tests this deleted file for being wiped itself, later,
+  // from bytes it gets anyway; the pass then announces it untested.
+  virtual bool TakesWipeTest(const TXFATFoundFile& /*file*/) { return false; }
   virtual bool Tracing() { return false; }
   virtual void Trace(const std::string& /*line*/) {}
 };
@@ -80,6 +86,11 @@ class TXFATWorkerHost : public TXFATPassHost {
   IXWorker* worker_;                  // not owned
   plat::IRef<IXProgress> progress_;   // the worker's, held for the pass
 };
+
+// Whether a deleted file's first bytes (up to 4 KiB, read from `source`
+// through `blocks`) are all 00 or all FF, or cannot be read: its clusters were
+// wiped or reused, and it is not worth offering.
+bool FATFileLooksWiped(plat::TStream& source, const TXBlocks& blocks);
 
 // The directory data of one cluster (or of the fixed FAT16 root).
 class TXDRDirClusterObject : public TXObject {
@@ -163,7 +174,6 @@ class TXDRFATDisk : public TXPersistent {
   // through `sweep`'s chunks when given, else through `stream`.
   bool SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end, bool report_percent);
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
-  bool LooksWiped(const TXBlocks& blocks);
   // Bytes of the source from `position` to its end.
   int64_t Available(int64_t position) const;
   void Reserve(int64_t bytes);

@@ -2,7 +2,9 @@
 // the wizard chose and what the scans found, the view gear stands between the
 // work and the pages (it relays the work's notifications unchanged), and the
 // worker gear runs the work threads. The product engine turns the wizard's
-// actions into work commands by the chosen source kind.
+// actions into work commands by the chosen source kind. Made here, it has no
+// windows (benchmarks, tests); the wizard's engine makes its own view gear,
+// which builds the windows.
 #pragma once
 
 #include <functional>
@@ -92,13 +94,6 @@ class TXDRViewGear : public TXGear {
   void RelayOperationTerminated(IXNotification* notification);
 };
 
-class TXVLMViewGear : public TXDRViewGear {
-  PLAT_CLASS(TXVLMViewGear, TXDRViewGear)
-
- public:
-  using TXDRViewGear::TXDRViewGear;
-};
-
 class TXDREngine : public TXEngine {
   PLAT_CLASS(TXDREngine, TXEngine)
 
@@ -140,7 +135,6 @@ class TXVLMEngine : public TXDREngine {
 
  protected:
   TXDRDataGear* NewDataGear() override { return plat::New<TXVLMDataGear>(this); }
-  TXDRViewGear* NewViewGear() override { return plat::New<TXVLMViewGear>(this); }
 };
 
 TXVLMEngine* CreateVLMEngine(const plat::IRef<IXDRIni>& ini, const plat::IRef<IXDRSkin>& skin);

@@ -366,10 +366,12 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
 // The photos the file system names, live and deleted, are read from the
-// card once by the FAT pass, however often their check and their thumbnail
-// look at them: with the sweep's reading and the windows around them, under
-// three times their size (each read for itself, over five).
-TEST(DeepScan, TheFatPassReadsEachPhotoFromTheCardOnce) {
+// card once in the whole scan, however often their check, their thumbnail
+// and the carving look at them: the sweep's read serves them all. On a card
+// this small (chunks of 256 KiB) the carving's look for a file's end still
+// reaches past the chunks held now and then, hence the margin; reading the
+// photos for the FAT pass as well would take it past twice their size.
+TEST(DeepScan, EachPhotoTheFileSystemNamesIsReadFromTheCardOnce) {
   if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
   FatImageBuilder b(16, 16384, 4);
   b.MakeDir("DCIM");
@@ -379,7 +381,7 @@ TEST(DeepScan, TheFatPassReadsEachPhotoFromTheCardOnce) {
     // segments after the first.
     Bytes photo = plat::test::MakeJpeg(320 + 8 * i, 240, plat::clTeal, 95, true);
     const size_t after_first = 4 + (size_t{photo[4]} << 8 | photo[5]);
-    for (int k = 0; k < 4; ++k) {
+    for (int k = 0; k < 2; ++k) {
       Bytes segment{0xFF, 0xE2, 0xFF, 0xFF};
       const Bytes filler = recovery::testing::RandomBytes(0xFFFD, static_cast<uint32_t>(8 * i + k));
       segment.insert(segment.end(), filler.begin(), filler.end());
@@ -409,7 +411,7 @@ TEST(DeepScan, TheFatPassReadsEachPhotoFromTheCardOnce) {
     }
   }
   EXPECT_EQ(photos, 8);
-  EXPECT_LE(photo_reads, 3 * photo_bytes) << "read " << photo_reads << " of " << photo_bytes;
+  EXPECT_LE(photo_reads, photo_bytes * 3 / 2) << "read " << photo_reads << " of " << photo_bytes;
 }
 
 // A source with no FAT: random bytes with photos inside.

@@ -192,9 +192,18 @@ namespace {
 constexpr int64_t kMaxThumbnailSourcePixels = int64_t{1} << 27;
 constexpr int64_t kMaxThumbnailDecoderMemory = int64_t{32} << 20;
 
-bool Decode(plat::TStream& data, int64_t offset, plat::TJPEGScale scale, plat::TBitmap& target) {
+// A thumbnail is made from the eighth-size picture only when that is at
+// least this large both ways; a smaller one is decoded at full size.
+constexpr int kMinEighthSide = 200;
+
+bool Decode(plat::TStream& data, int64_t offset, plat::TJPEGScale scale, plat::TBitmap& target,
+            bool* eighth = nullptr) {
   plat::TJPEGDecodeOptions options;
   options.Scale = scale;
+  if (eighth) {
+    options.MinScaledSide = kMinEighthSide;
+    options.Scaled = eighth;
+  }
   options.MaxInputBytes = std::max<int64_t>(data.Size() - offset, 1);
   options.MaxSourcePixels = kMaxThumbnailSourcePixels;
   options.MaxMemory = kMaxThumbnailDecoderMemory;
@@ -217,9 +226,7 @@ bool make_jpeg_thumbnail(TXSize size, TXSize& dims, plat::TStream& data, int64_t
     if (size.Width > 199 || size.Height > 199) {
       if (!Decode(data, offset, plat::TJPEGScale::jsFullSize, decoded)) return false;
     } else {
-      if (!Decode(data, offset, plat::TJPEGScale::jsEighth, decoded)) return false;
-      eighth = decoded.Width() >= 200 && decoded.Height() >= 200;
-      if (!eighth && !Decode(data, offset, plat::TJPEGScale::jsFullSize, decoded)) return false;
+      if (!Decode(data, offset, plat::TJPEGScale::jsEighth, decoded, &eighth)) return false;
     }
     const int factor = eighth ? 8 : 1;
     const TXSize fit = XMedia::Types::FitSize(decoded.Width(), decoded.Height(), size.Width, size.Height);

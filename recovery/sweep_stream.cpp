@@ -216,9 +216,12 @@ int64_t TXSweepStream::Read(void* buffer, int64_t count) {
   int64_t done = 0;
   while (done < count && position_ < size_) {
     TXChunk* chunk = Find(position_);
-    if (!chunk && position_ >= front_ && position_ < front_ + chunk_size_ &&
-        chunks_.size() < max_chunks_ && Advance())
-      continue;  // read on ahead of the pass
+    // Ahead of the pass within the chunks it may still take in: read on to
+    // there (a file's end is often looked for more than a chunk ahead).
+    if (!chunk && position_ >= front_ && chunks_.size() < max_chunks_ &&
+        position_ - front_ < static_cast<int64_t>(max_chunks_ - chunks_.size()) * chunk_size_ &&
+        Advance())
+      continue;
     const int64_t want = std::min(count - done, size_ - position_);
     if (!chunk) {
       // Behind the pass or far ahead of it: the source itself.

@@ -125,6 +125,23 @@ TEST(SweepStream, ReadsBehindAndFarAheadOfThePassGoToTheSource) {
   // Ending the stream early joins its reader.
 }
 
+// A read a few chunks ahead (a carved file's end looked for) takes in the
+// chunks up to it while the stream may hold them, instead of reading the
+// source once more.
+TEST(SweepStream, AReadAFewChunksAheadTakesTheChunksIn) {
+  const std::vector<uint8_t> bytes = recovery::testing::RandomBytes(8 * kChunk, 4);
+  TFaultyStream source(bytes);
+  TXSweepStream sweep(source, kChunk, 4);
+  ASSERT_TRUE(sweep.Advance());
+  std::vector<uint8_t> got(100);
+  sweep.Seek(3 * kChunk + 7, plat::TSeekOrigin::soBeginning);
+  ASSERT_EQ(sweep.Read(got.data(), 100), 100);
+  EXPECT_TRUE(std::equal(got.begin(), got.end(), bytes.begin() + 3 * kChunk + 7));
+  EXPECT_EQ(sweep.Front(), 4 * kChunk);
+  int64_t count = 0;
+  EXPECT_NE(sweep.View(2 * kChunk, count), nullptr);
+}
+
 TEST(SweepStream, ABadRangeRaisesWithTheDevicesFailureWhenMet) {
   const std::vector<uint8_t> bytes = recovery::testing::RandomBytes(2 * kChunk, 7);
   TFaultyStream source(bytes);

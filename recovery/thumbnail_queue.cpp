@@ -9,7 +9,9 @@
 #include "core/error_registry.h"
 #include "core/streams.h"
 #include "platform/exceptions.h"
+#include "recovery/fat_directory_pass.h"
 #include "recovery/sources.h"
+#include "recovery/sweep_stream.h"
 #include "recovery/work_gear.h"
 
 namespace {
@@ -157,6 +159,10 @@ TXThumbnailQueue::~TXThumbnailQueue() {
   unwanted.clear();
   tasks_changed_.notify_all();
   for (std::thread& helper : helpers_) helper.join();
+  // Files still held give their memory back while the counts still exist.
+  active_.clear();
+  pieces_.clear();
+  pending_.clear();
 }
 
 void TXThumbnailQueue::Help() {
@@ -244,7 +250,7 @@ int64_t TXMappedBytes::Seek(int64_t offset, plat::TSeekOrigin origin) {
   return position_;
 }
 
-TXHeldFile::~TXHeldFile() { Queue.Release(Bytes.GetSize()); }
+TXHeldFile::~TXHeldFile() { Queue.Release(Counted); }
 
 void TXThumbnailQueue::Release(int64_t bytes) {
   {
@@ -257,39 +263,190 @@ void TXThumbnailQueue::Release(int64_t bytes) {
 void TXThumbnailQueue::Add(plat::Owned<TXDRScanFormat> format, TXNotificationRef note,
                            TXDRFileItem& item, std::unique_ptr<TXHeldFile> held) {
   AnnounceReady();
-  while (pending_.size() >= depth_) AnnounceOldest();
+  // Files awaiting the sweep hold no thumbnail yet and do not count.
+  while (pending_.size() - awaiting_ >= depth_) AnnounceOldest();
   TXPending p;
   p.Note = std::move(note);
   p.Item = &item;
   p.Format = std::move(format);
-  if (p.Format) {
-    // The decode's stream (and its window) goes with the decode.
-    std::packaged_task<void()> task(
-        [format = p.Format.get(), &item, held = std::move(held),
-         stream = std::make_unique<TXSharedStream>(source_, lock_)]() mutable {
-          // A helper keeps its failures in an entry of its own; what it
-          // raises reaches the scan when the file is announced.
-          TXOwnErrorEntry entry;
-          XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
-          if (!held) {
-            XDR::Gears::Work::TakeThumbnail(*format, item, *stream);
-            return;
-          }
-          // Freed before the announcement, which may be far behind.
-          const std::unique_ptr<TXHeldFile> bytes = std::move(held);
-          XDR::Gears::Work::TakeThumbnail(*format, item, bytes->Bytes, bytes->Blocks);
-        });
-    p.Done = task.get_future();
-    {
-      std::lock_guard<std::mutex> hold(tasks_lock_);
-      tasks_.push_back(std::move(task));
-    }
-    tasks_changed_.notify_one();
-  }
   pending_.push_back(std::move(p));
+  Submit(pending_.back(), std::move(held));
+}
+
+void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
+  if (!p.Format) return;
+  // The decode's stream (and its window) goes with the decode.
+  std::packaged_task<void()> task(
+      [format = p.Format.get(), &item = *p.Item, held = std::move(held),
+       stream = std::make_unique<TXSharedStream>(source_, lock_)]() mutable {
+        // A helper keeps its failures in an entry of its own; what it
+        // raises reaches the scan when the file is announced.
+        TXOwnErrorEntry entry;
+        XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
+        if (!held) {
+          XDR::Gears::Work::TakeThumbnail(*format, item, *stream);
+          return;
+        }
+        // Freed before the announcement, which may be far behind.
+        const std::unique_ptr<TXHeldFile> bytes = std::move(held);
+        XDR::Gears::Work::TakeThumbnail(*format, item, bytes->Bytes, bytes->Blocks);
+      });
+  p.Done = task.get_future();
+  {
+    std::lock_guard<std::mutex> hold(tasks_lock_);
+    tasks_.push_back(std::move(task));
+  }
+  tasks_changed_.notify_one();
+}
+
+bool TXThumbnailQueue::CanAwait(const TXBlocks& blocks) {
+  const int64_t size = blocks.Size();
+  if (collecting_ || size <= 0 || size > kHeldFileLimit) return false;
+  const int64_t end = shared_->GetSize();
+  for (const TXBlock& b : blocks)
+    if (b.Start < 0 || b.Length <= 0 || b.Start > end - b.Length) return false;
+  return true;
+}
+
+void TXThumbnailQueue::Await(plat::Owned<TXDRScanFormat> format, TXNotificationRef note,
+                             TXDRFileItem& item, bool deleted, bool wipe_test) {
+  AnnounceReady();
+  TXPending p;
+  p.Note = std::move(note);
+  p.Item = &item;
+  p.Format = std::move(format);
+  p.Awaited = std::make_shared<TXAwaited>();
+  p.Awaited->Deleted = deleted;
+  p.Awaited->WipeTest = wipe_test;
+  p.Awaited->Missing = item.Blocks()->Size();
+  pending_.push_back(std::move(p));
+  ++awaiting_;
+  TXPending& entry = pending_.back();
+  if (!entry.Format || !CanAwait(*item.Blocks())) {
+    FallBack(entry);
+    return;
+  }
+  int64_t offset = 0;
+  for (const TXBlock& b : *item.Blocks()) {
+    pieces_.push_back({b.Start, b.Length, offset, 0, &entry, entry.Awaited});
+    offset += b.Length;
+  }
+}
+
+void TXThumbnailQueue::Collect(TXSweepStream& sweep, int64_t end) {
+  if (!collecting_) {
+    collecting_ = true;
+    std::stable_sort(pieces_.begin(), pieces_.end(),
+                     [](const TXPiece& a, const TXPiece& b) { return a.Start < b.Start; });
+  }
+  while (next_piece_ < pieces_.size() && pieces_[next_piece_].Start < end)
+    active_.push_back(next_piece_++);
+  size_t kept = 0;
+  for (const size_t i : active_) {
+    TXPiece& piece = pieces_[i];
+    TXAwaited& file = *piece.Awaited;
+    if (!file.Waiting) continue;
+    if (!Take(sweep, piece, end)) {
+      FallBack(*piece.File);
+    } else if (file.Missing == 0) {
+      Settle(*piece.File);
+    } else if (piece.Taken < piece.Length) {
+      active_[kept++] = i;
+    }
+  }
+  active_.resize(kept);
+}
+
+bool TXThumbnailQueue::Take(TXSweepStream& sweep, TXPiece& piece, int64_t end) {
+  TXAwaited& file = *piece.Awaited;
+  int64_t at = piece.Start + piece.Taken;
+  const int64_t to = std::min(piece.Start + piece.Length, end);
+  if (at >= to) return true;
+  if (!file.Held) {
+    // Memory is taken when the file's first bytes pass, so that only files
+    // under way hold any; a file spread far over the source may have to be
+    // read on its own.
+    const int64_t size = piece.File->Item->Blocks()->Size();
+    if (awaited_bytes_ + size > kAwaitedBytesLimit) return false;
+    try {
+      file.Held = std::make_unique<TXHeldFile>(*this, size, false);
+    } catch (const plat::Exception&) {
+      return false;
+    }
+    awaited_bytes_ += size;
+  }
+  uint8_t* out = file.Held->Bytes.Memory() + piece.Offset + piece.Taken;
+  while (at < to) {
+    int64_t count = 0;
+    const uint8_t* view = sweep.View(at, count);
+    if (!view) return false;  // unreadable, or no longer held
+    const int64_t n = std::min(count, to - at);
+    std::memcpy(out, view, static_cast<size_t>(n));
+    out += n;
+    at += n;
+    piece.Taken += n;
+    file.Missing -= n;
+  }
+  return true;
+}
+
+bool TXThumbnailQueue::Check(TXPending& p, plat::TStream& bytes, const TXBlocks& blocks) {
+  const TXAwaited& file = *p.Awaited;
+  if (file.WipeTest && FATFileLooksWiped(bytes, blocks)) return false;
+  if (!p.Format) return true;
+  const bool valid = p.Format->ValidateBlocks(bytes, blocks);
+  if (!valid && file.Deleted) return false;
+  p.Item->PictureSize.Create(p.Format->Width, p.Format->Height);
+  return true;
+}
+
+void TXThumbnailQueue::Settle(TXPending& p) {
+  TXAwaited& file = *p.Awaited;
+  file.Waiting = false;
+  --awaiting_;
+  std::unique_ptr<TXHeldFile> held = std::move(file.Held);
+  const int64_t size = held->Bytes.GetSize();
+  awaited_bytes_ -= size;
+  if (!Check(p, held->Bytes, held->Blocks)) {
+    file.Refused = true;
+    return;
+  }
+  {
+    // From now on it counts with the decodes' memory, as ReadWhole's do.
+    std::unique_lock<std::mutex> hold(tasks_lock_);
+    held_freed_.wait(hold, [&] { return held_bytes_ == 0 || held_bytes_ + size <= kHeldBytesLimit; });
+    held_bytes_ += size;
+    held->Counted = size;
+  }
+  Submit(p, std::move(held));
+}
+
+void TXThumbnailQueue::FallBack(TXPending& p) {
+  TXAwaited& file = *p.Awaited;
+  file.Waiting = false;
+  --awaiting_;
+  if (file.Held) {
+    awaited_bytes_ -= file.Held->Bytes.GetSize();
+    file.Held.reset();
+  }
+  if (worker_.GetTerminated() || XCore::Errors::GetErrorCode() == errDeviceNotReady) {
+    // The scan has stopped: nothing more is read. What the file system
+    // names is still offered; a deleted file is not, unchecked.
+    if (file.Deleted)
+      file.Refused = true;
+    else
+      p.Format.reset();
+    return;
+  }
+  if (!Check(p, *shared_, *p.Item->Blocks())) {
+    file.Refused = true;
+    return;
+  }
+  Submit(p, ReadWhole(*p.Item->Blocks()));
 }
 
 void TXThumbnailQueue::AnnounceOldest() {
+  if (pending_.front().Awaited && pending_.front().Awaited->Waiting) FallBack(pending_.front());
   TXPending p = std::move(pending_.front());
   pending_.pop_front();
   if (p.Done.valid()) {
@@ -300,14 +457,17 @@ void TXThumbnailQueue::AnnounceOldest() {
       throw;
     }
   }
+  if (p.Awaited && p.Awaited->Refused) return;
   worker_.NotifyObservers(p.Note);
 }
 
 void TXThumbnailQueue::AnnounceReady() {
-  while (!pending_.empty() &&
-         (!pending_.front().Done.valid() ||
-          pending_.front().Done.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+  while (!pending_.empty()) {
+    const TXPending& p = pending_.front();
+    if (p.Awaited && p.Awaited->Waiting) break;
+    if (p.Done.valid() && p.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
     AnnounceOldest();
+  }
 }
 
 void TXThumbnailQueue::Drain() {
@@ -317,6 +477,7 @@ void TXThumbnailQueue::Drain() {
 bool TXThumbnailQueue::Pending(const TXBlocks& blocks, const std::string& ext,
                                const std::function<bool(const TXDRFileItem&)>& admits) const {
   for (const TXPending& p : pending_) {
+    if (p.Awaited && p.Awaited->Refused) continue;
     // Blocks and extension were set before the file was added; the helper
     // only writes the thumbnail.
     const TXDRFileItem& item = *p.Item;

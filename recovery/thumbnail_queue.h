@@ -4,6 +4,11 @@
 // The decodes may go on while the sweep reads the source: the scan announces
 // what is done between its chunks.
 //
+// A file may also await its bytes from the sweep (Await, Collect): the
+// sweep's chunks fill its memory as they pass, and it is checked and decoded
+// once they have passed all its extents, so that the sweep's one read of the
+// source serves it too.
+//
 // The helpers and the scan share the source: whoever reads it goes through
 // a stream of the queue's, which reads under one lock (SourceLock, which a
 // sweep over the same source takes as well).
@@ -27,6 +32,7 @@
 #include "recovery/scan_format.h"
 
 class TXThumbnailQueue;
+class TXSweepStream;
 
 // Read-only bytes in a mapping of their own, so that their memory goes back
 // to the system when they are freed, whatever the allocator would keep.
@@ -53,9 +59,11 @@ class TXMappedBytes : public plat::TStream {
 
 // A found file's bytes read whole from the source, end to end in file order:
 // its blocks on Bytes are one run from 0. Its memory counts against the
-// queue's limit until it is freed.
+// queue's limit until it is freed (one the sweep is still filling, made
+// uncounted, only from when it is whole).
 struct TXHeldFile {
-  TXHeldFile(TXThumbnailQueue& queue, int64_t size) : Queue(queue), Bytes(size) {
+  TXHeldFile(TXThumbnailQueue& queue, int64_t size, bool counted = true)
+      : Queue(queue), Bytes(size), Counted(counted ? size : 0) {
     Blocks.AddBlock(0, size);
   }
   ~TXHeldFile();
@@ -65,6 +73,7 @@ struct TXHeldFile {
   TXThumbnailQueue& Queue;
   TXMappedBytes Bytes;
   TXBlocks Blocks;
+  int64_t Counted;  // what the file counts against the limit
 };
 
 class TXThumbnailQueue {
@@ -96,10 +105,31 @@ class TXThumbnailQueue {
   std::unique_ptr<TXHeldFile> ReadWhole(const TXBlocks& blocks);
   static constexpr int64_t kHeldFileLimit = int64_t{16} << 20;
   static constexpr int64_t kHeldBytesLimit = int64_t{8} << 20;
+  // Whether a file of these blocks may await its bytes from the sweep: one
+  // that ReadWhole would hold, lying within the source.
+  bool CanAwait(const TXBlocks& blocks);
+  // Adds a file, as Add does, whose check and decode wait until Collect has
+  // brought all its bytes: then a deleted one is tested for being wiped
+  // (with `wipe_test`) and checked by `format`, and refused (never announced)
+  // when either fails; the item takes the picture's size, and the decode
+  // runs on the bytes held. A file that cannot be collected whole (a part
+  // unreadable, more memory than kAwaitedBytesLimit awaiting) takes the
+  // path Add's caller takes instead: checked and read from the source; so
+  // does one added after the first Collect.
+  void Await(plat::Owned<TXDRScanFormat> format, TXNotificationRef note, TXDRFileItem& item,
+             bool deleted, bool wipe_test);
+  // Takes from the sweep's chunks the bytes of awaited files that lie before
+  // `end` (the chunks from the previous call's end on must still be held),
+  // and checks and hands to the helpers each file that is then whole.
+  void Collect(TXSweepStream& sweep, int64_t end);
+  static constexpr int64_t kAwaitedBytesLimit = int64_t{32} << 20;
   // Announces, in order, the files whose thumbnails are done, up to the
   // first still decoding; does not wait.
   void AnnounceReady();
-  // Announces every file added, in order.
+  // Announces every file added, in order. A file still awaiting its bytes
+  // is read from the source now; once the scan has stopped, it is not: a
+  // deleted one is left out, a live one announced without its check and
+  // thumbnail.
   void Drain();
   // Whether a file added and not yet announced has these blocks and this
   // extension (lower case) and passes `admits`.
@@ -108,12 +138,42 @@ class TXThumbnailQueue {
 
  private:
   class TXSharedStream;
+  // A file whose bytes come from the sweep.
+  struct TXAwaited {
+    bool Deleted = false;
+    bool WipeTest = false;
+    bool Waiting = true;    // neither checked nor fallen back yet
+    bool Refused = false;   // not to be announced
+    std::unique_ptr<TXHeldFile> Held;  // made when its first bytes pass
+    int64_t Missing = 0;    // bytes not yet collected
+  };
   struct TXPending {
     TXNotificationRef Note;
     TXDRFileItem* Item = nullptr;
     plat::Owned<TXDRScanFormat> Format;
     std::future<void> Done;
+    std::shared_ptr<TXAwaited> Awaited;
   };
+  // One extent of an awaited file.
+  struct TXPiece {
+    int64_t Start, Length;
+    int64_t Offset;  // in the file
+    int64_t Taken;   // bytes collected
+    TXPending* File;
+    std::shared_ptr<TXAwaited> Awaited;
+  };
+  // Hands a checked file's decode to the helpers.
+  void Submit(TXPending& p, std::unique_ptr<TXHeldFile> held);
+  // The check of an awaited file through `blocks` of `bytes`: false refuses it.
+  bool Check(TXPending& p, plat::TStream& bytes, const TXBlocks& blocks);
+  // Checks an awaited file from the bytes it holds and hands it on.
+  void Settle(TXPending& p);
+  // Checks an awaited file from the source instead (or, once the scan has
+  // stopped, gives up on it).
+  void FallBack(TXPending& p);
+  // Takes what the sweep holds of a piece before `end`; false when a part
+  // of it cannot be read there.
+  bool Take(TXSweepStream& sweep, TXPiece& piece, int64_t end);
   friend struct TXHeldFile;
   void AnnounceOldest();
   void Help();
@@ -124,7 +184,16 @@ class TXThumbnailQueue {
   std::unique_ptr<TXSharedStream> shared_;
   IXWorker& worker_;
   size_t depth_;
-  std::deque<TXPending> pending_;
+  std::deque<TXPending> pending_;  // references stay valid: only its ends change
+  size_t awaiting_ = 0;             // entries of pending_ still waiting for their bytes
+
+  // The awaited files' extents by start, those reached and not yet whole,
+  // and the memory of files begun.
+  std::vector<TXPiece> pieces_;
+  size_t next_piece_ = 0;
+  std::vector<size_t> active_;
+  bool collecting_ = false;
+  int64_t awaited_bytes_ = 0;
 
   // The decodes not yet started, in the order added, and their helpers.
   std::mutex tasks_lock_;

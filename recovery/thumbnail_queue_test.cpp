@@ -8,12 +8,15 @@
 
 #include "platform/testing/media_builders.h"
 #include "recovery/format_jpeg.h"
+#include "recovery/sources.h"
+#include "recovery/sweep_stream.h"
 #include "recovery/testing/found_file_collector.h"
 #include "recovery/testing/test_streams.h"
 
 namespace {
 
 using recovery::testing::TFoundFileCollector;
+using recovery::testing::TFaultyStream;
 
 std::shared_future<void> g_gate;
 
@@ -181,6 +184,169 @@ TEST(ThumbnailQueue, HeldFilesStayWithinTheLimit) {
   EXPECT_EQ(b.wait_for(std::chrono::milliseconds(100)), std::future_status::timeout);
   a.reset();
   EXPECT_TRUE(b.get());
+}
+
+// The deep scan's sweep over the queue's source: each chunk's bytes handed
+// to the files awaiting them, then what is done announced.
+void SweepOver(TXThumbnailQueue& queue, plat::TStream& source, int64_t chunk) {
+  {
+    TXSweepStream sweep(source, chunk, 3, 3, 1, &queue.SourceLock());
+    const int64_t size = sweep.Size();
+    for (int64_t done = 0; done < size;) {
+      const int64_t end = std::min(size, done + chunk);
+      while (sweep.Front() < end && sweep.Advance()) {
+      }
+      queue.Collect(sweep, end);
+      sweep.Release(end - 2 * chunk);
+      queue.AnnounceReady();
+      done = end;
+    }
+  }
+  queue.Drain();
+}
+
+std::vector<std::string> Names(const TFoundFileCollector& collector) {
+  std::vector<std::string> names;
+  for (int i = 0; i < collector.Files.Count(); ++i) names.push_back(collector.Files.Items(i)->Name);
+  return names;
+}
+
+Found MakeFound(const std::string& name, const std::vector<std::pair<int64_t, int64_t>>& blocks) {
+  Found f = MakeFound(name, blocks[0].first, blocks[0].second);
+  for (size_t i = 1; i < blocks.size(); ++i) f.Item->Blocks()->AddBlock(blocks[i].first, blocks[i].second);
+  return f;
+}
+
+plat::Owned<TXDRScanFormat> Jpeg() { return TXDRScanFormatJPG::FormatClass().Create(); }
+
+// Photos that await the sweep are put together from its chunks (a piece
+// across two chunks, the second piece first on the source), checked and
+// decoded from them: the source is read once, by the sweep. Deleted ones
+// that are wiped or fail their check are left out, the others announced in
+// the order added, a plain file among them.
+TEST(ThumbnailQueue, FilesAwaitingTheSweepAreCheckedAndDecodedFromItsChunks) {
+  constexpr int64_t kChunk = 64 * 1024;
+  const std::vector<uint8_t> photo = plat::test::MakeJpeg(320, 240, plat::clTeal, 90, true);
+  const std::vector<uint8_t> small = plat::test::MakeJpeg(64, 48, plat::clRed, 85, true);
+  const int64_t half = static_cast<int64_t>(photo.size()) / 2;
+  const int64_t head_at = 3 * kChunk - 3000;
+  std::vector<uint8_t> bytes = recovery::testing::RandomBytes(1 << 20, 11);
+  recovery::testing::Put(bytes, static_cast<size_t>(head_at), {photo.begin(), photo.begin() + half});
+  recovery::testing::Put(bytes, 4096, {photo.begin() + half, photo.end()});
+  std::fill_n(bytes.begin() + 300000, 8192, uint8_t{0});
+  recovery::testing::Put(bytes, 900000, small);
+  TFaultyStream source(bytes);
+  plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+  collector->Listen(*worker);
+  const auto all = [](const TXDRFileItem&) { return true; };
+  {
+    TXThumbnailQueue queue(source, *worker, 2, 16);
+    Found live = MakeFound("IMG_0001.JPG", {{head_at, half}, {4096, static_cast<int64_t>(photo.size()) - half}});
+    Found text = MakeFound("NOTES.TXT", 20000, 3000);
+    Found wiped = MakeFound("!MG_0002.JPG", 300000, 8192);
+    Found garbage = MakeFound("!MG_0003.JPG", 500000, 20000);
+    Found gone = MakeFound("!MG_0004.JPG", 900000, static_cast<int64_t>(small.size()));
+    for (Found* f : {&live, &wiped, &garbage, &gone}) ASSERT_TRUE(queue.CanAwait(*f->Item->Blocks()));
+    queue.Await(Jpeg(), live.Note, *live.Item, false, false);
+    queue.Add(nullptr, text.Note, *text.Item);
+    queue.Await(Jpeg(), wiped.Note, *wiped.Item, true, true);
+    queue.Await(Jpeg(), garbage.Note, *garbage.Item, true, true);
+    queue.Await(Jpeg(), gone.Note, *gone.Item, true, true);
+    queue.AnnounceReady();
+    EXPECT_EQ(collector->Files.Count(), 0);
+    EXPECT_TRUE(queue.Pending(*garbage.Item->Blocks(), ".jpg", all));
+    EXPECT_EQ(source.BytesRead(), 0);
+    SweepOver(queue, source, kChunk);
+    EXPECT_FALSE(queue.CanAwait(*live.Item->Blocks()));  // only before the sweep
+  }
+  worker->UnsubscribeObserver(collector.get());
+  EXPECT_EQ(source.BytesRead(), static_cast<int64_t>(bytes.size()));
+  EXPECT_EQ(Names(*collector), (std::vector<std::string>{"IMG_0001.JPG", "NOTES.TXT", "!MG_0004.JPG"}));
+  ASSERT_EQ(collector->Files.Count(), 3);
+  const struct {
+    int index;
+    TXSize picture;
+    int thumbnail_width;
+  } expect[] = {{0, {320, 240}, 72}, {2, {64, 48}, 64}};
+  for (const auto& e : expect) {
+    const TXDRFileItem& item = *collector->Files.Items(e.index);
+    EXPECT_TRUE(item.Status.Contains(drThnValidated)) << item.Name;
+    EXPECT_EQ(item.PictureSize, e.picture) << item.Name;
+    ASSERT_TRUE(item.Thumbnail());
+    EXPECT_EQ(item.Thumbnail()->Width(), e.thumbnail_width) << item.Name;
+  }
+}
+
+// A file that cannot be put together from the sweep is checked and decoded
+// from the source as before: one with an unreadable sector (its decode meets
+// the failure as the streamed path does), one that would take the memory
+// of files under way past the bound. Once the scan has stopped nothing is
+// read: a live file is announced unchecked, a deleted one left out.
+TEST(ThumbnailQueue, FilesTheSweepCannotBringAreReadFromTheSourceUnlessTheScanStopped) {
+  constexpr int64_t kChunk = 256 * 1024;
+  constexpr int64_t kMiB = 1 << 20;
+  const std::vector<uint8_t> photo = plat::test::MakeJpeg(320, 240, plat::clTeal, 90, true);
+  const int64_t size = static_cast<int64_t>(photo.size());
+  std::vector<uint8_t> bytes(static_cast<size_t>(48 * kMiB));
+  recovery::testing::Put(bytes, 40 * kMiB, photo);
+  struct Result {
+    std::vector<std::string> names;
+    std::vector<bool> thumbnails;
+    int64_t read;
+  };
+  // Three files of 11 MiB, each begun early and ended late: the third does
+  // not fit beside the first two. Then the photo, with a bad sector or not.
+  const auto run = [&](bool bad, bool stopped) {
+    TFaultyStream source(bytes);
+    if (bad) source.AddBadRange(40 * kMiB + size - 100, 40 * kMiB + size - 100);
+    plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
+    plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+    collector->Listen(*worker);
+    {
+      TXThumbnailQueue queue(source, *worker, 2, 16);
+      std::vector<Found> files;
+      for (int i = 0; i < 3; ++i)
+        files.push_back(MakeFound("SPREAD" + std::to_string(i) + ".JPG",
+                                  {{i * kMiB, kMiB}, {(8 + 10 * i) * kMiB, 10 * kMiB}}));
+      files.push_back(MakeFound("IMG_0001.JPG", 40 * kMiB, size));
+      files.push_back(MakeFound("!MG_0002.JPG", 41 * kMiB, size));
+      for (size_t i = 0; i < files.size(); ++i)
+        queue.Await(Jpeg(), files[i].Note, *files[i].Item, i == 4, i == 4);
+      if (stopped) {
+        worker->Terminate(TXErrorData());
+        queue.Drain();
+      } else {
+        SweepOver(queue, source, kChunk);
+      }
+    }
+    worker->UnsubscribeObserver(collector.get());
+    Result r{Names(*collector), {}, source.BytesRead()};
+    for (int i = 0; i < collector->Files.Count(); ++i) {
+      const TXImageObject* t = collector->Files.Items(i)->Thumbnail();
+      r.thumbnails.push_back(t && t->Width() > 0);
+    }
+    return r;
+  };
+  const std::vector<std::string> spread = {"SPREAD0.JPG", "SPREAD1.JPG", "SPREAD2.JPG", "IMG_0001.JPG"};
+  XCore::Errors::ClearError();
+  const Result whole = run(false, false);
+  EXPECT_EQ(whole.names, spread);
+  EXPECT_EQ(whole.thumbnails, (std::vector<bool>{false, false, false, true}));
+  // The third spread file once more, its check's window with it.
+  EXPECT_GE(whole.read, 59 * kMiB);
+  EXPECT_LE(whole.read, 59 * kMiB + kSourceBufferSize);
+
+  XCore::Errors::ClearError();
+  const Result bad = run(true, false);
+  EXPECT_EQ(bad.names, spread);
+  EXPECT_EQ(bad.thumbnails, (std::vector<bool>{false, false, false, false}));
+  XCore::Errors::ClearError();
+
+  const Result stopped = run(false, true);
+  EXPECT_EQ(stopped.names, spread);
+  EXPECT_EQ(stopped.thumbnails, (std::vector<bool>{false, false, false, false}));
+  EXPECT_EQ(stopped.read, 0);
 }
 
 }  // namespace

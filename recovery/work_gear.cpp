@@ -197,6 +197,22 @@ void TXCustomDRScanThread::StepIt() { Progress().StepIt(); }
 void TXCustomDRScanThread::SetPercent(uint8_t percent) { Progress().SetPercent(percent); }
 void TXCustomDRScanThread::Complete() { Progress().Complete(); }
 
+bool TXCustomDRScanThread::AwaitsSweep(const TXFATFoundFile& file, TXDRScanFormat* format) {
+  if (!AwaitSweep || !Thumbnails || !file.Blocks) return false;
+  plat::Owned<TXDRScanFormat> made;
+  if (!format) {
+    const TXDRScanFormatClass* cls = ScanFormatClassByExtension(file.Extension);
+    if (!cls) return false;
+    made = cls->Create();
+    format = made.get();
+  }
+  return format->ThumbnailReadsWhole() && Thumbnails->CanAwait(*file.Blocks);
+}
+
+bool TXCustomDRScanThread::TakesWipeTest(const TXFATFoundFile& file) {
+  return AwaitsSweep(file, nullptr);
+}
+
 bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
   if (!file.Blocks) return false;
   auto* aspect = plat::New<TXDRFoundFileAspect>();
@@ -221,6 +237,13 @@ bool TXCustomDRScanThread::FoundFile(const TXFATFoundFile& file) {
     plat::TStream* source = Thumbnails ? &Thumbnails->Shared() : SourceStream();
     if (!source) return false;
     format = cls->Create();
+    // A photo the sweep will read anyway is checked and decoded from the
+    // sweep's bytes, in its turn among the announcements.
+    if (AwaitsSweep(file, format.get())) {
+      Thumbnails->Await(std::move(format), note, item, file.Deleted, file.WipeTestLeft);
+      return true;
+    }
+    if (file.WipeTestLeft && FATFileLooksWiped(*source, *file.Blocks)) return false;
     // A file the thumbnail reads whole is read once here, then checked and
     // decoded from memory. A deleted one is checked first, through the
     // window its wipe test left, so that a refused one is not read whole.
@@ -296,7 +319,10 @@ void TXDRDeepScanThread::Scan() {
     return;
   }
   progress.BeginUntitledSection(35);
+  // The sweep that follows brings the photos' bytes.
+  AwaitSweep = true;
   data.FATDisk->ScanFATFiles(data.UsedBlocks);
+  AwaitSweep = false;
   // The thumbnails still decoding are announced during the sweep, before
   // anything it finds.
   thumbnails.AnnounceReady();
@@ -312,7 +338,8 @@ void TXDRDeepScanThread::Scan() {
     Sweep(true);
     if (!Stopped()) progress.Complete();
   }
-  // Cancelled before the sweep: the FAT pass's files are still announced.
+  // Cancelled before the sweep: the FAT pass's files are still announced
+  // (those awaiting the sweep without reading them: the live ones unchecked).
   thumbnails.Drain();
   if (!Stopped()) progress.Complete();
 }
@@ -375,6 +402,9 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       while (sweep.Front() < end && sweep.Advance()) {
       }
       if (lost) lost = data.FATDisk->ContinueLostDirSearch(sweep, end);
+      // Before the carving, so that a photo refused by its check is no
+      // longer taken for what a carved file duplicates.
+      if (queue) queue->Collect(sweep, end);
       if (free_pass) free_pass->Advance(free_pass->LogicalOf(end));
       if (used_pass) used_pass->Advance(end);
       if (free_pass) free_pass->ForgetWindow();

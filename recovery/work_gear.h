@@ -122,6 +122,7 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   void SetPercent(uint8_t percent) override;
   void Complete() override;
   bool FoundFile(const TXFATFoundFile& file) override;
+  bool TakesWipeTest(const TXFATFoundFile& file) override;
 
  protected:
   void Work() override;
@@ -132,8 +133,13 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   // While set, the FAT passes' thumbnails are decoded on its helpers and
   // their source reads go through it.
   TXThumbnailQueue* Thumbnails = nullptr;
+  // While set (the FAT pass before a sweep), photos the thumbnails read
+  // whole await their bytes from the sweep instead of being read now.
+  bool AwaitSweep = false;
 
  private:
+  // Whether a found file (of `format`, when known) awaits the sweep.
+  bool AwaitsSweep(const TXFATFoundFile& file, TXDRScanFormat* format);
   plat::IRef<IXProgress> progress_;
 };
 

@@ -184,7 +184,7 @@ void MeasureText(const std::string& text, int max_width, TXMessageMeasures& m) {
   canvas.Font.SetPixelsPerInch(XSkinData::UIFont().PixelsPerInch());
   canvas.Font.Assign(XSkinData::UIFont());
   plat::TRect rect = plat::Rect(0, 0, max_width, 0);
-  plat::DrawText(canvas, text, rect, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_EXPANDTABS);
+  plat::DrawText(canvas, text, rect, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_EXPANDTABS | plat::DT_NOPREFIX);
   m.TextWidth = rect.Width();
   m.TextHeight = rect.Height();
 }
@@ -259,6 +259,9 @@ void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::
   label->SetName("MessageLabel");
   label->Font().Assign(XSkinData::UIFont());
   label->SetWordWrap(true);
+  // A message is shown as it stands: an "&" in a file name or a server's
+  // text is no accelerator mark.
+  label->SetShowAccelChar(false);
   label->SetCaption(args.Text);
   label->SetBounds(layout.Label.Left, layout.Label.Top, layout.Label.Width(),
                    layout.Label.Height());

@@ -230,6 +230,14 @@ TEST_F(MessageDialog, LaysOutTextBesidePictureAndCentresOnTheWorkArea) {
     form.SetModalResult(1);
   });
   MessageBoxProc("One", "x", {kXIconInformation, ""}, 1, TXCmdOK::StaticClass());
+
+  // An "&" is shown as it stands, not taken as an accelerator mark.
+  script.Then([](plat::TCustomForm& form) {
+    auto* label = Find<plat::TLabel>(form, "MessageLabel");
+    EXPECT_FALSE(label->ShowAccelChar());
+    form.SetModalResult(1);
+  });
+  MessageBoxProc("Tom & Jerry's R&D", "x", {kXIconInformation, ""}, 1, TXCmdOK::StaticClass());
   EXPECT_TRUE(script.Done());
 }
 

@@ -5,6 +5,11 @@
 #pragma once
 
 #include <functional>
+#include <memory>
+
+namespace XCore::Startup {
+class TXUnitTable;
+}
 
 class TUniQ;
 class TXVLMFrm;
@@ -40,15 +45,20 @@ class TKeldaneProgram {
   TXVLMEngine* Engine() const;
   TXVLMWizardPageGear* PageGear() const;
 
-  // For tests: runs inside the main module's wiring, before its own steps;
-  // what it raises is a failure of the start.
+  // For tests: runs at the end of the main module's wiring, the wizard
+  // built; what it raises is a failure of the start.
   std::function<void()> WireHook;
 
  private:
-  bool units_ = false;
-  bool first_instance_ = false;
+  void FreeModules();
+
+  std::unique_ptr<XCore::Startup::TXUnitTable> units_;
   int exit_code_ = 0;
 };
+
+// Adds to a table of the framework core's units the window layer's and the
+// wizard's own (the frame class registered, the main window's style hook).
+void AddWizardUnits(XCore::Startup::TXUnitTable& table);
 
 // The whole program: Start, Run, Finish; the process's exit status.
 int KeldaneMain(int argc, char** argv);

@@ -53,7 +53,6 @@ void TUniQ::Construct() {
   TocDlg->optShowGroups = true;
   TocDlg->optSaveLog = false;
   TocDlg->optShowEmpty = false;
-  TocDlg->SetFreeForm(false);
   OnCreate = plat::TNotifyEvent::Of<&TUniQ::DataModuleCreate>(this);
   OnDestroy = plat::TNotifyEvent::Of<&TUniQ::DataModuleDestroy>(this);
 }
@@ -64,6 +63,9 @@ void TUniQ::DataModuleCreate(plat::TObject*) {
     subscribed_ = true;
   }
   WireProgram();
+  // The catalogue's form is kept once made. Made here, after the program's
+  // own windows, so that the main window is the application's first form.
+  TocDlg->SetFreeForm(false);
   XPulse::Lg::RegisterLocalizer(TXAnyProcedure::Of<&TUniQ::LocalizeModule>(this));
   localizing_ = true;
 }
