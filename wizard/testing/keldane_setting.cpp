@@ -66,7 +66,8 @@ TCameraCard::TCameraCard() {
   const Bytes live2 = MakeJpeg(48, 64, plat::clBlue, 85, true);
   const Bytes gone = MakeJpeg(80, 40, plat::clLime, 85, true);
   const Bytes clip = recovery::testing::AviFile(4992, 5000);
-  const Bytes raw = MakeJpeg(96, 64, plat::clYellow, 85, true);
+  const Bytes raw1 = MakeJpeg(96, 64, plat::clYellow, 85, true);
+  const Bytes raw2 = MakeJpeg(32, 96, plat::clAqua, 85, true);
   builder.MakeDir("DCIM");
   builder.AddFile("DCIM/IMG_0001.JPG", live1);
   builder.AddFile("DCIM/IMG_0002.JPG", gone);
@@ -74,14 +75,18 @@ TCameraCard::TCameraCard() {
   builder.AddFile("DCIM/MOV_0004.AVI", clip);
   builder.Delete("DCIM/IMG_0002.JPG");
   builder.Delete("DCIM/MOV_0004.AVI");
-  builder.Patch(static_cast<int64_t>(builder.ReadImage().size()) - (4 << 20), raw);
+  // Far apart, so that a scan let through a little at a time finds them
+  // one by one.
+  builder.Patch(int64_t{12} << 20, raw1);
+  builder.Patch(int64_t{28} << 20, raw2);
   // Live files keep their names, deleted ones lose their first letter to
   // "!", and a file found by its contents alone is numbered.
   Restored = {{"IMG_0001.JPG", live1},
               {"IMG_0003.JPG", live2},
               {"!MG_0002.JPG", gone},
               {"!OV_0004.AVI", clip},
-              {"000001.jpg", raw}};
+              {"000001.jpg", raw1},
+              {"000002.jpg", raw2}};
   Videos = {"!OV_0004.AVI"};
 }
 
@@ -128,6 +133,11 @@ TCardMachine::TCardMachine(const std::string& card_image) : gate_(std::make_shar
   XDR::View::SetRestoreVolumeProbe(probe);
 }
 
+std::unique_ptr<plat::TDeviceFile> TCardMachine::TLayer::Open(const std::string& path, int& err) {
+  if (path == machine_.CardPath()) return machine_.layer_.Open(path, err);
+  return plat::SystemDeviceLayer().Open(path, err);
+}
+
 TCardMachine::~TCardMachine() {
   OpenReads();
   XDR::View::SetRestoreVolumeProbe({});
@@ -139,10 +149,10 @@ void TCardMachine::MeterReads() {
   gate_->allowed = 0;
 }
 
-void TCardMachine::AllowReads(int count) {
+void TCardMachine::AllowRead() {
   {
     std::lock_guard<std::mutex> g(gate_->lock);
-    gate_->allowed += count;
+    gate_->allowed = 1;
   }
   gate_->changed.notify_all();
 }

@@ -43,7 +43,7 @@ class TPrivateHome {
 };
 
 // A FAT32 card as a camera leaves it: live photos, a photo and a clip that
-// were deleted, and a photo written raw into free space. `Restored` maps
+// were deleted, and two photos written raw into free space. `Restored` maps
 // each name a restore gives to the bytes it must hold.
 struct TCameraCard {
   TCameraCard();
@@ -57,7 +57,8 @@ struct TCameraCard {
 // A machine with a system disk and a USB card reader "sdz" whose partition
 // "sdz1" holds the card: the drive list reads its fake kernel tables, the
 // restore folder checks know its devices, and a device layer reads the card
-// image at the partition's path (read only). The reads work threads make of
+// image at the partition's path (read only), other paths being the real
+// files they name. The reads work threads make of
 // the card can be held back, metered or slowed.
 class TCardMachine {
  public:
@@ -69,10 +70,12 @@ class TCardMachine {
   std::string CardPath() const { return machine_.Roots().Dev + "/sdz1"; }
   plat::test::TFakeDeviceLayer& Devices() { return layer_; }
 
-  // From now on a work thread's read of the card waits until AllowReads lets
+  // From now on a work thread's read of the card waits until AllowRead lets
   // it through; OpenReads lets every read through again.
   void MeterReads();
-  void AllowReads(int count);
+  // Lets one more read through, unless the one let through before has not
+  // been taken yet.
+  void AllowRead();
   void OpenReads();
   // Each work thread's read of the card first waits `ms`, then calls into
   // the main thread and waits for it there, as a worker that reports to the
@@ -84,10 +87,22 @@ class TCardMachine {
   struct TGate;
 
  private:
+  // The card through the fake layer, every other path (the image files the
+  // program writes) through the system's.
+  class TLayer : public plat::TDeviceLayer {
+   public:
+    explicit TLayer(TCardMachine& machine) : machine_(machine) {}
+    std::unique_ptr<plat::TDeviceFile> Open(const std::string& path, int& err) override;
+
+   private:
+    TCardMachine& machine_;
+  };
+
   std::shared_ptr<TGate> gate_;
   plat::test::TFakeMachine machine_;
   plat::test::TFakeDeviceLayer layer_;
-  plat::TScopedDeviceLayer scoped_layer_{layer_};
+  TLayer both_{*this};
+  plat::TScopedDeviceLayer scoped_layer_{both_};
   TScopedMachineVolumes volumes_{machine_.Roots()};
 };
 
