@@ -54,12 +54,8 @@ class KeldaneEndToEnd : public ::testing::Test {
     EXPECT_TRUE(script_.Done());
     notes_.reset();
     if (machine_) machine_->OpenReads();
-    // As the loop would before the user closes: an ended thread frees
-    // itself through the queue, and a closed dialog is released there.
-    if (program_.Module()) {
-      PumpUntil([] { return plat::LiveThreadCount() == 0; }, kLong);
-      plat::Application().ProcessMessages();
-    }
+    // Straight from where the test stopped: the end must cope with threads
+    // and windows still on their way out.
     program_.Finish();
     plat::testing::ResetApplication();
   }
