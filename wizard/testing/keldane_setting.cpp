@@ -75,8 +75,8 @@ TCameraCard::TCameraCard() {
   builder.AddFile("DCIM/MOV_0004.AVI", clip);
   builder.Delete("DCIM/IMG_0002.JPG");
   builder.Delete("DCIM/MOV_0004.AVI");
-  // Far apart, so that a scan let through a little at a time finds them
-  // one by one.
+  // In free space well behind the files, as a camera's earlier shots lie
+  // after a format.
   builder.Patch(int64_t{12} << 20, raw1);
   builder.Patch(int64_t{28} << 20, raw2);
   // Live files keep their names, deleted ones lose their first letter to
