@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "core/application.h"
+#include "core/error_registry.h"
 #include "core/language_table.h"
 #include "platform/key_store.h"
 #include "platform/list_view.h"
@@ -58,6 +59,9 @@ class KeldaneEndToEnd : public ::testing::Test {
     // and windows still on their way out.
     program_.Finish();
     plat::testing::ResetApplication();
+    // The program's end shuts the error registry down, as a process's end
+    // does; what runs next in this process needs it back.
+    XCore::Errors::ResetForTesting();
   }
 
   // The program's own start-up, the main window shown on the welcome page.
