@@ -10,6 +10,23 @@
 #include "wizard/language_data.h"
 
 namespace wizard::testing {
+
+std::string PackDocument(const std::string& name) {
+  XPulse::Lg::RegisterLanguageClasses();
+  plat::Owned<TlgData> data(plat::New<TlgData>());
+  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+  project->AppID = 7000;
+  project->AppVer = 500;
+  std::string rtf;
+  if (!XPulse::Lg::ReadLanguagePack(*data->lgStream()->Data()->DataStream(), *project)) return rtf;
+  for (int i = 0; i < project->Documents().Count(); ++i) {
+    auto* doc = static_cast<TXBI*>(project->Documents().Items(i));
+    if (doc->Name() != name) continue;
+    plat::TMemoryStream* s = doc->Data()->DataStream();
+    rtf.assign(reinterpret_cast<const char*>(s->Memory()), size_t(s->Size()));
+  }
+  return rtf;
+}
 namespace {
 
 constexpr int kWidth = 560;
@@ -18,19 +35,7 @@ plat::TCustomForm* BuildDocument(const std::string& name) {
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption(name);
   form->SetColor(plat::clWindow);
-  XPulse::Lg::RegisterLanguageClasses();
-  plat::Owned<TlgData> data(plat::New<TlgData>());
-  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
-  project->AppID = 7000;
-  project->AppVer = 500;
-  std::string rtf;
-  if (XPulse::Lg::ReadLanguagePack(*data->lgStream()->Data()->DataStream(), *project))
-    for (int i = 0; i < project->Documents().Count(); ++i) {
-      auto* doc = static_cast<TXBI*>(project->Documents().Items(i));
-      if (doc->Name() != name) continue;
-      plat::TMemoryStream* s = doc->Data()->DataStream();
-      rtf.assign(reinterpret_cast<const char*>(s->Memory()), size_t(s->Size()));
-    }
+  const std::string rtf = PackDocument(name);
   plat::Owned<plat::TBitmap> bitmap(plat::New<plat::TBitmap>());
   RenderRtfToBitmap(form, rtf, *bitmap, kWidth, 4000, 12, 12, 12, 12);
   form->SetClientSize(kWidth, std::max(bitmap->Height(), 40));

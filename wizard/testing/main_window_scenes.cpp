@@ -30,12 +30,7 @@ void Announce(TXVLMFrm& window, A&&... args) {
 }
 
 plat::TCustomForm* BuildMainWindow() {
-  if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
-  XSkinData::InitSharedFonts();
-  XPulse::Lg::InitializeUnit();
-  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                               XPulse::Lg::kEmbeddedAppVer);
-  if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
+  EnsureSceneUnits();
 
   auto* window = plat::New<TXVLMFrm>(nullptr);
   window->SetCaption("Keldane");

@@ -36,9 +36,7 @@ void TSceneEngine::Construct() {
   engine_.reset(CreateVLMEngine(nullptr, plat::IRef<IXDRSkin>(skin_.get())));
 }
 
-namespace {
-
-void EnsureUnits() {
+void EnsureSceneUnits() {
   if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
   XSkinData::InitSharedFonts();
   XPulse::Lg::InitializeUnit();
@@ -47,9 +45,12 @@ void EnsureUnits() {
   if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
 }
 
+namespace {
+
+
 template <class TPage>
 plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
-  EnsureUnits();
+  EnsureSceneUnits();
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption(caption);
   form->SetClientSize(624, 356);
@@ -85,7 +86,7 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
 
 
 plat::TCustomForm* BuildWelcomePage() {
-  EnsureUnits();
+  EnsureSceneUnits();
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption("Welcome page");
   form->SetClientSize(624, 356);
@@ -152,7 +153,7 @@ plat::TCustomForm* BuildFileTypesPage() {
 
 // A restore folder too long for the link: the middle of its path gives way.
 plat::TCustomForm* BuildFinishPage() {
-  EnsureUnits();
+  EnsureSceneUnits();
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption("Finish page");
   form->SetClientSize(624, 356);
@@ -204,7 +205,7 @@ const plat::testing::TSceneRegistrar image_file_done("wizard_page_image_file_don
   return BuildImageFilePage("Disk image page, done", true);
 });
 const plat::testing::TSceneRegistrar cluster_error("wizard_cluster_error_dialog", []() -> plat::TCustomForm* {
-  EnsureUnits();
+  EnsureSceneUnits();
   auto* form = plat::New<TXDRClusterErrorFrm>(nullptr);
   if (!XPulse::Skin::CVSkin()) {
     // Taken down with the form, after its controls.
@@ -279,7 +280,7 @@ TXDRImagesFrm* last_images_page = nullptr;
 // the list has no icon for, announced as the scan announces them.
 plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, bool results,
                                    bool details_by_size) {
-  EnsureUnits();
+  EnsureSceneUnits();
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption(caption);
   form->SetClientSize(width, height);

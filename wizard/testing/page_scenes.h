@@ -27,6 +27,10 @@ class TSceneEngine : public plat::TComponent {
   plat::Owned<TXVLMEngine> engine_;
 };
 
+// The units a wizard scene needs (skins, shared fonts, the English texts,
+// the core application), each started once.
+void EnsureSceneUnits();
+
 // Keeps the page scenes linked into a program that names this.
 void LinkPageScenes();
 

@@ -14,6 +14,7 @@
 #include "wizard/keldane_module.h"
 #include "wizard/language_data.h"
 #include "wizard/page_states.h"
+#include "wizard/testing/document_scenes.h"
 #include "wizard/wizard_texts.h"
 
 namespace wizard::testing {
@@ -106,22 +107,6 @@ const plat::testing::TSceneRegistrar select_a_file("wizard_state_message_select_
 
 // --- The viewers, on the documents the program's own pack carries.
 
-std::string PackDocument(const std::string& name) {
-  XPulse::Lg::RegisterLanguageClasses();
-  plat::Owned<TlgData> data(plat::New<TlgData>());
-  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
-  project->AppID = 7000;
-  project->AppVer = 500;
-  std::string rtf;
-  if (!XPulse::Lg::ReadLanguagePack(*data->lgStream()->Data()->DataStream(), *project)) return rtf;
-  for (int i = 0; i < project->Documents().Count(); ++i) {
-    auto* doc = static_cast<TXBI*>(project->Documents().Items(i));
-    if (doc->Name() != name) continue;
-    plat::TMemoryStream* s = doc->Data()->DataStream();
-    rtf.assign(reinterpret_cast<const char*>(s->Memory()), size_t(s->Size()));
-  }
-  return rtf;
-}
 
 // The licence viewer gets its caption from the language, as the main module
 // sets it; the help viewer keeps the default one.

@@ -22,6 +22,7 @@
 #include "ui/shared_fonts.h"
 #include "wizard/disk_page.h"
 #include "wizard/images_page.h"
+#include "wizard/testing/page_scenes.h"
 #include "wizard/keldane_module.h"
 #include "wizard/main_window.h"
 #include "wizard/page_states.h"
@@ -33,14 +34,6 @@ namespace {
 
 constexpr const char* kTitle = "Corvane Velmora";
 
-void EnsureUnits() {
-  if (!XPulse::VCL::Skins::SkinEngine()) XPulse::VCL::Skins::InitializeUnit();
-  XSkinData::InitSharedFonts();
-  XPulse::Lg::InitializeUnit();
-  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                               XPulse::Lg::kEmbeddedAppVer);
-  if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
-}
 
 // What the program keeps beside its window: the settings, the skin with the
 // command row's composition, and the engine whose view gear builds the
@@ -123,7 +116,7 @@ struct TSceneMachine {
 // the client size (0: as the pages left it).
 plat::TCustomForm* WindowScene(const std::function<void(TSceneProgram&)>& steps, int width = 0,
                                int height = 0) {
-  EnsureUnits();
+  EnsureSceneUnits();
   plat::Application().SetTitle(kTitle);
   TSceneMachine machine;
   auto* program = plat::New<TSceneProgram>(nullptr);
