@@ -20,6 +20,7 @@
 #include "ui/image_skin.h"
 #include "ui/message_dialog.h"
 #include "ui/testing/style_skins_fixture.h"
+#include "wizard/testing/page_fixture.h"
 #include "ui/testing/test_wizard.h"
 #include "wizard/dr_frames.h"
 #include "wizard/wizard_commands.h"
@@ -85,16 +86,10 @@ int FakeCheckBox(const std::string& text, const std::string& caption, const std:
   return answer;
 }
 
-class PageStates : public ui::testing::TWithStyleSkins {
+class PageStates : public wizard::testing::TDialogUnitsTest {
  public:
   void SetUp() override {
-    TWithStyleSkins::SetUp();
-    XPulse::Lg::InitializeUnit();
-    XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                                 XPulse::Lg::kEmbeddedAppVer);
-    XPulse::Skin::InitializeImageSkinUnit();
-    XPulse::Skin::InitializeSkinWinDataUnit();
-    XForms::InitializeMessageDialogUnit();
+    TDialogUnitsTest::SetUp();
     real_box_ = MessageBoxProc;
     real_check_box_ = MessageBoxCheckProc;
     MessageBoxProc = &FakeMessageBox;
@@ -168,12 +163,7 @@ class PageStates : public ui::testing::TWithStyleSkins {
     XDR::View::SetRestoreVolumeProbe({});
     MessageBoxProc = real_box_;
     MessageBoxCheckProc = real_check_box_;
-    XForms::FinalizeMessageDialogUnit();
-    XPulse::Skin::FinalizeSkinWinDataUnit();
-    XPulse::Skin::FinalizeImageSkinUnit();
-    XPulse::Lg::FinalizeUnit();
-    plat::testing::ResetApplication();
-    TWithStyleSkins::TearDown();
+    TDialogUnitsTest::TearDown();
   }
 
   void Add(TXVLMPageStateBase* state) {

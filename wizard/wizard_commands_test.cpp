@@ -24,6 +24,7 @@
 #include "ui/image_skin.h"
 #include "ui/message_dialog.h"
 #include "ui/testing/style_skins_fixture.h"
+#include "wizard/testing/page_fixture.h"
 
 namespace {
 
@@ -106,16 +107,10 @@ int RecordingMessageBox(const std::string& text, const std::string& caption, con
   return real_message_box(text, caption, icon, default_tag, row_class);
 }
 
-class WizardCommands : public ui::testing::TWithStyleSkins {
+class WizardCommands : public wizard::testing::TDialogUnitsTest {
  protected:
   void SetUp() override {
-    TWithStyleSkins::SetUp();
-    XPulse::Lg::InitializeUnit();
-    XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                                 XPulse::Lg::kEmbeddedAppVer);
-    XPulse::Skin::InitializeImageSkinUnit();
-    XPulse::Skin::InitializeSkinWinDataUnit();
-    XForms::InitializeMessageDialogUnit();
+    TDialogUnitsTest::SetUp();
     real_message_box = MessageBoxProc;
     recorded = &messages;
     MessageBoxProc = &RecordingMessageBox;
@@ -124,12 +119,7 @@ class WizardCommands : public ui::testing::TWithStyleSkins {
     MessageBoxProc = real_message_box;
     recorded = nullptr;
     SetRestoreVolumeProbe({});
-    XForms::FinalizeMessageDialogUnit();
-    XPulse::Skin::FinalizeSkinWinDataUnit();
-    XPulse::Skin::FinalizeImageSkinUnit();
-    XPulse::Lg::FinalizeUnit();
-    plat::testing::ResetApplication();
-    TWithStyleSkins::TearDown();
+    TDialogUnitsTest::TearDown();
   }
   // The script's answer for each message: OK.
   void AnswerMessages(plat::testing::TModalScript& script, int count) {

@@ -1,11 +1,35 @@
 #include "wizard/testing/page_fixture.h"
 
 #include "core/app.h"
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
 #include "core/language_table.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
+#include "ui/image_skin.h"
+#include "ui/message_dialog.h"
 #include "wizard/drive_combo_box.h"
 
 namespace wizard::testing {
+
+void TDialogUnitsTest::SetUp() {
+  TWithStyleSkins::SetUp();
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+  XPulse::Skin::InitializeImageSkinUnit();
+  XPulse::Skin::InitializeSkinWinDataUnit();
+  XForms::InitializeMessageDialogUnit();
+}
+
+void TDialogUnitsTest::TearDown() {
+  XForms::FinalizeMessageDialogUnit();
+  XPulse::Skin::FinalizeSkinWinDataUnit();
+  XPulse::Skin::FinalizeImageSkinUnit();
+  XPulse::Lg::FinalizeUnit();
+  plat::testing::ResetApplication();
+  TWithStyleSkins::TearDown();
+}
 namespace {
 
 std::vector<plat::TVolumeEntry> current;

@@ -11,6 +11,7 @@
 #include "core/notifications.h"
 #include "platform/forms.h"
 #include "platform/volumes.h"
+#include "ui/testing/style_skins_fixture.h"
 
 namespace wizard::testing {
 
@@ -21,6 +22,14 @@ class TPageTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
   plat::Owned<plat::TForm> form_;
+};
+
+// The framework as the wizard's messages and commands need it: the style
+// skins, the English texts, the skin's pictures and the message dialog.
+class TDialogUnitsTest : public ui::testing::TWithStyleSkins {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
 };
 
 // A card, a USB stick and a system disk with its root partition, in the
