@@ -1,7 +1,6 @@
 #include "wizard/file_kind_images.h"
 
 #include <algorithm>
-#include <cctype>
 #include <exception>
 
 #include "core/image_drawing.h"
@@ -106,9 +105,7 @@ const std::vector<std::string>& FileKindExtensions() {
 
 int FileKindIndex(std::string_view extension) {
   if (extension.empty()) return kKindUnknown;
-  std::string lower(extension);
-  std::transform(lower.begin(), lower.end(), lower.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  const std::string lower = recovery::ascii_lower(extension);
   const auto& list = FileKindExtensions();
   const auto it = std::find(list.begin() + 3, list.end(), lower);
   return it == list.end() ? kKindUnknown : static_cast<int>(it - list.begin());
