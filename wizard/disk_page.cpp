@@ -20,13 +20,7 @@ const char* const kSizeItems[] = {"8 MB",   "16 MB", "32 MB", "64 MB", "128 MB",
                                   "512 MB", "650 MB", "700 MB", "1 GB",  "2 GB",   "4 GB",
                                   "4.7 GB", "8 GB",  "16 GB", "32 GB", "64 GB",  "128 GB"};
 
-template <class T>
-T* NewChild(TXDRDiskFrm* frame, plat::TWinControl* parent, int x, int y, int w, int h) {
-  auto* control = plat::New<T>(frame);
-  control->SetParent(parent);
-  control->SetBounds(x, y, w, h);
-  return control;
-}
+using XDR::Frames::NewChild;
 
 TXLabel* NewWrappedLabel(TXDRDiskFrm* frame, plat::TWinControl* parent, int x, int y, int w,
                          int h) {

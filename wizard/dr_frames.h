@@ -23,6 +23,16 @@ class TXCustomDRFrame : public TXCustomFrame {
 
 namespace XDR::Frames {
 
+// A control of class T owned by the page frame, placed on `parent` at the
+// design's bounds.
+template <class T>
+T* NewChild(TXCustomDRFrame* frame, plat::TWinControl* parent, int x, int y, int w, int h) {
+  auto* control = plat::New<T>(frame);
+  control->SetParent(parent);
+  control->SetBounds(x, y, w, h);
+  return control;
+}
+
 // Unit start-up: registers the frame class by name.
 void InitializeUnit();
 void FinalizeUnit();

@@ -5,17 +5,7 @@
 #include "ui/generic_dialogs.h"
 #include "wizard/wizard_texts.h"
 
-namespace {
-
-template <class T>
-T* NewChild(TXDRFinishFrm* frame, plat::TWinControl* parent, int x, int y, int w, int h) {
-  auto* control = plat::New<T>(frame);
-  control->SetParent(parent);
-  control->SetBounds(x, y, w, h);
-  return control;
-}
-
-}  // namespace
+using XDR::Frames::NewChild;
 
 void TXDRFinishFrm::BuildDesign() {
   TXCustomDRFrame::BuildDesign();

@@ -20,13 +20,7 @@ namespace {
 
 constexpr plat::UINT kAddBatchMessage = plat::WM_USER + 1;
 
-template <class T>
-T* NewChild(TXDRImagesFrm* frame, plat::TWinControl* parent, int x, int y, int w, int h) {
-  auto* control = plat::New<T>(frame);
-  control->SetParent(parent);
-  control->SetBounds(x, y, w, h);
-  return control;
-}
+using XDR::Frames::NewChild;
 
 TXPanel* NewPanel(TXDRImagesFrm* frame, plat::TWinControl* parent, plat::TAlign align, int w, int h) {
   auto* panel = NewChild<TXPanel>(frame, parent, 0, 0, w, h);
