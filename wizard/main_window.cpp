@@ -34,19 +34,19 @@ void TXVLMFrm::Construct() {
   TopPanel->SetShowProgress(false);
   TopPanel->SetProgress(0);
 
-  CommandPanel = New<TXPanel>(this);
-  CommandPanel->SetName("CommandPanel");
-  CommandPanel->SetParent(this);
-  CommandPanel->SetBevelOuter(plat::TBevelCut::bvNone);
-  CommandPanel->SetShowCaption(false);
+  auto panel = [this](const char* name, plat::TWinControl* parent) {
+    auto* p = New<TXPanel>(this);
+    p->SetName(name);
+    p->SetParent(parent);
+    p->SetBevelOuter(plat::TBevelCut::bvNone);
+    p->SetShowCaption(false);
+    return p;
+  };
+  CommandPanel = panel("CommandPanel", this);
   CommandPanel->SetHeight(32);
   CommandPanel->SetAlign(plat::TAlign::alBottom);
 
-  MainPanel = New<TXPanel>(this);
-  MainPanel->SetName("MainPanel");
-  MainPanel->SetParent(this);
-  MainPanel->SetBevelOuter(plat::TBevelCut::bvNone);
-  MainPanel->SetShowCaption(false);
+  MainPanel = panel("MainPanel", this);
   MainPanel->SetAlign(plat::TAlign::alClient);
 
   Bevel1 = New<plat::TBevel>(this);
@@ -69,11 +69,7 @@ void TXVLMFrm::Construct() {
   };
   AboutBtn = button("AboutBtn", "About", 8, false, plat::TNotifyEvent::Of<&TXVLMFrm::AboutBtnClick>(this));
 
-  ComposerPanel = New<TXPanel>(this);
-  ComposerPanel->SetName("ComposerPanel");
-  ComposerPanel->SetParent(CommandPanel);
-  ComposerPanel->SetBevelOuter(plat::TBevelCut::bvNone);
-  ComposerPanel->SetShowCaption(false);
+  ComposerPanel = panel("ComposerPanel", CommandPanel);
   ComposerPanel->SetBounds(89, 1, 200, 30);
 
   ModeComboBox = New<plat::TComboBox>(this);
