@@ -42,16 +42,16 @@ void main_form_maximized() {
     form->SetWindowState(plat::TWindowState::wsMaximized);
 }
 
-int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
-             int fallback) {
-  if (!MessageBoxProc) return fallback;
+int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class) {
+  if (!MessageBoxProc) return default_tag;
   return MessageBoxProc(text, "", TXMessageIcon{icon, {}}, default_tag, row_class);
 }
 
-void warn_nothing_checked() {
-  ask_user(GetText(wizard::kTextNothingChecked), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
-           plat::mrOk);
+void tell_user(const std::string& text, int icon) {
+  ask_user(text, icon, plat::mrOk, TXCmdOK::StaticClass());
 }
+
+void warn_nothing_checked() { tell_user(GetText(wizard::kTextNothingChecked), kXIconWarning); }
 
 bool choose_restore_folder(TXDRDataGear& data) {
   TXDRSelectRestoreFolderCommand select;
@@ -104,8 +104,8 @@ bool is_page_data(IXNotification* notification) {
 
 // Stop (6) or Continue (7, the default) for a running work thread.
 bool ask_stop(const wizard::TXWizardText& question) {
-  return ask_user(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass(),
-                  plat::mrNo) == plat::mrYes;
+  return ask_user(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass()) ==
+         plat::mrYes;
 }
 
 // Why a scan or restore ended with a code above 1 (other than 11), with the
@@ -239,8 +239,7 @@ void TXVLMImageFileDiskWizardPageState::BeforeEnter(TXVLMPageID) {
 
 TXVLMPageID TXVLMImageFileDiskWizardPageState::GetNextID() {
   if (OpenFailed) {
-    ask_user(GetText(wizard::kTextDriveNotOpened), kXIconWarning, plat::mrOk, TXCmdOK::StaticClass(),
-             plat::mrOk);
+    tell_user(GetText(wizard::kTextDriveNotOpened), kXIconWarning);
     return wpNone;
   }
   // The copy must not be written onto the volume it copies.
@@ -445,8 +444,7 @@ bool TXVLMImagesWizardPageState::QueryCancel(TXVLMPageID&) {
 }
 
 void TXVLMImagesWizardPageState::NothingChecked() {
-  ask_user("Please select at least one file to restore!", kXIconWarning, plat::mrOk,
-           TXCmdOK::StaticClass(), plat::mrOk);
+  tell_user("Please select at least one file to restore!", kXIconWarning);
 }
 
 // --- Restoring
@@ -532,7 +530,7 @@ void TXVLMWizardPageGear::OnOperationFinished(IXNotification* notification) {
   if (error.Code == errDeviceNotReady)
     TXDRDiskDisconnectedCommand().Execute();
   else
-    ask_user(failure_text(error, data), kXIconError, plat::mrOk, TXCmdOK::StaticClass(), plat::mrOk);
+    tell_user(failure_text(error, data), kXIconError);
   if (kind == TKind::Restore)
     GoTo(wpImages);
   else

@@ -47,9 +47,10 @@ void send_to_frame(IXObservable* frame_observable, TXCustomAspect* aspect);
 // nothing without a main form.
 void main_form_normal();
 void main_form_maximized();
-// The result of the message box routine; `fallback` when there is none.
-int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class,
-             int fallback);
+// The result of the message box routine; the default when there is none.
+int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class);
+// A message with an OK button alone.
+void tell_user(const std::string& text, int icon);
 // The language's warning that no found file is checked.
 void warn_nothing_checked();
 // Lets the user choose a restore folder and checks it against the scanned
