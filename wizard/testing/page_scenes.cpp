@@ -45,8 +45,27 @@ void EnsureSceneUnits() {
   if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
 }
 
-namespace {
+TXDRFileItem* AddFoundFile(TXDRFileCollection& files, plat::TMemoryStream& source,
+                           const std::string& name, int64_t size) {
+  TXDRFileItem* file = files.Add();
+  file->Name = name;
+  file->Extension = name.substr(name.rfind('.'));
+  file->Blocks()->AddBlock(source.Size(), size);
+  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(files.Count()), 30, 0);
+  return file;
+}
 
+TXDRFileItem* AddFoundPhoto(TXDRFileCollection& files, plat::TMemoryStream& source,
+                            const std::string& name, const std::vector<uint8_t>& jpeg) {
+  TXDRFileItem* file = AddFoundFile(files, source, name, int64_t(jpeg.size()));
+  source.SetPosition(source.Size());
+  source.Write(jpeg.data(), int64_t(jpeg.size()));
+  plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
+  XDR::Gears::Work::TakeThumbnail(*format, *file, source);
+  return file;
+}
+
+namespace {
 
 template <class TPage>
 plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
@@ -246,23 +265,11 @@ class TSceneFoundFiles : public plat::TComponent {
     plat::TComponent::BeforeDestruction();
   }
 
-  // A photo at the source's end; its thumbnail and size as the scan gets them.
   TXDRFileItem* AddPhoto(const std::string& name, int width, int height, plat::TColor color) {
-    const plat::test::Bytes jpeg = plat::test::MakeJpeg(width, height, color, 80, true);
-    TXDRFileItem* file = AddFile(name, int64_t(jpeg.size()));
-    Source->SetPosition(Source->Size());
-    Source->Write(jpeg.data(), int64_t(jpeg.size()));
-    plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
-    XDR::Gears::Work::TakeThumbnail(*format, *file, *Source);
-    return file;
+    return AddFoundPhoto(*Files, *Source, name, plat::test::MakeJpeg(width, height, color, 80, true));
   }
   TXDRFileItem* AddFile(const std::string& name, int64_t size) {
-    TXDRFileItem* file = Files->Add();
-    file->Name = name;
-    file->Extension = name.substr(name.rfind('.'));
-    file->Blocks()->AddBlock(Source->Size(), size);
-    file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(Files->Count()), 30, 0);
-    return file;
+    return AddFoundFile(*Files, *Source, name, size);
   }
 
   TXImageCollection Small, Large;

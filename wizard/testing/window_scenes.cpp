@@ -203,24 +203,11 @@ plat::test::Bytes HolidayPhoto(int width, int height, int look) {
 }
 
 TXDRFileItem* AddFound(TSceneProgram& program, const std::string& name, int64_t size) {
-  TXDRFileCollection& files = *program.Data().Files;
-  TXDRFileItem* file = files.Add();
-  file->Name = name;
-  file->Extension = name.substr(name.rfind('.'));
-  file->Blocks()->AddBlock(program.Source->Size(), size);
-  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(files.Count()), 30, 0);
-  return file;
+  return AddFoundFile(*program.Data().Files, *program.Source, name, size);
 }
 
 TXDRFileItem* AddPhoto(TSceneProgram& program, const std::string& name, int width, int height, int look) {
-  const plat::test::Bytes jpeg = HolidayPhoto(width, height, look);
-  TXDRFileItem* file = AddFound(program, name, int64_t(jpeg.size()));
-  plat::TMemoryStream& source = *program.Source;
-  source.SetPosition(source.Size());
-  source.Write(jpeg.data(), int64_t(jpeg.size()));
-  plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
-  XDR::Gears::Work::TakeThumbnail(*format, *file, source);
-  return file;
+  return AddFoundPhoto(*program.Data().Files, *program.Source, name, HolidayPhoto(width, height, look));
 }
 
 // What a scan finds, told as the work tells it, the preview reading the
