@@ -44,6 +44,13 @@ void EnsureSceneUnits() {
   if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
 }
 
+plat::test::TFakeDeviceLayer& SceneDevices(bool card_without_size) {
+  static plat::test::TFakeDeviceLayer devices;
+  for (const auto& v : SampleVolumes())
+    devices.AddDevice(v.Path, std::vector<uint8_t>(card_without_size && v.Name == "sdb1" ? 0 : 4096));
+  return devices;
+}
+
 TXDRFileItem* AddFoundFile(TXDRFileCollection& files, plat::TMemoryStream& source,
                            const std::string& name, int64_t size) {
   TXDRFileItem* file = files.Add();
@@ -100,17 +107,13 @@ plat::TCustomForm* BuildEnginePage(const char* caption, TPage** made = nullptr) 
   return form;
 }
 
-// The scene's machine: its drives read through a layer of its own, so that
-// building the scene never opens a real device. The card of the size scene
-// answers no size.
+// The scene's machine: the sample drives, the card of the size scene
+// answering no size.
 TXDRDiskFrm* last_disk_page = nullptr;
 
 plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
-  static plat::test::TFakeDeviceLayer devices;
-  for (const auto& v : SampleVolumes())
-    devices.AddDevice(v.Path, std::vector<uint8_t>(unknown_size && v.Name == "sdb1" ? 0 : 4096));
   TScopedVolumes volumes(SampleVolumes());
-  plat::TScopedDeviceLayer layer(devices);
+  plat::TScopedDeviceLayer layer(SceneDevices(unknown_size));
   TXDRDiskFrm* page = nullptr;
   plat::TCustomForm* form = BuildPage<TXDRDiskFrm>(caption, &page);
   page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);

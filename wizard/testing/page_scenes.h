@@ -9,6 +9,7 @@
 
 #include "platform/component.h"
 #include "platform/stream.h"
+#include "platform/testing/fake_devices.h"
 #include "recovery/recovery_engine.h"
 #include "wizard/dova_vlm_skin.h"
 
@@ -35,6 +36,11 @@ class TSceneEngine : public plat::TComponent {
 // The units a wizard scene needs (skins, shared fonts, the English texts,
 // the core application), each started once.
 void EnsureSceneUnits();
+
+// The sample volumes' devices behind a fake layer that lasts the process, so
+// that no scene opens a real device; with `card_without_size` the card
+// answers no size.
+plat::test::TFakeDeviceLayer& SceneDevices(bool card_without_size = false);
 
 // A found file of `size` bytes said to lie at the end of `source`, as a
 // scan lists it; made a minute after the one before it.

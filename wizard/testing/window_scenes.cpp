@@ -98,16 +98,10 @@ void Progress(TSceneProgram& program, int permille) {
       TXNotification<TXCustomAspect>::Make(plat::New<TXProgressChangedAspect>(permille)));
 }
 
-// The machine's card, stick and system disk, read through a layer of the
-// scene's own so that no real device is opened; the disk page lists them
-// when the wizard is built and again on Refresh Drives.
+// The machine's card, stick and system disk; the disk page lists them when
+// the wizard is built and again on Refresh Drives.
 struct TSceneMachine {
-  TSceneMachine() : volumes(SampleVolumes()), layer(Devices()) {}
-  static plat::test::TFakeDeviceLayer& Devices() {
-    static plat::test::TFakeDeviceLayer devices;
-    for (const auto& v : SampleVolumes()) devices.AddDevice(v.Path, std::vector<uint8_t>(4096));
-    return devices;
-  }
+  TSceneMachine() : volumes(SampleVolumes()), layer(SceneDevices()) {}
   TScopedVolumes volumes;
   plat::TScopedDeviceLayer layer;
 };
