@@ -22,6 +22,7 @@
 #include "wizard/file_kind_images.h"
 #include "wizard/images_page.h"
 #include "wizard/testing/page_fixture.h"
+#include "wizard/testing/skin_picture_views.h"
 
 namespace {
 
@@ -130,12 +131,7 @@ class ResultsCard : public wizard::testing::TPageTest {
 
   // The large list's picture as the icon view draws it.
   plat::Owned<plat::TBitmap> LargePicture(int index) const {
-    const plat::TImageList& list = *page_->LargeImages();
-    auto bitmap = plat::MakeOwned<plat::TBitmap>();
-    bitmap->SetPixelFormat(plat::TPixelFormat::pf32bit);
-    bitmap->SetSize(list.Width(), list.Height());
-    list.Draw(bitmap->Canvas(), 0, 0, index);
-    return bitmap;
+    return wizard::testing::ListEntry(*page_->LargeImages(), index);
   }
   static uint32_t At(const plat::TBitmap& bitmap, int x, int y) {
     return reinterpret_cast<const uint32_t*>(bitmap.ScanLine(y))[x] | 0xFF000000u;

@@ -19,7 +19,6 @@
 #include "wizard/images_page.h"
 #include "wizard/dova_vlm_skin.h"
 #include "recovery/recovery_settings.h"
-#include "ui/generic_dialogs.h"
 #include "wizard/file_types_page.h"
 #include "wizard/finish_page.h"
 #include "wizard/restoring_page.h"
@@ -45,33 +44,76 @@ void EnsureSceneUnits() {
   if (!XCore::App::CoreApp()) XCore::App::CreateCoreApp();
 }
 
+plat::test::TFakeDeviceLayer& SceneDevices(bool card_without_size) {
+  static plat::test::TFakeDeviceLayer devices;
+  for (const auto& v : SampleVolumes())
+    devices.AddDevice(v.Path, std::vector<uint8_t>(card_without_size && v.Name == "sdb1" ? 0 : 4096));
+  return devices;
+}
+
+TXDRFileItem* AddFoundFile(TXDRFileCollection& files, plat::TMemoryStream& source,
+                           const std::string& name, int64_t size) {
+  TXDRFileItem* file = files.Add();
+  file->Name = name;
+  file->Extension = name.substr(name.rfind('.'));
+  file->Blocks()->AddBlock(source.Size(), size);
+  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(files.Count()), 30, 0);
+  return file;
+}
+
+TXDRFileItem* AddFoundPhoto(TXDRFileCollection& files, plat::TMemoryStream& source,
+                            const std::string& name, const std::vector<uint8_t>& jpeg) {
+  TXDRFileItem* file = AddFoundFile(files, source, name, int64_t(jpeg.size()));
+  source.SetPosition(source.Size());
+  source.Write(jpeg.data(), int64_t(jpeg.size()));
+  plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
+  XDR::Gears::Work::TakeThumbnail(*format, *file, source);
+  return file;
+}
+
 namespace {
 
-
-template <class TPage>
-plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
+// The form a scene shows its page on, at the wizard's page size unless told.
+plat::TForm* NewPageForm(const char* caption, int width = 624, int height = 356) {
   EnsureSceneUnits();
   auto* form = plat::New<plat::TForm>(nullptr);
   form->SetCaption(caption);
-  form->SetClientSize(624, 356);
-  auto* page = plat::New<TPage>(form);
+  form->SetClientSize(width, height);
+  return form;
+}
+
+template <class TPage>
+TPage* FillForm(plat::TForm* form, TPage* page) {
   page->SetParent(form);
   page->SetAlign(plat::TAlign::alClient);
+  return page;
+}
+
+template <class TPage>
+plat::TCustomForm* BuildPage(const char* caption, TPage** made = nullptr) {
+  plat::TForm* form = NewPageForm(caption);
+  TPage* page = FillForm(form, plat::New<TPage>(form));
   if (made) *made = page;
   return form;
 }
 
-// The scene's machine: its drives read through a layer of its own, so that
-// building the scene never opens a real device. The card of the size scene
-// answers no size.
+// A page that asks the recovery engine for what it shows.
+template <class TPage>
+plat::TCustomForm* BuildEnginePage(const char* caption, TPage** made = nullptr) {
+  plat::TForm* form = NewPageForm(caption);
+  auto* engine = plat::New<TSceneEngine>(form);
+  TPage* page = FillForm(form, TXCustomFrame::CreateWithEngine<TPage>(form, engine->Engine()));
+  if (made) *made = page;
+  return form;
+}
+
+// The scene's machine: the sample drives, the card of the size scene
+// answering no size.
 TXDRDiskFrm* last_disk_page = nullptr;
 
 plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
-  static plat::test::TFakeDeviceLayer devices;
-  for (const auto& v : SampleVolumes())
-    devices.AddDevice(v.Path, std::vector<uint8_t>(unknown_size && v.Name == "sdb1" ? 0 : 4096));
   TScopedVolumes volumes(SampleVolumes());
-  plat::TScopedDeviceLayer layer(devices);
+  plat::TScopedDeviceLayer layer(SceneDevices(unknown_size));
   TXDRDiskFrm* page = nullptr;
   plat::TCustomForm* form = BuildPage<TXDRDiskFrm>(caption, &page);
   page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
@@ -84,20 +126,9 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   return form;
 }
 
-
-plat::TCustomForm* BuildWelcomePage() {
-  EnsureSceneUnits();
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetCaption("Welcome page");
-  form->SetClientSize(624, 356);
-  auto* engine = plat::New<TSceneEngine>(form);
-  auto* page = TXCustomFrame::CreateWithEngine<TXDRWelcomeFrm>(form, engine->Engine());
-  page->SetParent(form);
-  page->SetAlign(plat::TAlign::alClient);
-  return form;
-}
-
-const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", BuildWelcomePage);
+const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", [] {
+  return BuildEnginePage<TXDRWelcomeFrm>("Welcome page");
+});
 const plat::testing::TSceneRegistrar action("wizard_page_action", [] {
   return BuildPage<TXDRActionFrm>("Action page");
 });
@@ -153,14 +184,8 @@ plat::TCustomForm* BuildFileTypesPage() {
 
 // A restore folder too long for the link: the middle of its path gives way.
 plat::TCustomForm* BuildFinishPage() {
-  EnsureSceneUnits();
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetCaption("Finish page");
-  form->SetClientSize(624, 356);
-  auto* engine = plat::New<TSceneEngine>(form);
-  auto* page = TXCustomFrame::CreateWithEngine<TXDRFinishFrm>(form, engine->Engine());
-  page->SetParent(form);
-  page->SetAlign(plat::TAlign::alClient);
+  TXDRFinishFrm* page = nullptr;
+  plat::TCustomForm* form = BuildEnginePage<TXDRFinishFrm>("Finish page", &page);
   SendInitData(page, plat::New<XPulse::Dlgs::TXDialogInitFolderAspect>(
                          "/home/ann/Pictures/Holidays/2026/Summer by the sea with the whole "
                          "family/Recovered from the camera card/Restored photos"));
@@ -246,23 +271,11 @@ class TSceneFoundFiles : public plat::TComponent {
     plat::TComponent::BeforeDestruction();
   }
 
-  // A photo at the source's end; its thumbnail and size as the scan gets them.
   TXDRFileItem* AddPhoto(const std::string& name, int width, int height, plat::TColor color) {
-    const plat::test::Bytes jpeg = plat::test::MakeJpeg(width, height, color, 80, true);
-    TXDRFileItem* file = AddFile(name, int64_t(jpeg.size()));
-    Source->SetPosition(Source->Size());
-    Source->Write(jpeg.data(), int64_t(jpeg.size()));
-    plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
-    XDR::Gears::Work::TakeThumbnail(*format, *file, *Source);
-    return file;
+    return AddFoundPhoto(*Files, *Source, name, plat::test::MakeJpeg(width, height, color, 80, true));
   }
   TXDRFileItem* AddFile(const std::string& name, int64_t size) {
-    TXDRFileItem* file = Files->Add();
-    file->Name = name;
-    file->Extension = name.substr(name.rfind('.'));
-    file->Blocks()->AddBlock(Source->Size(), size);
-    file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(Files->Count()), 30, 0);
-    return file;
+    return AddFoundFile(*Files, *Source, name, size);
   }
 
   TXImageCollection Small, Large;
@@ -280,25 +293,19 @@ TXDRImagesFrm* last_images_page = nullptr;
 // the list has no icon for, announced as the scan announces them.
 plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, bool results,
                                    bool details_by_size) {
-  EnsureSceneUnits();
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetCaption(caption);
-  form->SetClientSize(width, height);
+  plat::TForm* form = NewPageForm(caption, width, height);
   auto* found = plat::New<TSceneFoundFiles>(form);
   if (details_by_size) {
     found->Settings->ShowThumbnails = false;
     found->Settings->Sort = ssAscending;
     found->Settings->SortColumn = 2;
   }
-  auto* page = plat::New<TXDRImagesFrm>(form);
-  page->SetParent(form);
-  page->SetAlign(plat::TAlign::alClient);
+  auto* page = FillForm(form, plat::New<TXDRImagesFrm>(form));
   page->SetSettings(found->Settings.get());
   page->SetPreviewSource(found->Source.get());
   page->SetFileKindImages(&found->Small, &found->Large);
   page->SetGroupByType(true);
-  page->ProcessInitDataNotification(
-      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+  SendInitData(page, plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
 
   const plat::TColor colors[] = {plat::RGB(230, 160, 60),  plat::RGB(80, 150, 220),
                                  plat::RGB(90, 190, 110),  plat::RGB(220, 90, 120),
@@ -324,9 +331,7 @@ plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, b
                         plat::New<TXDRAddFileAspect>(found->Files->Items(i)))
                         .Get());
   // The results page is entered once the scan has ended.
-  page->ProcessInitDataNotification(
-      TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t(results)))
-          .Get());
+  SendInitData(page, plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t(results)));
   last_images_page = page;
   return form;
 }

@@ -73,28 +73,22 @@ const plat::testing::TSceneRegistrar no_files("wizard_state_message_no_files", [
   return AskedMessage(ShowNoFilesMessage);
 });
 
+// Cancel asked of a page's state.
+template <class TState>
+void QueryCancel() {
+  TState state(nullptr, nullptr);
+  TXVLMPageID target = wpNone;
+  state.QueryCancel(target);
+}
+
 const plat::testing::TSceneRegistrar stop_scan("wizard_state_message_stop_scan", [] {
-  return AskedMessage([] {
-    TXVLMScanningWizardPageState state(nullptr, nullptr);
-    TXVLMPageID target = wpNone;
-    state.QueryCancel(target);
-  });
+  return AskedMessage(QueryCancel<TXVLMScanningWizardPageState>);
 });
-
 const plat::testing::TSceneRegistrar stop_work("wizard_state_message_stop_work", [] {
-  return AskedMessage([] {
-    TXVLMRestoringWizardPageState state(nullptr, nullptr);
-    TXVLMPageID target = wpNone;
-    state.QueryCancel(target);
-  });
+  return AskedMessage(QueryCancel<TXVLMRestoringWizardPageState>);
 });
-
 const plat::testing::TSceneRegistrar leave_results("wizard_state_message_leave_results", [] {
-  return AskedMessage([] {
-    TXVLMImagesWizardPageState state(nullptr, nullptr);
-    TXVLMPageID target = wpNone;
-    state.QueryCancel(target);
-  });
+  return AskedMessage(QueryCancel<TXVLMImagesWizardPageState>);
 });
 
 // Next on the results page with nothing ticked.

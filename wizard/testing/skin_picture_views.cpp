@@ -29,6 +29,14 @@ plat::Owned<plat::TBitmap> Blank(int width, int height, uint32_t argb) {
 
 }  // namespace
 
+plat::Owned<plat::TBitmap> ListEntry(const plat::TImageList& list, int index) {
+  auto bitmap = plat::MakeOwned<plat::TBitmap>();
+  bitmap->SetPixelFormat(plat::TPixelFormat::pf32bit);
+  bitmap->SetSize(list.Width(), list.Height());
+  list.Draw(bitmap->Canvas(), 0, 0, index);
+  return bitmap;
+}
+
 plat::Owned<plat::TBitmap> Decoded(const TXImageItem& item) {
   auto bitmap = Blank(item.Data()->Width(), item.Data()->Height(), 0);
   DrawItem(*bitmap, item);

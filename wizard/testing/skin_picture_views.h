@@ -8,6 +8,7 @@
 
 #include "core/image_containers.h"
 #include "platform/graphics.h"
+#include "platform/image_list.h"
 
 namespace wizard::testing {
 
@@ -17,6 +18,9 @@ plat::Owned<plat::TBitmap> Decoded(const TXImageItem& item);
 plat::Owned<plat::TBitmap> Composed(std::initializer_list<const TXImageItem*> layers);
 // Every pixel as `factor` x `factor` pixels.
 plat::Owned<plat::TBitmap> Magnified(const plat::TBitmap& source, int factor);
+// An image list's entry as the list draws it, on a 32-bit bitmap of the
+// list's size.
+plat::Owned<plat::TBitmap> ListEntry(const plat::TImageList& list, int index);
 // 0xAARRGGBB.
 uint32_t PixelOf(const plat::TBitmap& bitmap, int x, int y);
 

@@ -140,14 +140,6 @@ plat::TCustomForm* BuildExtensions(bool small) {
 // The results list's two icon lists as the view gear builds them from the
 // skin and the results frame converts them: every entry with its extension,
 // the large ones at their size, the small ones at 2x.
-plat::Owned<plat::TBitmap> ListEntry(const plat::TImageList& list, int index) {
-  auto bitmap = plat::MakeOwned<plat::TBitmap>();
-  bitmap->SetPixelFormat(plat::TPixelFormat::pf32bit);
-  bitmap->SetSize(list.Width(), list.Height());
-  list.Draw(bitmap->Canvas(), 0, 0, index);
-  return bitmap;
-}
-
 plat::TCustomForm* BuildFileKindLists() {
   constexpr int kColumns = 10, kCellW = 92, kLargeH = 96, kSmallH = 54;
   const int rows = (static_cast<int>(wizard::FileKindExtensions().size()) + kColumns - 1) / kColumns;

@@ -98,16 +98,10 @@ void Progress(TSceneProgram& program, int permille) {
       TXNotification<TXCustomAspect>::Make(plat::New<TXProgressChangedAspect>(permille)));
 }
 
-// The machine's card, stick and system disk, read through a layer of the
-// scene's own so that no real device is opened; the disk page lists them
-// when the wizard is built and again on Refresh Drives.
+// The machine's card, stick and system disk; the disk page lists them when
+// the wizard is built and again on Refresh Drives.
 struct TSceneMachine {
-  TSceneMachine() : volumes(SampleVolumes()), layer(Devices()) {}
-  static plat::test::TFakeDeviceLayer& Devices() {
-    static plat::test::TFakeDeviceLayer devices;
-    for (const auto& v : SampleVolumes()) devices.AddDevice(v.Path, std::vector<uint8_t>(4096));
-    return devices;
-  }
+  TSceneMachine() : volumes(SampleVolumes()), layer(SceneDevices()) {}
   TScopedVolumes volumes;
   plat::TScopedDeviceLayer layer;
 };
@@ -203,24 +197,11 @@ plat::test::Bytes HolidayPhoto(int width, int height, int look) {
 }
 
 TXDRFileItem* AddFound(TSceneProgram& program, const std::string& name, int64_t size) {
-  TXDRFileCollection& files = *program.Data().Files;
-  TXDRFileItem* file = files.Add();
-  file->Name = name;
-  file->Extension = name.substr(name.rfind('.'));
-  file->Blocks()->AddBlock(program.Source->Size(), size);
-  file->Created = plat::EncodeDateTime(2026, 7, 4, 9, 12 + int(files.Count()), 30, 0);
-  return file;
+  return AddFoundFile(*program.Data().Files, *program.Source, name, size);
 }
 
 TXDRFileItem* AddPhoto(TSceneProgram& program, const std::string& name, int width, int height, int look) {
-  const plat::test::Bytes jpeg = HolidayPhoto(width, height, look);
-  TXDRFileItem* file = AddFound(program, name, int64_t(jpeg.size()));
-  plat::TMemoryStream& source = *program.Source;
-  source.SetPosition(source.Size());
-  source.Write(jpeg.data(), int64_t(jpeg.size()));
-  plat::Owned<TXDRScanFormat> format = ScanFormatClassByExtension(".jpg")->Create();
-  XDR::Gears::Work::TakeThumbnail(*format, *file, source);
-  return file;
+  return AddFoundPhoto(*program.Data().Files, *program.Source, name, HolidayPhoto(width, height, look));
 }
 
 // What a scan finds, told as the work tells it, the preview reading the
