@@ -86,13 +86,8 @@ class TXThumbnailQueue::TXSharedStream : public plat::TStream {
       return buffered->ReadDirect(start, dest, count);
     try {
       if (source_.Seek(start, plat::TSeekOrigin::soBeginning) != start) return false;
-      int64_t done = 0;
-      while (done < count) {
-        const int64_t n = source_.Read(dest + done, count - done);
-        if (n <= 0) break;
-        done += n;
-      }
-      return done == count;
+      source_.ReadBuffer(dest, count);
+      return true;
     } catch (const plat::Exception&) {
       return false;
     }
