@@ -12,11 +12,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/proc_status.h"
 #include "platform/forms.h"
 #include "platform/list_view.h"
 #include "platform/message_queue.h"
@@ -27,21 +27,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point from) {
   return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
-}
-
-// Peak resident memory so far, KiB.
-long PeakKiB() {
-  std::ifstream status("/proc/self/status");
-  std::string key;
-  long value = 0;
-  while (status >> key) {
-    if (key == "VmHWM:") {
-      status >> value;
-      return value;
-    }
-    status.ignore(1 << 12, '\n');
-  }
-  return 0;
 }
 
 int Compare(plat::TListItem* a, plat::TListItem* b, intptr_t column) {
@@ -97,7 +82,7 @@ int main(int argc, char** argv) {
   form->Show();
 
   // Plain items first: their memory without thumbnails.
-  const long base = PeakKiB();
+  const long base = StatusKiB("VmHWM:");
   {
     plat::Owned<plat::TCustomListView> plain(plat::New<plat::TCustomListView>(nullptr));
     for (int i = 0; i < items; ++i) {
@@ -105,13 +90,13 @@ int main(int argc, char** argv) {
       item->SubItems().push_back(std::to_string(i * 7919 % 100000));
     }
     std::printf("%-28s %9.2f KiB per item\n", "memory without thumbnails",
-                static_cast<double>(PeakKiB() - base) / items);
+                static_cast<double>(StatusKiB("VmHWM:") - base) / items);
   }
 
   plat::TBitmap picture;
   picture.SetPixelFormat(plat::TPixelFormat::pf32bit);
   picture.SetSize(kSide, kSide);
-  const long before_fill = PeakKiB();
+  const long before_fill = StatusKiB("VmHWM:");
   int added = 0;
   double largest_gap = 0, making = 0;
   auto last_tick = Clock::now();
@@ -140,7 +125,7 @@ int main(int argc, char** argv) {
   std::printf("%-28s %9.1f ms\n", "largest main-loop gap", largest_gap);
   plat::KillTimer(0, tick);
   std::printf("%-28s %9.2f KiB per item\n", "memory with thumbnails",
-              static_cast<double>(PeakKiB() - before_fill) / items);
+              static_cast<double>(StatusKiB("VmHWM:") - before_fill) / items);
 
   Time("sort by caption", [&] {
     list->CustomSort(&Compare, 0);

@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/proc_status.h"
 #include "core/app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
@@ -47,13 +48,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
-
-long StatusKiB(const char* key) {
-  std::ifstream status("/proc/self/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind(key, 0) == 0) return std::stol(line.substr(std::string(key).size()));
-  return 0;
-}
 
 class AllTypes : public TXManagedObject, public virtual IXDRIni {
   PLAT_CLASS(AllTypes, TXManagedObject)

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/proc_status.h"
 #include "platform/rtf_reader.h"
 #include "platform/stream.h"
 #include "ui/rich_edit.h"
@@ -54,19 +55,6 @@ double MedianSeconds(int runs, F&& run) {
   return seconds[seconds.size() / 2];
 }
 
-// A figure of /proc/self/status in kilobytes ("VmRSS:", "VmHWM:").
-long StatusKilobytes(const char* key) {
-  long kb = 0;
-  if (FILE* f = std::fopen("/proc/self/status", "r")) {
-    char line[256];
-    const size_t n = std::strlen(key);
-    while (std::fgets(line, sizeof line, f))
-      if (std::strncmp(line, key, n) == 0) kb = std::strtol(line + n, nullptr, 10);
-    std::fclose(f);
-  }
-  return kb;
-}
-
 struct Reading {
   double seconds = -1;
   long extra_kb = 0;  // the child's peak above what it shared at its start
@@ -84,12 +72,12 @@ Reading ReadInChild(const std::string& rtf) {
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
     Reading r;
-    const long start_kb = StatusKilobytes("VmRSS:");
+    const long start_kb = StatusKiB("VmRSS:");
     std::u16string text;
     const auto t0 = std::chrono::steady_clock::now();
     plat::RtfToPlainText(rtf.data(), rtf.size(), text);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    r.extra_kb = std::max(0L, StatusKilobytes("VmHWM:") - start_kb);
+    r.extra_kb = std::max(0L, StatusKiB("VmHWM:") - start_kb);
     const bool written = write(pipe_fds[1], &r, sizeof r) == sizeof r;
     _exit(written ? 0 : 1);
   }

@@ -463,8 +463,7 @@ bool TXBufDiskStream::ReadWindowDirect(int64_t start, uint8_t* dest, int64_t cou
   if (handle_->Seek(start, err) < 0) return false;
   const uint32_t started = ticks_();
   const int64_t n = handle_->Read(dest, count, err);
-  const uint32_t elapsed = ticks_() - started;
-  if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
+  NoteReadTime(started);
   return n == count;
 }
 
@@ -477,9 +476,13 @@ bool TXBufDiskStream::ReadWindowAt(int64_t start, uint8_t* dest, int64_t count) 
   int err = 0;
   const uint32_t started = ticks_();
   const int64_t n = handle_->ReadAt(start, dest, count, err);
+  NoteReadTime(started);
+  return n == count;
+}
+
+void TXBufDiskStream::NoteReadTime(uint32_t started) {
   const uint32_t elapsed = ticks_() - started;
   if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
-  return n == count;
 }
 
 void TXBufDiskStream::FillBuffer() {
@@ -492,8 +495,7 @@ void TXBufDiskStream::FillBuffer() {
   } else {
     const uint32_t started = ticks_();
     const int64_t n = handle_->Read(buffer_.data(), buffer_size_, err);
-    const uint32_t elapsed = ticks_() - started;
-    if (elapsed > 1000 && OnSlowRead) OnSlowRead(this, elapsed);
+    NoteReadTime(started);
     if (n < 0)
       failure = {plat::DeviceErrorCode(err, plat::TDeviceOp::Read, handle_->Gone()), err};
     else if (n < expected)

@@ -257,6 +257,9 @@ class TXBufDiskStream : public TXCustomBufStream {
   bool ReadWindowAt(int64_t start, uint8_t* dest, int64_t count) override;
 
  private:
+  // Tells OnSlowRead of a device read begun at `started` that took over a second.
+  void NoteReadTime(uint32_t started);
+
   std::string path_;
   std::unique_ptr<plat::TDeviceFile> handle_;
   TXDiskInfoRecord disk_info_;

@@ -16,6 +16,7 @@
 #include <climits>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/kernel_tables.h"
@@ -92,18 +93,10 @@ class TSystemDeviceFile : public TDeviceFile {
 
   int64_t Read(void* buffer, int64_t count, int& err) override {
     ReadAhead(count);
-    auto* p = static_cast<uint8_t*>(buffer);
-    int64_t done = 0;
-    while (done < count) {
-      const ssize_t n = ::read(fd_, p + done, static_cast<size_t>(count - done));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) {
-        err = errno;
-        position_ = -1;
-        return -1;
-      }
-      if (n == 0) break;
-      done += n;
+    const int64_t done = ReadFully(buffer, count, std::nullopt, err);
+    if (done < 0) {
+      position_ = -1;
+      return -1;
     }
     if (position_ >= 0) position_ += done;
     return done;
@@ -141,11 +134,19 @@ class TSystemDeviceFile : public TDeviceFile {
   bool PositionalReads() const override { return true; }
 
   int64_t ReadAt(int64_t offset, void* buffer, int64_t count, int& err) override {
-    AdviseAhead(offset, count);
+    AdviseAhead(count);
+    return ReadFully(buffer, count, offset, err);
+  }
+
+ private:
+  // Reads until `count` bytes or the end, at `offset` when given, else at
+  // the descriptor's position; -1 with errno in `err` on a failure.
+  int64_t ReadFully(void* buffer, int64_t count, std::optional<int64_t> offset, int& err) const {
     auto* p = static_cast<uint8_t*>(buffer);
     int64_t done = 0;
     while (done < count) {
-      const ssize_t n = ::pread(fd_, p + done, static_cast<size_t>(count - done), offset + done);
+      const size_t want = static_cast<size_t>(count - done);
+      const ssize_t n = offset ? ::pread(fd_, p + done, want, *offset + done) : ::read(fd_, p + done, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         err = errno;
@@ -157,12 +158,11 @@ class TSystemDeviceFile : public TDeviceFile {
     return done;
   }
 
- private:
   // Positional reads of a sweep come from several threads in about the
   // order of the source: the kernel's own read-ahead, widened, keeps the
   // device busy ahead of them. (Asking for ranges ahead as well proved
   // slower: those requests queue before the ones the readers wait for.)
-  void AdviseAhead(int64_t /*offset*/, int64_t count) {
+  void AdviseAhead(int64_t count) {
     if (count < (64 << 10) || sequential_.exchange(true)) return;
     ::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
   }

@@ -24,12 +24,12 @@ void TXSweepStream::TXFreeAligned::operator()(uint8_t* p) const {
 TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_chunks,
                              int read_ahead, int readers, std::mutex* source_lock)
     : source_(source),
+      buffered_(dynamic_cast<TXCustomBufStream*>(&source)),
       chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
       max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
       size_(std::max<int64_t>(source.Size(), 0)),
       source_mutex_(source_lock ? *source_lock : own_source_mutex_) {
-  auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
-  concurrent_ = buffered && buffered->ConcurrentDirect();
+  concurrent_ = buffered_ && buffered_->ConcurrentDirect();
   const int count = concurrent_ ? std::max(readers, 1) : 1;
   // Every reader has a chunk of its own to fill beside those read ahead.
   max_buffers_ = max_chunks_ + static_cast<size_t>(std::max(read_ahead, count));
@@ -178,15 +178,14 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
 
 bool TXSweepStream::Fill(TXChunk& chunk) {
   bool gone = false;
-  auto* buffered = dynamic_cast<TXCustomBufStream*>(&source_);
-  if (concurrent_ && buffered->ReadDirectAt(chunk.Start, chunk.Data.get(), chunk.Length))
+  if (concurrent_ && buffered_->ReadDirectAt(chunk.Start, chunk.Data.get(), chunk.Length))
     return true;
   std::lock_guard<std::mutex> hold(source_mutex_);
   try {
     // The whole chunk in one device read when it can be read; otherwise
     // piece by piece and sector by sector.
-    if (!concurrent_ && buffered &&
-        buffered->ReadDirect(chunk.Start, chunk.Data.get(), chunk.Length))
+    if (!concurrent_ && buffered_ &&
+        buffered_->ReadDirect(chunk.Start, chunk.Data.get(), chunk.Length))
       return true;
     ReadOrMark(chunk, 0, chunk.Length, gone);
   } catch (...) {

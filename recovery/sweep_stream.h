@@ -24,6 +24,8 @@
 
 #include "platform/stream.h"
 
+class TXCustomBufStream;
+
 class TXSweepStream : public plat::TStream {
   PLAT_CLASS(TXSweepStream, plat::TStream)
 
@@ -83,6 +85,7 @@ class TXSweepStream : public plat::TStream {
   void ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool& gone);
 
   plat::TStream& source_;
+  TXCustomBufStream* const buffered_;  // the source, when it reads a chunk in one go
   int64_t chunk_size_;
   size_t max_chunks_;
   size_t max_buffers_;

@@ -86,13 +86,8 @@ class TXThumbnailQueue::TXSharedStream : public plat::TStream {
       return buffered->ReadDirect(start, dest, count);
     try {
       if (source_.Seek(start, plat::TSeekOrigin::soBeginning) != start) return false;
-      int64_t done = 0;
-      while (done < count) {
-        const int64_t n = source_.Read(dest + done, count - done);
-        if (n <= 0) break;
-        done += n;
-      }
-      return done == count;
+      source_.ReadBuffer(dest, count);
+      return true;
     } catch (const plat::Exception&) {
       return false;
     }
@@ -182,12 +177,7 @@ void TXThumbnailQueue::Help() {
 std::unique_ptr<TXHeldFile> TXThumbnailQueue::ReadWhole(const TXBlocks& blocks) {
   const int64_t size = blocks.Size();
   if (size <= 0 || size > kHeldFileLimit) return nullptr;
-  {
-    // The helpers free what they hold as they finish, whatever the scan does.
-    std::unique_lock<std::mutex> hold(tasks_lock_);
-    held_freed_.wait(hold, [&] { return held_bytes_ == 0 || held_bytes_ + size <= kHeldBytesLimit; });
-    held_bytes_ += size;
-  }
+  Reserve(size);
   std::unique_ptr<TXHeldFile> held;
   try {
     held = std::make_unique<TXHeldFile>(*this, size);
@@ -251,6 +241,13 @@ int64_t TXMappedBytes::Seek(int64_t offset, plat::TSeekOrigin origin) {
 }
 
 TXHeldFile::~TXHeldFile() { Queue.Release(Counted); }
+
+void TXThumbnailQueue::Reserve(int64_t bytes) {
+  // The helpers free what they hold as they finish, whatever the scan does.
+  std::unique_lock<std::mutex> hold(tasks_lock_);
+  held_freed_.wait(hold, [&] { return held_bytes_ == 0 || held_bytes_ + bytes <= kHeldBytesLimit; });
+  held_bytes_ += bytes;
+}
 
 void TXThumbnailQueue::Release(int64_t bytes) {
   {
@@ -411,13 +408,9 @@ void TXThumbnailQueue::Settle(TXPending& p) {
     file.Refused = true;
     return;
   }
-  {
-    // From now on it counts with the decodes' memory, as ReadWhole's do.
-    std::unique_lock<std::mutex> hold(tasks_lock_);
-    held_freed_.wait(hold, [&] { return held_bytes_ == 0 || held_bytes_ + size <= kHeldBytesLimit; });
-    held_bytes_ += size;
-    held->Counted = size;
-  }
+  // From now on it counts with the decodes' memory, as ReadWhole's do.
+  Reserve(size);
+  held->Counted = size;
   Submit(p, std::move(held));
 }
 

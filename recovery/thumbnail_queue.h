@@ -177,6 +177,9 @@ class TXThumbnailQueue {
   friend struct TXHeldFile;
   void AnnounceOldest();
   void Help();
+  // Counts `bytes` of a held file against kHeldBytesLimit, waiting while
+  // others take it; Release gives them back.
+  void Reserve(int64_t bytes);
   void Release(int64_t bytes);
 
   std::mutex lock_;  // held for every read of the source
