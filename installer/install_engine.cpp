@@ -314,6 +314,13 @@ plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
   return copy;
 }
 
+// The packs handed to the application wizard: it reads them again whenever
+// the language changes, for as long as the process runs.
+std::vector<plat::Owned<plat::TMemoryStream>>& KeptLanguagePacks() {
+  static std::vector<plat::Owned<plat::TMemoryStream>> packs;
+  return packs;
+}
+
 // Removes a folder and everything in it without following a link: a link
 // inside goes as a link, and a link in place of the folder is not entered.
 void DeleteTreeNoFollow(const std::string& folder) {
@@ -481,7 +488,7 @@ void TXCustomInstallEngine::LoadLanguage() {
       bytes->SetPosition(0);
       pack->CopyFrom(*bytes, bytes->Size());
       pack->SetPosition(0);
-      if (wizard->AddLanguageFile(pack.get())) lg_packs_.push_back(std::move(pack));
+      if (wizard->AddLanguageFile(pack.get())) KeptLanguagePacks().push_back(std::move(pack));
     }
     wizard->AllowedLgIDs().Assign(install->LgIDs());
     wizard->AllowedLgIDs().SetDefaultLgID(install->LgIDs()->DefaultLgID());

@@ -11,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "core/app_wizard.h"
 #include "core/application.h"
+#include "core/language_pack.h"
+#include "core/language_table.h"
 #include "core/error_registry.h"
 #include "core/testing/english.h"
 #include "installer/install_actions.h"
@@ -563,6 +566,187 @@ TEST_F(InstallEngine, RunningProgramsAreAskedToCloseAndTheUserMayStop) {
   // Each program got one request to close.
   EXPECT_TRUE(fs::exists(files + ".asked1"));
   EXPECT_TRUE(fs::exists(files + ".asked2"));
+}
+
+// ---- finding the package
+
+std::string SavedPackage(const std::string& file, const std::string& folder, bool demo = false,
+                         const std::string& record = {}) {
+  auto data = plat::MakeOwned<TXInstallData>();
+  TXInstall* ins = data->Install();
+  if (!record.empty()) FillPackage(*ins, record);
+  ins->Title = "Keldane";
+  ins->DefaultFolderName = folder;
+  ins->DefaultGroupName = "Corvane";
+  ins->optAppDemo = demo;
+  ins->LgIDs()->Add("9");
+  ins->LgIDs()->Add("1031");
+  for (uint32_t lg : {9u, 1031u}) {
+    TXStreamItem* pack = data->Languages()->Add();
+    pack->SetLgID(lg);
+    // A pack that knows its own id, as the real ones do.
+    plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+    project->SetName("Language " + std::to_string(lg));
+    project->LgID = lg;
+    project->AppID = 7000;
+    project->AppVer = 500;
+    TXW words;
+    words.AddText(1, std::to_string(lg));
+    words.SaveToStream(project->Words());
+    plat::TMemoryStream s;
+    EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*project, s));
+    s.SetPosition(0);
+    pack->Data()->LoadFromStream(".xlg", s);
+  }
+  EXPECT_TRUE(XInstallV::Filer::SavePackage(file, *data));
+  return file;
+}
+
+TEST_F(InstallEngine, ThePackageIsFoundByTheCommandLineAndTheLocator) {
+  const std::string r = home.Root();
+  const std::string pkg = SavedPackage(r + "keldane.xq", r + "apps\\Keldane");
+  WriteFile(r + "program", "#!/bin/false\n" + std::string(3000, 'p'));
+  ASSERT_TRUE(XInstallV::Filer::AppendPackage(r + "program", pkg, r + "cvsetup"));
+  WriteFile(r + "bare", "#!/bin/false\n");
+  WriteFile(r + "side", "#!/bin/false\n");
+  fs::copy_file(pkg, r + "side.0");
+  WriteFile(r + "damaged.xq", ReadFile(pkg).substr(0, 200));
+  const int64_t size = static_cast<int64_t>(fs::file_size(pkg));
+
+  struct Case {
+    const char* what;
+    std::string own;
+    std::vector<std::string> args;
+    bool loads;
+    std::string named;  // the file the message names
+  };
+  const Case cases[] = {
+      {"own file with locator", r + "cvsetup", {}, true, ""},
+      {"own file, side file", r + "side", {}, true, ""},
+      {"own file, nothing", r + "bare", {}, false, ""},
+      {"own file, /start:0, no side file", r + "cvsetup", {"/start:0"}, false, ""},
+      {"/file: a package", r + "bare", {"/file:" + pkg}, true, ""},
+      {"/file: with locator", r + "bare", {"/file:\"" + r + "cvsetup\""}, true, ""},
+      {"/file:*", r + "bare", {"/file:*"}, true, ""},
+      {"negative offset", r + "bare", {"/file:" + pkg, "/start:-5"}, false, pkg},
+      {"offset beyond", r + "bare", {"/file:" + pkg, "/start:" + std::to_string(size)}, false, pkg},
+      {"huge offset", r + "bare", {"/start:99999999999"}, false, ""},
+      {"damaged", r + "bare", {"/file:" + r + "damaged.xq"}, false, r + "damaged.xq"},
+      {"missing", r + "bare", {"/file:" + r + "none.xq"}, false, r + "none.xq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boxes.clear();
+    XInstall::SetOwnProgramFile(c.own);
+    CommandLine(c.args);
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.ParseCommandLine();
+    bool raised = false;
+    try {
+      engine.DoLoad();
+    } catch (const EXError&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, !c.loads);
+    const bool star = !c.args.empty() && c.args[0] == "/file:*";
+    if (c.loads) {
+      EXPECT_TRUE(g_boxes.empty());
+      EXPECT_EQ(engine.GetData()->Install()->Title, star ? "" : "Keldane");
+      if (!star) {
+        EXPECT_EQ(A::RunState().InstallFolder, r + "apps/Keldane/");
+        EXPECT_EQ(A::RunState().GroupName, "Corvane");
+        EXPECT_EQ(engine.GetData()->Languages()->Count(), 2);
+      }
+    } else {
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].caption, "Error Starting Setup");
+      EXPECT_EQ(g_boxes[0].text, "Setup data file is missing or corrupted " + c.named);
+      EXPECT_EQ(g_boxes[0].icon, kXIconError);
+      EXPECT_EQ(g_boxes[0].row, "TXCmdOK");
+    }
+  }
+  XInstall::SetOwnProgramFile({});
+  EXPECT_EQ(XInstall::StartPayloadOffset(r + "cvsetup"), static_cast<int64_t>(fs::file_size(r + "program")));
+  EXPECT_EQ(XInstall::StartPayloadOffset(r + "bare"), 0);
+}
+
+// ---- the whole run
+
+class TFakeDemo : public IXInstallDemoDialog {
+ public:
+  int result = 1;
+  std::string caption;
+  int32_t GetLgID() override { return A::RunState().SetupLgID; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  int ExecuteModal() override { return result; }
+};
+
+class TFakeWizard : public IXInstallDialog {
+ public:
+  int shown = 0;
+  TXUIConditions conditions = 0xFFFF;
+  uint32_t lg = 0;
+  void SetFreeForm(bool) override {}
+  IXInstallEngine* GetEngine() override { return nullptr; }
+  void SetEngine(IXInstallEngine*) override {}
+  int ExecuteModal() override {
+    ++shown;
+    conditions = A::RunState().RunConditions;
+    lg = XPulse::Lg::CurrentLgID();
+    return 1;
+  }
+};
+
+TEST_F(InstallEngine, ARunOffersTheTrialAndThenTheWizard) {
+  auto wizard_owner = plat::MakeOwned<TXAppWizard>();
+  wizard_owner->AppID = 7000;
+  wizard_owner->AppVer = 500;
+  const std::string record = home.Root() + "record.txt";
+  const std::string pkg = SavedPackage(home.Root() + "keldane.xq", home.Install(), true, record);
+  struct Case {
+    const char* what;
+    std::string lg;
+    int choice;      // the install-or-try dialog's result
+    int after_demo;  // the answer after the trial (0: no question)
+    bool result;
+    int wizard_shown;
+    uint32_t lg_in_run;
+  };
+  const Case cases[] = {
+      {"install", "/lg:1031", 1, 0, true, 1, 1031},
+      {"try, then install", "/lg:x", 6, 1, true, 1, 9},
+      {"try, then no thanks", "", 6, 2, false, 0, 0},
+      {"closed", "", 2, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boxes.clear();
+    g_answers.clear();
+    if (c.after_demo) g_answers = {c.after_demo};
+    fs::remove(record);
+    TFakeDemo demo;
+    demo.result = c.choice;
+    TFakeWizard wizard;
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.DemoDialog = &demo;
+    engine.InstallDialog = &wizard;
+    CommandLine({"/file:" + pkg, c.lg});
+    engine.Start();
+    EXPECT_EQ(engine.LastRunResult(), c.result);
+    EXPECT_EQ(demo.caption, "Keldane");
+    EXPECT_EQ(wizard.shown, c.wizard_shown);
+    if (c.wizard_shown) {
+      // A trial's conditions are gone before the installation.
+      EXPECT_FALSE(HasCond(wizard.conditions, cdDemo));
+      EXPECT_EQ(wizard.lg, c.lg_in_run);
+    }
+    EXPECT_EQ(fs::exists(record), c.choice == 6);
+    EXPECT_EQ(g_boxes.size(), c.after_demo ? 1u : 0u);
+    // The languages are as they were before the run.
+    EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
+  }
 }
 
 }  // namespace
