@@ -18,6 +18,7 @@
 #include "core/error_registry.h"
 #include "core/testing/english.h"
 #include "installer/install_actions.h"
+#include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
 #include "platform/file_utils.h"
 #include "platform/key_store.h"
@@ -25,7 +26,9 @@
 #include "platform/message_queue.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/named_mutex.h"
+#include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 #include "ui/command_rows.h"
@@ -747,6 +750,72 @@ TEST_F(InstallEngine, ARunOffersTheTrialAndThenTheWizard) {
     // The languages are as they were before the run.
     EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
   }
+}
+
+// ---- the user's answers to the file questions
+
+TEST_F(InstallEngine, FileQuestionsReachTheUserThroughTheMessageBoxAndInputBox) {
+  XInstall::TXDialogAsker asker;
+  A::TXFileQuestion q;
+  q.FileName = "/opt/x/keldane";
+  q.OldVersion = "1.0.0.1";
+  q.NewVersion = "2.0.0.1";
+  q.TextId = 0x86007C39;
+  q.NewTextId = 0x8600D11F;
+  q.CaptionId = 0x8100B981;
+  q.Buttons = &A::TXCmdRenameOverwriteCancel();
+  g_answers = {4};
+  EXPECT_EQ(asker.AskFile(q), A::mrOverwrite);
+  q.Buttons = &A::TXCmdYesNo();
+  g_answers = {7};
+  EXPECT_EQ(asker.AskFile(q), A::mrNo);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].row, "TXCmdRenameOverwriteCancel");
+  EXPECT_EQ(g_boxes[1].row, "TXCmdYesNo");
+  EXPECT_EQ(g_boxes[0].caption, "File Already Exists");
+  EXPECT_EQ(g_boxes[0].icon, kXIconQuestion);
+  for (const char* part : {"/opt/x/keldane", "1.0.0.1", "2.0.0.1", "\n"})
+    EXPECT_NE(g_boxes[0].text.find(part), std::string::npos) << part << " in " << g_boxes[0].text;
+
+  // The new name is typed into the input box; Cancel keeps the old one.
+  plat::testing::TModalScript script;
+  script
+      .Then([](plat::TCustomForm& f) {
+        auto* edit = dynamic_cast<plat::TEdit*>(f.FindComponent("ValueEdit"));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->Text(), "keldane");
+        edit->SetText("keldane-new");
+        f.SetModalResult(plat::mrOk);
+      })
+      .Answer(plat::mrCancel);
+  std::string name = "keldane";
+  EXPECT_TRUE(asker.InputQuery(0x8100B3C2, 0x820099CF, name));
+  EXPECT_EQ(name, "keldane-new");
+  EXPECT_FALSE(asker.InputQuery(0x8100B3C2, 0x820099CF, name));
+  EXPECT_EQ(name, "keldane-new");
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(InstallEngine, UpgradeItemsRunAndEveryFailureIsShown) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  A::RunState().InstallFolder = home.Install();
+  auto upgrade = [&](TXUICustomItem* item, TXUIErrorOptions eo, const char* from) {
+    item->Section = isUpgrade;
+    item->ErrorOptions = eo;
+    item->UpgFromVer = from;
+    ins.Items()->Add(item);
+  };
+  upgrade(File("<install>up.txt", "u"), eoIgnore, "");
+  upgrade(File(home.Outside() + "up.txt", "u"), eoIgnore, "");    // refused, shown anyway
+  upgrade(File("<install>later.txt", "l"), eoIgnore, "1.0.0.0");  // not for the empty version
+  engine.RunUpgrade();
+  EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"up.txt"}));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].text.find("up.txt"), std::string::npos);
+  EXPECT_EQ(engine.steps.size(), 2u);
 }
 
 }  // namespace
