@@ -9,6 +9,7 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
@@ -33,11 +34,7 @@ namespace A = XInstallV::Actions;
 
 namespace {
 
-// Texts of the uninstall side.
-constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
-constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;
-constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
-constexpr uint32_t kTxtInstallAfterDemo = 0x86005D68;
+using namespace core;
 
 }  // namespace
 
@@ -249,15 +246,6 @@ bool TXCustomUninstallEngine::RunUninstall(bool clean_up) {
 
 namespace {
 
-constexpr uint32_t kTxtClosing = 0x8100121E;
-constexpr uint32_t kTxtStillRunning = 0x86003E97;
-constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
-constexpr uint32_t kTxtFolderFailed = 0x8600DE2A;
-constexpr uint32_t kTxtFileFailed = 0x86003175;
-constexpr uint32_t kTxtItemFailed = 0x86002EE5;
-constexpr uint32_t kTxtItemFailedCaption = 0x810012DE;
-constexpr uint32_t kTxtInstallStopped = 0x8600BD8B;
-constexpr uint32_t kTxtLogNotSaved = 0x86008B5A;
 constexpr uint32_t kCloseWaitMs = 6000;
 
 std::string WithSlash(std::string path) {
@@ -356,6 +344,15 @@ struct TXInstallRun {
 
 namespace {
 
+// The message of a failed item: the folder or file the error names, else
+// the item itself.
+std::string FailureText(int32_t code, const TXUICustomItem& item) {
+  const std::string cause = XCore::Errors::GetErrorText();
+  if (code == 20) return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderNotCreated), {cause});
+  if (code == 30) return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtNetFileFailed), {cause});
+  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupItemFailed), {item.Describe()});
+}
+
 // Runs one applicable item of an install or trial run and routes its undo
 // item; false when its failure stops the run.
 bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int count,
@@ -389,16 +386,12 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   bool go_on = true;
   const int32_t code = XCore::Errors::GetErrorCode();
   if (!ok && code != 0 && item->ErrorOptions != eoIgnore) {
-    const std::string cause = XCore::Errors::GetErrorText();
-    std::string text;
-    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
-    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
-    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
+    std::string text = FailureText(code, *item);
     if (item->ErrorOptions == eoAbort) {
-      text += "\n" + XPulse::Lg::GetText(kTxtInstallStopped);
+      text += "\n" + XPulse::Lg::GetText(kTxtSetupStopped);
       go_on = false;
     }
-    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
+    D::ShowMessage(text, XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
@@ -555,13 +548,13 @@ bool TXCustomInstallEngine::WaitForApps() {
     app->Prepare();
     if (!XInstallV::Windows::AnyMutexExists(app->Mutex)) continue;
     if (!app->WndTitle.empty()) {
-      Progress(isTemp, 1, XPulse::Lg::GetText(kTxtClosing) + " " + app->MutexTitle);
+      Progress(isTemp, 1, XPulse::Lg::GetText(kTxtSetupClosing) + " " + app->MutexTitle);
       XInstallV::Windows::CloseRunningInstances(app->WndTitle);
       if (Pause) Pause(kCloseWaitMs);
       else PumpFor(kCloseWaitMs);
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
-      const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtStillRunning),
+      const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupStillRunning),
                                                           {app->MutexTitle, app->MutexTitle});
       if (D::ShowMessage(text, XPulse::Lg::GetText(kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
@@ -634,8 +627,8 @@ bool TXCustomInstallEngine::RunInstall() {
   if (!run.aborted) {
     for (int i = 0; i < logs.Count(); ++i)
       if (!SaveLog(*logs.GetItem(i)))
-        D::ShowMessage(XPulse::Lg::GetText(kTxtLogNotSaved),
-                       XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconWarning,
+        D::ShowMessage(XPulse::Lg::GetText(kTxtSetupLogNotSaved),
+                       XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconWarning,
                        TXCmdOK::StaticClass());
   } else {
     // Undo what this run made, newest first; what will not go is listed in
@@ -740,12 +733,7 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    const std::string cause = XCore::Errors::GetErrorText();
-    std::string text;
-    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
-    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
-    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
-    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
 }
@@ -767,7 +755,7 @@ namespace XInstall {
 
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
-  const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtInstallAfterDemo),
+  const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupInstallAfterTrial),
                                                       {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
