@@ -356,6 +356,22 @@ TEST_F(InstallEngine, InstallRunsItsItemsAndWritesOneLogAcrossRuns) {
   EXPECT_TRUE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
 }
 
+TEST_F(InstallEngine, ALinkPlantedForAFolderIsNotWrittenThrough) {
+  fs::create_directory_symlink(home.Outside(), home.Install() + "data");
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  Add(ins, File("<install>data/inside.txt", "i"), kAlways, eoShow);
+  ins.SplitItems();
+  A::RunState().InstallFolder = home.Install();
+  engine.RunInstall();
+  EXPECT_TRUE(Entries(home.Outside()).empty());
+  EXPECT_TRUE(fs::is_symlink(home.Install() + "data"));
+  EXPECT_EQ(g_boxes.size(), 1u);
+}
+
 TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
   struct Case {
     TXUIErrorOptions eo;
