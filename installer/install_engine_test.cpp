@@ -457,40 +457,50 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
   const std::string saved_tmp = old_tmp ? old_tmp : "";
   setenv("TMPDIR", tmp.c_str(), 1);
 
-  TEngine engine;
-  plat::Finish(&engine);
-  engine.Wire();
-  const std::string record = home.Root() + "record.txt";
-  FillPackage(*engine.GetData()->Install(), record);
-  A::RunState().RunConditions = kTrial;
-  const bool completed = engine.RunDemo();
+  // A folder extension that climbs out stays in the trial's own folder.
+  for (const std::string ext : {"Keldane", "..\\..\\escape"}) {
+    SCOPED_TRACE(ext);
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.Wire();
+    const std::string record = home.Root() + "record.txt";
+    fs::remove(record);
+    FillPackage(*engine.GetData()->Install(), record);
+    engine.GetData()->Install()->DefaultFolderExt = ext;
+    A::RunState().RunConditions = kTrial;
+    EXPECT_TRUE(engine.RunDemo());
+
+    EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
+    EXPECT_TRUE(Entries(home.Outside()).empty());
+    EXPECT_TRUE(Entries(home.Install()).empty());
+    EXPECT_FALSE(fs::exists(home.Root() + "escape"));
+    EXPECT_FALSE(fs::exists(LogFile()));
+    // The program ran in the trial's install folder with "/demo" first and
+    // found only what a trial installs.
+    std::string lines = ReadFile(record);
+    std::vector<std::string> got;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at);
+      got.push_back(lines.substr(at, end - at));
+      at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    ASSERT_EQ(got.size(), 5u) << lines;
+    EXPECT_EQ(got[0].rfind(tmp + "cvsetup-trial-", 0), 0u) << got[0];
+    if (ext == "Keldane") {
+      EXPECT_EQ(Name(got[0]), "Keldane");
+      EXPECT_EQ(got[2], "700");
+    } else {
+      EXPECT_EQ(fs::path(got[0]).parent_path(), fs::path(tmp).parent_path()) << got[0];
+    }
+    EXPECT_EQ(got[1], "/demo -x two words");
+    EXPECT_EQ(got[3], "data");
+    EXPECT_EQ(got[4], "run.sh");
+    // The package is as it came: an installation afterwards goes to its folder.
+    TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
+    EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
+  }
   if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
   else unsetenv("TMPDIR");
-
-  EXPECT_TRUE(completed);
-  EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
-  EXPECT_TRUE(Entries(home.Outside()).empty());
-  EXPECT_TRUE(Entries(home.Install()).empty());
-  EXPECT_FALSE(fs::exists(LogFile()));
-  // The program ran in the trial's install folder with "/demo" first and
-  // found only what a trial installs.
-  std::string lines = ReadFile(record);
-  std::vector<std::string> got;
-  for (size_t at = 0; at < lines.size();) {
-    const size_t end = lines.find('\n', at);
-    got.push_back(lines.substr(at, end - at));
-    at = end == std::string::npos ? lines.size() : end + 1;
-  }
-  ASSERT_EQ(got.size(), 5u) << lines;
-  EXPECT_EQ(got[0].rfind(tmp + "cvsetup-trial-", 0), 0u) << got[0];
-  EXPECT_EQ(Name(got[0]), "Keldane");
-  EXPECT_EQ(got[1], "/demo -x two words");
-  EXPECT_EQ(got[2], "700");
-  EXPECT_EQ(got[3], "data");
-  EXPECT_EQ(got[4], "run.sh");
-  // The package is as it came: an installation afterwards goes to its folder.
-  TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
-  EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
 }
 
 // ---- waiting for running copies
