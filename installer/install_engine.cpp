@@ -14,16 +14,16 @@
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
+#include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
-#include "installer/install_asker_ui.h"
 #include "installer/install_windows.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
+#include "platform/install_files.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
 #include "platform/message_queue.h"
-#include "platform/install_files.h"
 #include "platform/process.h"
 #include "platform/save_dialog.h"
 #include "platform/text.h"
@@ -265,12 +265,13 @@ void PumpFor(uint32_t ms) {
 // what it made from what was there before: a normalised path, or a key or
 // value of the key store; empty when it cannot tell.
 std::string TargetOf(TXUICustomItem* item) {
-  if (auto* f = dynamic_cast<TXUICustomFileItem*>(item)) return "f:" + A::NormalizePath(f->FileName);
-  if (auto* d = dynamic_cast<TXUIFolderItem*>(item))
-    return "f:" + A::NormalizePath(d->FolderName);
+  if (auto* f = dynamic_cast<TXUICustomFileItem*>(item))
+    return "f:" + A::NormalizePath(f->FileName);
+  if (auto* d = dynamic_cast<TXUIFolderItem*>(item)) return "f:" + A::NormalizePath(d->FolderName);
   if (auto* i = dynamic_cast<TXUIIconItem*>(item)) {
     const std::string base = A::ShellFolderPath(i->FolderID);
-    return base.empty() ? std::string() : "f:" + A::NormalizePath(A::ShortcutPath(base + i->LinkName));
+    return base.empty() ? std::string()
+                        : "f:" + A::NormalizePath(A::ShortcutPath(base + i->LinkName));
   }
   if (auto* v = dynamic_cast<TXUICustomRegValItem*>(item))
     return "v:" + std::to_string(A::UsedRoot(v->RootID)) + ":" + plat::LowerCase(v->KeyName) + ":" +
@@ -295,8 +296,7 @@ bool TargetExists(TXUICustomItem* item) {
 
 // A fresh item of the same class with the same properties.
 plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
-  plat::Owned<TXUICustomItem> copy(
-      static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
+  plat::Owned<TXUICustomItem> copy(static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
   plat::Finish(copy.get());
   copy->AssignFrom(item);
   return copy;
@@ -319,8 +319,10 @@ void DeleteTreeNoFollow(const std::string& folder) {
   }
   for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
     const std::string path = WithSlash(folder) + e.Name;
-    if (e.IsFolder && !e.IsLink) DeleteTreeNoFollow(path);
-    else plat::DeleteEntryNoFollow(path);
+    if (e.IsFolder && !e.IsLink)
+      DeleteTreeNoFollow(path);
+    else
+      plat::DeleteEntryNoFollow(path);
   }
   ::rmdir(folder.c_str());
 }
@@ -348,8 +350,10 @@ namespace {
 // the item itself.
 std::string FailureText(int32_t code, const TXUICustomItem& item) {
   const std::string cause = XCore::Errors::GetErrorText();
-  if (code == 20) return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderNotCreated), {cause});
-  if (code == 30) return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtNetFileFailed), {cause});
+  if (code == 20)
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderNotCreated), {cause});
+  if (code == 30)
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtNetFileFailed), {cause});
   return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupItemFailed), {item.Describe()});
 }
 
@@ -550,12 +554,14 @@ bool TXCustomInstallEngine::WaitForApps() {
     if (!app->WndTitle.empty()) {
       Progress(isTemp, 1, XPulse::Lg::GetText(kTxtSetupClosing) + " " + app->MutexTitle);
       XInstallV::Windows::CloseRunningInstances(app->WndTitle);
-      if (Pause) Pause(kCloseWaitMs);
-      else PumpFor(kCloseWaitMs);
+      if (Pause)
+        Pause(kCloseWaitMs);
+      else
+        PumpFor(kCloseWaitMs);
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
-      const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupStillRunning),
-                                                          {app->MutexTitle, app->MutexTitle});
+      const std::string text = XCore::Strings::SafeFormat(
+          XPulse::Lg::GetText(kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
       if (D::ShowMessage(text, XPulse::Lg::GetText(kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
         result = false;
@@ -583,8 +589,8 @@ bool TXCustomInstallEngine::RunInstall() {
 
   auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
   TXUndoList logs;
-  const uint32_t root = HasCond(state.RunConditions, cdAllUsers) ? plat::HKEY_LOCAL_MACHINE
-                                                                  : plat::HKEY_CURRENT_USER;
+  const uint32_t root =
+      HasCond(state.RunConditions, cdAllUsers) ? plat::HKEY_LOCAL_MACHINE : plat::HKEY_CURRENT_USER;
   const std::vector<std::string> keys = A::GetUninstallKeys(root);
   // The entry's items join the package for this run only: a second run
   // must not find them twice.
@@ -668,7 +674,8 @@ bool TXCustomInstallEngine::RunDemo() {
   TXInstall* install = data_->Install();
   // A private folder for this trial only, made by the system so that nothing
   // planted in the shared temporary folder is ever written through.
-  std::string tmpl = plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
+  std::string tmpl =
+      plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
   if (!::mkdtemp(tmpl.data())) return false;
   const std::string trial = WithSlash(tmpl);
   std::string ext = install->DefaultFolderExt;
@@ -733,8 +740,8 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconError,
-                   TXCmdOK::StaticClass());
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(kTxtClusterErrorCaption),
+                   kXIconError, TXCmdOK::StaticClass());
   }
 }
 
@@ -755,8 +762,8 @@ namespace XInstall {
 
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
-  const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupInstallAfterTrial),
-                                                      {title});
+  const std::string text =
+      XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupInstallAfterTrial), {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
 }

@@ -1,30 +1,29 @@
 #include "installer/install_engine.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "core/app_wizard.h"
 #include "core/application.h"
+#include "core/error_registry.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"
-#include "core/error_registry.h"
 #include "core/testing/english.h"
 #include "installer/install_actions.h"
 #include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
+#include "installer/testing/install_fixtures.h"
 #include "platform/file_utils.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
 #include "platform/message_queue.h"
-#include "installer/testing/install_fixtures.h"
 #include "platform/named_mutex.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
@@ -53,8 +52,8 @@ std::vector<TBox> g_boxes;
 std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
 std::deque<int> g_answers;
 
-int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
-              int, const plat::TClass& row) {
+int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon, int,
+              const plat::TClass& row) {
   g_boxes.push_back({text, caption, icon.number, row.ClassName()});
   if (g_answers.empty()) return 1;
   const int a = g_answers.front();
@@ -108,7 +107,6 @@ class TUninstall : public TXCustomUninstallEngine {
   }
 };
 
-
 TEST_F(InstallEngine, CommandLineValues) {
   struct Case {
     std::vector<std::string> args;
@@ -161,8 +159,8 @@ TEST_F(InstallEngine, RollbackUndoesInReverseAndKeepsWhatDoesNotGo) {
   auto icon = plat::MakeOwned<TXUIIconItem>();
   icon->LinkName = "Corvane\\A.lnk";
   icon->FileName = "<install>tools/a.txt";
-  for (TXUICustomItem* item : std::initializer_list<TXUICustomItem*>{folder.get(), file.get(),
-                                                                     icon.get()}) {
+  for (TXUICustomItem* item :
+       std::initializer_list<TXUICustomItem*>{folder.get(), file.get(), icon.get()}) {
     item->SaveUndo = true;
     item->Prepare();
     plat::Owned<TXUICustomItem> undo;
@@ -222,7 +220,8 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
     TXUndo undo;
     plat::Finish(&undo);
     undo.AppItems()->First()->Folder = home.Install();
-    undo.Items()->Add(XInstallV::Classes::NewDelFileItem(home.Install() + "a.txt", eoIgnore, nullptr));
+    undo.Items()->Add(
+        XInstallV::Classes::NewDelFileItem(home.Install() + "a.txt", eoIgnore, nullptr));
     ASSERT_TRUE(XInstallV::Filer::SaveLog(log_file, undo));
   }
   TUninstall engine;
@@ -241,15 +240,14 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
   EXPECT_EQ(g_boxes[0].icon, kXIconError);
 }
 
-
 // ---- install and trial runs
 
 // The engine with its load steps open to the tests.
 class TEngine : public TXCustomInstallEngine {
  public:
-  using TXCustomInstallEngine::TXCustomInstallEngine;
   using TXCustomInstallEngine::Init;
   using TXCustomInstallEngine::LoadData;
+  using TXCustomInstallEngine::TXCustomInstallEngine;
   std::vector<std::string> steps;
   std::vector<uint32_t> pauses;
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
@@ -321,7 +319,8 @@ std::string LogFile() {
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -347,7 +346,8 @@ TEST_F(InstallEngine, InstallRunsItsItemsAndWritesOneLogAcrossRuns) {
   std::vector<std::string> files;
   for (int i = 0; i < log.Items()->Count(); ++i) {
     TXUICustomItem* item = log.Items()->GetItem(i);
-    for (int j = 0; j < i; ++j) EXPECT_FALSE(item->SameItemAs(log.Items()->GetItem(j))) << i << " " << j;
+    for (int j = 0; j < i; ++j)
+      EXPECT_FALSE(item->SameItemAs(log.Items()->GetItem(j))) << i << " " << j;
     if (auto* f = dynamic_cast<TXUIDelFileItem*>(item)) files.push_back(Name(f->FileName));
   }
   EXPECT_EQ(files, (std::vector<std::string>{"run.sh", "full.txt", "keldane.xui"}));
@@ -433,7 +433,8 @@ TEST_F(InstallEngine, AFailureWithoutACodeIsStillReported) {
   TXInstall& ins = *engine.GetData()->Install();
   FillPackage(ins, home.Root() + "record.txt");
   WriteFile(home.Install() + "ask.txt", "old");
-  auto* ask = static_cast<TXUIFileItem*>(Add(ins, File("<install>ask.txt", "new"), kAlways, eoShow));
+  auto* ask =
+      static_cast<TXUIFileItem*>(Add(ins, File("<install>ask.txt", "new"), kAlways, eoShow));
   ask->Options = optfConfirmOverwrite;
   ins.SplitItems();
   installer_testing::ScriptedAsker asker;
@@ -499,8 +500,10 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
     EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
   }
-  if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
-  else unsetenv("TMPDIR");
+  if (old_tmp)
+    setenv("TMPDIR", saved_tmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 // ---- waiting for running copies
@@ -696,7 +699,8 @@ TEST_F(InstallEngine, ThePackageIsFoundByTheCommandLineAndTheLocator) {
     }
   }
   XInstall::SetOwnProgramFile({});
-  EXPECT_EQ(XInstall::StartPayloadOffset(r + "cvsetup"), static_cast<int64_t>(fs::file_size(r + "program")));
+  EXPECT_EQ(XInstall::StartPayloadOffset(r + "cvsetup"),
+            static_cast<int64_t>(fs::file_size(r + "program")));
   EXPECT_EQ(XInstall::StartPayloadOffset(r + "bare"), 0);
 }
 
