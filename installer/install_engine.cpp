@@ -32,12 +32,6 @@
 
 namespace A = XInstallV::Actions;
 
-namespace {
-
-using namespace core;
-
-}  // namespace
-
 namespace XInstall::detail {
 
 // The message box when one is installed; without one every question is
@@ -166,8 +160,8 @@ TXCustomUninstallEngine::TXCustomUninstallEngine(plat::TComponent* owner)
 TXCustomUninstallEngine::~TXCustomUninstallEngine() = default;
 
 void TXCustomUninstallEngine::Init() {
-  error_caption_ = XPulse::Lg::GetText(kTxtUninstallErrorCaption);
-  error_format_ = XPulse::Lg::GetText(kTxtUninstallLogBroken);
+  error_caption_ = XPulse::Lg::GetText(core::kTxtUninstallErrorCaption);
+  error_format_ = XPulse::Lg::GetText(core::kTxtUninstallLogBroken);
   undo_->Clear();
 }
 
@@ -175,7 +169,7 @@ void TXCustomUninstallEngine::LoadData() {
   A::TXRunState& run = A::RunState();
   if (run.SetupFile.empty()) {
     plat::TOpenDialog dialog;
-    dialog.Filter = XPulse::Lg::GetText(kTxtUninstallLogFilter) + " (*.xui)|*.xui";
+    dialog.Filter = XPulse::Lg::GetText(core::kTxtUninstallLogFilter) + " (*.xui)|*.xui";
     if (TXCVApp* app = XPulse::App::CVApp()) dialog.InitialDir = app->ProgramFolder();
     dialog.Options |= plat::ofFileMustExist;
     if (dialog.Execute()) run.SetupFile = dialog.FileName;
@@ -205,6 +199,8 @@ bool TXCustomUninstallEngine::Run() {
     DoLoadLanguage();
     if (undo_->AppItems()->Count() > 0)
       A::RunState().InstallFolder = undo_->AppItems()->GetItem(0)->Folder;
+    // The log lives in the uninstall-information folder, which it removes too.
+    A::RunState().UIFolder = XInstallV::Helpers::ParentFolder(A::RunState().SetupFile);
     // Nothing in this program supplies an uninstall dialog, so the log is
     // undone as it stands and the run reports false, as the base does.
     RunUninstall(true);
@@ -351,10 +347,11 @@ namespace {
 std::string FailureText(int32_t code, const TXUICustomItem& item) {
   const std::string cause = XCore::Errors::GetErrorText();
   if (code == 20)
-    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderNotCreated), {cause});
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtFolderNotCreated), {cause});
   if (code == 30)
-    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtNetFileFailed), {cause});
-  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupItemFailed), {item.Describe()});
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtNetFileFailed), {cause});
+  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupItemFailed),
+                                    {item.Describe()});
 }
 
 // Runs one applicable item of an install or trial run and routes its undo
@@ -392,10 +389,10 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   if (!ok && code != 0 && item->ErrorOptions != eoIgnore) {
     std::string text = FailureText(code, *item);
     if (item->ErrorOptions == eoAbort) {
-      text += "\n" + XPulse::Lg::GetText(kTxtSetupStopped);
+      text += "\n" + XPulse::Lg::GetText(core::kTxtSetupStopped);
       go_on = false;
     }
-    D::ShowMessage(text, XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconError,
+    D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
@@ -450,7 +447,8 @@ void TXCustomInstallEngine::LoadData() {
     if (offset != 0) {
       file = own;
     } else {
-      const std::string side = plat::ChangeFileExt(own, ".0");
+      // The program's name has no extension here: ".0" is added to it.
+      const std::string side = own + ".0";
       if (plat::FileExists(side)) file = side;
     }
   }
@@ -552,7 +550,7 @@ bool TXCustomInstallEngine::WaitForApps() {
     app->Prepare();
     if (!XInstallV::Windows::AnyMutexExists(app->Mutex)) continue;
     if (!app->WndTitle.empty()) {
-      Progress(isTemp, 1, XPulse::Lg::GetText(kTxtSetupClosing) + " " + app->MutexTitle);
+      Progress(isTemp, 1, XPulse::Lg::GetText(core::kTxtSetupClosing) + " " + app->MutexTitle);
       XInstallV::Windows::CloseRunningInstances(app->WndTitle);
       if (Pause)
         Pause(kCloseWaitMs);
@@ -561,8 +559,8 @@ bool TXCustomInstallEngine::WaitForApps() {
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
       const std::string text = XCore::Strings::SafeFormat(
-          XPulse::Lg::GetText(kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
-      if (D::ShowMessage(text, XPulse::Lg::GetText(kTxtSetupCaption), kXIconWarning,
+          XPulse::Lg::GetText(core::kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
+      if (D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
         result = false;
         break;
@@ -633,8 +631,8 @@ bool TXCustomInstallEngine::RunInstall() {
   if (!run.aborted) {
     for (int i = 0; i < logs.Count(); ++i)
       if (!SaveLog(*logs.GetItem(i)))
-        D::ShowMessage(XPulse::Lg::GetText(kTxtSetupLogNotSaved),
-                       XPulse::Lg::GetText(kTxtClusterErrorCaption), kXIconWarning,
+        D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
+                       XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
                        TXCmdOK::StaticClass());
   } else {
     // Undo what this run made, newest first; what will not go is listed in
@@ -688,6 +686,7 @@ bool TXCustomInstallEngine::RunDemo() {
 
   // The items expand their paths in place: the trial works on a copy, so an
   // installation after it still sees the package as it came.
+  install->SplitItems();
   auto saved = plat::MakeOwned<TXInstall>();
   saved->AssignFrom(install);
 
@@ -713,7 +712,11 @@ bool TXCustomInstallEngine::RunDemo() {
     rollback->RunUninstall(false);
   }
   DeleteTreeNoFollow(tmpl);
-  install->AssignFrom(saved.get());
+  // In place, item by item: the wizard may hold the items themselves.
+  for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
+    install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
+  for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
+    install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
   return completed;
 }
 
@@ -740,7 +743,7 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(kTxtClusterErrorCaption),
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(core::kTxtClusterErrorCaption),
                    kXIconError, TXCmdOK::StaticClass());
   }
 }
@@ -763,7 +766,7 @@ namespace XInstall {
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
   const std::string text =
-      XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtSetupInstallAfterTrial), {title});
+      XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupInstallAfterTrial), {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
 }

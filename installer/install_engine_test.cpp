@@ -469,6 +469,7 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     FillPackage(*engine.GetData()->Install(), record);
     engine.GetData()->Install()->DefaultFolderExt = ext;
     A::RunState().RunConditions = kTrial;
+    TXUICustomItem* data_item = engine.GetData()->Install()->Items()->GetItem(1);
     EXPECT_TRUE(engine.RunDemo());
 
     EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
@@ -496,9 +497,11 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     EXPECT_EQ(got[1], "/demo -x two words");
     EXPECT_EQ(got[3], "data");
     EXPECT_EQ(got[4], "run.sh");
-    // The package is as it came: an installation afterwards goes to its folder.
-    TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
-    EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
+    // The package is as it came, its items the same objects: an installation
+    // afterwards goes to its own folder.
+    EXPECT_EQ(engine.GetData()->Install()->Items()->GetItem(1), data_item);
+    EXPECT_EQ(static_cast<TXUIFolderItem*>(data_item)->FolderName, "<install>data");
+    EXPECT_EQ(engine.GetData()->Install()->AppItems()->GetItem(0)->Launch, "<install>run.sh");
   }
   if (old_tmp)
     setenv("TMPDIR", saved_tmp.c_str(), 1);
