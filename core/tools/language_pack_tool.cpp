@@ -3,15 +3,21 @@
 // C++ source that embeds the pack into a program (zlib-compressed with
 // --compress, as a compressed stream object holds it).
 //
+// Each --override names a second source whose texts replace those of the
+// same id (or join them): a program that shares the texts of another but
+// words a few of its ids its own way.
+//
 // Each --table names a header of text ids with the arguments their callers
 // pass; the build stops, naming file and line, when an id there is malformed
 // or listed twice, has no text, or its text has other placeholders.
 //
 //   language_pack_tool --source english.txt --name English --app-id 7000
-//       --app-ver 500 [--document Help=help.rtf]... [--table ids.h]...
+//       --app-ver 500 [--override own.txt]... [--document Help=help.rtf]...
+//       [--table ids.h]...
 //       --pack english.xlg [--embed embedded_english.cpp
 //       [--embed-header core/embedded_english.h]
 //       [--embed-function XPulse::Lg::EmbeddedEnglishPack] [--compress]]
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -91,7 +97,7 @@ int main(int argc, char** argv) {
   bool compress = false;
   uint32_t app_id = 0, app_ver = 0;
   std::vector<std::pair<std::string, std::string>> documents;
-  std::vector<std::string> tables;
+  std::vector<std::string> tables, overrides;
   for (int i = 1; i < argc; ++i) {
     const std::string key = argv[i];
     if (key == "--compress") {
@@ -116,6 +122,8 @@ int main(int argc, char** argv) {
       embed_header = value;
     } else if (key == "--embed-function") {
       embed_function = value;
+    } else if (key == "--override") {
+      overrides.push_back(value);
     } else if (key == "--table") {
       tables.push_back(value);
     } else if (key == "--document" && value.find('=') != std::string::npos) {
@@ -131,6 +139,21 @@ int main(int argc, char** argv) {
   if (!ReadFile(source, text)) return Fail("cannot read " + source);
   std::vector<TXLgSourceText> texts;
   if (!XPulse::Lg::ParseLanguageSource(text, texts, error)) return Fail(AtLine(source, error));
+  for (const std::string& override_file : overrides) {
+    std::string own;
+    if (!ReadFile(override_file, own)) return Fail("cannot read " + override_file);
+    std::vector<TXLgSourceText> own_texts;
+    if (!XPulse::Lg::ParseLanguageSource(own, own_texts, error))
+      return Fail(AtLine(override_file, error));
+    for (const TXLgSourceText& t : own_texts) {
+      auto same = std::find_if(texts.begin(), texts.end(),
+                               [&](const TXLgSourceText& x) { return x.Id == t.Id; });
+      if (same != texts.end())
+        same->Text = t.Text;
+      else
+        texts.push_back(t);
+    }
+  }
   for (const std::string& table_file : tables) {
     std::string header;
     if (!ReadFile(table_file, header)) return Fail("cannot read " + table_file);
