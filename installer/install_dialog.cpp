@@ -291,7 +291,6 @@ void TXInstallDlg::InitializeForm() {
 
 void TXInstallDlg::FinalizeForm() {
   sequence_.clear();
-  if (engine_ && engine_->GetProgressEvent().Data() == this) engine_->SetProgressEvent({});
   TXWinForm::FinalizeForm();
 }
 
@@ -302,6 +301,14 @@ TXInstall* TXInstallDlg::Package() const {
 
 TSetupPage TXInstallDlg::CurrentPage() const {
   return position_ >= 0 && position_ < int(sequence_.size()) ? sequence_[size_t(position_)] : spWelcome;
+}
+
+bool TXInstallDlg::GoToPage(TSetupPage page) {
+  const auto it = std::find(sequence_.begin(), sequence_.end(), page);
+  if (it == sequence_.end()) return false;
+  position_ = int(it - sequence_.begin());
+  ActivePageChanged();
+  return true;
 }
 
 std::string TXInstallDlg::PackageCaption() const {
@@ -614,14 +621,20 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
     if (!engine_) return;
     engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::Progress>(this));
     Progress(this, isTemp, 1, {});
-    if (!engine_->RunInstall()) {
+    const bool ok = engine_->RunInstall();
+    // The run is over: nothing reports into the window after it.
+    engine_->SetProgressEvent({});
+    if (!ok) {
       plat::Application().Terminate();
       return;
     }
     if (position_ < last) ++position_;
     ActivePageChanged();
   } else if (CurrentPage() == spUpgrading) {
-    if (engine_) engine_->RunUpgrade();
+    if (engine_) {
+      engine_->RunUpgrade();
+      engine_->SetProgressEvent({});
+    }
     if (position_ < last) ++position_;
     ActivePageChanged();
   }

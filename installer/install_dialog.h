@@ -130,6 +130,9 @@ class TXInstallDlg : public TXWinForm {
   const std::vector<TSetupPage>& PageSequence() const { return sequence_; }
   int Position() const { return position_; }
   TSetupPage CurrentPage() const;
+  // Shows the page's entry of the sequence as it stands, without the steps
+  // of arriving there (for pictures of a page); false when it has none.
+  bool GoToPage(TSetupPage page);
 
   // Handlers.
   void FormCloseQuery(plat::TObject* Sender, bool& CanClose);
