@@ -120,9 +120,18 @@ void SendMailTo(const std::string& address) {
 
 TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {
   auto* label = PlaceControl<TXLabel>(parent, left, top, width, height, plat::akLeft | plat::akTop);
-  label->SetWordWrap(wrap);
   label->SetAutoSize(false);
+  label->SetWordWrap(wrap);
+  label->SetBounds(left, top, width, height);
   return label;
+}
+
+// A word-wrapped label as high as its text needs at its width.
+void FitHeight(TXLabel* label) {
+  const int width = label->Width();
+  label->SetAutoSize(true);
+  label->SetAutoSize(false);
+  label->SetWidth(width);
 }
 
 TXRichEdit* PlaceRichEdit(plat::TWinControl* parent, int left, int top, int width, int height) {
@@ -205,7 +214,6 @@ void TXInstallDlg::Construct() {
   TPanel* p = Pages->Page(spWelcome);
   WelcomeTitleLabel = PlaceLabel(p, 16, 10, w, 24);
   WelcomeDefaultLabel = PlaceLabel(p, 16, 40, w, 15, true);
-  WelcomeDefaultLabel->SetAutoSize(true);
   WelcomeScroll = PlaceControl<TScrollBox>(p, 16, 64, w, 150, akLeft | akTop | akRight);
   WelcomeComponents = PlaceControl<TXComponentsPanel>(WelcomeScroll, 0, 0, w - 20, 8, akLeft | akTop | akRight);
   CopyLabel = PlaceLabel(p, 16, 226, w, 15);
@@ -270,7 +278,6 @@ void TXInstallDlg::Construct() {
 
   p = Pages->Page(spFinish);
   FinishLabel = PlaceLabel(p, 16, 16, w, 15, true);
-  FinishLabel->SetAutoSize(true);
   LaunchChk = PlaceControl<TCheckBox>(p, 16, 120, w, 19, akLeft | akTop);
   LaunchChk->SetChecked(true);
 
@@ -342,7 +349,9 @@ void TXInstallDlg::LocalizeCaptions() {
   const std::string extra = ins->FindText(lg, "welcome");
   if (!extra.empty()) welcome += "\n\n" + extra;
   WelcomeDefaultLabel->SetCaption(welcome);
+  FitHeight(WelcomeDefaultLabel);
   FinishLabel->SetCaption(F(kTxtFinished, {ins->Title}));
+  FitHeight(FinishLabel);
   // The page's title and buttons in the new language too.
   if (!sequence_.empty()) ActivePageChanged();
 }
@@ -524,11 +533,8 @@ void TXInstallDlg::BuildSummary() {
   r.SelectedComponents.set(0);
   SettingsRE->Clear();
   SettingsRE->DefAttributes().SetName(XSkinData::UIFont().Name());
-  auto line = [this](const std::string& text, bool bullet) {
-    SettingsRE->SetSelStart(SettingsRE->GetTextLength());
-    SettingsRE->Paragraph().SetNumbering(bullet ? TXNumberingStyle::nsBullet : TXNumberingStyle::nsNone);
-    SettingsRE->ReplaceSel(text + "\n");
-  };
+  std::vector<std::pair<std::string, bool>> lines;
+  auto line = [&lines](const std::string& text, bool bullet) { lines.emplace_back(text, bullet); };
   if (!r.InstallFolder.empty()) {
     line(T(kTxtInstallFolder) + ":", false);
     line(r.InstallFolder, false);
@@ -559,6 +565,15 @@ void TXInstallDlg::BuildSummary() {
   line("", false);
   r.DesktopShortcut = ins->optShowCreateDesktopShortcut && CreateShortcutChk->Checked();
   if (r.DesktopShortcut) line(T(kTxtDesktopShortcut), false);
+  // The text first, then the bullets paragraph by paragraph.
+  std::string text;
+  for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i].first;
+  SettingsRE->SetLines(text);
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (!lines[i].second) continue;
+    SettingsRE->SetSelStart(SettingsRE->LineStart(int(i)));
+    SettingsRE->Paragraph().SetNumbering(TXNumberingStyle::nsBullet);
+  }
   SettingsRE->SetSelStart(0);
 }
 

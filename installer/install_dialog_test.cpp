@@ -237,6 +237,14 @@ TEST_F(InstallDialogTest, TheSummaryRebuildsTheSelectionAndTheShortcutChoice) {
   EXPECT_NE(summary.find("Help files"), std::string::npos);
   EXPECT_NE(summary.find(r.InstallFolder), std::string::npos);
   EXPECT_EQ(form_->NextBtn->Caption(), XPulse::Lg::GetText(0x81004B54));
+  // The program and its parts are the bulleted paragraphs.
+  TXRichEdit* re = form_->SettingsRE;
+  std::vector<std::string> bulleted;
+  for (int i = 0; i < re->LineCount(); ++i) {
+    re->SetSelStart(re->LineStart(i));
+    if (re->Paragraph().Numbering() == TXNumberingStyle::nsBullet) bulleted.push_back(re->LineText(i));
+  }
+  EXPECT_EQ(bulleted, (std::vector<std::string>{"Corvane Velmora", "Help files"}));
 
   // Back to the parts: one unchecked leaves its Idx out; no shortcut.
   form_->BackBtnClick(nullptr);
@@ -383,6 +391,42 @@ TEST_F(InstallDialogTest, ClosingAsksBeforeTheEndAndLaunchesAtTheFinish) {
   EXPECT_EQ(l.program, A::RunState().InstallFolder + "keldane");
   EXPECT_EQ(l.args, std::vector<std::string>{"/fresh"});
   EXPECT_EQ(messages_.size(), 2u);
+}
+
+TEST_F(InstallDialogTest, TheTreeAndTheGroupListFillTheirEdits) {
+  const std::string menu = A::ShellFolderPath(2);
+  for (const char* group : {"Office", "Corvane", "Games"}) std::filesystem::create_directories(menu + group);
+  installer_testing::WriteFile(menu + "a file.desktop", "");
+  TXInstallDlg* form = Bind({});
+  ASSERT_EQ(form->ExistingFoldersList->ItemCount(), 3);
+  EXPECT_EQ(form->ExistingFoldersList->Items(0)->Caption(), "Corvane");
+  EXPECT_EQ(form->ExistingFoldersList->Items(2)->Caption(), "Office");
+  form->ExistingFoldersList->Items(2)->SetSelected(true);
+  EXPECT_EQ(form->StartMenuFolderEdit->Text(), "Office");
+
+  // A folder picked in the tree gets the program's own folder name.
+  ASSERT_TRUE(form->DestFolderTree->SetPath(home_->Root() + "outside"));
+  EXPECT_EQ(form->DestFolderEdit->Text(), home_->Root() + "outside/Corvane Velmora");
+}
+
+TEST_F(InstallDialogTest, LinksInTheTextsGoToTheDesktopAndFailuresAreReported) {
+  plat::testing::TRecordingLauncher launcher;
+  TXInstallDlg* form = Bind({true});
+  form->RichEditURLClick(nullptr, "https://corvane.example/help", plat::TMouseButton::mbRight);
+  EXPECT_TRUE(launcher.Launches().empty());
+  form->RichEditURLClick(nullptr, "https://corvane.example/help", plat::TMouseButton::mbLeft);
+  form->RichEditURLClick(nullptr, "mailto:support@corvane.example", plat::TMouseButton::mbLeft);
+  ASSERT_EQ(launcher.Launches().size(), 2u);
+  EXPECT_EQ(launcher.Launches()[0].program, "https://corvane.example/help");
+  EXPECT_EQ(launcher.Launches()[1].program, "mailto:support@corvane.example");
+  EXPECT_TRUE(messages_.empty());
+
+  launcher.Answer = false;
+  form->RichEditURLClick(nullptr, "https://corvane.example/help", plat::TMouseButton::mbLeft);
+  form->RichEditURLClick(nullptr, "mailto:support@corvane.example", plat::TMouseButton::mbLeft);
+  ASSERT_EQ(messages_.size(), 2u);
+  EXPECT_NE(messages_[0].find("https://corvane.example/help"), std::string::npos);
+  EXPECT_NE(messages_[1].find("support@corvane.example"), std::string::npos);
 }
 
 TEST_F(InstallDialogTest, TheDialogBindsItsFormToTheEngine) {
