@@ -118,6 +118,8 @@ class TXCustomUIEngine : public XEngine::TXMsgWindow {
 
   std::string error_caption_;
   std::string error_format_;
+  // Whether this run's command line named the payload offset.
+  bool start_given_ = false;
 };
 
 // Undoes the items of one log from the last to the first.
@@ -200,5 +202,9 @@ bool AskInstallAfterDemo(const std::string& title);
 // The payload offset at start-up: where the locator at the end of the
 // program file puts the package, else 0.
 int64_t StartPayloadOffset(const std::string& program_file);
+
+// The installer's own program file (/proc/self/exe); tests name another.
+std::string OwnProgramFile();
+void SetOwnProgramFile(const std::string& file);
 
 }  // namespace XInstall

@@ -280,3 +280,33 @@ void TXCmdOpenOpenFolderCancel::Localize() {
                    {core::kTxtOpenFolder, plat::mrYes, false},
                    {core::kTxtCancel, plat::mrCancel, true}});
 }
+
+// ---- the installer's rows
+
+namespace {
+constexpr uint32_t kTxtInstall = 0x81004B54;
+constexpr uint32_t kTxtNoThanks = 0x810023E3;
+constexpr uint32_t kTxtResume = 0x81004F0D;
+constexpr uint32_t kTxtExitSetup = 0x81009C03;
+constexpr uint32_t kTxtRename = 0x8100B3C2;
+constexpr uint32_t kTxtOverwrite = 0x81004795;
+constexpr int32_t kOverwriteResult = 4;
+}  // namespace
+
+void TXCmdOKCancel::Localize() {
+  LocalizeButtons({{core::kTxtOK, plat::mrOk, false}, {core::kTxtCancel, plat::mrCancel, true}});
+}
+
+void TXCmdInstallNoThanks::Localize() {
+  LocalizeButtons({{kTxtInstall, plat::mrOk, false}, {kTxtNoThanks, plat::mrCancel, true}});
+}
+
+void TXCmdResumeExitSetup::Localize() {
+  LocalizeButtons({{kTxtResume, plat::mrOk, false}, {kTxtExitSetup, plat::mrCancel, false}});
+}
+
+void TXCmdRenameOverwriteCancel::Localize() {
+  LocalizeButtons({{kTxtRename, plat::mrOk, false},
+                   {kTxtOverwrite, kOverwriteResult, false},
+                   {core::kTxtCancel, plat::mrCancel, true}});
+}

@@ -188,3 +188,33 @@ class TXCmdOpenOpenFolderCancel : public TXCmd3ButtonFrame {
  protected:
   void Localize() override;
 };
+
+// The installer's rows.
+class TXCmdOKCancel : public TXCmd2ButtonFrame {
+  PLAT_CLASS(TXCmdOKCancel, TXCmd2ButtonFrame)
+
+ protected:
+  void Localize() override;
+};
+
+class TXCmdInstallNoThanks : public TXCmd2ButtonFrame {
+  PLAT_CLASS(TXCmdInstallNoThanks, TXCmd2ButtonFrame)
+
+ protected:
+  void Localize() override;
+};
+
+// No Escape button: leaving setup is always a deliberate click.
+class TXCmdResumeExitSetup : public TXCmd2ButtonFrame {
+  PLAT_CLASS(TXCmdResumeExitSetup, TXCmd2ButtonFrame)
+
+ protected:
+  void Localize() override;
+};
+
+class TXCmdRenameOverwriteCancel : public TXCmd3ButtonFrame {
+  PLAT_CLASS(TXCmdRenameOverwriteCancel, TXCmd3ButtonFrame)
+
+ protected:
+  void Localize() override;
+};

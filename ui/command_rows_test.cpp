@@ -27,7 +27,10 @@ const Texts kShort = {{core::kTxtOK, "t-OK"},     {core::kTxtClose, "t-Close"},
                       {core::kTxtNo, "t-No"},     {core::kTxtStop, "t-Stop"},
                       {core::kTxtBack, "t-Back"}, {core::kTxtExit, "t-Exit"},
                       {core::kTxtRun, "t-Run"},   {core::kTxtOpenFolder, "t-Folder"},
-                      {core::kTxtCancel, "t-Cancel"}, {core::kTxtOpen, "t-Open"}};
+                      {core::kTxtCancel, "t-Cancel"}, {core::kTxtOpen, "t-Open"},
+                      {0x81004B54, "t-Inst"},  {0x810023E3, "t-NoT"},
+                      {0x81004F0D, "t-Res"},   {0x81009C03, "t-ExS"},
+                      {0x8100B3C2, "t-Ren"},   {0x81004795, "t-Over"}};
 // The same ids with captions far wider than a button.
 const Texts kLong = {{core::kTxtYes, "Yes, recover every file"},
                      {core::kTxtNo, "No"},
@@ -93,6 +96,10 @@ TEST_F(CommandRows, EachVariantMakesItsButtonsAtTheRightEdge) {
       {&TXCmdBackExit::StaticClass(), {"t-Back", "t-Exit"}, {1, 2}, 1},
       {&TXCmdRunOpenFolderCancel::StaticClass(), {"t-Run", "t-Folder", "t-Cancel"}, {1, 6, 2}, 2},
       {&TXCmdOpenOpenFolderCancel::StaticClass(), {"t-Open", "t-Folder", "t-Cancel"}, {1, 6, 2}, 2},
+      {&TXCmdOKCancel::StaticClass(), {"t-OK", "t-Cancel"}, {1, 2}, 1},
+      {&TXCmdInstallNoThanks::StaticClass(), {"t-Inst", "t-NoT"}, {1, 2}, 1},
+      {&TXCmdResumeExitSetup::StaticClass(), {"t-Res", "t-ExS"}, {1, 2}, -1},
+      {&TXCmdRenameOverwriteCancel::StaticClass(), {"t-Ren", "t-Over", "t-Cancel"}, {1, 4, 2}, 2},
   };
   const int W = 500;
   for (const Case& c : cases) {
