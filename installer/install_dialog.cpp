@@ -17,17 +17,6 @@
 #include "ui/shared_fonts.h"
 #include "ui/window_utils.h"
 
-// Until the installer's rows are in ui/command_rows.h: the close question's
-// row, Resume (1) and Exit setup (2), with no Escape button.
-class TXCmdResumeExitSetup : public TXCmd2ButtonFrame {
-  PLAT_CLASS(TXCmdResumeExitSetup, TXCmd2ButtonFrame)
-
- protected:
-  void Localize() override {
-    LocalizeButtons({{0x81004F0D, plat::mrOk, false}, {0x81009C03, plat::mrCancel, false}});
-  }
-};
-
 namespace {
 
 using XCore::Screen::Scaled;
