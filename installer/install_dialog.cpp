@@ -438,8 +438,9 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
   AddPage(spInstalling);
   if (!A::RunState().OldFolder.empty() && ins->Upgrades()->Count() > 0) {
     AddPage(spUpgrade);
-    UpgradeFolderEdit->SetText(A::RunState().OldFolder);
+    // The tree reports what it selects; the edit keeps the folder itself.
     ShowFolderInTree(UpgradeFolderTree, A::RunState().OldFolder);
+    UpgradeFolderEdit->SetText(A::RunState().OldFolder);
     AddPage(spUpgrading);
   }
   AddPage(spFinish);
