@@ -114,6 +114,48 @@ inline constexpr uint32_t kTxtSetupPackageFile = 0x8600D11F;   // version, date
 inline constexpr uint32_t kTxtSetupWebFailed = 0x86005749;     // address
 inline constexpr uint32_t kTxtSetupMailFailed = 0x86005151;    // address
 
+// The installer's wizard window: captions, page titles, the summary's
+// headings and its warnings.
+inline constexpr uint32_t kTxtInstSetupCaption = 0x8100A701;
+inline constexpr uint32_t kTxtInstSetupTitle = 0x8100A12A;
+inline constexpr uint32_t kTxtInstNextBtn = 0x81002000;
+inline constexpr uint32_t kTxtInstAcceptLicense = 0x8200F0CF;
+inline constexpr uint32_t kTxtInstIconsIntro = 0x8200ED51;
+inline constexpr uint32_t kTxtInstIconsHint = 0x8200606E;
+inline constexpr uint32_t kTxtInstProgramGroup = 0x8100BC9B;
+inline constexpr uint32_t kTxtInstExistingGroups = 0x810003AB;
+inline constexpr uint32_t kTxtInstDesktopShortcut = 0x820096FF;
+inline constexpr uint32_t kTxtInstStartIntro = 0x8200043D;
+inline constexpr uint32_t kTxtInstStartHint = 0x8200AC64;
+inline constexpr uint32_t kTxtInstCurrentSettings = 0x8100BABA;
+inline constexpr uint32_t kTxtInstUpgradeIntro = 0x82008C19;
+inline constexpr uint32_t kTxtInstUpgradeFolder = 0x820073FA;
+inline constexpr uint32_t kTxtInstLaunchProgram = 0x8200AE77;
+inline constexpr uint32_t kTxtInstWelcome = 0x8200EB70;  // title
+inline constexpr uint32_t kTxtInstFinished = 0x8200613F;  // title
+inline constexpr uint32_t kTxtInstRequired = 0x8300C078;
+inline constexpr uint32_t kTxtInstReadmePage = 0x810016B4;
+inline constexpr uint32_t kTxtInstLicensePage = 0x81007AD9;
+inline constexpr uint32_t kTxtInstComponentsPage = 0x81007B2A;
+inline constexpr uint32_t kTxtInstFolderPage = 0x8100EDA9;
+inline constexpr uint32_t kTxtInstFolderApp = 0x820079CF;  // title
+inline constexpr uint32_t kTxtInstFolderUpdate = 0x8200831B;  // update title
+inline constexpr uint32_t kTxtInstIconsPage = 0x810060B5;
+inline constexpr uint32_t kTxtInstInstall = 0x81004B54;
+inline constexpr uint32_t kTxtInstUpgrade = 0x81008066;
+inline constexpr uint32_t kTxtInstSkip = 0x810030D4;
+inline constexpr uint32_t kTxtInstUpgrading = 0x81008106;
+inline constexpr uint32_t kTxtInstFinishPage = 0x8100F5CA;
+inline constexpr uint32_t kTxtInstFinishBtn = 0x810048F4;
+inline constexpr uint32_t kTxtInstInstallFolder = 0x810011F7;
+inline constexpr uint32_t kTxtInstComponents = 0x8100524A;
+inline constexpr uint32_t kTxtInstOldVersion = 0x86009F4E;  // title
+inline constexpr uint32_t kTxtInstNoReinstall = 0x8600C787;  // title twice
+inline constexpr uint32_t kTxtInstSetupWarning = 0x8100A2A9;
+inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
+inline constexpr uint32_t kTxtInstExitSetupCaption = 0x81009C03;
+inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
+
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
   uint32_t Id;
@@ -126,6 +168,8 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtNetFileFailed, 1},
     {kTxtSetupNewerFile, 3}, {kTxtSetupReplaceFile, 3}, {kTxtSetupPackageFile, 2},
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
+    {kTxtInstWelcome, 1}, {kTxtInstFinished, 1}, {kTxtInstFolderApp, 1}, {kTxtInstFolderUpdate, 1},
+    {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
 };
 
 }  // namespace core

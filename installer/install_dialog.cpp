@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "core/string_utils.h"
@@ -23,50 +24,7 @@ using XCore::Screen::Scaled;
 using XCore::WinUtils::PlaceControl;
 namespace A = XInstallV::Actions;
 
-// Captions and messages of the wizard.
-constexpr uint32_t kTxtSetupCaption = 0x8100A701;
-constexpr uint32_t kTxtSetupTitle = 0x8100A12A;
-constexpr uint32_t kTxtBackBtn = 0x8100257F;
-constexpr uint32_t kTxtNextBtn = 0x81002000;
-constexpr uint32_t kTxtCancelBtn = 0x8100BEF5;
-constexpr uint32_t kTxtAcceptLicense = 0x8200F0CF;
-constexpr uint32_t kTxtIconsIntro = 0x8200ED51;
-constexpr uint32_t kTxtIconsHint = 0x8200606E;
-constexpr uint32_t kTxtProgramGroup = 0x8100BC9B;
-constexpr uint32_t kTxtExistingGroups = 0x810003AB;
-constexpr uint32_t kTxtDesktopShortcut = 0x820096FF;
-constexpr uint32_t kTxtStartIntro = 0x8200043D;
-constexpr uint32_t kTxtStartHint = 0x8200AC64;
-constexpr uint32_t kTxtCurrentSettings = 0x8100BABA;
-constexpr uint32_t kTxtUpgradeIntro = 0x82008C19;
-constexpr uint32_t kTxtUpgradeFolder = 0x820073FA;
-constexpr uint32_t kTxtLaunchProgram = 0x8200AE77;
-constexpr uint32_t kTxtWelcome = 0x8200EB70;       // title
-constexpr uint32_t kTxtFinished = 0x8200613F;      // title
-constexpr uint32_t kTxtRequired = 0x8300C078;
-constexpr uint32_t kTxtReadmePage = 0x810016B4;
-constexpr uint32_t kTxtLicensePage = 0x81007AD9;
-constexpr uint32_t kTxtComponentsPage = 0x81007B2A;
-constexpr uint32_t kTxtFolderPage = 0x8100EDA9;
-constexpr uint32_t kTxtFolderApp = 0x820079CF;     // title
-constexpr uint32_t kTxtFolderUpdate = 0x8200831B;  // update title
-constexpr uint32_t kTxtIconsPage = 0x810060B5;
-constexpr uint32_t kTxtInstall = 0x81004B54;
-constexpr uint32_t kTxtUpgrade = 0x81008066;
-constexpr uint32_t kTxtSkip = 0x810030D4;
-constexpr uint32_t kTxtUpgrading = 0x81008106;
-constexpr uint32_t kTxtFinishPage = 0x8100F5CA;
-constexpr uint32_t kTxtFinishBtn = 0x810048F4;
-constexpr uint32_t kTxtInstallFolder = 0x810011F7;
-constexpr uint32_t kTxtComponents = 0x8100524A;
-constexpr uint32_t kTxtOldVersion = 0x86009F4E;    // title
-constexpr uint32_t kTxtNoReinstall = 0x8600C787;   // title twice
-constexpr uint32_t kTxtSetupWarning = 0x8100A2A9;
-constexpr uint32_t kTxtExitSetup = 0x86005AAC;
-constexpr uint32_t kTxtExitSetupCaption = 0x81009C03;
-constexpr uint32_t kTxtWebFailed = 0x86005749;     // address
-constexpr uint32_t kTxtMailFailed = 0x86005151;    // address
-constexpr uint32_t kTxtLinkFailedCaption = 0x810012DE;
+using namespace core;
 
 std::string T(uint32_t id) { return XPulse::Lg::GetText(id); }
 std::string F(uint32_t id, std::initializer_list<plat::TFormatArg> args) {
@@ -98,13 +56,13 @@ std::string Expanded(std::string text) {
 void OpenWebAddress(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenDocument(address)) return;
-  Warn(F(kTxtWebFailed, {address}), kTxtLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupWebFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
 }
 
 void SendMailTo(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenMailTo(address)) return;
-  Warn(F(kTxtMailFailed, {address}), kTxtLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupMailFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
 }
 
 TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {
@@ -309,37 +267,37 @@ bool TXInstallDlg::GoToPage(TSetupPage page) {
 
 std::string TXInstallDlg::PackageCaption() const {
   TXInstall* ins = Package();
-  return ins ? T(kTxtSetupTitle) + ": " + ins->Title : std::string();
+  return ins ? T(kTxtInstSetupTitle) + ": " + ins->Title : std::string();
 }
 
 void TXInstallDlg::LocalizeCaptions() {
-  BackBtn->SetCaption("< " + T(kTxtBackBtn));
-  NextBtn->SetCaption(T(kTxtNextBtn) + " >");
-  CancelBtn->SetCaption(T(kTxtCancelBtn));
-  LicenseChk->SetCaption(T(kTxtAcceptLicense));
-  Label1->SetCaption(T(kTxtIconsIntro));
-  Label2->SetCaption(T(kTxtIconsHint));
-  Label3->SetCaption(T(kTxtProgramGroup));
-  Label4->SetCaption(T(kTxtExistingGroups));
-  CreateShortcutChk->SetCaption(T(kTxtDesktopShortcut));
-  Label9->SetCaption(T(kTxtStartIntro));
-  Label5->SetCaption(T(kTxtStartHint));
-  Label10->SetCaption(T(kTxtCurrentSettings) + ":");
-  Label7->SetCaption(T(kTxtUpgradeIntro));
-  Label12->SetCaption(T(kTxtUpgradeFolder) + ":");
-  LaunchChk->SetCaption(T(kTxtLaunchProgram));
+  BackBtn->SetCaption("< " + T(kTxtBack));
+  NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
+  CancelBtn->SetCaption(T(kTxtCancel));
+  LicenseChk->SetCaption(T(kTxtInstAcceptLicense));
+  Label1->SetCaption(T(kTxtInstIconsIntro));
+  Label2->SetCaption(T(kTxtInstIconsHint));
+  Label3->SetCaption(T(kTxtInstProgramGroup));
+  Label4->SetCaption(T(kTxtInstExistingGroups));
+  CreateShortcutChk->SetCaption(T(kTxtInstDesktopShortcut));
+  Label9->SetCaption(T(kTxtInstStartIntro));
+  Label5->SetCaption(T(kTxtInstStartHint));
+  Label10->SetCaption(T(kTxtInstCurrentSettings) + ":");
+  Label7->SetCaption(T(kTxtInstUpgradeIntro));
+  Label12->SetCaption(T(kTxtInstUpgradeFolder) + ":");
+  LaunchChk->SetCaption(T(kTxtInstLaunchProgram));
   TXInstall* ins = Package();
   if (!ins) return;
   const int32_t lg = A::RunState().SetupLgID;
   SetCaption(PackageCaption());
   CopyLabel->SetCaption(ins->FindText(lg, "copyright"));
   WelcomeTitleLabel->SetCaption(ins->Title);
-  std::string welcome = F(kTxtWelcome, {ins->Title});
+  std::string welcome = F(kTxtInstWelcome, {ins->Title});
   const std::string extra = ins->FindText(lg, "welcome");
   if (!extra.empty()) welcome += "\n\n" + extra;
   WelcomeDefaultLabel->SetCaption(welcome);
   FitHeight(WelcomeDefaultLabel);
-  FinishLabel->SetCaption(F(kTxtFinished, {ins->Title}));
+  FinishLabel->SetCaption(F(kTxtInstFinished, {ins->Title}));
   FitHeight(FinishLabel);
   // The page's title and buttons in the new language too.
   if (!sequence_.empty()) ActivePageChanged();
@@ -389,7 +347,7 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
     if (app->optRequired) {
       std::string text = app->Title + " " + ext;
       if (!ext.empty()) text += " ";
-      WelcomeComponents->AddRequired(text + "(" + T(kTxtRequired) + ")", app);
+      WelcomeComponents->AddRequired(text + "(" + T(kTxtInstRequired) + ")", app);
     } else {
       WelcomeComponents->AddCheckBox(app->Title + " " + ext, true, app);
     }
@@ -427,8 +385,9 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
   AddPage(spInstalling);
   if (!A::RunState().OldFolder.empty() && ins->Upgrades()->Count() > 0) {
     AddPage(spUpgrade);
-    UpgradeFolderEdit->SetText(A::RunState().OldFolder);
+    // The tree reports what it selects; the edit keeps the folder itself.
     ShowFolderInTree(UpgradeFolderTree, A::RunState().OldFolder);
+    UpgradeFolderEdit->SetText(A::RunState().OldFolder);
     AddPage(spUpgrading);
   }
   AddPage(spFinish);
@@ -471,14 +430,14 @@ void TXInstallDlg::ActivePageChanged() {
   const TSetupPage page = CurrentPage();
   Pages->SetPageIndex(page);
   static constexpr uint32_t kTitles[kSetupPageCount] = {
-      kTxtSetupTitle, kTxtReadmePage, kTxtLicensePage, kTxtComponentsPage, kTxtFolderPage, kTxtIconsPage,
-      kTxtInstall,    kTxtSetupTitle, kTxtUpgrade,     kTxtUpgrading,      kTxtFinishPage};
+      kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage, kTxtInstFolderPage, kTxtInstIconsPage,
+      kTxtInstInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
   PageLabel->SetCaption(T(kTitles[page]));
   const bool before_run = page < spInstalling;
   BackBtn->SetVisible(before_run && page != spWelcome);
   NextBtn->SetVisible(before_run || page == spUpgrade);
   NextBtn->SetEnabled(true);
-  NextBtn->SetCaption(T(kTxtNextBtn) + " >");
+  NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
   CancelBtn->SetVisible(true);
   CancelBtn->SetEnabled(page != spInstalling && page != spUpgrading);
   switch (page) {
@@ -487,28 +446,28 @@ void TXInstallDlg::ActivePageChanged() {
       break;
     case spFolder:
       if (ins)
-        FolderAppLabel->SetCaption(UpdateOrAddOn(*ins) ? F(kTxtFolderUpdate, {ins->UpdateTitle})
-                                                      : F(kTxtFolderApp, {ins->Title}));
+        FolderAppLabel->SetCaption(UpdateOrAddOn(*ins) ? F(kTxtInstFolderUpdate, {ins->UpdateTitle})
+                                                      : F(kTxtInstFolderApp, {ins->Title}));
       UpdateFolderNext();
       break;
     case spStart:
-      NextBtn->SetCaption(T(kTxtInstall));
+      NextBtn->SetCaption(T(kTxtInstInstall));
       BuildSummary();
       break;
     case spUpgrade:
-      NextBtn->SetCaption(T(kTxtUpgrade));
-      CancelBtn->SetCaption(T(kTxtSkip));
+      NextBtn->SetCaption(T(kTxtInstUpgrade));
+      CancelBtn->SetCaption(T(kTxtInstSkip));
       break;
     case spUpgrading:
       if (engine_) engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::UpgradeProgress>(this));
       break;
     case spFinish:
-      CancelBtn->SetCaption(T(kTxtFinishBtn));
+      CancelBtn->SetCaption(T(kTxtInstFinishBtn));
       break;
     default:
       break;
   }
-  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancelBtn));
+  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancel));
 }
 
 void TXInstallDlg::BuildSummary() {
@@ -525,16 +484,16 @@ void TXInstallDlg::BuildSummary() {
   std::vector<std::pair<std::string, bool>> lines;
   auto line = [&lines](const std::string& text, bool bullet) { lines.emplace_back(text, bullet); };
   if (!r.InstallFolder.empty()) {
-    line(T(kTxtInstallFolder) + ":", false);
+    line(T(kTxtInstInstallFolder) + ":", false);
     line(r.InstallFolder, false);
     line("", false);
   }
   if (!r.GroupName.empty()) {
-    line(T(kTxtProgramGroup) + ":", false);
+    line(T(kTxtInstProgramGroup) + ":", false);
     line(r.GroupName, false);
     line("", false);
   }
-  line(T(kTxtComponents) + ":", false);
+  line(T(kTxtInstComponents) + ":", false);
   for (int i = 0; i < WelcomeComponents->Count(); ++i) {
     auto* app = plat::As<TXUIAppItem>(WelcomeComponents->Objects(i));
     if (!app) continue;
@@ -553,7 +512,7 @@ void TXInstallDlg::BuildSummary() {
   }
   line("", false);
   r.DesktopShortcut = ins->optShowCreateDesktopShortcut && CreateShortcutChk->Checked();
-  if (r.DesktopShortcut) line(T(kTxtDesktopShortcut), false);
+  if (r.DesktopShortcut) line(T(kTxtInstDesktopShortcut), false);
   // The text first, then the bullets paragraph by paragraph.
   std::string text;
   for (size_t i = 0; i < lines.size(); ++i) text += (i ? "\r\n" : "") + lines[i].first;
@@ -601,11 +560,11 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       if (!IsAbsoluteFolder(DestFolderEdit->Text())) return;
       r.InstallFolder = WithSeparator(DestFolderEdit->Text());
       if (A::FindOldVersion(*ins, r.InstallFolder)) {
-        Warn(F(kTxtOldVersion, {ins->Title}), kTxtSetupWarning, TXCmdOK::StaticClass());
+        Warn(F(kTxtInstOldVersion, {ins->Title}), kTxtInstSetupWarning, TXCmdOK::StaticClass());
         return;
       }
       if (UpdateOrAddOn(*ins) && !A::FindReinstallVersion(*ins, r.InstallFolder)) {
-        Warn(F(kTxtNoReinstall, {ins->Title, ins->Title}), kTxtSetupWarning, TXCmdOK::StaticClass());
+        Warn(F(kTxtInstNoReinstall, {ins->Title, ins->Title}), kTxtInstSetupWarning, TXCmdOK::StaticClass());
         return;
       }
       break;
@@ -648,7 +607,7 @@ void TXInstallDlg::BackBtnClick(plat::TObject*) {
   TXInstall* ins = Package();
   const TSetupPage page = CurrentPage();
   if (page == spLicense) NextBtn->SetEnabled(true);
-  if (page == spStart) NextBtn->SetCaption(T(kTxtNextBtn) + " >");
+  if (page == spStart) NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
   if (position_ <= 0 || !ins) return;
   --position_;
   auto empty_here = [&]() {
@@ -690,7 +649,7 @@ void TXInstallDlg::FormCloseQuery(plat::TObject*, bool& CanClose) {
     SetModalResult(plat::mrOk);
     return;
   }
-  CanClose = Warn(T(kTxtExitSetup), kTxtExitSetupCaption, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
+  CanClose = Warn(T(kTxtInstExitSetup), kTxtInstExitSetupCaption, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
 }
 
 void TXInstallDlg::LicenseChkClick(plat::TObject*) {
@@ -744,7 +703,7 @@ void TXInstallDlg::UpgradeProgress(plat::TObject*, TXUISection, int32_t PercentD
 
 TXInstallDialog::TXInstallDialog() {
   form_class_ = &TXInstallDlg::StaticClass();
-  default_caption_ = T(kTxtSetupCaption);
+  default_caption_ = T(kTxtInstSetupCaption);
 }
 
 void TXInstallDialog::SetEngine(IXInstallEngine* engine) {
@@ -765,6 +724,6 @@ void TXInstallDialog::UpdateCaption() {
 }
 
 void TXInstallDialog::Localize() {
-  default_caption_ = T(kTxtSetupCaption);
+  default_caption_ = T(kTxtInstSetupCaption);
   TXCustomWinDialog::Localize();
 }
