@@ -73,6 +73,15 @@ void TXStartInstallDemoDlg::Localize() {
   DemoBtn->SetCaption(GetText(kTextTry));
 }
 
+void TXStartInstallDemoDlg::OfferLanguages(TXAppWizard* wizard) {
+  if (wizard) wizard->AddLanguageSelector(LanguageBox);
+  // Once only: a kept form is set up again before it shows again.
+  if ((wizard && wizard->OfferedLanguages().Count() >= 2) || !LanguageBox->Visible()) return;
+  LgLabel->SetVisible(false);
+  LanguageBox->SetVisible(false);
+  SetClientSize(ClientWidth(), ClientHeight() - LanguageBox->Height() - Scaled(8));
+}
+
 // ---- TXStartInstallDemoDialog
 
 void TXStartInstallDemoDialog::InitDialog() { form_class_ = &TXStartInstallDemoDlg::StaticClass(); }
@@ -83,16 +92,8 @@ int32_t TXStartInstallDemoDialog::GetLgID() {
 
 void TXStartInstallDemoDialog::SetupForm() {
   TXCustomWinDialog::SetupForm();
-  auto* form = dynamic_cast<TXStartInstallDemoDlg*>(Form());
-  if (!form) return;
-  TXAppWizard* wizard = XAppW::AppWizard();
-  if (wizard) wizard->AddLanguageSelector(form->LanguageBox);
-  if (!wizard || wizard->OfferedLanguages().Count() < 2) {
-    form->LgLabel->SetVisible(false);
-    form->LanguageBox->SetVisible(false);
-    form->SetClientSize(form->ClientWidth(),
-                        form->ClientHeight() - form->LanguageBox->Height() - Scaled(8));
-  }
+  if (auto* form = dynamic_cast<TXStartInstallDemoDlg*>(Form()))
+    form->OfferLanguages(XAppW::AppWizard());
 }
 
 void TXStartInstallDemoDialog::FormHidden() {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/app_wizard.h"
 #include "installer/install_engine.h"
 #include "ui/base_forms.h"
 #include "ui/buttons.h"
@@ -23,6 +24,10 @@ class TXStartInstallDemoDlg : public TXWinForm {
   explicit TXStartInstallDemoDlg(plat::TComponent* owner) : TXWinForm(owner) {}
   void Construct() override;
   void Localize() override;
+  // The box joins the wizard's language selectors; without a wizard or with
+  // fewer than two languages the row goes and the form is lower by the
+  // box's height and a margin.
+  void OfferLanguages(TXAppWizard* wizard);
 
   TXImage* XImage1 = nullptr;
   TXLabel* QuestionLabel = nullptr;
@@ -50,8 +55,7 @@ class TXStartInstallDemoDialog : public TXCustomWinDialog, public IXInstallDemoD
 
  protected:
   void InitDialog() override;
-  // The box joins the wizard's selectors; with fewer than two languages the
-  // row goes and the form is lower by its height.
+  // The form offers the wizard's languages.
   void SetupForm() override;
   void FormHidden() override;
 };

@@ -12,4 +12,10 @@ TEST(InstallerScenes, TheWizardsElevenPagesRender) {
   EXPECT_EQ(RenderScenesNamed("setup_page_"), 11);
 }
 
+TEST(InstallerScenes, TheLanguageAndInstallOrTryDialogsRender) {
+  installer_testing::LinkLanguageDialogScenes();
+  EXPECT_EQ(RenderScenesNamed("setup_language_dialog"), 1);
+  EXPECT_EQ(RenderScenesNamed("setup_install_or_try"), 1);
+}
+
 }  // namespace

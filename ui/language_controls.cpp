@@ -32,9 +32,8 @@ void fill(TXAppWizard& wizard, plat::TComponent* control) {
     }
   } else if (control->Is<TXLocaleComboBox>()) {
     auto* combo = static_cast<TXLocaleComboBox*>(control);
-    // No change events while it is refilled.
+    // No pick is reported while it is refilled.
     combo->OnSelect = {};
-    combo->OnChange = {};
     combo->ClearLanguages();
     for (TXLgHeader* header : wizard.OfferedLanguages()) combo->AddLgID(header->LgID);
     const int current = current_index(wizard);

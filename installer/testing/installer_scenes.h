@@ -1,9 +1,17 @@
-// Scenes of the installer's windows with a package like Keldane's.
+// Scenes of the installer's windows, for scripts/screenshots.
 #pragma once
 
 namespace installer::testing {
 
-// Keeps the scenes linked into a program that names this.
+// Keeps the wizard's page scenes linked into a program that names this.
 void LinkInstallerScenes();
 
 }  // namespace installer::testing
+
+namespace installer_testing {
+
+// Keeps the language and install-or-try dialog scenes linked into a program
+// that names this.
+void LinkLanguageDialogScenes();
+
+}  // namespace installer_testing
