@@ -114,6 +114,16 @@ inline constexpr uint32_t kTxtSetupPackageFile = 0x8600D11F;   // version, date
 inline constexpr uint32_t kTxtSetupWebFailed = 0x86005749;     // address
 inline constexpr uint32_t kTxtSetupMailFailed = 0x86005151;    // address
 
+// The uninstaller's question and its report of the end.
+inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
+inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
+inline constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, what stayed
+inline constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
+inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or key
+inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
+inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
+inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
   uint32_t Id;
@@ -126,6 +136,8 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtNetFileFailed, 1},
     {kTxtSetupNewerFile, 3}, {kTxtSetupReplaceFile, 3}, {kTxtSetupPackageFile, 2},
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
+    {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
+    {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
 };
 
 }  // namespace core

@@ -11,6 +11,7 @@
 #include "core/app_wizard.h"
 #include "core/application.h"
 #include "core/compression.h"
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/startup.h"
 #include "core/string_utils.h"
@@ -36,15 +37,7 @@ namespace A = XInstallV::Actions;
 
 namespace {
 
-// The uninstaller's own texts.
-constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
-constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
-constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, the list
-constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
-constexpr uint32_t kTxtStayRefused = 0x86010104;       // what
-constexpr uint32_t kTxtStayFailed = 0x86010105;        // what
-constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
-constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+using namespace core;
 
 // At most so many lines of what stayed in the report.
 constexpr size_t kReportLines = 12;
