@@ -238,7 +238,10 @@ TXUninstallScope::TVerdict TXUninstallScope::Judge(const TXUICustomItem& item) c
   if (t == typeid(TXUIDelXIniItem)) return vRun;
   const std::string path = TargetPathOf(item);
   if (path.empty()) return vRefuse;  // a class that writes, runs or sends
-  return JudgePath(path, t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem));
+  const bool plain_file = t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem);
+  // A link planted where a folder was is not entered, nor taken for it.
+  if (!plain_file && plat::IsLinkEntry(Norm(path))) return vRefuse;
+  return JudgePath(path, plain_file);
 }
 
 // ---- The run
