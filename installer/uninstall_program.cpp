@@ -18,7 +18,6 @@
 #include "installer/install_actions.h"
 #include "installer/install_engine.h"
 #include "installer/install_filer.h"
-#include "installer/install_helpers.h"
 #include "installer/package_builder.h"
 #include "installer/setup_language_data.h"
 #include "platform/file_utils.h"
@@ -43,7 +42,7 @@ using namespace core;
 constexpr size_t kReportLines = 12;
 
 // After the window layer's units.
-enum : int { stInstaller = 60 };
+enum : int { stInstaller = 50 };
 
 std::string Text(uint32_t id, std::initializer_list<plat::TFormatArg> args = {}) {
   return XCore::Strings::SafeFormat(XPulse::Lg::GetText(id), args);
@@ -465,7 +464,6 @@ TUninstallProgram::~TUninstallProgram() { Finish(); }
 
 bool TUninstallProgram::Start(const std::vector<std::string>& args) {
   exit_code_ = kUninstallNotRun;
-  args_ = args;
   const bool quiet =
       args.size() > 1 && std::any_of(args.begin() + 1, args.end(), [](const std::string& a) {
         return plat::SameText(a, "/quiet");
