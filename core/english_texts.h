@@ -155,6 +155,15 @@ inline constexpr uint32_t kTxtInstSetupWarning = 0x8100A2A9;
 inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
 inline constexpr uint32_t kTxtInstExitSetupCaption = 0x81009C03;
 inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
+// The uninstaller's question and its report of the end.
+inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
+inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
+inline constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, what stayed
+inline constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
+inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or key
+inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
+inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
+inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
 
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
@@ -170,6 +179,8 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
     {kTxtInstWelcome, 1}, {kTxtInstFinished, 1}, {kTxtInstFolderApp, 1}, {kTxtInstFolderUpdate, 1},
     {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
+    {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
+    {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
 };
 
 }  // namespace core

@@ -11,13 +11,13 @@
 #include "core/app_wizard.h"
 #include "core/application.h"
 #include "core/compression.h"
+#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/startup.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
 #include "installer/install_engine.h"
 #include "installer/install_filer.h"
-#include "installer/install_helpers.h"
 #include "installer/package_builder.h"
 #include "installer/setup_language_data.h"
 #include "platform/file_utils.h"
@@ -36,21 +36,13 @@ namespace A = XInstallV::Actions;
 
 namespace {
 
-// The uninstaller's own texts.
-constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
-constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
-constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, the list
-constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
-constexpr uint32_t kTxtStayRefused = 0x86010104;       // what
-constexpr uint32_t kTxtStayFailed = 0x86010105;        // what
-constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
-constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+using namespace core;
 
 // At most so many lines of what stayed in the report.
 constexpr size_t kReportLines = 12;
 
 // After the window layer's units.
-enum : int { stInstaller = 60 };
+enum : int { stInstaller = 50 };
 
 std::string Text(uint32_t id, std::initializer_list<plat::TFormatArg> args = {}) {
   return XCore::Strings::SafeFormat(XPulse::Lg::GetText(id), args);
@@ -245,7 +237,10 @@ TXUninstallScope::TVerdict TXUninstallScope::Judge(const TXUICustomItem& item) c
   if (t == typeid(TXUIDelXIniItem)) return vRun;
   const std::string path = TargetPathOf(item);
   if (path.empty()) return vRefuse;  // a class that writes, runs or sends
-  return JudgePath(path, t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem));
+  const bool plain_file = t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem);
+  // A link planted where a folder was is not entered, nor taken for it.
+  if (!plain_file && plat::IsLinkEntry(Norm(path))) return vRefuse;
+  return JudgePath(path, plain_file);
 }
 
 // ---- The run
@@ -469,7 +464,6 @@ TUninstallProgram::~TUninstallProgram() { Finish(); }
 
 bool TUninstallProgram::Start(const std::vector<std::string>& args) {
   exit_code_ = kUninstallNotRun;
-  args_ = args;
   const bool quiet =
       args.size() > 1 && std::any_of(args.begin() + 1, args.end(), [](const std::string& a) {
         return plat::SameText(a, "/quiet");

@@ -84,7 +84,6 @@ class TUninstallProgram {
 
  private:
   std::unique_ptr<XCore::Startup::TXUnitTable> units_;
-  std::vector<std::string> args_;
   std::vector<std::string> stayed_;
   struct TState;
   std::unique_ptr<TState> state_;

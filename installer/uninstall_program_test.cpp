@@ -196,6 +196,7 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"outside", del_file(home_.Outside() + "keep.txt"), TXUninstallScope::vRefuse},
       {"through a linked folder", del_file(install_ + "linked/keep.txt"), TXUninstallScope::vRefuse},
       {"the link itself", del_file(install_ + "linked"), TXUninstallScope::vRun},
+      {"the link as a folder", del_folder(install_ + "linked"), TXUninstallScope::vRefuse},
       {"relative", del_file("keldane"), TXUninstallScope::vRefuse},
       {"own key", del_key(kOwnKey), TXUninstallScope::vRun},
       {"vendor key", del_key("Software\\Corvane"), TXUninstallScope::vRefuse},
