@@ -27,3 +27,9 @@ add_custom_command(
           ${cvsetup_licence}
   COMMENT "Appending Keldane's package to CVSetup")
 add_custom_target(cvsetup_package ALL DEPENDS ${cvsetup_program})
+
+# The installer's end-to-end tests read the package from a copy of it.
+if(TARGET installer_tests)
+  target_compile_definitions(installer_tests PRIVATE CVSETUP_PROGRAM="${cvsetup_program}")
+  add_dependencies(installer_tests cvsetup_package)
+endif()
