@@ -114,26 +114,56 @@ inline constexpr uint32_t kTxtSetupPackageFile = 0x8600D11F;   // version, date
 inline constexpr uint32_t kTxtSetupWebFailed = 0x86005749;     // address
 inline constexpr uint32_t kTxtSetupMailFailed = 0x86005151;    // address
 
-// The installer engine: its command rows, running copies, failed items,
-// logs, the question after a trial and the uninstall run. A failed item
-// names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
-// under kTxtClusterErrorCaption.
-inline constexpr uint32_t kTxtInstall = 0x81004B54;
-inline constexpr uint32_t kTxtNoThanks = 0x810023E3;
-inline constexpr uint32_t kTxtResume = 0x81004F0D;
-inline constexpr uint32_t kTxtExitSetup = 0x81009C03;
-inline constexpr uint32_t kTxtRename = 0x8100B3C2;
-inline constexpr uint32_t kTxtOverwrite = 0x81004795;
-inline constexpr uint32_t kTxtSetupClosing = 0x8100121E;       // followed by a blank and a title
-inline constexpr uint32_t kTxtSetupStillRunning = 0x86003E97;  // title, title
-inline constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
-inline constexpr uint32_t kTxtSetupItemFailed = 0x86002EE5;    // item
-inline constexpr uint32_t kTxtSetupStopped = 0x8600BD8B;
-inline constexpr uint32_t kTxtSetupLogNotSaved = 0x86008B5A;
-inline constexpr uint32_t kTxtSetupInstallAfterTrial = 0x86005D68;  // title
-inline constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
-inline constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;      // file
-inline constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
+// The installer's wizard window: captions, page titles, the summary's
+// headings and its warnings.
+inline constexpr uint32_t kTxtInstSetupCaption = 0x8100A701;
+inline constexpr uint32_t kTxtInstSetupTitle = 0x8100A12A;
+inline constexpr uint32_t kTxtInstNextBtn = 0x81002000;
+inline constexpr uint32_t kTxtInstAcceptLicense = 0x8200F0CF;
+inline constexpr uint32_t kTxtInstIconsIntro = 0x8200ED51;
+inline constexpr uint32_t kTxtInstIconsHint = 0x8200606E;
+inline constexpr uint32_t kTxtInstProgramGroup = 0x8100BC9B;
+inline constexpr uint32_t kTxtInstExistingGroups = 0x810003AB;
+inline constexpr uint32_t kTxtInstDesktopShortcut = 0x820096FF;
+inline constexpr uint32_t kTxtInstStartIntro = 0x8200043D;
+inline constexpr uint32_t kTxtInstStartHint = 0x8200AC64;
+inline constexpr uint32_t kTxtInstCurrentSettings = 0x8100BABA;
+inline constexpr uint32_t kTxtInstUpgradeIntro = 0x82008C19;
+inline constexpr uint32_t kTxtInstUpgradeFolder = 0x820073FA;
+inline constexpr uint32_t kTxtInstLaunchProgram = 0x8200AE77;
+inline constexpr uint32_t kTxtInstWelcome = 0x8200EB70;  // title
+inline constexpr uint32_t kTxtInstFinished = 0x8200613F;  // title
+inline constexpr uint32_t kTxtInstRequired = 0x8300C078;
+inline constexpr uint32_t kTxtInstReadmePage = 0x810016B4;
+inline constexpr uint32_t kTxtInstLicensePage = 0x81007AD9;
+inline constexpr uint32_t kTxtInstComponentsPage = 0x81007B2A;
+inline constexpr uint32_t kTxtInstFolderPage = 0x8100EDA9;
+inline constexpr uint32_t kTxtInstFolderApp = 0x820079CF;  // title
+inline constexpr uint32_t kTxtInstFolderUpdate = 0x8200831B;  // update title
+inline constexpr uint32_t kTxtInstIconsPage = 0x810060B5;
+inline constexpr uint32_t kTxtInstInstall = 0x81004B54;
+inline constexpr uint32_t kTxtInstUpgrade = 0x81008066;
+inline constexpr uint32_t kTxtInstSkip = 0x810030D4;
+inline constexpr uint32_t kTxtInstUpgrading = 0x81008106;
+inline constexpr uint32_t kTxtInstFinishPage = 0x8100F5CA;
+inline constexpr uint32_t kTxtInstFinishBtn = 0x810048F4;
+inline constexpr uint32_t kTxtInstInstallFolder = 0x810011F7;
+inline constexpr uint32_t kTxtInstComponents = 0x8100524A;
+inline constexpr uint32_t kTxtInstOldVersion = 0x86009F4E;  // title
+inline constexpr uint32_t kTxtInstNoReinstall = 0x8600C787;  // title twice
+inline constexpr uint32_t kTxtInstSetupWarning = 0x8100A2A9;
+inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
+inline constexpr uint32_t kTxtInstExitSetupCaption = 0x81009C03;
+inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
+// The uninstaller's question and its report of the end.
+inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
+inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
+inline constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, what stayed
+inline constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
+inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or key
+inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
+inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
+inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
 
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
@@ -147,7 +177,10 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtNetFileFailed, 1},
     {kTxtSetupNewerFile, 3}, {kTxtSetupReplaceFile, 3}, {kTxtSetupPackageFile, 2},
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
-    {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
+    {kTxtInstWelcome, 1}, {kTxtInstFinished, 1}, {kTxtInstFolderApp, 1}, {kTxtInstFolderUpdate, 1},
+    {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
+    {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
+    {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
 };
 
 }  // namespace core

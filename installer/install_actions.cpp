@@ -461,7 +461,15 @@ bool CreateShortcut(const std::string& path, const TXShortcut& link) {
   e.Program = link.FileName;
   e.Arguments = plat::SplitParameters(link.Parameters);
   e.WorkingFolder = link.WorkingFolder;
-  e.Icon = link.IconIndex == -1 ? "application-x-executable" : link.FileName;
+  // A desktop shows no picture of an ELF file: a PNG of the program's name
+  // beside it ("keldane.png" for "keldane") is its icon.
+  const std::string picture = plat::ChangeFileExt(link.FileName, ".png");
+  if (link.IconIndex == -1)
+    e.Icon = "application-x-executable";
+  else if (plat::FileExists(picture))
+    e.Icon = picture;
+  else
+    e.Icon = link.FileName;
   if (!plat::ForceDirectories(plat::ExtractFilePath(path))) return false;
   const bool on_desktop = Under(NormalizePath(path), ShellFolderPath(0));
   return plat::WriteFileReplacing(path, plat::DesktopEntryText(e), 0, on_desktop ? 0755 : 0644);

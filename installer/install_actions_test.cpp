@@ -429,6 +429,20 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
   EXPECT_FALSE(fs::exists(A::ShellFolderPath(0) + "Skipped.desktop"));
 }
 
+// A desktop cannot draw an ELF file: the program's PNG beside it is the icon.
+TEST_F(InstallActions, ShortcutsShowTheProgramsPictureBesideIt) {
+  WriteFile(home.Install() + "keldane", VersionedProgram(1, 0, 0, 0));
+  WriteFile(home.Install() + "keldane.png", "\x89PNG");
+  WriteFile(home.Install() + "cvui5", VersionedProgram(1, 0, 0, 0));
+  for (const auto& [program, icon] :
+       {std::pair{"keldane", "keldane.png"}, std::pair{"cvui5", "cvui5"}}) {
+    const std::string path = A::ShellFolderPath(2) + program + ".desktop";
+    ASSERT_TRUE(A::CreateShortcut(path, {program, "", home.Install() + program, "", "", 0}));
+    EXPECT_EQ(plat::DesktopEntryValue(ReadFile(path), "Icon"), home.Install() + icon);
+    EXPECT_TRUE(DesktopFileValid(path)) << ReadFile(path);
+  }
+}
+
 // The uninstaller is another run: it has only the log to go by.
 TEST_F(InstallActions, ShortcutsAreRemovedByTheUninstallLog) {
   A::RunState().DesktopShortcut = true;

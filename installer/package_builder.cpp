@@ -43,6 +43,7 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
   int line_no = 0, block_start = 0, depth = 0;
   bool have_root = false;
   TXUIFileItem* last_file = nullptr;
+  TXUITextItem* last_text = nullptr;
   auto fail = [&](int at, const std::string& what) {
     error = "line " + std::to_string(at) + ": " + what;
     return false;
@@ -65,12 +66,14 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
         data.Install()->Assign(static_cast<TXInstall*>(root.get()));
         have_root = true;
         last_file = nullptr;
+        last_text = nullptr;
       } else {
         if (!carrier.LoadFromText(block, eaRecord, &TXUICustomItem::StaticClass()))
           return fail(block_start, "no readable install item");
         auto* item = static_cast<TXUICustomItem*>(carrier.TakeObj());
         data.Install()->Items()->Add(item);
         last_file = dynamic_cast<TXUIFileItem*>(item);
+        last_text = dynamic_cast<TXUITextItem*>(item);
       }
       block.clear();
       continue;
@@ -88,6 +91,12 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
       last_file->Data()->SetTimeStamp(stamp);
       if (w.size() > 4 && w[4] != std::to_string(last_file->Data()->DataStream()->Size()))
         return fail(line_no, "the data's size differs from the stated size");
+    } else if (w[0] == "text") {
+      // A licence or readme kept in its own file (RTF or plain text).
+      if (!last_text) return fail(line_no, "text without a text item above");
+      if (w.size() < 2 || !LoadBytes(base, w[1], s)) return fail(line_no, "cannot read the text");
+      last_text->Text.assign(reinterpret_cast<const char*>(s.Memory()),
+                             static_cast<size_t>(s.Size()));
     } else if (w[0] == "language") {
       if (w.size() < 2 || !LoadBytes(base, w[1], s)) return fail(line_no, "cannot read the pack");
       plat::Owned<TXLgHeader> header(plat::New<TXLgHeader>());

@@ -3,6 +3,7 @@
 // installer uses, so names are checked as it checks them) and lines that
 // give the package what is not text:
 //   data <file> [<version> [<time stamp> [<size>]]]  bytes of the file item just above
+//   text <file>                                      the text of the text item just above
 //   language <file>                                  a language pack of the installer
 //   topimage <file> [<class>]                        the wizard's top picture
 // Blank lines and lines starting with "#" are skipped; files are relative to

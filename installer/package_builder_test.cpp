@@ -46,6 +46,11 @@ object TXObjectComponent
   Obj.TextName = 'readme'
   Obj.Text = 'Hello'
 end
+object TXObjectComponent
+  ObjClassName = 'TXUITextItem'
+  Obj.TextName = 'license'
+end
+text licence.rtf
 )";
 
 TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
@@ -56,6 +61,8 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
   const std::string program_bytes = VersionedProgram(7, 2, 9, 202);
   WriteFile(home.Root() + "keldane", program_bytes);
   WriteFile(home.Root() + "pkg.desc", kDescription);
+  const std::string licence = "{\\rtf1 It's 'ours'.\\par\r\nLine two}";
+  WriteFile(home.Root() + "licence.rtf", licence);
   WriteFile(home.Root() + "cvsetup.bin", VersionedProgram(1, 0, 0, 0));
 
   std::string error;
@@ -70,7 +77,7 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
     plat::Finish(&back);
     ASSERT_TRUE(XInstallV::Filer::LoadPackage(out, back, offset));
     EXPECT_EQ(back.Install()->Title, "Keldane");
-    ASSERT_EQ(back.Install()->Items()->Count(), 2);
+    ASSERT_EQ(back.Install()->Items()->Count(), 3);
     auto* file = plat::As<TXUIFileItem>(back.Install()->Items()->GetItem(0));
     EXPECT_EQ(file->Options, optfIfNewer);
     EXPECT_EQ(file->Data()->Version(), "7.2.9.202");
@@ -83,6 +90,7 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
     EXPECT_EQ(back.Languages()->Items(1)->LgID(), 0x0407u);
     EXPECT_EQ(back.Install()->Design()->TopImage()->DataStream()->Size(), 9);
     EXPECT_EQ(back.Install()->GetReadme(), "Hello");
+    EXPECT_EQ(back.Install()->GetLicense(), licence);
   }
 }
 
@@ -121,6 +129,11 @@ TEST_F(PackageBuilder, RefusesDescriptionsItCannotTrust) {
       {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\nlanguage missing.lng\n",
        "cannot read"},
       {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\nfrobnicate\n", "unknown"},
+      {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\ntext a.rtf\n",
+       "text without"},
+      {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\n"
+       "object TXObjectComponent\n  ObjClassName = 'TXUITextItem'\nend\ntext missing.rtf\n",
+       "cannot read the text"},
   };
   for (const auto& c : cases) {
     TXInstallData data;

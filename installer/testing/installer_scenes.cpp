@@ -1,14 +1,157 @@
 #include "installer/testing/installer_scenes.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
+#include "core/embedded_english.h"
 #include "core/image_converters.h"
+#include "core/language_pack.h"
 #include "core/language_table.h"
+#include "installer/install_dialog.h"
 #include "installer/install_or_try_dialog.h"
 #include "installer/language_dialog.h"
 #include "installer/testing/setup_languages.h"
+#include "platform/known_folders.h"
 #include "platform/testing/scenes.h"
 #include "ui/image_skin.h"
+
+namespace installer::testing {
+namespace {
+
+// Wizard pages: the eleven pages of a package like Keldane's.
+
+namespace A = XInstallV::Actions;
+
+// The engine behind a wizard page picture: only its package.
+class SceneEngine : public IXInstallEngine {
+ public:
+  SceneEngine() : data_(plat::MakeOwned<TXInstallData>()) {}
+  TXInstallData* GetData() override { return data_.get(); }
+  TXInstallProgressEvent GetProgressEvent() override { return progress_; }
+  void SetProgressEvent(TXInstallProgressEvent event) override { progress_ = event; }
+  bool RunDemo() override { return true; }
+  bool RunInstall() override { return true; }
+  void RunUpgrade() override {}
+
+ private:
+  plat::Owned<TXInstallData> data_;
+  TXInstallProgressEvent progress_;
+};
+
+// The engines live as long as the program, past every form that names one.
+SceneEngine* NewSceneEngine() {
+  static std::vector<std::unique_ptr<SceneEngine>> engines;
+  engines.push_back(std::make_unique<SceneEngine>());
+  return engines.back().get();
+}
+
+std::string DataFolder() {
+  std::string folder = plat::DataHomeFolder();
+  return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
+}
+
+void AddText(TXInstall* ins, const std::string& name, const std::string& text) {
+  auto* item = plat::New<TXUITextItem>();
+  item->TextName = name;
+  item->Text = text;
+  ins->Items()->Add(item);
+}
+
+const char kLicence[] =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0\\fs18 {\\b Licence agreement}\\par\\par "
+    "Corvane grants you the right to use this program on the computers you own. You may "
+    "not sell it, rent it out or pass it on as part of another product.\\par\\par "
+    "The program only reads your memory cards and drives; it writes the files it finds "
+    "to a folder you choose. Corvane is not liable for files that cannot be found.\\par\\par "
+    "Questions: support@corvane.example}";
+
+TXInstallDlg* WizardOn(TSetupPage page) {
+  XPulse::Lg::InitializeUnit();
+  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
+                               XPulse::Lg::kEmbeddedAppVer);
+  A::ResetRunState();
+  SceneEngine* engine = NewSceneEngine();
+  TXInstall* ins = engine->GetData()->Install();
+  ins->Title = "Corvane Velmora";
+  ins->optShowApps = true;
+  ins->DefaultFolderName = DataFolder() + "corvane/Corvane Velmora/";
+  ins->DefaultFolderExt = "Corvane Velmora";
+  ins->DefaultGroupName = "Corvane Velmora";
+  ins->Design()->TopColor1 = 0x7A4A1E;
+  ins->Design()->FontColor = 0xF0F0F0;
+  ins->Design()->ShadowColor = 0x000000;
+  TXUIAppItem* app = ins->AppItems()->First();
+  app->Title = "Corvane Velmora";
+  app->TitleExtension()->SetText(9, "7.2");
+  app->AppIdx = 1;
+  app->Launch = "<install>keldane";
+  AddText(ins, "license", kLicence);
+  AddText(ins, "copyright", "Copyright 2026 Corvane. All rights reserved.");
+  AddText(ins, "welcome", "It finds the photos, videos and music that were deleted from a memory card.");
+  // Keldane's package has neither; their pictures show what they would.
+  if (page == spReadme) AddText(ins, "readme", "Close Corvane Velmora before you go on.");
+  if (page == spComponents) {
+    auto* help = plat::New<TXUIComponentItem>();
+    help->Title = "Help files";
+    help->AppIdx = 1;
+    help->Idx = 2;
+    ins->Items()->Add(help);
+  }
+  if (page == spUpgrade || page == spUpgrading) {
+    // Only an earlier version's folder brings the upgrade pages.
+    auto* upgrade = plat::New<TXUIFileItem>();
+    upgrade->Section = isUpgrade;
+    ins->Items()->Add(upgrade);
+    A::RunState().OldFolder = DataFolder() + "corvane/Corvane Velmora 6/";
+  }
+  ins->SplitItems();
+
+  auto* form = plat::New<TXInstallDlg>(nullptr);
+  form->BuildPages(engine);
+  A::RunState().OldFolder.clear();
+  A::RunState().InstallFolder = DataFolder() + "corvane/Corvane Velmora/";
+  form->LicenseChk->SetChecked(true);
+  // Up to the summary the way a user goes; the later pages as they look
+  // while and after the run.
+  const TSetupPage walk_to = page <= spStart ? page : spStart;
+  for (int guard = 0; guard < kSetupPageCount && form->CurrentPage() != walk_to; ++guard)
+    form->NextBtnClick(nullptr);
+  if (page > spStart) form->GoToPage(page);
+  if (page == spInstalling)
+    form->Progress(nullptr, isFile, 62, A::RunState().InstallFolder + "keldane");
+  if (page == spUpgrading)
+    form->UpgradeProgress(nullptr, isFile, 30, A::RunState().InstallFolder + "settings.xml");
+  return form;
+}
+
+struct PageScene {
+  const char* name;
+  TSetupPage page;
+};
+constexpr PageScene kPages[] = {
+    {"welcome", spWelcome},     {"readme", spReadme},         {"license", spLicense},
+    {"components", spComponents}, {"folder", spFolder},       {"icons", spIcons},
+    {"start", spStart},         {"installing", spInstalling}, {"upgrade", spUpgrade},
+    {"upgrading", spUpgrading}, {"finish", spFinish},
+};
+
+std::vector<plat::testing::TSceneRegistrar> RegisterPages() {
+  std::vector<plat::testing::TSceneRegistrar> out;
+  for (const PageScene& p : kPages) {
+    const TSetupPage page = p.page;
+    out.emplace_back(std::string("setup_page_") + p.name, [page] { return WizardOn(page); });
+  }
+  return out;
+}
+
+const std::vector<plat::testing::TSceneRegistrar> pages = RegisterPages();
+
+}  // namespace
+
+void LinkInstallerScenes() {}
+
+}  // namespace installer::testing
 
 namespace installer_testing {
 

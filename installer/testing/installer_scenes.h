@@ -1,5 +1,12 @@
-// The installer's windows, for scripts/screenshots.
+// Scenes of the installer's windows, for scripts/screenshots.
 #pragma once
+
+namespace installer::testing {
+
+// Keeps the wizard's page scenes linked into a program that names this.
+void LinkInstallerScenes();
+
+}  // namespace installer::testing
 
 namespace installer_testing {
 

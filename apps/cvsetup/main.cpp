@@ -1,0 +1,8 @@
+// CVSetup, the installer of Corvane Velmora.
+#include "installer/setup_program.h"
+
+// fontconfig keeps its configuration until the process ends, and Qt never
+// releases it; a build with the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+int main(int argc, char** argv) { return installer::SetupMain(argc, argv); }

@@ -1,0 +1,8 @@
+// cvui5, the uninstaller that an installed program's Uninstall entry runs.
+#include "installer/uninstall_program.h"
+
+// fontconfig keeps its configuration until the process ends, and Qt never
+// releases it; a build with the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+int main(int argc, char** argv) { return installer::UninstallMain(argc, argv); }

@@ -1,0 +1,50 @@
+#include "installer/setup_data.h"
+
+#include "core/compression.h"
+#include "core/language_pack.h"
+#include "installer/package_builder.h"
+#include "installer/setup_language_data.h"
+
+namespace {
+
+// The embedded pack inflated; false when it does not inflate.
+bool InflatedPack(plat::TMemoryStream& pack) {
+  const auto packed = installer::EmbeddedSetupLanguagePack();
+  plat::Owned<plat::TMemoryStream> source(plat::New<plat::TMemoryStream>());
+  source->WriteBuffer(packed.data(), int64_t(packed.size()));
+  return XCore::ZLib::ZReadStream(*source, pack, true, 0, source->Size(), nullptr, 0);
+}
+
+}  // namespace
+
+namespace DataF {
+
+void TData::Construct() {
+  plat::TDataModule::Construct();
+  lg_stream_ = plat::New<TXStreamBox>(this);
+  lg_stream_->SetName("lgStream");
+  app_wiz_ = plat::New<TXAppWizard>(this);
+  app_wiz_->SetName("AppWiz");
+  app_wiz_->AllowReadOnly = false;
+  plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
+  // A pack that does not inflate leaves the box empty: the wizard then
+  // offers no language of its own.
+  if (!InflatedPack(*pack)) return;
+  TXStreamObject* data = lg_stream_->Data();
+  data->LoadFromStream(".xlg", *pack);
+  data->SetCompressed(true);
+}
+
+}  // namespace DataF
+
+namespace XPulse::Lg::YData {
+
+void InitializeUnit() {
+  plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
+  if (!InflatedPack(*pack)) return;
+  namespace B = XInstallV::Builder;
+  XPulse::Lg::LoadLanguagePack(std::span<const uint8_t>(pack->Memory(), size_t(pack->Size())),
+                               B::kInstallerAppId, B::kInstallerAppVer);
+}
+
+}  // namespace XPulse::Lg::YData
