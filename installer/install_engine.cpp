@@ -1,6 +1,9 @@
 #include "installer/install_engine.h"
 
+#include <unistd.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <exception>
 #include <limits>
 
@@ -12,7 +15,13 @@
 #include "installer/install_actions.h"
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
+#include "installer/install_asker_ui.h"
+#include "installer/install_windows.h"
+#include "platform/file_utils.h"
 #include "platform/forms.h"
+#include "platform/key_store.h"
+#include "platform/known_folders.h"
+#include "platform/message_queue.h"
 #include "platform/install_files.h"
 #include "platform/process.h"
 #include "platform/save_dialog.h"
@@ -234,6 +243,515 @@ bool TXCustomUninstallEngine::RunUninstall(bool clean_up) {
     result = ok;
   }
   return result;
+}
+
+// ---- TXCustomInstallEngine
+
+namespace {
+
+constexpr uint32_t kTxtClosing = 0x8100121E;
+constexpr uint32_t kTxtStillRunning = 0x86003E97;
+constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
+constexpr uint32_t kTxtFolderFailed = 0x8600DE2A;
+constexpr uint32_t kTxtFileFailed = 0x86003175;
+constexpr uint32_t kTxtItemFailed = 0x86002EE5;
+constexpr uint32_t kTxtItemFailedCaption = 0x810012DE;
+constexpr uint32_t kTxtInstallStopped = 0x8600BD8B;
+constexpr uint32_t kTxtLogNotSaved = 0x86008B5A;
+constexpr uint32_t kCloseWaitMs = 6000;
+
+std::string WithSlash(std::string path) {
+  if (path.empty() || path.back() != '/') path += '/';
+  return path;
+}
+
+// The pause of a close request: the message loop runs meanwhile.
+void PumpFor(uint32_t ms) {
+  bool done = false;
+  const uintptr_t timer = plat::SetThreadTimer(ms, [&](uintptr_t) { done = true; });
+  plat::RunMessageLoopUntil([&] { return done; });
+  plat::KillTimer(0, timer);
+}
+
+// What an item (or an undo item) acts on, so that an aborted run can tell
+// what it made from what was there before: a normalised path, or a key or
+// value of the key store; empty when it cannot tell.
+std::string TargetOf(TXUICustomItem* item) {
+  if (auto* f = dynamic_cast<TXUICustomFileItem*>(item)) return "f:" + A::NormalizePath(f->FileName);
+  if (auto* d = dynamic_cast<TXUIFolderItem*>(item))
+    return "f:" + A::NormalizePath(d->FolderName);
+  if (auto* i = dynamic_cast<TXUIIconItem*>(item)) {
+    const std::string base = A::ShellFolderPath(i->FolderID);
+    return base.empty() ? std::string() : "f:" + A::NormalizePath(A::ShortcutPath(base + i->LinkName));
+  }
+  if (auto* v = dynamic_cast<TXUICustomRegValItem*>(item))
+    return "v:" + std::to_string(A::UsedRoot(v->RootID)) + ":" + plat::LowerCase(v->KeyName) + ":" +
+           plat::LowerCase(v->ValueName);
+  if (auto* k = dynamic_cast<TXUICustomRegItem*>(item))
+    return "k:" + std::to_string(A::UsedRoot(k->RootID)) + ":" + plat::LowerCase(k->KeyName);
+  return {};
+}
+
+bool TargetExists(TXUICustomItem* item) {
+  if (auto* v = dynamic_cast<TXUICustomRegValItem*>(item)) {
+    plat::TKeyStore store(A::UsedRoot(v->RootID));
+    return store.ReadValue(v->KeyName, v->ValueName).has_value();
+  }
+  if (auto* k = dynamic_cast<TXUICustomRegItem*>(item)) {
+    plat::TKeyStore store(A::UsedRoot(k->RootID));
+    return store.KeyExists(k->KeyName);
+  }
+  const std::string t = TargetOf(item);
+  return t.size() > 2 && A::PathExists(t.substr(2));
+}
+
+// A fresh item of the same class with the same properties.
+plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
+  plat::Owned<TXUICustomItem> copy(
+      static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
+  plat::Finish(copy.get());
+  copy->AssignFrom(item);
+  return copy;
+}
+
+// Removes a folder and everything in it without following a link: a link
+// inside goes as a link, and a link in place of the folder is not entered.
+void DeleteTreeNoFollow(const std::string& folder) {
+  if (folder.empty() || folder == "/") return;
+  if (plat::IsLinkEntry(folder)) {
+    plat::DeleteEntryNoFollow(folder);
+    return;
+  }
+  for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
+    const std::string path = WithSlash(folder) + e.Name;
+    if (e.IsFolder && !e.IsLink) DeleteTreeNoFollow(path);
+    else plat::DeleteEntryNoFollow(path);
+  }
+  ::rmdir(folder.c_str());
+}
+
+}  // namespace
+
+// What one run carries from item to item.
+struct TXInstallRun {
+  TXCustomUninstallEngine* rollback = nullptr;
+  TXUndoList* logs = nullptr;
+  bool all_to_rollback = false;  // a trial: every undo item is undone at the end
+  bool aborted = false;
+  // The undo items that went to a log, for an abort: copies, with the log's
+  // index, of those whose target the run itself made.
+  struct TMade {
+    plat::Owned<TXUICustomItem> undo;
+    int log = -1;
+  };
+  std::vector<TMade> made;
+};
+
+namespace {
+
+// Runs one applicable item of an install or trial run and routes its undo
+// item; false when its failure stops the run.
+bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int count,
+             TXInstallRun& run) {
+  TXUndo* log = nullptr;
+  if (run.logs && item->LogIdx < run.logs->Count()) log = run.logs->GetItem(item->LogIdx);
+  XCore::Errors::ClearError();
+  item->Prepare();
+  engine.Progress(item->Section, D::Percent(index, count, 1), item->Describe());
+
+  plat::Owned<TXUICustomItem> undo;
+  bool ok = false;
+  std::string before;
+  bool existed = false;
+  if (item->IsUndo) {
+    undo = CopyOf(item);
+    ok = true;
+  } else {
+    before = TargetOf(item);
+    existed = !before.empty() && TargetExists(item);
+    try {
+      ok = item->Execute(undo);
+    } catch (...) {
+      ok = false;
+    }
+  }
+  // A failure that named no cause (a refused overwrite, say) still counts.
+  if (!ok && XCore::Errors::GetErrorCode() == 0)
+    XCore::Errors::SetError(false, 5, 0, item->Describe());
+
+  bool go_on = true;
+  const int32_t code = XCore::Errors::GetErrorCode();
+  if (!ok && code != 0 && item->ErrorOptions != eoIgnore) {
+    const std::string cause = XCore::Errors::GetErrorText();
+    std::string text;
+    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
+    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
+    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
+    if (item->ErrorOptions == eoAbort) {
+      text += "\n" + XPulse::Lg::GetText(kTxtInstallStopped);
+      go_on = false;
+    }
+    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
+                   TXCmdOK::StaticClass());
+  }
+  if (!ok && item->ErrorOptions == eoAbort) go_on = false;
+
+  if (undo) {
+    if (run.all_to_rollback || item->Section == isTemp) {
+      run.rollback->GetUndo()->Items()->Add(undo.release());
+    } else if (ok && log) {
+      const std::string after = TargetOf(undo.get());
+      // A copied undo item made nothing; the log file it deletes may be an
+      // earlier installation's.
+      const bool made_here = !item->IsUndo && !(existed && !after.empty() && after == before);
+      if (made_here) run.made.push_back({CopyOf(undo.get()), item->LogIdx});
+      log->Items()->Add(undo.release());
+    }
+  }
+  if (!go_on) run.aborted = true;
+  return go_on;
+}
+
+}  // namespace
+
+TXCustomInstallEngine::TXCustomInstallEngine() : data_(plat::New<TXInstallData>()) {}
+
+TXCustomInstallEngine::TXCustomInstallEngine(plat::TComponent* owner)
+    : data_(plat::New<TXInstallData>()) {
+  PreConstruct(owner);
+}
+
+TXCustomInstallEngine::~TXCustomInstallEngine() = default;
+
+void TXCustomInstallEngine::Init() {
+  // Shown before any language is loaded, so in English as built in.
+  error_caption_ = "Error Starting Setup";
+  error_format_ = "Setup data file is missing or corrupted %s";
+  data_->Install()->Clear();
+  data_->Languages()->Clear();
+}
+
+void TXCustomInstallEngine::LoadData() {
+  A::TXRunState& run = A::RunState();
+  if (run.SetupFile == "*") return;
+
+  std::string file;
+  int64_t offset = run.PayloadOffset;
+  if (!run.SetupFile.empty()) {
+    file = run.SetupFile;
+    if (!start_given_) offset = XInstall::StartPayloadOffset(file);
+  } else {
+    const std::string own = XInstall::OwnProgramFile();
+    if (!start_given_) offset = XInstall::StartPayloadOffset(own);
+    if (offset != 0) {
+      file = own;
+    } else {
+      const std::string side = plat::ChangeFileExt(own, ".0");
+      if (plat::FileExists(side)) file = side;
+    }
+  }
+  bool ok = !file.empty() && offset >= 0;
+  if (ok) {
+    const int64_t size = plat::FileSize(file);
+    ok = size > 0 && offset < size;
+  }
+  if (ok) ok = XInstallV::Filer::LoadPackage(file, *data_, offset);
+  if (!ok) {
+    if (XCore::Errors::GetErrorCode() == 0) XCore::Errors::SetError(false, file.empty() ? 31 : 44);
+    const int32_t code = XCore::Errors::GetErrorCode();
+    D::ShowMessage(XCore::Strings::SafeFormat(error_format_, {file}), error_caption_, kXIconError,
+                   TXCmdOK::StaticClass());
+    D::Raise(code);
+  }
+  TXInstall* install = data_->Install();
+  std::string folder = install->DefaultFolderName;
+  A::PreparePath(folder);
+  run.InstallFolder = folder.empty() ? std::string() : WithSlash(folder);
+  run.GroupName = install->DefaultGroupName;
+}
+
+void TXCustomInstallEngine::LoadLanguage() {
+  TXInstall* install = data_->Install();
+  A::TXRunState& run = A::RunState();
+  TXAppWizard* wizard = XAppW::AppWizard();
+  if (wizard) {
+    for (int i = 0; i < data_->Languages()->Count(); ++i) {
+      plat::TMemoryStream* bytes = data_->Languages()->Items(i)->Data()->DataStream();
+      auto pack = plat::MakeOwned<plat::TMemoryStream>();
+      bytes->SetPosition(0);
+      pack->CopyFrom(*bytes, bytes->Size());
+      pack->SetPosition(0);
+      if (wizard->AddLanguageFile(pack.get())) lg_packs_.push_back(std::move(pack));
+    }
+    wizard->AllowedLgIDs().Assign(install->LgIDs());
+    wizard->AllowedLgIDs().SetDefaultLgID(install->LgIDs()->DefaultLgID());
+    wizard->RebuildLanguageList();
+  }
+  if (install->optAppDemo && DemoDialog) {
+    DemoDialog->SetCaption(install->Title);
+    const int r = DemoDialog->ExecuteModal();
+    if (r == plat::mrCancel) D::Raise(1);
+    run.SetupLgID = DemoDialog->GetLgID();
+    if (r == plat::mrYes) run.RunConditions |= CondSet({cdDemo});
+  } else if (LgDialog && wizard && wizard->OfferedLanguages().Count() >= 2) {
+    LgDialog->SetCaption(install->Title);
+    if (!LgDialog->Execute()) D::Raise(1);
+    run.SetupLgID = LgDialog->GetLgID();
+  }
+}
+
+bool TXCustomInstallEngine::Run() {
+  A::RegisterInstallMacros();
+  TXAppWizard* wizard = XAppW::AppWizard();
+  auto saved_ids = plat::MakeOwned<TXLocaleIDStringList>();
+  const uint32_t saved_lg = XPulse::Lg::CurrentLgID();
+  if (wizard) saved_ids->Assign(&wizard->AllowedLgIDs());
+  // The file questions reach the user unless someone else answers them.
+  XInstall::TXDialogAsker asker;
+  const bool own_asker = A::InstallAsker() == nullptr;
+  if (own_asker) A::SetInstallAsker(&asker);
+
+  bool result = false;
+  try {
+    ParseCommandLine();
+    DoLoad();
+    DoLoadLanguage();
+    TXInstall* install = data_->Install();
+    install->SplitItems();
+    if (HasCond(A::RunState().RunConditions, cdDemo)) {
+      RunDemo();
+      if (XInstall::AskInstallAfterDemo(install->Title))
+        result = InstallDialog && InstallDialog->ExecuteModal() == plat::mrOk;
+    } else {
+      result = InstallDialog && InstallDialog->ExecuteModal() == plat::mrOk;
+    }
+  } catch (...) {
+    result = false;
+  }
+  if (own_asker) A::SetInstallAsker(nullptr);
+  if (wizard) {
+    wizard->AllowedLgIDs().Assign(saved_ids.get());
+    wizard->RebuildLanguageList();
+    D::SelectLanguageId(*wizard, static_cast<int32_t>(saved_lg));
+  }
+  A::UnregisterInstallMacros();
+  last_result_ = result;
+  if (optStandalone) plat::Application().Terminate();
+  return result;
+}
+
+bool TXCustomInstallEngine::WaitForApps() {
+  bool result = true;
+  TXUIAppCollection* apps = data_->Install()->AppItems();
+  for (int i = 0; i < apps->Count(); ++i) {
+    TXUIAppItem* app = apps->GetItem(i);
+    app->Prepare();
+    if (!XInstallV::Windows::AnyMutexExists(app->Mutex)) continue;
+    if (!app->WndTitle.empty()) {
+      Progress(isTemp, 1, XPulse::Lg::GetText(kTxtClosing) + " " + app->MutexTitle);
+      XInstallV::Windows::CloseRunningInstances(app->WndTitle);
+      if (Pause) Pause(kCloseWaitMs);
+      else PumpFor(kCloseWaitMs);
+    }
+    while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
+      const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtStillRunning),
+                                                          {app->MutexTitle, app->MutexTitle});
+      if (D::ShowMessage(text, XPulse::Lg::GetText(kTxtSetupCaption), kXIconWarning,
+                         TXCmdOKCancel::StaticClass()) != plat::mrOk) {
+        result = false;
+        break;
+      }
+    }
+  }
+  return result;
+}
+
+bool TXCustomInstallEngine::RunInstall() {
+  A::TXRunState& state = A::RunState();
+  TXInstall* install = data_->Install();
+  const bool all_users = HasCond(state.RunConditions, cdAllUsers) || install->optAdminRequired;
+  if (all_users) {
+    std::string folder = "<pf>Uninstall Information\\" + install->UIExt;
+    A::PreparePath(folder);
+    state.UIFolder = WithSlash(folder);
+  } else {
+    // Per user the uninstall information lives with the user's data.
+    state.UIFolder = WithSlash(plat::IncludeTrailingPathDelimiter(plat::DataHomeFolder()) +
+                               "corvane/Uninstall Information/" + install->UIExt);
+  }
+  if (!WaitForApps()) return false;
+
+  auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
+  TXUndoList logs;
+  const uint32_t root = HasCond(state.RunConditions, cdAllUsers) ? plat::HKEY_LOCAL_MACHINE
+                                                                  : plat::HKEY_CURRENT_USER;
+  const std::vector<std::string> keys = A::GetUninstallKeys(root);
+  // The entry's items join the package for this run only: a second run
+  // must not find them twice.
+  const int package_items = install->Items()->Count();
+  for (int i = 0; i < install->AppItems()->Count(); ++i) {
+    TXUIAppItem* app = install->AppItems()->GetItem(i);
+    if (!app->optSaveLog) continue;
+    auto undo = plat::MakeOwned<TXUndo>();
+    undo->SetLgID(static_cast<uint32_t>(state.SetupLgID));
+    TXUIAppItem* copy = undo->AppItems()->Add();
+    copy->AssignFrom(app);
+    copy->Prepare();
+    undo->optAdminRequired = install->optAdminRequired || HasCond(state.RunConditions, cdAllUsers);
+    undo->optRestart = install->optRestart;
+    undo->Design()->AssignFrom(install->Design());
+    TXUndo* log = undo.get();
+    logs.Add(undo.release());
+    A::AddUninstallEntry(*install, *app, *log, keys, root);
+  }
+
+  install->SplitItems();
+  std::string install_folder = "<install>";
+  install_folder = A::ExpandInstallMacros(install_folder);
+  if (A::FindReinstallVersion(*install, install_folder))
+    state.RunConditions |= CondSet({cdReinstall});
+  if (!state.OldFolder.empty()) state.RunConditions |= CondSet({cdOld});
+  if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
+
+  TXInstallRun run;
+  run.rollback = rollback.get();
+  run.logs = &logs;
+  TXUIObjectList* items = install->Items();
+  const int n = items->Count();
+  for (int i = 0; i < n && !run.aborted; ++i) {
+    TXUICustomItem* item = items->GetItem(i);
+    if (!item->IsApplicable()) continue;
+    if (!RunItem(*this, item, i, n, run)) break;
+  }
+
+  if (!run.aborted) {
+    for (int i = 0; i < logs.Count(); ++i)
+      if (!SaveLog(*logs.GetItem(i)))
+        D::ShowMessage(XPulse::Lg::GetText(kTxtLogNotSaved),
+                       XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconWarning,
+                       TXCmdOK::StaticClass());
+  } else {
+    // Undo what this run made, newest first; what will not go is listed in
+    // its log, so no trace of the run is left that no log names.
+    std::vector<plat::Owned<TXUndo>> left(static_cast<size_t>(logs.Count()));
+    for (auto it = run.made.rbegin(); it != run.made.rend(); ++it) {
+      it->undo->SaveUndo = false;
+      bool ok = false;
+      try {
+        plat::Owned<TXUICustomItem> none;
+        ok = it->undo->Execute(none);
+      } catch (...) {
+        ok = false;
+      }
+      if (ok || it->log < 0 || it->log >= logs.Count()) continue;
+      auto& rest = left[static_cast<size_t>(it->log)];
+      if (!rest) {
+        rest = plat::MakeOwned<TXUndo>();
+        rest->AssignFrom(logs.GetItem(it->log));
+        rest->Items()->Clear();
+      }
+      rest->Items()->Insert(0, it->undo.release());
+    }
+    for (auto& rest : left)
+      if (rest) SaveLog(*rest);
+  }
+  rollback->RunUninstall(false);
+  rollback.reset();
+  while (install->Items()->Count() > package_items)
+    install->Items()->Delete(install->Items()->Count() - 1);
+  install->SplitItems();
+  return !run.aborted;
+}
+
+bool TXCustomInstallEngine::RunDemo() {
+  A::TXRunState& state = A::RunState();
+  TXInstall* install = data_->Install();
+  // A private folder for this trial only, made by the system so that nothing
+  // planted in the shared temporary folder is ever written through.
+  std::string tmpl = plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
+  if (!::mkdtemp(tmpl.data())) return false;
+  const std::string trial = WithSlash(tmpl);
+  std::string ext = install->DefaultFolderExt;
+  for (char& c : ext)
+    if (c == '\\') c = '/';
+  std::string folder = A::NormalizePath(trial + ext);
+  if (folder.empty() || (folder + "/").compare(0, trial.size(), trial) != 0) folder = tmpl;
+  state.UIFolder = trial;
+  state.InstallFolder = WithSlash(folder);
+
+  // The items expand their paths in place: the trial works on a copy, so an
+  // installation after it still sees the package as it came.
+  auto saved = plat::MakeOwned<TXInstall>();
+  saved->AssignFrom(install);
+
+  bool completed = false;
+  if (WaitForApps()) {
+    auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
+    if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
+    TXInstallRun run;
+    run.rollback = rollback.get();
+    run.all_to_rollback = true;
+    TXUIObjectList* actions = install->Actions();
+    const int n = actions->Count();
+    for (int i = 0; i < n && !run.aborted; ++i) {
+      TXUICustomItem* item = actions->GetItem(i);
+      if (!item->IsApplicable()) continue;
+      if (!RunItem(*this, item, i, n, run)) break;
+    }
+    completed = !run.aborted;
+    if (completed && install->AppItems()->Count() > 0) {
+      TXUIAppItem* app = install->AppItems()->GetItem(0);
+      A::RunProcess(app->Launch, "/demo " + app->LaunchParams, state.InstallFolder);
+    }
+    rollback->RunUninstall(false);
+  }
+  DeleteTreeNoFollow(tmpl);
+  install->AssignFrom(saved.get());
+  return completed;
+}
+
+void TXCustomInstallEngine::RunUpgrade() {
+  TXInstall* install = data_->Install();
+  install->SplitItems();
+  TXUIObjectList* items = install->Upgrades();
+  const int n = items->Count();
+  for (int i = 0; i < n; ++i) {
+    TXUICustomItem* item = items->GetItem(i);
+    item->Prepare();
+    // No installed version is ever determined, so the empty one is tested.
+    if (!XInstallV::Helpers::VersionInRange({}, item->UpgFromVer, item->UpgToVer)) continue;
+    Progress(item->Section, D::Percent(i, n, 0), item->Describe());
+    XCore::Errors::ClearError();
+    bool ok = false;
+    try {
+      plat::Owned<TXUICustomItem> undo;
+      ok = item->Execute(undo);
+    } catch (...) {
+      ok = false;
+      if (XCore::Errors::GetErrorCode() == 0)
+        XCore::Errors::SetError(false, 3, 0, item->Describe());
+    }
+    const int32_t code = XCore::Errors::GetErrorCode();
+    if (ok || code == 0) continue;
+    const std::string cause = XCore::Errors::GetErrorText();
+    std::string text;
+    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
+    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
+    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
+    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
+                   TXCmdOK::StaticClass());
+  }
+}
+
+bool TXCustomInstallEngine::SaveLog(TXUndo& undo) {
+  if (undo.AppItems()->Count() == 0) return false;
+  const std::string file = undo.AppItems()->GetItem(0)->UILog;
+  if (file.empty()) return false;
+  try {
+    return XInstallV::Filer::SaveMergedLog(file, undo);
+  } catch (...) {
+    return false;
+  }
 }
 
 // ---- after a trial run

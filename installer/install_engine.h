@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -179,6 +180,10 @@ class TXCustomInstallEngine : public TXCustomUIEngine, public IXInstallEngine {
   // The result of the last run (Run's result).
   bool LastRunResult() const { return last_result_; }
 
+  // The pause after asking running programs to close, while the message
+  // loop runs; tests put a shorter one in.
+  std::function<void(uint32_t ms)> Pause;
+
  protected:
   void Init() override;
   // Finds and reads the package (see the run state's SetupFile and
@@ -191,6 +196,9 @@ class TXCustomInstallEngine : public TXCustomUIEngine, public IXInstallEngine {
  private:
   plat::Owned<TXInstallData> data_;
   bool last_result_ = false;
+  // The packages' language packs as the application wizard reads them; kept
+  // for the engine's life, since the wizard keeps pointing at them.
+  std::vector<plat::Owned<plat::TMemoryStream>> lg_packs_;
 };
 
 namespace XInstall {

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <deque>
 #include <filesystem>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,8 +16,15 @@
 #include "core/testing/english.h"
 #include "installer/install_actions.h"
 #include "installer/install_filer.h"
+#include "platform/file_utils.h"
+#include "platform/key_store.h"
+#include "platform/known_folders.h"
+#include "platform/message_queue.h"
 #include "installer/testing/install_fixtures.h"
+#include "platform/named_mutex.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/message_loop.h"
+#include "platform/testing/peer_process.h"
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 
@@ -33,6 +44,7 @@ struct TBox {
   std::string row;
 };
 std::vector<TBox> g_boxes;
+std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
 std::deque<int> g_answers;
 
 int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
@@ -221,6 +233,336 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
   EXPECT_EQ(g_boxes[0].caption, "Error Starting Uninstall");
   EXPECT_NE(g_boxes[0].text.find(log_file), std::string::npos);
   EXPECT_EQ(g_boxes[0].icon, kXIconError);
+}
+
+
+// ---- install and trial runs
+
+// The engine with its load steps open to the tests.
+class TEngine : public TXCustomInstallEngine {
+ public:
+  using TXCustomInstallEngine::TXCustomInstallEngine;
+  using TXCustomInstallEngine::Init;
+  using TXCustomInstallEngine::LoadData;
+  std::vector<std::string> steps;
+  std::vector<uint32_t> pauses;
+  void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
+    steps.push_back(std::to_string(section) + " " + std::to_string(percent) + " " + text);
+  }
+  void Wire() {
+    ProgressEvent = TXInstallProgressEvent::Of<&TEngine::Record>(this);
+    Pause = [this](uint32_t ms) { pauses.push_back(ms); };
+  }
+};
+
+TXUICustomItem* Add(TXInstall& ins, TXUICustomItem* item, TXUIConditions when,
+                    TXUIErrorOptions eo = eoIgnore) {
+  item->Condition = when;
+  item->ErrorOptions = eo;
+  item->SaveUndo = true;
+  ins.Items()->Add(item);
+  return item;
+}
+
+TXUICustomItem* File(const std::string& name, const std::string& bytes) {
+  return installer_testing::MakeFileItem(name, bytes);
+}
+
+TXUICustomItem* Folder(const std::string& name) {
+  auto* f = plat::New<TXUIFolderItem>();
+  f->FolderName = name;
+  f->Section = isFolder;
+  return f;
+}
+
+const TXUIConditions kAlways = CondSet({cdAlways});
+const TXUIConditions kBoth = CondSet({cdAlways, cdDemo});
+const TXUIConditions kTrial = CondSet({cdDemo});
+
+// A program that notes where it ran, with what, and what it found there.
+std::string RecorderScript(const std::string& record) {
+  return "#!/bin/sh\n{ pwd; echo \"$@\"; stat -c %a ..; ls; } > '" + record + "'\n";
+}
+
+// The shape of Keldane's package: the uninstall folder, a program for both
+// runs, a file for the trial only and one for the installation only.
+void FillPackage(TXInstall& ins, const std::string& record) {
+  ins.Title = "Keldane";
+  ins.DefaultFolderExt = "Keldane";
+  ins.UIExt = "Keldane";
+  TXUIAppItem* app = ins.AppItems()->First();
+  app->Title = "Keldane";
+  app->LogTitle = "Keldane";
+  app->UILog = "<ui>keldane.xui";
+  app->UIExe = "<ui>cvui5";
+  app->Folder = "<install>";
+  app->optSaveLog = true;
+  app->Launch = "<install>run.sh";
+  app->LaunchParams = "-x \"two words\"";
+  Add(ins, Folder("<ui>"), kAlways);
+  Add(ins, Folder("<install>data"), kBoth);
+  Add(ins, File("<install>run.sh", RecorderScript(record)), kBoth);
+  Add(ins, File("<install>data/trial.txt", "t"), kTrial);
+  Add(ins, File("<install>full.txt", "f"), kAlways);
+  ins.SplitItems();
+}
+
+std::string LogFile() {
+  return plat::IncludeTrailingPathDelimiter(plat::DataHomeFolder()) +
+         "corvane/Uninstall Information/Keldane/keldane.xui";
+}
+
+std::vector<std::string> Entries(const std::string& folder) {
+  std::vector<std::string> out;
+  std::error_code ec;
+  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+TEST_F(InstallEngine, InstallRunsItsItemsAndWritesOneLogAcrossRuns) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  FillPackage(*engine.GetData()->Install(), home.Root() + "record.txt");
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    A::RunState().InstallFolder = home.Install();
+    A::RunState().SelectedComponents.reset();  // an empty choice means the base component
+    ASSERT_TRUE(engine.RunInstall());
+    EXPECT_TRUE(g_boxes.empty());
+    EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"data", "full.txt", "run.sh"}));
+    // The uninstall entry's items stay out of the package.
+    EXPECT_EQ(engine.GetData()->Install()->Items()->Count(), 5);
+  }
+  TXUndo log;
+  plat::Finish(&log);
+  ASSERT_TRUE(XInstallV::Filer::LoadLog(LogFile(), log));
+  std::vector<std::string> files;
+  for (int i = 0; i < log.Items()->Count(); ++i) {
+    TXUICustomItem* item = log.Items()->GetItem(i);
+    for (int j = 0; j < i; ++j) EXPECT_FALSE(item->SameItemAs(log.Items()->GetItem(j))) << i << " " << j;
+    if (auto* f = dynamic_cast<TXUIDelFileItem*>(item)) files.push_back(Name(f->FileName));
+  }
+  EXPECT_EQ(files, (std::vector<std::string>{"run.sh", "full.txt", "keldane.xui"}));
+  EXPECT_EQ(log.AppItems()->GetItem(0)->Folder, home.Install());
+  plat::TKeyStore store(plat::HKEY_CURRENT_USER);
+  EXPECT_TRUE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
+}
+
+TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
+  struct Case {
+    TXUIErrorOptions eo;
+    bool completed;
+    size_t boxes;
+  };
+  for (const Case& c : {Case{eoIgnore, true, 0}, Case{eoShow, true, 1}, Case{eoAbort, false, 1}}) {
+    SCOPED_TRACE(int(c.eo));
+    g_boxes.clear();
+    fs::remove_all(home.Install());
+    fs::remove_all(fs::path(LogFile()).parent_path());
+    fs::create_directories(home.Install());
+    WriteFile(home.Install() + "kept.txt", "mine");
+    plat::TKeyStore(plat::HKEY_CURRENT_USER).DeleteKey(std::string(A::kUninstallKey) + "\\Keldane");
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.Wire();
+    TXInstall& ins = *engine.GetData()->Install();
+    FillPackage(ins, home.Root() + "record.txt");
+    // Over a file that was there: the abort must leave it.
+    Add(ins, File("<install>kept.txt", "new"), kAlways);
+    // Outside the folders of the installation: refused.
+    Add(ins, File(home.Outside() + "evil.txt", "x"), kAlways, c.eo);
+    Add(ins, File("<install>after.txt", "a"), kAlways);
+    ins.SplitItems();
+    A::RunState().InstallFolder = home.Install();
+    EXPECT_EQ(engine.RunInstall(), c.completed);
+    EXPECT_FALSE(fs::exists(home.Outside() + "evil.txt"));
+    ASSERT_EQ(g_boxes.size(), c.boxes);
+    if (c.boxes) {
+      EXPECT_EQ(g_boxes[0].caption, "Read Error");
+      EXPECT_EQ(g_boxes[0].icon, kXIconError);
+      EXPECT_EQ(g_boxes[0].row, "TXCmdOK");
+      EXPECT_NE(g_boxes[0].text.find("evil.txt"), std::string::npos) << g_boxes[0].text;
+      EXPECT_EQ(g_boxes[0].text.find("The installation has been stopped.") != std::string::npos,
+                c.eo == eoAbort)
+          << g_boxes[0].text;
+    }
+    if (c.completed) {
+      EXPECT_TRUE(fs::exists(home.Install() + "after.txt"));
+      EXPECT_TRUE(fs::exists(LogFile()));
+      EXPECT_EQ(ReadFile(home.Install() + "kept.txt"), "new");
+    } else {
+      // Undone: what the run made is gone, what was there stays, no log.
+      EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"kept.txt"}));
+      EXPECT_FALSE(fs::exists(LogFile()));
+      EXPECT_FALSE(fs::exists(fs::path(LogFile()).parent_path()));
+      plat::TKeyStore store(plat::HKEY_CURRENT_USER);
+      EXPECT_FALSE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
+    }
+  }
+}
+
+// An item that fails without saying why: a refused overwrite.
+TEST_F(InstallEngine, AFailureWithoutACodeIsStillReported) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  WriteFile(home.Install() + "ask.txt", "old");
+  auto* ask = static_cast<TXUIFileItem*>(Add(ins, File("<install>ask.txt", "new"), kAlways, eoShow));
+  ask->Options = optfConfirmOverwrite;
+  ins.SplitItems();
+  installer_testing::ScriptedAsker asker;
+  asker.FileAnswers = {A::mrNo};
+  A::SetInstallAsker(&asker);
+  A::RunState().InstallFolder = home.Install();
+  EXPECT_TRUE(engine.RunInstall());
+  A::SetInstallAsker(nullptr);
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].text.find("ask.txt"), std::string::npos) << g_boxes[0].text;
+  EXPECT_EQ(ReadFile(home.Install() + "ask.txt"), "old");
+}
+
+TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
+  // A temporary folder of our own, with a link planted in it.
+  const std::string tmp = home.Root() + "tmp/";
+  fs::create_directories(tmp);
+  fs::create_symlink(home.Outside(), tmp + "cvsetup-trial-planted");
+  WriteFile(tmp + "other.txt", "other");
+  const char* old_tmp = getenv("TMPDIR");
+  const std::string saved_tmp = old_tmp ? old_tmp : "";
+  setenv("TMPDIR", tmp.c_str(), 1);
+
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  const std::string record = home.Root() + "record.txt";
+  FillPackage(*engine.GetData()->Install(), record);
+  A::RunState().RunConditions = kTrial;
+  const bool completed = engine.RunDemo();
+  if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
+  else unsetenv("TMPDIR");
+
+  EXPECT_TRUE(completed);
+  EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
+  EXPECT_TRUE(Entries(home.Outside()).empty());
+  EXPECT_TRUE(Entries(home.Install()).empty());
+  EXPECT_FALSE(fs::exists(LogFile()));
+  // The program ran in the trial's install folder with "/demo" first and
+  // found only what a trial installs.
+  std::string lines = ReadFile(record);
+  std::vector<std::string> got;
+  for (size_t at = 0; at < lines.size();) {
+    const size_t end = lines.find('\n', at);
+    got.push_back(lines.substr(at, end - at));
+    at = end == std::string::npos ? lines.size() : end + 1;
+  }
+  ASSERT_EQ(got.size(), 5u) << lines;
+  EXPECT_EQ(got[0].rfind(tmp + "cvsetup-trial-", 0), 0u) << got[0];
+  EXPECT_EQ(Name(got[0]), "Keldane");
+  EXPECT_EQ(got[1], "/demo -x two words");
+  EXPECT_EQ(got[2], "700");
+  EXPECT_EQ(got[3], "data");
+  EXPECT_EQ(got[4], "run.sh");
+  // The package is as it came: an installation afterwards goes to its folder.
+  TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
+  EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
+}
+
+// ---- waiting for running copies
+
+// The peer's part: a running program that holds its mutexes and ignores the
+// request to close until it is ended.
+TEST(InstallEnginePeer, HoldsItsMutexesAndStaysOpen) {
+  const std::string arg = plat::test::PeerArgument();
+  if (arg.empty()) GTEST_SKIP() << "runs as a peer only";
+  XPulse::App::InitializeMessages();
+  const size_t bar = arg.find('|');
+  const std::string mark = arg.substr(0, bar);
+  const std::string files = arg.substr(bar + 1);
+  struct Program {
+    plat::UINT activate;
+    std::string files;
+    int asked = 0;
+    void Proc(plat::TMessage& m) {
+      if (m.Msg == activate && m.WParam == 2) {
+        WriteFile(files + ".asked" + std::to_string(++asked), "");
+        m.Result = 1;
+      }
+    }
+  } program{XPulse::App::CVMActivateApplication(), files};
+  std::vector<plat::Owned<plat::TNamedMutex>> held;
+  std::vector<plat::HWND> windows;
+  for (int i = 1; i <= 2; ++i) {
+    bool exists = false;
+    held.emplace_back(plat::TNamedMutex::Create(mark + "-mutex" + std::to_string(i), exists));
+    const plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&Program::Proc>(&program));
+    plat::SetWindowText(wnd, "Peer window " + std::to_string(i) + " " + mark);
+    windows.push_back(wnd);
+  }
+  WriteFile(files + ".ready", "");
+  // A timer wakes the loop to look for the end mark.
+  const uintptr_t poll = plat::SetThreadTimer(20, [](uintptr_t) {});
+  plat::RunMessageLoopUntil([&] { return fs::exists(files + ".stop"); });
+  plat::KillTimer(0, poll);
+  for (plat::HWND w : windows) plat::DeallocateHWnd(w);
+}
+
+TEST_F(InstallEngine, RunningProgramsAreAskedToCloseAndTheUserMayStop) {
+  plat::test::UsePrivateRuntimeFolder();
+  XPulse::App::InitializeMessages();
+  const std::string mark = "Local\\cvsetup-engine-" + std::to_string(::getpid());
+  const std::string files = home.Root() + "peer";
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  TXUIAppItem* second = ins.AppItems()->Add();
+  for (int i = 0; i < 2; ++i) {
+    TXUIAppItem* app = ins.AppItems()->GetItem(i);
+    app->Mutex = "Local\\nothing here\n" + mark + "-mutex" + std::to_string(i + 1);
+    app->MutexTitle = "Program " + std::to_string(i + 1);
+    app->WndTitle = "Peer window " + std::to_string(i + 1) + " " + mark;
+  }
+  second->optSaveLog = false;
+
+  // Nothing running: no waiting at all.
+  EXPECT_TRUE(engine.WaitForApps());
+  EXPECT_TRUE(engine.pauses.empty());
+  EXPECT_TRUE(g_boxes.empty());
+
+  const plat::TProcessID peer =
+      plat::test::StartPeer("InstallEnginePeer.HoldsItsMutexesAndStaysOpen", mark + "|" + files);
+  ASSERT_GT(peer, 0);
+  const uintptr_t poll = plat::SetThreadTimer(20, [](uintptr_t) {});
+  const bool ready = plat::test::RunLoopUntil([&] { return fs::exists(files + ".ready"); });
+  plat::KillTimer(0, poll);
+  ASSERT_TRUE(ready);
+  // The first warning cancelled, the second answered OK and then cancelled.
+  g_answers = {2, 1, 2};
+  A::RunState().InstallFolder = home.Install();
+  EXPECT_FALSE(engine.RunInstall());
+  WriteFile(files + ".stop", "");
+  EXPECT_EQ(plat::WaitForProcess(peer), 0);
+
+  EXPECT_TRUE(Entries(home.Install()).empty());
+  EXPECT_EQ(engine.pauses, (std::vector<uint32_t>{6000, 6000}));
+  ASSERT_EQ(engine.steps.size(), 2u);
+  EXPECT_EQ(engine.steps[0], "13 1 Closing Program 1");
+  EXPECT_EQ(engine.steps[1], "13 1 Closing Program 2");
+  ASSERT_EQ(g_boxes.size(), 3u);
+  EXPECT_EQ(g_boxes[0].row, "TXCmdOKCancel");
+  EXPECT_EQ(g_boxes[0].caption, "Setup");
+  EXPECT_EQ(g_boxes[0].icon, kXIconWarning);
+  EXPECT_NE(g_boxes[0].text.find("Program 1 is still running. Close Program 1,"), std::string::npos)
+      << g_boxes[0].text;
+  EXPECT_NE(g_boxes[2].text.find("Program 2"), std::string::npos);
+  // Each program got one request to close.
+  EXPECT_TRUE(fs::exists(files + ".asked1"));
+  EXPECT_TRUE(fs::exists(files + ".asked2"));
 }
 
 }  // namespace

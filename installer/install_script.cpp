@@ -33,7 +33,11 @@ void CopyDeclared(const plat::TClass& cls, plat::TObject& target, plat::TObject&
   for (size_t i = inherited; i < all.size(); ++i) {
     const plat::TPropInfo& p = all[i];
     if (SimpleKind(p.Kind)) {
-      if (p.Writable()) plat::SetPropText(target, p, plat::GetPropText(source, p));
+      if (!p.Writable()) continue;
+      // Ordinals as they are: a key root such as HKEY_CURRENT_USER does not
+      // survive the trip through its signed text.
+      if (p.GetOrd && p.SetOrd) p.SetOrd(target, p.GetOrd(source));
+      else plat::SetPropText(target, p, plat::GetPropText(source, p));
     } else if (auto* dst = dynamic_cast<plat::TPersistent*>(p.GetObj(target))) {
       dst->Assign(dynamic_cast<plat::TPersistent*>(p.GetObj(source)));
     }
