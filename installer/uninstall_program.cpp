@@ -293,7 +293,7 @@ bool TXUninstallRun::Run() {
 
 bool TXUninstallRun::Ask(const std::string& title) {
   if (Quiet || !MessageBoxProc) return true;
-  return MessageBoxProc(Text(kTxtUninstallAsk, {title}), title, TXMessageIcon{kXIconQuestion, {}},
+  return MessageBoxProc(UninstallQuestion(title), title, TXMessageIcon{kXIconQuestion, {}},
                         plat::mrYes, ::TXCmdYesNo::StaticClass()) == plat::mrYes;
 }
 
@@ -432,23 +432,26 @@ void TXUninstallRun::Report(const std::string& title) {
     return;
   }
   if (!MessageBoxProc) return;
-  if (Stayed.empty()) {
-    MessageBoxProc(Text(kTxtUninstallDone, {title}), title, TXMessageIcon{kXIconInformation, {}},
-                   plat::mrOk, TXCmdOK::StaticClass());
-    return;
-  }
-  std::string list;
-  for (size_t i = 0; i < Stayed.size() && i < kReportLines; ++i)
-    list += (i ? "\n" : "") + Stayed[i];
-  if (Stayed.size() > kReportLines)
-    list += "\n" + Text(kTxtStayMore, {std::to_string(Stayed.size() - kReportLines)});
-  MessageBoxProc(Text(kTxtUninstallPartly, {title, list}), title,
-                 TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
+  MessageBoxProc(UninstallReport(title, Stayed), title,
+                 TXMessageIcon{Stayed.empty() ? kXIconInformation : kXIconWarning, {}}, plat::mrOk,
+                 TXCmdOK::StaticClass());
 }
 
 }  // namespace
 
 // ---- The program
+
+std::string UninstallQuestion(const std::string& title) { return Text(kTxtUninstallAsk, {title}); }
+
+std::string UninstallReport(const std::string& title, const std::vector<std::string>& stayed) {
+  if (stayed.empty()) return Text(kTxtUninstallDone, {title});
+  std::string list;
+  for (size_t i = 0; i < stayed.size() && i < kReportLines; ++i)
+    list += (i ? "\n" : "") + stayed[i];
+  if (stayed.size() > kReportLines)
+    list += "\n" + Text(kTxtStayMore, {std::to_string(stayed.size() - kReportLines)});
+  return Text(kTxtUninstallPartly, {title, list});
+}
 
 struct TUninstallProgram::TState {
   plat::Owned<TXAppWizard> wizard;

@@ -62,6 +62,11 @@ class TXUninstallScope {
 // that act on nothing.
 std::string TargetPathOf(const TXUICustomItem& item);
 
+// The question asked before anything is removed, and the report of the
+// end with what stayed (one line each, the first ones listed).
+std::string UninstallQuestion(const std::string& title);
+std::string UninstallReport(const std::string& title, const std::vector<std::string>& stayed);
+
 // One run of the uninstaller in this process: units, the application and
 // its language, then the run; Finish undoes the start. Tests drive it in
 // steps to answer the messages.

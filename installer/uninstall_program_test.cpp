@@ -12,11 +12,13 @@
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
 #include "installer/testing/install_fixtures.h"
+#include "installer/testing/uninstall_scenes.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/key_store.h"
 #include "platform/process.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/scenes.h"
 #include "ui/message_box_proc.h"
 
 namespace {
@@ -425,6 +427,11 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   fs::remove_all(stuck);
   EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallDone);
   EXPECT_EQ(HomeListing(), before_);
+}
+
+TEST(UninstallScenes, TheQuestionAndTheReportRender) {
+  installer::testing::LinkUninstallScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("setup_uninstall_"), 2);
 }
 
 }  // namespace
