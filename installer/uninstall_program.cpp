@@ -193,7 +193,15 @@ TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path,
   if (p.empty()) return vRefuse;
   if (Under(p, own_)) return LinkOnTheWay(own_, p) ? vRefuse : vDefer;
   if (Under(p, install_)) return LinkOnTheWay(install_, p) ? vRefuse : vRun;
-  if (StrictlyUnder(p, menu_)) return LinkOnTheWay(menu_, p) ? vRefuse : vRun;
+  if (StrictlyUnder(p, menu_)) {
+    if (LinkOnTheWay(menu_, p)) return vRefuse;
+    // The menu entry that starts the uninstaller stays as long as it does.
+    std::string text;
+    if (plain_file && !own_.empty() && !plat::IsLinkEntry(p) && plat::ReadWholeFile(p, text) &&
+        text.find(own_ + "/") != std::string::npos)
+      return vDefer;
+    return vRun;
+  }
   // The desktop is the user's own place: only a program's link on it.
   const std::string name = p.substr(p.rfind('/') + 1);
   if (plain_file && !desktop_.empty() && Norm(plat::ExtractFilePath(p)) == desktop_ &&
@@ -393,6 +401,16 @@ bool TXUninstallRun::Uninstall() {
     if (e.verdict == TXUninstallScope::vRefuse) e.state = esRefused;
     entries.push_back(std::move(e));
   }
+
+  // A folder around something that goes last goes last too.
+  for (TEntry& e : entries)
+    if (e.verdict == TXUninstallScope::vRun && IsFolderItem(*e.item))
+      for (const TEntry& other : entries)
+        if (other.verdict == TXUninstallScope::vDefer &&
+            StrictlyUnder(Norm(other.path), Norm(e.path))) {
+          e.verdict = TXUninstallScope::vDefer;
+          break;
+        }
 
   Pass(entries, TXUninstallScope::vRun, true);
   const auto retained = [&] {

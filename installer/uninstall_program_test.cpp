@@ -83,6 +83,10 @@ class UninstallTest : public ::testing::Test {
     auto* entry = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
     entry->LinkName = "<group>\\Keldane.lnk";
     entry->FileName = "<install>keldane";
+    auto* remove = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
+    remove->LinkName = "<group>\\Uninstall Keldane.lnk";
+    remove->FileName = "<ui>cvui5";
+    remove->Parameters = "/file:\"<ui>Keldane.xui\"";
     auto* link = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
     link->FolderID = 16;
     link->IsDesktop = true;
@@ -181,6 +185,8 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"uninstaller", del_file(ui_ + "cvui5"), TXUninstallScope::vDefer},
       {"log", del_file(log_), TXUninstallScope::vDefer},
       {"menu entry", del_file(data_ + "applications/Corvane Velmora/Keldane.desktop"), TXUninstallScope::vRun},
+      {"menu entry of the uninstaller",
+       del_file(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"), TXUninstallScope::vDefer},
       {"menu folder itself", del_folder(data_ + "applications"), TXUninstallScope::vRefuse},
       {"desktop link", del_file(home + "Desktop/Keldane.desktop"), TXUninstallScope::vRun},
       {"other desktop file", del_file(home + "Desktop/photo.jpg"), TXUninstallScope::vRefuse},
@@ -415,6 +421,7 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   EXPECT_FALSE(fs::exists(install_ + "keldane"));
   EXPECT_TRUE(fs::exists(ui_ + "cvui5"));
   EXPECT_TRUE(KeyExists(kEntryKey));
+  EXPECT_TRUE(fs::exists(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"));
   auto log = plat::MakeOwned<TXUndo>();
   ASSERT_TRUE(F::LoadLog(log_, *log));
   std::vector<std::string> left;
