@@ -38,7 +38,7 @@ class TXUninstallScope {
  public:
   enum TVerdict : uint8_t {
     vRun,     // undone in the first pass
-    vDefer,   // the uninstaller's own folder and the Uninstall entry: last
+    vDefer,   // the uninstaller's folder, its menu entry, the Uninstall entry: last
     vRefuse,  // left as it is and reported
   };
 
