@@ -436,6 +436,24 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   EXPECT_EQ(HomeListing(), before_);
 }
 
+TEST_F(UninstallTest, ALogThatDoesNotReadEndsTheRunWithNothingDone) {
+  Install();
+  WriteFile(home_.Root() + "damaged.xui", "not a log at all");
+  C::FinalizeUnit();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cvui5", "/quiet"},
+        {"cvui5", "/quiet", "/file:" + home_.Root() + "missing.xui"},
+        {"cvui5", "/quiet", "/file:" + home_.Root() + "damaged.xui"}}) {
+    SCOPED_TRACE(args.back());
+    installer::TUninstallProgram program;
+    ASSERT_TRUE(program.Start(args));
+    EXPECT_EQ(program.Run(), installer::kUninstallNotRun);
+  }
+  C::InitializeUnit();
+  EXPECT_TRUE(fs::exists(install_ + "keldane"));
+  EXPECT_TRUE(KeyExists(kEntryKey));
+}
+
 TEST(UninstallScenes, TheQuestionAndTheReportRender) {
   installer::testing::LinkUninstallScenes();
   EXPECT_EQ(plat::testing::RenderScenesNamed("setup_uninstall_"), 2);
