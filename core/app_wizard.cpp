@@ -199,6 +199,17 @@ bool TXAppWizard::SelectSavedLanguage() {
   return SelectLanguage(index >= 0 ? index : 0);
 }
 
+bool TXAppWizard::SelectLanguageId(uint32_t id) {
+  const int index = offered_->IndexOfLgID(id);
+  return SelectLanguage(index >= 0 ? index : 0);
+}
+
+void TXAppWizard::AddLanguageSelector(plat::TComponent* control) {
+  if (!control) return;
+  selectors_->AddUnique(control);
+  FillLanguageControl(control);
+}
+
 // ---- Start-up and shut-down
 
 void TXAppWizard::LoadData() {

@@ -60,6 +60,11 @@ class TXAppWizard : public XEngine::TXMsgWindow {
   bool SelectLanguage(int index);
   // The offered language whose id is LgID, else the first.
   bool SelectSavedLanguage();
+  // The offered language of that id; the first when it is not offered.
+  bool SelectLanguageId(uint32_t id);
+  // Keeps the control (a menu item or a language combo box) among the
+  // selectors, so it follows every change of language, and fills it.
+  void AddLanguageSelector(plat::TComponent* control);
 
   // ---- Start-up and shut-down
 

@@ -122,6 +122,40 @@ TEST_F(AppWizard, TheSavedLanguageIsLoadedAndEveryLocalizerRunsOnce) {
   XPulse::Lg::UnregisterLocalizer(TXAnyProcedure::Of<&Localizer::Localize>(&b));
 }
 
+TEST_F(AppWizard, SelectsByIdAndFillsAndChecksTheSelectorsItIsGiven) {
+  auto en = Pack(9, "English"), de = Pack(7, "Deutsch");
+  wizard_->AddLanguageFile(en.get());
+  wizard_->AddLanguageFile(de.get());
+  std::vector<std::string> seen;
+  LanguageControlHooks().Fill = [&](TXAppWizard&, plat::TComponent* c) {
+    seen.push_back("fill " + c->Name());
+  };
+  LanguageControlHooks().Check = [&](plat::TComponent* c, int index) {
+    seen.push_back("check " + c->Name() + " " + std::to_string(index));
+  };
+  plat::Owned<plat::TComponent> box(plat::New<plat::TComponent>());
+  box->SetName("Box");
+  wizard_->AddLanguageSelector(box.get());
+  wizard_->AddLanguageSelector(box.get());  // kept once
+  EXPECT_EQ(wizard_->LanguageSelectors().Count(), 1);
+  EXPECT_EQ(seen, (std::vector<std::string>{"fill Box", "fill Box"}));
+  seen.clear();
+
+  struct Case {
+    uint32_t asked, current;
+    int checked;
+  };
+  // Offered: English, Deutsch; an id not offered falls back to the first.
+  for (const Case c : {Case{7, 7, 1}, Case{9, 9, 0}, Case{7, 7, 1}, Case{1036, 9, 0}}) {
+    EXPECT_TRUE(wizard_->SelectLanguageId(c.asked));
+    EXPECT_EQ(XPulse::Lg::CurrentLgID(), c.current);
+    EXPECT_EQ(seen.back(), "check Box " + std::to_string(c.checked));
+  }
+  box.reset();  // a freed selector leaves the list
+  EXPECT_EQ(wizard_->LanguageSelectors().Count(), 0);
+  LanguageControlHooks() = {};
+}
+
 TEST_F(AppWizard, APackThatNoLongerReadsFallsBackToTheEmbeddedOneOrKeepsTheLanguage) {
   auto en = Pack(9, "English");
   const std::string file = folder_ + "deutsch.xlg";

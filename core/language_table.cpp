@@ -123,6 +123,11 @@ void TXLg::LoadTexts(plat::TStream& stream, bool rewind) {
   if (notify_ && this == g_current) XPulse::Lg::LanguageChanged();
 }
 
+void TXLg::ReloadFromStream(plat::TStream& stream) {
+  words_->Clear();
+  LoadTexts(stream, true);
+}
+
 TXBI* TXLg::AddItem(const std::string& data_class, plat::TStream& stream, const std::string& name) {
   auto* item = static_cast<TXBI*>(items_->Add());
   item->SetName(name);

@@ -71,6 +71,8 @@ class TXLg : public TXPersistent {
   // notify flag is set and this is the current language, the
   // language-change procedures run.
   void LoadTexts(plat::TStream& stream, bool rewind);
+  // The table emptied first, then LoadTexts from the stream's start.
+  void ReloadFromStream(plat::TStream& stream);
   // Appends a document named `name` from the stream, with the type text;
   // none (and nothing added) when the stream does not load.
   TXBI* AddItem(const std::string& data_class, plat::TStream& stream, const std::string& name);

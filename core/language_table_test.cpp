@@ -54,6 +54,17 @@ TEST(LanguageTable, WithoutALanguageIdTheIdIsZero) {
   EXPECT_EQ(lg->GetLgID(), 0u);
 }
 
+TEST(LanguageTable, AReloadReplacesTheTableWhereALoadAddsToIt) {
+  plat::Owned<TXLg> lg(plat::New<TXLg>());
+  auto first = Words("00000001=" + Packed("9") + "\r\n0000002B=" + Packed("old") + "\r\n");
+  lg->LoadTexts(*first, true);
+  auto second = Words("00000001=" + Packed("1031") + "\r\n");
+  second->Seek(0, plat::TSeekOrigin::soEnd);  // a reload reads from the start all the same
+  lg->ReloadFromStream(*second);
+  EXPECT_EQ(lg->GetLgID(), 1031u);
+  EXPECT_EQ(lg->GetText(0x2B), "");
+}
+
 TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
   XPulse::Lg::FinalizeUnit();
   XPulse::Lg::InitializeUnit();

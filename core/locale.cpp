@@ -101,6 +101,21 @@ std::string TXCVLocale::LanguageText(uint32_t id, TXLocaleFormat kind) {
   }
 }
 
+TXLocaleLanguage* TXCVLocale::FindOrAddLanguage(uint32_t id) {
+  Lock();
+  TXLocaleLanguage* found = nullptr;
+  for (const auto& item : languages_)
+    if (item->LgID() == id) found = item.get();
+  if (!found) {
+    languages_.emplace_back(plat::New<TXLocaleLanguage>());
+    found = languages_.back().get();
+    found->SetLgID(id);
+    found->SetName(EnglishLanguageName(id));
+  }
+  Unlock();
+  return found;
+}
+
 namespace XCore::Locale {
 
 TXCVLocale& CVLocale() {

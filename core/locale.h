@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/collections.h"
 #include "core/object_model.h"
@@ -150,6 +151,11 @@ class TXLocaleIDStringList : public plat::TStringList {
 // How a language is shown in a language list.
 enum TXLocaleFormat { lgfID, lgfIso, lgfIsoLgCountry, lgfEng, lgfNative };
 
+// The locale's record of one language: its id and its English name.
+class TXLocaleLanguage : public TXLocalizedPersistent {
+  PLAT_CLASS(TXLocaleLanguage, TXLocalizedPersistent)
+};
+
 // The user's locale, read once at creation; later changes of the user's
 // settings are not followed.
 class TXCVLocale : public TXInitializableObject {
@@ -179,9 +185,14 @@ class TXCVLocale : public TXInitializableObject {
   // "Neutral" or "0000".
   static std::string LanguageText(uint32_t id, TXLocaleFormat kind);
 
+  // The locale's item of the language, made on first request; it lives as
+  // long as the locale, so lists may keep it.
+  TXLocaleLanguage* FindOrAddLanguage(uint32_t id);
+
  private:
   uint32_t user_lg_id_ = 0;
   uint32_t primary_ = 0;
+  std::vector<plat::Owned<TXLocaleLanguage>> languages_;
 };
 
 namespace XCore::Locale {

@@ -72,6 +72,18 @@ TEST(CVLocale, NamesOfLanguages) {
   EXPECT_EQ(XCore::Locale::InvariantFormatSettings().DecimalSeparator, '.');
 }
 
+TEST(CVLocale, KeepsOneLanguageItemPerId) {
+  TXCVLocale& locale = XCore::Locale::CVLocale();
+  TXLocaleLanguage* german = locale.FindOrAddLanguage(0x0407);
+  ASSERT_NE(german, nullptr);
+  EXPECT_EQ(german->LgID(), 0x0407u);
+  EXPECT_EQ(german->Name(), "German");
+  EXPECT_EQ(locale.FindOrAddLanguage(0x0407), german);
+  TXLocaleLanguage* unknown = locale.FindOrAddLanguage(0x7777);
+  EXPECT_NE(unknown, german);
+  EXPECT_EQ(unknown->LgID(), 0x7777u);
+}
+
 struct Listener {
   std::vector<std::string> seen;  // the lines at each call
   TXLocaleIDStringList* list = nullptr;

@@ -10,9 +10,11 @@
 #include <QPainter>
 #include <QRadioButton>
 #include <QStyleOptionButton>
+#include <QStyledItemDelegate>
 
 #include "platform/controls_qt.h"
 #include "platform/graphics.h"
+#include "platform/graphics_qt.h"
 #include "platform/menus.h"
 
 namespace plat {
@@ -383,9 +385,71 @@ void TComboBox::SetDroppedDown(bool value) {
   else c->hidePopup();
 }
 
+namespace {
+
+// Hands the painting of an owner-drawn combo box's lines to the control,
+// through a canvas lent the toolkit's painter for the line.
+class TOwnerDrawDelegate : public QStyledItemDelegate {
+ public:
+  TOwnerDrawDelegate(TComboBox* combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+
+  void paint(QPainter* painter, const QStyleOptionViewItem& option,
+             const QModelIndex& index) const override {
+    const QRect& r = option.rect;
+    TCanvas canvas;
+    detail::TCanvasBinding binding(canvas, *painter, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    canvas.Font.Assign(combo_->Font());
+    TOwnerDrawState state;
+    state.Selected = option.state & QStyle::State_Selected;
+    state.Focused = option.state & QStyle::State_HasFocus;
+    state.Disabled = !(option.state & QStyle::State_Enabled);
+    try {
+      combo_->DrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), state);
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+  }
+
+  QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    QSize s = QStyledItemDelegate::sizeHint(option, index);
+    if (combo_->ItemHeight() > 0) s.setHeight(combo_->ItemHeight());
+    return s;
+  }
+
+ private:
+  TComboBox* combo_;
+};
+
+}  // namespace
+
+void TComboBox::SetOwnerDraw(bool value) {
+  if (value == owner_draw_) return;
+  owner_draw_ = value;
+  RecreateWnd();
+}
+
+void TComboBox::SetItemHeight(int height) {
+  if (height == item_height_) return;
+  item_height_ = height;
+  if (owner_draw_) RecreateWnd();
+}
+
+void TComboBox::DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state) {
+  if (OnDrawItem) {
+    OnDrawItem(this, canvas, index, rect, state);
+    return;
+  }
+  canvas.Brush.Color = state.Selected ? clHighlight : Color();
+  canvas.FillRect(rect);
+  canvas.Font.SetColor(state.Selected ? clHighlightText : Font().Color());
+  if (index >= 0 && index < static_cast<int>(items_.size()))
+    canvas.TextRect(rect, rect.Left + 2, rect.Top + 1, items_[size_t(index)]);
+}
+
 QWidget* TComboBox::CreateWidget(QWidget* parent) {
   auto* c = new QComboBox(parent);
   c->setEditable(style_ != TComboBoxStyle::csDropDownList);
+  if (owner_draw_) c->setItemDelegate(new TOwnerDrawDelegate(this, c));
   return c;
 }
 

@@ -169,6 +169,17 @@ class TEdit : public TCustomEdit {
 
 enum class TComboBoxStyle { csDropDown, csSimple, csDropDownList };
 
+// How an owner-drawn line is to look.
+struct TOwnerDrawState {
+  bool Selected = false;
+  bool Focused = false;
+  bool Disabled = false;
+};
+
+class TComboBox;
+using TDrawItemEvent = TMethod<void(TObject* control, TCanvas& canvas, int index,
+                                    const TRect& rect, TOwnerDrawState state)>;
+
 class TComboBox : public TWinControl {
   PLAT_CLASS(TComboBox, TWinControl)
 
@@ -193,8 +204,19 @@ class TComboBox : public TWinControl {
   // Whether the list is dropped down under the box (a shown box only).
   bool DroppedDown() const;
   void SetDroppedDown(bool value);
+  // Owner drawing: the lines of the list are painted by DrawItem, each of
+  // ItemHeight pixels (0: the toolkit's own height).
+  bool OwnerDraw() const { return owner_draw_; }
+  void SetOwnerDraw(bool value);
+  int ItemHeight() const { return item_height_; }
+  void SetItemHeight(int height);
   TNotifyEvent OnChange;
   TNotifyEvent OnSelect;
+  TDrawItemEvent OnDrawItem;
+
+  // Paints one line of an owner-drawn list: OnDrawItem when set, else the
+  // line's text on the list's colours. Public for the toolkit's painter.
+  virtual void DrawItem(TCanvas& canvas, int index, const TRect& rect, TOwnerDrawState state);
 
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
@@ -212,6 +234,8 @@ class TComboBox : public TWinControl {
   std::vector<int> image_indices_;
   int item_index_ = -1;
   bool filling_ = false;
+  bool owner_draw_ = false;
+  int item_height_ = 0;
 };
 
 }  // namespace plat

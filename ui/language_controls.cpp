@@ -7,6 +7,7 @@
 #include "core/language_table.h"
 #include "platform/menus.h"
 #include "platform/std_controls.h"
+#include "ui/locale_combo_box.h"
 
 namespace ui {
 namespace {
@@ -29,6 +30,15 @@ void fill(TXAppWizard& wizard, plat::TComponent* control) {
       menu->Add(item);
       if (header->LgID == XPulse::Lg::CurrentLgID()) item->SetChecked(true);
     }
+  } else if (control->Is<TXLocaleComboBox>()) {
+    auto* combo = static_cast<TXLocaleComboBox*>(control);
+    // No pick is reported while it is refilled.
+    combo->OnSelect = {};
+    combo->ClearLanguages();
+    for (TXLgHeader* header : wizard.OfferedLanguages()) combo->AddLgID(header->LgID);
+    const int current = current_index(wizard);
+    combo->SetItemIndex(current >= 0 ? current : 0);
+    combo->OnSelect = click;
   } else if (control->Is<plat::TComboBox>()) {
     auto* combo = static_cast<plat::TComboBox*>(control);
     std::vector<std::string> names;

@@ -1,0 +1,65 @@
+// The language choice that the installer shows before its wizard when the
+// package offers more than one language. Picking a language in the box
+// switches the whole user interface at once; Next confirms, Cancel ends the
+// run.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "installer/install_engine.h"
+#include "ui/base_forms.h"
+#include "ui/buttons.h"
+#include "ui/custom_dialog.h"
+#include "ui/images.h"
+#include "ui/labels.h"
+#include "ui/locale_combo_box.h"
+#include "ui/panels.h"
+
+class TXInstallLgDlg : public TXWinForm {
+  PLAT_CLASS(TXInstallLgDlg, TXWinForm)
+
+ public:
+  TXInstallLgDlg() = default;
+  explicit TXInstallLgDlg(plat::TComponent* owner) : TXWinForm(owner) {}
+  void Construct() override;
+  void Localize() override;
+
+  TXContainedImage* XImage1 = nullptr;
+  TXLabel* QuestionLabel = nullptr;
+  TXLabel* LgLabel = nullptr;
+  TXLocaleComboBox* LanguageBox = nullptr;
+  TXPanel* BottomPanel = nullptr;
+  TXButton* InstallBtn = nullptr;
+  TXButton* CancelBtn = nullptr;
+
+ protected:
+  // Picture, native language names, and the box offered to the wizard.
+  void InitializeForm() override;
+};
+
+class TXInstallLgDialog : public TXCustomWinDialog, public IXInstallLgDialog {
+  PLAT_CLASS(TXInstallLgDialog, TXCustomWinDialog)
+
+ public:
+  TXInstallLgDialog() = default;
+  explicit TXInstallLgDialog(plat::TComponent* owner) { PreConstruct(owner); }
+
+  // The language in force.
+  int32_t GetLgID() override;
+  void SetCaption(const std::string& caption) override { TXCustomWinDialog::SetCaption(caption); }
+  bool Execute() override { return TXCustomWinDialog::Execute(); }
+
+ protected:
+  void InitDialog() override;
+  // The run keeps the language the user left the dialog on.
+  void DoExecuted() override;
+};
+
+namespace XInstallV::Dlgs {
+
+// The picture the start dialogs show: the application's own, at the
+// framework's 48-pixel icon size.
+void ShowApplicationPicture(TXImage& image);
+
+}  // namespace XInstallV::Dlgs
