@@ -141,7 +141,6 @@ inline constexpr uint32_t kTxtInstFolderPage = 0x8100EDA9;
 inline constexpr uint32_t kTxtInstFolderApp = 0x820079CF;  // title
 inline constexpr uint32_t kTxtInstFolderUpdate = 0x8200831B;  // update title
 inline constexpr uint32_t kTxtInstIconsPage = 0x810060B5;
-inline constexpr uint32_t kTxtInstInstall = 0x81004B54;
 inline constexpr uint32_t kTxtInstUpgrade = 0x81008066;
 inline constexpr uint32_t kTxtInstSkip = 0x810030D4;
 inline constexpr uint32_t kTxtInstUpgrading = 0x81008106;
@@ -151,10 +150,30 @@ inline constexpr uint32_t kTxtInstInstallFolder = 0x810011F7;
 inline constexpr uint32_t kTxtInstComponents = 0x8100524A;
 inline constexpr uint32_t kTxtInstOldVersion = 0x86009F4E;  // title
 inline constexpr uint32_t kTxtInstNoReinstall = 0x8600C787;  // title twice
-inline constexpr uint32_t kTxtInstSetupWarning = 0x8100A2A9;
 inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
-inline constexpr uint32_t kTxtInstExitSetupCaption = 0x81009C03;
 inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
+
+// The installer engine: its command rows, running copies, failed items,
+// logs, the question after a trial and the uninstall run. A failed item
+// names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
+// under kTxtClusterErrorCaption.
+inline constexpr uint32_t kTxtInstall = 0x81004B54;
+inline constexpr uint32_t kTxtNoThanks = 0x810023E3;
+inline constexpr uint32_t kTxtResume = 0x81004F0D;
+inline constexpr uint32_t kTxtExitSetup = 0x81009C03;
+inline constexpr uint32_t kTxtRename = 0x8100B3C2;
+inline constexpr uint32_t kTxtOverwrite = 0x81004795;
+inline constexpr uint32_t kTxtSetupClosing = 0x8100121E;       // followed by a blank and a title
+inline constexpr uint32_t kTxtSetupStillRunning = 0x86003E97;  // title, title
+inline constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
+inline constexpr uint32_t kTxtSetupItemFailed = 0x86002EE5;    // item
+inline constexpr uint32_t kTxtSetupStopped = 0x8600BD8B;
+inline constexpr uint32_t kTxtSetupLogNotSaved = 0x86008B5A;
+inline constexpr uint32_t kTxtSetupInstallAfterTrial = 0x86005D68;  // title
+inline constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
+inline constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;      // file
+inline constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
+
 // The uninstaller's question and its report of the end.
 inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
 inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
@@ -179,6 +198,8 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
     {kTxtInstWelcome, 1}, {kTxtInstFinished, 1}, {kTxtInstFolderApp, 1}, {kTxtInstFolderUpdate, 1},
     {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
+
+    {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
     {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
     {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
 };

@@ -431,7 +431,7 @@ void TXInstallDlg::ActivePageChanged() {
   Pages->SetPageIndex(page);
   static constexpr uint32_t kTitles[kSetupPageCount] = {
       kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage, kTxtInstFolderPage, kTxtInstIconsPage,
-      kTxtInstInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
+      kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
   PageLabel->SetCaption(T(kTitles[page]));
   const bool before_run = page < spInstalling;
   BackBtn->SetVisible(before_run && page != spWelcome);
@@ -451,7 +451,7 @@ void TXInstallDlg::ActivePageChanged() {
       UpdateFolderNext();
       break;
     case spStart:
-      NextBtn->SetCaption(T(kTxtInstInstall));
+      NextBtn->SetCaption(T(kTxtInstall));
       BuildSummary();
       break;
     case spUpgrade:
@@ -560,11 +560,11 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       if (!IsAbsoluteFolder(DestFolderEdit->Text())) return;
       r.InstallFolder = WithSeparator(DestFolderEdit->Text());
       if (A::FindOldVersion(*ins, r.InstallFolder)) {
-        Warn(F(kTxtInstOldVersion, {ins->Title}), kTxtInstSetupWarning, TXCmdOK::StaticClass());
+        Warn(F(kTxtInstOldVersion, {ins->Title}), kTxtSetupCaption, TXCmdOK::StaticClass());
         return;
       }
       if (UpdateOrAddOn(*ins) && !A::FindReinstallVersion(*ins, r.InstallFolder)) {
-        Warn(F(kTxtInstNoReinstall, {ins->Title, ins->Title}), kTxtInstSetupWarning, TXCmdOK::StaticClass());
+        Warn(F(kTxtInstNoReinstall, {ins->Title, ins->Title}), kTxtSetupCaption, TXCmdOK::StaticClass());
         return;
       }
       break;
@@ -649,7 +649,7 @@ void TXInstallDlg::FormCloseQuery(plat::TObject*, bool& CanClose) {
     SetModalResult(plat::mrOk);
     return;
   }
-  CanClose = Warn(T(kTxtInstExitSetup), kTxtInstExitSetupCaption, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
+  CanClose = Warn(T(kTxtInstExitSetup), kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
 }
 
 void TXInstallDlg::LicenseChkClick(plat::TObject*) {
