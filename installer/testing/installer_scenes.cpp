@@ -71,8 +71,10 @@ TXInstallDlg* WizardOn(TSetupPage page) {
   XInstallV::Classes::InitializeUnit();
   SceneEngine* engine = NewSceneEngine();
   TXInstall* ins = engine->GetData()->Install();
-  // What the engine's load step gives the wizard.
-  A::RunState().InstallFolder = DataFolder() + "corvane/Keldane/";
+  // What the engine's load step gives the wizard, the folder's macro
+  // expanded as the installer's system unit would.
+  ins->DefaultFolderName = DataFolder() + "corvane/Keldane/";
+  A::RunState().InstallFolder = ins->DefaultFolderName;
   A::RunState().GroupName = ins->DefaultGroupName;
   // Keldane's package has neither; their pictures show what they would.
   if (page == spReadme) AddText(ins, "readme", "Close Corvane Velmora before you go on.");
