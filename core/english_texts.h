@@ -164,6 +164,26 @@ inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or
 inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
 inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
 inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+// The installer engine: its command rows, running copies, failed items,
+// logs, the question after a trial and the uninstall run. A failed item
+// names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
+// under kTxtClusterErrorCaption.
+inline constexpr uint32_t kTxtInstall = 0x81004B54;
+inline constexpr uint32_t kTxtNoThanks = 0x810023E3;
+inline constexpr uint32_t kTxtResume = 0x81004F0D;
+inline constexpr uint32_t kTxtExitSetup = 0x81009C03;
+inline constexpr uint32_t kTxtRename = 0x8100B3C2;
+inline constexpr uint32_t kTxtOverwrite = 0x81004795;
+inline constexpr uint32_t kTxtSetupClosing = 0x8100121E;       // followed by a blank and a title
+inline constexpr uint32_t kTxtSetupStillRunning = 0x86003E97;  // title, title
+inline constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
+inline constexpr uint32_t kTxtSetupItemFailed = 0x86002EE5;    // item
+inline constexpr uint32_t kTxtSetupStopped = 0x8600BD8B;
+inline constexpr uint32_t kTxtSetupLogNotSaved = 0x86008B5A;
+inline constexpr uint32_t kTxtSetupInstallAfterTrial = 0x86005D68;  // title
+inline constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
+inline constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;      // file
+inline constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
 
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
@@ -181,6 +201,7 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
     {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
     {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
+    {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
 };
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "installer/install_actions.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -43,6 +45,21 @@ bool Under(const std::string& path, const std::string& root) {
   if (r.empty()) return false;
   if (r == "/") return true;
   return path == r || path.compare(0, r.size() + 1, r + "/") == 0;
+}
+
+// Whether a folder between the root and the path's last part is a link: a
+// link planted there would carry writes and deletes out of the root. The
+// last part may be one; the actions replace or remove the link itself.
+bool LinkedBelow(const std::string& path, const std::string& root) {
+  const std::string r = NormalizePath(root);
+  if (r.empty() || path.size() <= r.size()) return false;
+  size_t at = r == "/" ? 1 : r.size() + 1;
+  for (size_t slash = path.find('/', at); slash != std::string::npos;
+       slash = path.find('/', slash + 1)) {
+    struct stat st {};
+    if (::lstat(path.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+  }
+  return false;
 }
 
 TXVersion FileVersion(const std::string& file) {
@@ -178,7 +195,7 @@ bool IsPathAllowed(const std::string& path) {
   for (const std::string& root :
        {r.InstallFolder, r.UIFolder, ShellFolderPath(2), ShellFolderPath(0),
         plat::KeyStoreFolder()})
-    if (!root.empty() && Under(p, root)) return true;
+    if (!root.empty() && Under(p, root) && !LinkedBelow(p, root)) return true;
   return false;
 }
 

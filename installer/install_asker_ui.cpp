@@ -29,7 +29,8 @@ std::string DateText(double days) {
 }
 
 const plat::TClass& RowClassOf(const A::TXCmdRowKind* kind) {
-  if (kind && kind == &A::TXCmdRenameOverwriteCancel()) return TXCmdRenameOverwriteCancel::StaticClass();
+  if (kind && kind == &A::TXCmdRenameOverwriteCancel())
+    return TXCmdRenameOverwriteCancel::StaticClass();
   if (kind && kind == &A::TXCmdOKCancel()) return TXCmdOKCancel::StaticClass();
   if (kind && kind == &A::TXCmdInstallNoThanks()) return TXCmdInstallNoThanks::StaticClass();
   if (kind && kind == &A::TXCmdResumeExitSetup()) return TXCmdResumeExitSetup::StaticClass();

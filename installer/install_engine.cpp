@@ -9,20 +9,21 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
+#include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
-#include "installer/install_asker_ui.h"
 #include "installer/install_windows.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
+#include "platform/install_files.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
 #include "platform/message_queue.h"
-#include "platform/install_files.h"
 #include "platform/process.h"
 #include "platform/save_dialog.h"
 #include "platform/text.h"
@@ -30,16 +31,6 @@
 #include "ui/message_box_proc.h"
 
 namespace A = XInstallV::Actions;
-
-namespace {
-
-// Texts of the uninstall side.
-constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
-constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;
-constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
-constexpr uint32_t kTxtInstallAfterDemo = 0x86005D68;
-
-}  // namespace
 
 namespace XInstall::detail {
 
@@ -169,8 +160,8 @@ TXCustomUninstallEngine::TXCustomUninstallEngine(plat::TComponent* owner)
 TXCustomUninstallEngine::~TXCustomUninstallEngine() = default;
 
 void TXCustomUninstallEngine::Init() {
-  error_caption_ = XPulse::Lg::GetText(kTxtUninstallErrorCaption);
-  error_format_ = XPulse::Lg::GetText(kTxtUninstallLogBroken);
+  error_caption_ = XPulse::Lg::GetText(core::kTxtUninstallErrorCaption);
+  error_format_ = XPulse::Lg::GetText(core::kTxtUninstallLogBroken);
   undo_->Clear();
 }
 
@@ -178,7 +169,7 @@ void TXCustomUninstallEngine::LoadData() {
   A::TXRunState& run = A::RunState();
   if (run.SetupFile.empty()) {
     plat::TOpenDialog dialog;
-    dialog.Filter = XPulse::Lg::GetText(kTxtUninstallLogFilter) + " (*.xui)|*.xui";
+    dialog.Filter = XPulse::Lg::GetText(core::kTxtUninstallLogFilter) + " (*.xui)|*.xui";
     if (TXCVApp* app = XPulse::App::CVApp()) dialog.InitialDir = app->ProgramFolder();
     dialog.Options |= plat::ofFileMustExist;
     if (dialog.Execute()) run.SetupFile = dialog.FileName;
@@ -208,6 +199,8 @@ bool TXCustomUninstallEngine::Run() {
     DoLoadLanguage();
     if (undo_->AppItems()->Count() > 0)
       A::RunState().InstallFolder = undo_->AppItems()->GetItem(0)->Folder;
+    // The log lives in the uninstall-information folder, which it removes too.
+    A::RunState().UIFolder = XInstallV::Helpers::ParentFolder(A::RunState().SetupFile);
     // Nothing in this program supplies an uninstall dialog, so the log is
     // undone as it stands and the run reports false, as the base does.
     RunUninstall(true);
@@ -249,15 +242,6 @@ bool TXCustomUninstallEngine::RunUninstall(bool clean_up) {
 
 namespace {
 
-constexpr uint32_t kTxtClosing = 0x8100121E;
-constexpr uint32_t kTxtStillRunning = 0x86003E97;
-constexpr uint32_t kTxtSetupCaption = 0x8100A2A9;
-constexpr uint32_t kTxtFolderFailed = 0x8600DE2A;
-constexpr uint32_t kTxtFileFailed = 0x86003175;
-constexpr uint32_t kTxtItemFailed = 0x86002EE5;
-constexpr uint32_t kTxtItemFailedCaption = 0x810012DE;
-constexpr uint32_t kTxtInstallStopped = 0x8600BD8B;
-constexpr uint32_t kTxtLogNotSaved = 0x86008B5A;
 constexpr uint32_t kCloseWaitMs = 6000;
 
 std::string WithSlash(std::string path) {
@@ -277,12 +261,13 @@ void PumpFor(uint32_t ms) {
 // what it made from what was there before: a normalised path, or a key or
 // value of the key store; empty when it cannot tell.
 std::string TargetOf(TXUICustomItem* item) {
-  if (auto* f = dynamic_cast<TXUICustomFileItem*>(item)) return "f:" + A::NormalizePath(f->FileName);
-  if (auto* d = dynamic_cast<TXUIFolderItem*>(item))
-    return "f:" + A::NormalizePath(d->FolderName);
+  if (auto* f = dynamic_cast<TXUICustomFileItem*>(item))
+    return "f:" + A::NormalizePath(f->FileName);
+  if (auto* d = dynamic_cast<TXUIFolderItem*>(item)) return "f:" + A::NormalizePath(d->FolderName);
   if (auto* i = dynamic_cast<TXUIIconItem*>(item)) {
     const std::string base = A::ShellFolderPath(i->FolderID);
-    return base.empty() ? std::string() : "f:" + A::NormalizePath(A::ShortcutPath(base + i->LinkName));
+    return base.empty() ? std::string()
+                        : "f:" + A::NormalizePath(A::ShortcutPath(base + i->LinkName));
   }
   if (auto* v = dynamic_cast<TXUICustomRegValItem*>(item))
     return "v:" + std::to_string(A::UsedRoot(v->RootID)) + ":" + plat::LowerCase(v->KeyName) + ":" +
@@ -307,11 +292,17 @@ bool TargetExists(TXUICustomItem* item) {
 
 // A fresh item of the same class with the same properties.
 plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
-  plat::Owned<TXUICustomItem> copy(
-      static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
+  plat::Owned<TXUICustomItem> copy(static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
   plat::Finish(copy.get());
   copy->AssignFrom(item);
   return copy;
+}
+
+// The packs handed to the application wizard: it reads them again whenever
+// the language changes, for as long as the process runs.
+std::vector<plat::Owned<plat::TMemoryStream>>& KeptLanguagePacks() {
+  static std::vector<plat::Owned<plat::TMemoryStream>> packs;
+  return packs;
 }
 
 // Removes a folder and everything in it without following a link: a link
@@ -324,8 +315,10 @@ void DeleteTreeNoFollow(const std::string& folder) {
   }
   for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
     const std::string path = WithSlash(folder) + e.Name;
-    if (e.IsFolder && !e.IsLink) DeleteTreeNoFollow(path);
-    else plat::DeleteEntryNoFollow(path);
+    if (e.IsFolder && !e.IsLink)
+      DeleteTreeNoFollow(path);
+    else
+      plat::DeleteEntryNoFollow(path);
   }
   ::rmdir(folder.c_str());
 }
@@ -348,6 +341,18 @@ struct TXInstallRun {
 };
 
 namespace {
+
+// The message of a failed item: the folder or file the error names, else
+// the item itself.
+std::string FailureText(int32_t code, const TXUICustomItem& item) {
+  const std::string cause = XCore::Errors::GetErrorText();
+  if (code == 20)
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtFolderNotCreated), {cause});
+  if (code == 30)
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtNetFileFailed), {cause});
+  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupItemFailed),
+                                    {item.Describe()});
+}
 
 // Runs one applicable item of an install or trial run and routes its undo
 // item; false when its failure stops the run.
@@ -382,16 +387,12 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   bool go_on = true;
   const int32_t code = XCore::Errors::GetErrorCode();
   if (!ok && code != 0 && item->ErrorOptions != eoIgnore) {
-    const std::string cause = XCore::Errors::GetErrorText();
-    std::string text;
-    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
-    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
-    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
+    std::string text = FailureText(code, *item);
     if (item->ErrorOptions == eoAbort) {
-      text += "\n" + XPulse::Lg::GetText(kTxtInstallStopped);
+      text += "\n" + XPulse::Lg::GetText(core::kTxtSetupStopped);
       go_on = false;
     }
-    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
+    D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
@@ -446,7 +447,8 @@ void TXCustomInstallEngine::LoadData() {
     if (offset != 0) {
       file = own;
     } else {
-      const std::string side = plat::ChangeFileExt(own, ".0");
+      // The program's name has no extension here: ".0" is added to it.
+      const std::string side = own + ".0";
       if (plat::FileExists(side)) file = side;
     }
   }
@@ -481,7 +483,7 @@ void TXCustomInstallEngine::LoadLanguage() {
       bytes->SetPosition(0);
       pack->CopyFrom(*bytes, bytes->Size());
       pack->SetPosition(0);
-      if (wizard->AddLanguageFile(pack.get())) lg_packs_.push_back(std::move(pack));
+      if (wizard->AddLanguageFile(pack.get())) KeptLanguagePacks().push_back(std::move(pack));
     }
     wizard->AllowedLgIDs().Assign(install->LgIDs());
     wizard->AllowedLgIDs().SetDefaultLgID(install->LgIDs()->DefaultLgID());
@@ -548,15 +550,17 @@ bool TXCustomInstallEngine::WaitForApps() {
     app->Prepare();
     if (!XInstallV::Windows::AnyMutexExists(app->Mutex)) continue;
     if (!app->WndTitle.empty()) {
-      Progress(isTemp, 1, XPulse::Lg::GetText(kTxtClosing) + " " + app->MutexTitle);
+      Progress(isTemp, 1, XPulse::Lg::GetText(core::kTxtSetupClosing) + " " + app->MutexTitle);
       XInstallV::Windows::CloseRunningInstances(app->WndTitle);
-      if (Pause) Pause(kCloseWaitMs);
-      else PumpFor(kCloseWaitMs);
+      if (Pause)
+        Pause(kCloseWaitMs);
+      else
+        PumpFor(kCloseWaitMs);
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
-      const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtStillRunning),
-                                                          {app->MutexTitle, app->MutexTitle});
-      if (D::ShowMessage(text, XPulse::Lg::GetText(kTxtSetupCaption), kXIconWarning,
+      const std::string text = XCore::Strings::SafeFormat(
+          XPulse::Lg::GetText(core::kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
+      if (D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
         result = false;
         break;
@@ -583,8 +587,8 @@ bool TXCustomInstallEngine::RunInstall() {
 
   auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
   TXUndoList logs;
-  const uint32_t root = HasCond(state.RunConditions, cdAllUsers) ? plat::HKEY_LOCAL_MACHINE
-                                                                  : plat::HKEY_CURRENT_USER;
+  const uint32_t root =
+      HasCond(state.RunConditions, cdAllUsers) ? plat::HKEY_LOCAL_MACHINE : plat::HKEY_CURRENT_USER;
   const std::vector<std::string> keys = A::GetUninstallKeys(root);
   // The entry's items join the package for this run only: a second run
   // must not find them twice.
@@ -627,8 +631,8 @@ bool TXCustomInstallEngine::RunInstall() {
   if (!run.aborted) {
     for (int i = 0; i < logs.Count(); ++i)
       if (!SaveLog(*logs.GetItem(i)))
-        D::ShowMessage(XPulse::Lg::GetText(kTxtLogNotSaved),
-                       XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconWarning,
+        D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
+                       XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
                        TXCmdOK::StaticClass());
   } else {
     // Undo what this run made, newest first; what will not go is listed in
@@ -668,7 +672,8 @@ bool TXCustomInstallEngine::RunDemo() {
   TXInstall* install = data_->Install();
   // A private folder for this trial only, made by the system so that nothing
   // planted in the shared temporary folder is ever written through.
-  std::string tmpl = plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
+  std::string tmpl =
+      plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
   if (!::mkdtemp(tmpl.data())) return false;
   const std::string trial = WithSlash(tmpl);
   std::string ext = install->DefaultFolderExt;
@@ -681,6 +686,7 @@ bool TXCustomInstallEngine::RunDemo() {
 
   // The items expand their paths in place: the trial works on a copy, so an
   // installation after it still sees the package as it came.
+  install->SplitItems();
   auto saved = plat::MakeOwned<TXInstall>();
   saved->AssignFrom(install);
 
@@ -706,7 +712,11 @@ bool TXCustomInstallEngine::RunDemo() {
     rollback->RunUninstall(false);
   }
   DeleteTreeNoFollow(tmpl);
-  install->AssignFrom(saved.get());
+  // In place, item by item: the wizard may hold the items themselves.
+  for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
+    install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
+  for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
+    install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
   return completed;
 }
 
@@ -733,13 +743,8 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    const std::string cause = XCore::Errors::GetErrorText();
-    std::string text;
-    if (code == 20) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFolderFailed), {cause});
-    else if (code == 30) text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtFileFailed), {cause});
-    else text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtItemFailed), {item->Describe()});
-    D::ShowMessage(text, XPulse::Lg::GetText(kTxtItemFailedCaption), kXIconError,
-                   TXCmdOK::StaticClass());
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(core::kTxtClusterErrorCaption),
+                   kXIconError, TXCmdOK::StaticClass());
   }
 }
 
@@ -760,8 +765,8 @@ namespace XInstall {
 
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
-  const std::string text = XCore::Strings::SafeFormat(XPulse::Lg::GetText(kTxtInstallAfterDemo),
-                                                      {title});
+  const std::string text =
+      XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupInstallAfterTrial), {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
 }

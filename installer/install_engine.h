@@ -196,9 +196,7 @@ class TXCustomInstallEngine : public TXCustomUIEngine, public IXInstallEngine {
  private:
   plat::Owned<TXInstallData> data_;
   bool last_result_ = false;
-  // The packages' language packs as the application wizard reads them; kept
-  // for the engine's life, since the wizard keeps pointing at them.
-  std::vector<plat::Owned<plat::TMemoryStream>> lg_packs_;
+
 };
 
 namespace XInstall {

@@ -1,28 +1,33 @@
 #include "installer/install_engine.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <filesystem>
-#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "core/app_wizard.h"
 #include "core/application.h"
 #include "core/error_registry.h"
+#include "core/language_pack.h"
+#include "core/language_table.h"
 #include "core/testing/english.h"
 #include "installer/install_actions.h"
+#include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
+#include "installer/testing/install_fixtures.h"
 #include "platform/file_utils.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
 #include "platform/message_queue.h"
-#include "installer/testing/install_fixtures.h"
 #include "platform/named_mutex.h"
+#include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 #include "ui/command_rows.h"
@@ -47,8 +52,8 @@ std::vector<TBox> g_boxes;
 std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
 std::deque<int> g_answers;
 
-int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
-              int, const plat::TClass& row) {
+int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon, int,
+              const plat::TClass& row) {
   g_boxes.push_back({text, caption, icon.number, row.ClassName()});
   if (g_answers.empty()) return 1;
   const int a = g_answers.front();
@@ -102,7 +107,6 @@ class TUninstall : public TXCustomUninstallEngine {
   }
 };
 
-
 TEST_F(InstallEngine, CommandLineValues) {
   struct Case {
     std::vector<std::string> args;
@@ -155,8 +159,8 @@ TEST_F(InstallEngine, RollbackUndoesInReverseAndKeepsWhatDoesNotGo) {
   auto icon = plat::MakeOwned<TXUIIconItem>();
   icon->LinkName = "Corvane\\A.lnk";
   icon->FileName = "<install>tools/a.txt";
-  for (TXUICustomItem* item : std::initializer_list<TXUICustomItem*>{folder.get(), file.get(),
-                                                                     icon.get()}) {
+  for (TXUICustomItem* item :
+       std::initializer_list<TXUICustomItem*>{folder.get(), file.get(), icon.get()}) {
     item->SaveUndo = true;
     item->Prepare();
     plat::Owned<TXUICustomItem> undo;
@@ -216,7 +220,8 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
     TXUndo undo;
     plat::Finish(&undo);
     undo.AppItems()->First()->Folder = home.Install();
-    undo.Items()->Add(XInstallV::Classes::NewDelFileItem(home.Install() + "a.txt", eoIgnore, nullptr));
+    undo.Items()->Add(
+        XInstallV::Classes::NewDelFileItem(home.Install() + "a.txt", eoIgnore, nullptr));
     ASSERT_TRUE(XInstallV::Filer::SaveLog(log_file, undo));
   }
   TUninstall engine;
@@ -235,15 +240,14 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
   EXPECT_EQ(g_boxes[0].icon, kXIconError);
 }
 
-
 // ---- install and trial runs
 
 // The engine with its load steps open to the tests.
 class TEngine : public TXCustomInstallEngine {
  public:
-  using TXCustomInstallEngine::TXCustomInstallEngine;
   using TXCustomInstallEngine::Init;
   using TXCustomInstallEngine::LoadData;
+  using TXCustomInstallEngine::TXCustomInstallEngine;
   std::vector<std::string> steps;
   std::vector<uint32_t> pauses;
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
@@ -315,7 +319,8 @@ std::string LogFile() {
 std::vector<std::string> Entries(const std::string& folder) {
   std::vector<std::string> out;
   std::error_code ec;
-  for (const auto& e : fs::directory_iterator(folder, ec)) out.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(folder, ec))
+    out.push_back(e.path().filename().string());
   std::sort(out.begin(), out.end());
   return out;
 }
@@ -341,13 +346,30 @@ TEST_F(InstallEngine, InstallRunsItsItemsAndWritesOneLogAcrossRuns) {
   std::vector<std::string> files;
   for (int i = 0; i < log.Items()->Count(); ++i) {
     TXUICustomItem* item = log.Items()->GetItem(i);
-    for (int j = 0; j < i; ++j) EXPECT_FALSE(item->SameItemAs(log.Items()->GetItem(j))) << i << " " << j;
+    for (int j = 0; j < i; ++j)
+      EXPECT_FALSE(item->SameItemAs(log.Items()->GetItem(j))) << i << " " << j;
     if (auto* f = dynamic_cast<TXUIDelFileItem*>(item)) files.push_back(Name(f->FileName));
   }
   EXPECT_EQ(files, (std::vector<std::string>{"run.sh", "full.txt", "keldane.xui"}));
   EXPECT_EQ(log.AppItems()->GetItem(0)->Folder, home.Install());
   plat::TKeyStore store(plat::HKEY_CURRENT_USER);
   EXPECT_TRUE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
+}
+
+TEST_F(InstallEngine, ALinkPlantedForAFolderIsNotWrittenThrough) {
+  fs::create_directory_symlink(home.Outside(), home.Install() + "data");
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  Add(ins, File("<install>data/inside.txt", "i"), kAlways, eoShow);
+  ins.SplitItems();
+  A::RunState().InstallFolder = home.Install();
+  engine.RunInstall();
+  EXPECT_TRUE(Entries(home.Outside()).empty());
+  EXPECT_TRUE(fs::is_symlink(home.Install() + "data"));
+  EXPECT_EQ(g_boxes.size(), 1u);
 }
 
 TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
@@ -411,7 +433,8 @@ TEST_F(InstallEngine, AFailureWithoutACodeIsStillReported) {
   TXInstall& ins = *engine.GetData()->Install();
   FillPackage(ins, home.Root() + "record.txt");
   WriteFile(home.Install() + "ask.txt", "old");
-  auto* ask = static_cast<TXUIFileItem*>(Add(ins, File("<install>ask.txt", "new"), kAlways, eoShow));
+  auto* ask =
+      static_cast<TXUIFileItem*>(Add(ins, File("<install>ask.txt", "new"), kAlways, eoShow));
   ask->Options = optfConfirmOverwrite;
   ins.SplitItems();
   installer_testing::ScriptedAsker asker;
@@ -435,40 +458,55 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
   const std::string saved_tmp = old_tmp ? old_tmp : "";
   setenv("TMPDIR", tmp.c_str(), 1);
 
-  TEngine engine;
-  plat::Finish(&engine);
-  engine.Wire();
-  const std::string record = home.Root() + "record.txt";
-  FillPackage(*engine.GetData()->Install(), record);
-  A::RunState().RunConditions = kTrial;
-  const bool completed = engine.RunDemo();
-  if (old_tmp) setenv("TMPDIR", saved_tmp.c_str(), 1);
-  else unsetenv("TMPDIR");
+  // A folder extension that climbs out stays in the trial's own folder.
+  for (const std::string ext : {"Keldane", "..\\..\\escape"}) {
+    SCOPED_TRACE(ext);
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.Wire();
+    const std::string record = home.Root() + "record.txt";
+    fs::remove(record);
+    FillPackage(*engine.GetData()->Install(), record);
+    engine.GetData()->Install()->DefaultFolderExt = ext;
+    A::RunState().RunConditions = kTrial;
+    TXUICustomItem* data_item = engine.GetData()->Install()->Items()->GetItem(1);
+    EXPECT_TRUE(engine.RunDemo());
 
-  EXPECT_TRUE(completed);
-  EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
-  EXPECT_TRUE(Entries(home.Outside()).empty());
-  EXPECT_TRUE(Entries(home.Install()).empty());
-  EXPECT_FALSE(fs::exists(LogFile()));
-  // The program ran in the trial's install folder with "/demo" first and
-  // found only what a trial installs.
-  std::string lines = ReadFile(record);
-  std::vector<std::string> got;
-  for (size_t at = 0; at < lines.size();) {
-    const size_t end = lines.find('\n', at);
-    got.push_back(lines.substr(at, end - at));
-    at = end == std::string::npos ? lines.size() : end + 1;
+    EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
+    EXPECT_TRUE(Entries(home.Outside()).empty());
+    EXPECT_TRUE(Entries(home.Install()).empty());
+    EXPECT_FALSE(fs::exists(home.Root() + "escape"));
+    EXPECT_FALSE(fs::exists(LogFile()));
+    // The program ran in the trial's install folder with "/demo" first and
+    // found only what a trial installs.
+    std::string lines = ReadFile(record);
+    std::vector<std::string> got;
+    for (size_t at = 0; at < lines.size();) {
+      const size_t end = lines.find('\n', at);
+      got.push_back(lines.substr(at, end - at));
+      at = end == std::string::npos ? lines.size() : end + 1;
+    }
+    ASSERT_EQ(got.size(), 5u) << lines;
+    EXPECT_EQ(got[0].rfind(tmp + "cvsetup-trial-", 0), 0u) << got[0];
+    if (ext == "Keldane") {
+      EXPECT_EQ(Name(got[0]), "Keldane");
+      EXPECT_EQ(got[2], "700");
+    } else {
+      EXPECT_EQ(fs::path(got[0]).parent_path(), fs::path(tmp).parent_path()) << got[0];
+    }
+    EXPECT_EQ(got[1], "/demo -x two words");
+    EXPECT_EQ(got[3], "data");
+    EXPECT_EQ(got[4], "run.sh");
+    // The package is as it came, its items the same objects: an installation
+    // afterwards goes to its own folder.
+    EXPECT_EQ(engine.GetData()->Install()->Items()->GetItem(1), data_item);
+    EXPECT_EQ(static_cast<TXUIFolderItem*>(data_item)->FolderName, "<install>data");
+    EXPECT_EQ(engine.GetData()->Install()->AppItems()->GetItem(0)->Launch, "<install>run.sh");
   }
-  ASSERT_EQ(got.size(), 5u) << lines;
-  EXPECT_EQ(got[0].rfind(tmp + "cvsetup-trial-", 0), 0u) << got[0];
-  EXPECT_EQ(Name(got[0]), "Keldane");
-  EXPECT_EQ(got[1], "/demo -x two words");
-  EXPECT_EQ(got[2], "700");
-  EXPECT_EQ(got[3], "data");
-  EXPECT_EQ(got[4], "run.sh");
-  // The package is as it came: an installation afterwards goes to its folder.
-  TXUICustomItem* first = engine.GetData()->Install()->Items()->GetItem(1);
-  EXPECT_EQ(static_cast<TXUIFolderItem*>(first)->FolderName, "<install>data");
+  if (old_tmp)
+    setenv("TMPDIR", saved_tmp.c_str(), 1);
+  else
+    unsetenv("TMPDIR");
 }
 
 // ---- waiting for running copies
@@ -563,6 +601,254 @@ TEST_F(InstallEngine, RunningProgramsAreAskedToCloseAndTheUserMayStop) {
   // Each program got one request to close.
   EXPECT_TRUE(fs::exists(files + ".asked1"));
   EXPECT_TRUE(fs::exists(files + ".asked2"));
+}
+
+// ---- finding the package
+
+std::string SavedPackage(const std::string& file, const std::string& folder, bool demo = false,
+                         const std::string& record = {}) {
+  auto data = plat::MakeOwned<TXInstallData>();
+  TXInstall* ins = data->Install();
+  if (!record.empty()) FillPackage(*ins, record);
+  ins->Title = "Keldane";
+  ins->DefaultFolderName = folder;
+  ins->DefaultGroupName = "Corvane";
+  ins->optAppDemo = demo;
+  ins->LgIDs()->Add("9");
+  ins->LgIDs()->Add("1031");
+  for (uint32_t lg : {9u, 1031u}) {
+    TXStreamItem* pack = data->Languages()->Add();
+    pack->SetLgID(lg);
+    // A pack that knows its own id, as the real ones do.
+    plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+    project->SetName("Language " + std::to_string(lg));
+    project->LgID = lg;
+    project->AppID = 7000;
+    project->AppVer = 500;
+    TXW words;
+    words.AddText(1, std::to_string(lg));
+    words.SaveToStream(project->Words());
+    plat::TMemoryStream s;
+    EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*project, s));
+    s.SetPosition(0);
+    pack->Data()->LoadFromStream(".xlg", s);
+  }
+  EXPECT_TRUE(XInstallV::Filer::SavePackage(file, *data));
+  return file;
+}
+
+TEST_F(InstallEngine, ThePackageIsFoundByTheCommandLineAndTheLocator) {
+  const std::string r = home.Root();
+  const std::string pkg = SavedPackage(r + "keldane.xq", r + "apps\\Keldane");
+  WriteFile(r + "program", "#!/bin/false\n" + std::string(3000, 'p'));
+  ASSERT_TRUE(XInstallV::Filer::AppendPackage(r + "program", pkg, r + "cvsetup"));
+  WriteFile(r + "bare", "#!/bin/false\n");
+  WriteFile(r + "side", "#!/bin/false\n");
+  fs::copy_file(pkg, r + "side.0");
+  WriteFile(r + "damaged.xq", ReadFile(pkg).substr(0, 200));
+  const int64_t size = static_cast<int64_t>(fs::file_size(pkg));
+
+  struct Case {
+    const char* what;
+    std::string own;
+    std::vector<std::string> args;
+    bool loads;
+    std::string named;  // the file the message names
+  };
+  const Case cases[] = {
+      {"own file with locator", r + "cvsetup", {}, true, ""},
+      {"own file, side file", r + "side", {}, true, ""},
+      {"own file, nothing", r + "bare", {}, false, ""},
+      {"own file, /start:0, no side file", r + "cvsetup", {"/start:0"}, false, ""},
+      {"/file: a package", r + "bare", {"/file:" + pkg}, true, ""},
+      {"/file: with locator", r + "bare", {"/file:\"" + r + "cvsetup\""}, true, ""},
+      {"/file:*", r + "bare", {"/file:*"}, true, ""},
+      {"negative offset", r + "bare", {"/file:" + pkg, "/start:-5"}, false, pkg},
+      {"offset beyond", r + "bare", {"/file:" + pkg, "/start:" + std::to_string(size)}, false, pkg},
+      {"huge offset", r + "bare", {"/start:99999999999"}, false, ""},
+      {"damaged", r + "bare", {"/file:" + r + "damaged.xq"}, false, r + "damaged.xq"},
+      {"missing", r + "bare", {"/file:" + r + "none.xq"}, false, r + "none.xq"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boxes.clear();
+    XInstall::SetOwnProgramFile(c.own);
+    CommandLine(c.args);
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.ParseCommandLine();
+    bool raised = false;
+    try {
+      engine.DoLoad();
+    } catch (const EXError&) {
+      raised = true;
+    }
+    EXPECT_EQ(raised, !c.loads);
+    const bool star = !c.args.empty() && c.args[0] == "/file:*";
+    if (c.loads) {
+      EXPECT_TRUE(g_boxes.empty());
+      EXPECT_EQ(engine.GetData()->Install()->Title, star ? "" : "Keldane");
+      if (!star) {
+        EXPECT_EQ(A::RunState().InstallFolder, r + "apps/Keldane/");
+        EXPECT_EQ(A::RunState().GroupName, "Corvane");
+        EXPECT_EQ(engine.GetData()->Languages()->Count(), 2);
+      }
+    } else {
+      ASSERT_EQ(g_boxes.size(), 1u);
+      EXPECT_EQ(g_boxes[0].caption, "Error Starting Setup");
+      EXPECT_EQ(g_boxes[0].text, "Setup data file is missing or corrupted " + c.named);
+      EXPECT_EQ(g_boxes[0].icon, kXIconError);
+      EXPECT_EQ(g_boxes[0].row, "TXCmdOK");
+    }
+  }
+  XInstall::SetOwnProgramFile({});
+  EXPECT_EQ(XInstall::StartPayloadOffset(r + "cvsetup"),
+            static_cast<int64_t>(fs::file_size(r + "program")));
+  EXPECT_EQ(XInstall::StartPayloadOffset(r + "bare"), 0);
+}
+
+// ---- the whole run
+
+class TFakeDemo : public IXInstallDemoDialog {
+ public:
+  int result = 1;
+  std::string caption;
+  int32_t GetLgID() override { return A::RunState().SetupLgID; }
+  void SetCaption(const std::string& c) override { caption = c; }
+  int ExecuteModal() override { return result; }
+};
+
+class TFakeWizard : public IXInstallDialog {
+ public:
+  int shown = 0;
+  TXUIConditions conditions = 0xFFFF;
+  uint32_t lg = 0;
+  void SetFreeForm(bool) override {}
+  IXInstallEngine* GetEngine() override { return nullptr; }
+  void SetEngine(IXInstallEngine*) override {}
+  int ExecuteModal() override {
+    ++shown;
+    conditions = A::RunState().RunConditions;
+    lg = XPulse::Lg::CurrentLgID();
+    return 1;
+  }
+};
+
+TEST_F(InstallEngine, ARunOffersTheTrialAndThenTheWizard) {
+  auto wizard_owner = plat::MakeOwned<TXAppWizard>();
+  wizard_owner->AppID = 7000;
+  wizard_owner->AppVer = 500;
+  const std::string record = home.Root() + "record.txt";
+  const std::string pkg = SavedPackage(home.Root() + "keldane.xq", home.Install(), true, record);
+  struct Case {
+    const char* what;
+    std::string lg;
+    int choice;      // the install-or-try dialog's result
+    int after_demo;  // the answer after the trial (0: no question)
+    bool result;
+    int wizard_shown;
+    uint32_t lg_in_run;
+  };
+  const Case cases[] = {
+      {"install", "/lg:1031", 1, 0, true, 1, 1031},
+      {"try, then install", "/lg:x", 6, 1, true, 1, 9},
+      {"try, then no thanks", "", 6, 2, false, 0, 0},
+      {"closed", "", 2, 0, false, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    g_boxes.clear();
+    g_answers.clear();
+    if (c.after_demo) g_answers = {c.after_demo};
+    fs::remove(record);
+    TFakeDemo demo;
+    demo.result = c.choice;
+    TFakeWizard wizard;
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.DemoDialog = &demo;
+    engine.InstallDialog = &wizard;
+    CommandLine({"/file:" + pkg, c.lg});
+    engine.Start();
+    EXPECT_EQ(engine.LastRunResult(), c.result);
+    EXPECT_EQ(demo.caption, "Keldane");
+    EXPECT_EQ(wizard.shown, c.wizard_shown);
+    if (c.wizard_shown) {
+      // A trial's conditions are gone before the installation.
+      EXPECT_FALSE(HasCond(wizard.conditions, cdDemo));
+      EXPECT_EQ(wizard.lg, c.lg_in_run);
+    }
+    EXPECT_EQ(fs::exists(record), c.choice == 6);
+    EXPECT_EQ(g_boxes.size(), c.after_demo ? 1u : 0u);
+    // The languages are as they were before the run.
+    EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
+  }
+}
+
+// ---- the user's answers to the file questions
+
+TEST_F(InstallEngine, FileQuestionsReachTheUserThroughTheMessageBoxAndInputBox) {
+  XInstall::TXDialogAsker asker;
+  A::TXFileQuestion q;
+  q.FileName = "/opt/x/keldane";
+  q.OldVersion = "1.0.0.1";
+  q.NewVersion = "2.0.0.1";
+  q.TextId = 0x86007C39;
+  q.NewTextId = 0x8600D11F;
+  q.CaptionId = 0x8100B981;
+  q.Buttons = &A::TXCmdRenameOverwriteCancel();
+  g_answers = {4};
+  EXPECT_EQ(asker.AskFile(q), A::mrOverwrite);
+  q.Buttons = &A::TXCmdYesNo();
+  g_answers = {7};
+  EXPECT_EQ(asker.AskFile(q), A::mrNo);
+  ASSERT_EQ(g_boxes.size(), 2u);
+  EXPECT_EQ(g_boxes[0].row, "TXCmdRenameOverwriteCancel");
+  EXPECT_EQ(g_boxes[1].row, "TXCmdYesNo");
+  EXPECT_EQ(g_boxes[0].caption, "File Already Exists");
+  EXPECT_EQ(g_boxes[0].icon, kXIconQuestion);
+  for (const char* part : {"/opt/x/keldane", "1.0.0.1", "2.0.0.1", "\n"})
+    EXPECT_NE(g_boxes[0].text.find(part), std::string::npos) << part << " in " << g_boxes[0].text;
+
+  // The new name is typed into the input box; Cancel keeps the old one.
+  plat::testing::TModalScript script;
+  script
+      .Then([](plat::TCustomForm& f) {
+        auto* edit = dynamic_cast<plat::TEdit*>(f.FindComponent("ValueEdit"));
+        ASSERT_TRUE(edit);
+        EXPECT_EQ(edit->Text(), "keldane");
+        edit->SetText("keldane-new");
+        f.SetModalResult(plat::mrOk);
+      })
+      .Answer(plat::mrCancel);
+  std::string name = "keldane";
+  EXPECT_TRUE(asker.InputQuery(0x8100B3C2, 0x820099CF, name));
+  EXPECT_EQ(name, "keldane-new");
+  EXPECT_FALSE(asker.InputQuery(0x8100B3C2, 0x820099CF, name));
+  EXPECT_EQ(name, "keldane-new");
+  EXPECT_TRUE(script.Done());
+}
+
+TEST_F(InstallEngine, UpgradeItemsRunAndEveryFailureIsShown) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  A::RunState().InstallFolder = home.Install();
+  auto upgrade = [&](TXUICustomItem* item, TXUIErrorOptions eo, const char* from) {
+    item->Section = isUpgrade;
+    item->ErrorOptions = eo;
+    item->UpgFromVer = from;
+    ins.Items()->Add(item);
+  };
+  upgrade(File("<install>up.txt", "u"), eoIgnore, "");
+  upgrade(File(home.Outside() + "up.txt", "u"), eoIgnore, "");    // refused, shown anyway
+  upgrade(File("<install>later.txt", "l"), eoIgnore, "1.0.0.0");  // not for the empty version
+  engine.RunUpgrade();
+  EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"up.txt"}));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].text.find("up.txt"), std::string::npos);
+  EXPECT_EQ(engine.steps.size(), 2u);
 }
 
 }  // namespace

@@ -284,12 +284,6 @@ void TXCmdOpenOpenFolderCancel::Localize() {
 // ---- the installer's rows
 
 namespace {
-constexpr uint32_t kTxtInstall = 0x81004B54;
-constexpr uint32_t kTxtNoThanks = 0x810023E3;
-constexpr uint32_t kTxtResume = 0x81004F0D;
-constexpr uint32_t kTxtExitSetup = 0x81009C03;
-constexpr uint32_t kTxtRename = 0x8100B3C2;
-constexpr uint32_t kTxtOverwrite = 0x81004795;
 constexpr int32_t kOverwriteResult = 4;
 }  // namespace
 
@@ -298,15 +292,15 @@ void TXCmdOKCancel::Localize() {
 }
 
 void TXCmdInstallNoThanks::Localize() {
-  LocalizeButtons({{kTxtInstall, plat::mrOk, false}, {kTxtNoThanks, plat::mrCancel, true}});
+  LocalizeButtons({{core::kTxtInstall, plat::mrOk, false}, {core::kTxtNoThanks, plat::mrCancel, true}});
 }
 
 void TXCmdResumeExitSetup::Localize() {
-  LocalizeButtons({{kTxtResume, plat::mrOk, false}, {kTxtExitSetup, plat::mrCancel, false}});
+  LocalizeButtons({{core::kTxtResume, plat::mrOk, false}, {core::kTxtExitSetup, plat::mrCancel, false}});
 }
 
 void TXCmdRenameOverwriteCancel::Localize() {
-  LocalizeButtons({{kTxtRename, plat::mrOk, false},
-                   {kTxtOverwrite, kOverwriteResult, false},
+  LocalizeButtons({{core::kTxtRename, plat::mrOk, false},
+                   {core::kTxtOverwrite, kOverwriteResult, false},
                    {core::kTxtCancel, plat::mrCancel, true}});
 }
