@@ -155,6 +155,7 @@ inline constexpr uint32_t kTxtInstSetupWarning = 0x8100A2A9;
 inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
 inline constexpr uint32_t kTxtInstExitSetupCaption = 0x81009C03;
 inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
+
 // The uninstaller's question and its report of the end.
 inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
 inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
@@ -164,6 +165,7 @@ inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or
 inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
 inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
 inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+
 // The installer engine: its command rows, running copies, failed items,
 // logs, the question after a trial and the uninstall run. A failed item
 // names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
@@ -184,6 +186,7 @@ inline constexpr uint32_t kTxtSetupInstallAfterTrial = 0x86005D68;  // title
 inline constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
 inline constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;      // file
 inline constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
+
 
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {

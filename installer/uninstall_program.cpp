@@ -193,7 +193,15 @@ TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path,
   if (p.empty()) return vRefuse;
   if (Under(p, own_)) return LinkOnTheWay(own_, p) ? vRefuse : vDefer;
   if (Under(p, install_)) return LinkOnTheWay(install_, p) ? vRefuse : vRun;
-  if (StrictlyUnder(p, menu_)) return LinkOnTheWay(menu_, p) ? vRefuse : vRun;
+  if (StrictlyUnder(p, menu_)) {
+    if (LinkOnTheWay(menu_, p)) return vRefuse;
+    // The menu entry that starts the uninstaller stays as long as it does.
+    std::string text;
+    if (plain_file && !own_.empty() && !plat::IsLinkEntry(p) && plat::ReadWholeFile(p, text) &&
+        text.find(own_ + "/") != std::string::npos)
+      return vDefer;
+    return vRun;
+  }
   // The desktop is the user's own place: only a program's link on it.
   const std::string name = p.substr(p.rfind('/') + 1);
   if (plain_file && !desktop_.empty() && Norm(plat::ExtractFilePath(p)) == desktop_ &&
@@ -293,7 +301,7 @@ bool TXUninstallRun::Run() {
 
 bool TXUninstallRun::Ask(const std::string& title) {
   if (Quiet || !MessageBoxProc) return true;
-  return MessageBoxProc(Text(kTxtUninstallAsk, {title}), title, TXMessageIcon{kXIconQuestion, {}},
+  return MessageBoxProc(UninstallQuestion(title), title, TXMessageIcon{kXIconQuestion, {}},
                         plat::mrYes, ::TXCmdYesNo::StaticClass()) == plat::mrYes;
 }
 
@@ -394,6 +402,16 @@ bool TXUninstallRun::Uninstall() {
     entries.push_back(std::move(e));
   }
 
+  // A folder around something that goes last goes last too.
+  for (TEntry& e : entries)
+    if (e.verdict == TXUninstallScope::vRun && IsFolderItem(*e.item))
+      for (const TEntry& other : entries)
+        if (other.verdict == TXUninstallScope::vDefer &&
+            StrictlyUnder(Norm(other.path), Norm(e.path))) {
+          e.verdict = TXUninstallScope::vDefer;
+          break;
+        }
+
   Pass(entries, TXUninstallScope::vRun, true);
   const auto retained = [&] {
     return std::any_of(entries.begin(), entries.end(),
@@ -432,23 +450,26 @@ void TXUninstallRun::Report(const std::string& title) {
     return;
   }
   if (!MessageBoxProc) return;
-  if (Stayed.empty()) {
-    MessageBoxProc(Text(kTxtUninstallDone, {title}), title, TXMessageIcon{kXIconInformation, {}},
-                   plat::mrOk, TXCmdOK::StaticClass());
-    return;
-  }
-  std::string list;
-  for (size_t i = 0; i < Stayed.size() && i < kReportLines; ++i)
-    list += (i ? "\n" : "") + Stayed[i];
-  if (Stayed.size() > kReportLines)
-    list += "\n" + Text(kTxtStayMore, {std::to_string(Stayed.size() - kReportLines)});
-  MessageBoxProc(Text(kTxtUninstallPartly, {title, list}), title,
-                 TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
+  MessageBoxProc(UninstallReport(title, Stayed), title,
+                 TXMessageIcon{Stayed.empty() ? kXIconInformation : kXIconWarning, {}}, plat::mrOk,
+                 TXCmdOK::StaticClass());
 }
 
 }  // namespace
 
 // ---- The program
+
+std::string UninstallQuestion(const std::string& title) { return Text(kTxtUninstallAsk, {title}); }
+
+std::string UninstallReport(const std::string& title, const std::vector<std::string>& stayed) {
+  if (stayed.empty()) return Text(kTxtUninstallDone, {title});
+  std::string list;
+  for (size_t i = 0; i < stayed.size() && i < kReportLines; ++i)
+    list += (i ? "\n" : "") + stayed[i];
+  if (stayed.size() > kReportLines)
+    list += "\n" + Text(kTxtStayMore, {std::to_string(stayed.size() - kReportLines)});
+  return Text(kTxtUninstallPartly, {title, list});
+}
 
 struct TUninstallProgram::TState {
   plat::Owned<TXAppWizard> wizard;

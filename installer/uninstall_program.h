@@ -38,7 +38,7 @@ class TXUninstallScope {
  public:
   enum TVerdict : uint8_t {
     vRun,     // undone in the first pass
-    vDefer,   // the uninstaller's own folder and the Uninstall entry: last
+    vDefer,   // the uninstaller's folder, its menu entry, the Uninstall entry: last
     vRefuse,  // left as it is and reported
   };
 
@@ -61,6 +61,11 @@ class TXUninstallScope {
 // The place an undo item acts on: a path, or empty for keys and for items
 // that act on nothing.
 std::string TargetPathOf(const TXUICustomItem& item);
+
+// The question asked before anything is removed, and the report of the
+// end with what stayed (one line each, the first ones listed).
+std::string UninstallQuestion(const std::string& title);
+std::string UninstallReport(const std::string& title, const std::vector<std::string>& stayed);
 
 // One run of the uninstaller in this process: units, the application and
 // its language, then the run; Finish undoes the start. Tests drive it in

@@ -8,14 +8,17 @@
 #include <set>
 
 #include "installer/install_actions.h"
+#include "installer/install_engine.h"
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
 #include "installer/testing/install_fixtures.h"
+#include "installer/testing/uninstall_scenes.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/key_store.h"
 #include "platform/process.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/scenes.h"
 #include "ui/message_box_proc.h"
 
 namespace {
@@ -30,12 +33,11 @@ using namespace installer_testing;
 constexpr const char* kOwnKey = "Software\\Corvane\\Keldane";
 const std::string kEntryKey = std::string(A::kUninstallKey) + "\\Keldane";
 
-// Keldane installed in a private home the way the installer does it: the
-// package's items run and leave their undo items, the Uninstall entry's
-// items with them, and the log written where the entry says.
+// Keldane installed in a private home by the install engine.
 class UninstallTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    plat::test::EnsureGuiApplication();
     C::InitializeUnit();
     data_ = home_.Root() + "home/.local/share/";
     install_ = data_ + "corvane/Keldane/";
@@ -52,14 +54,16 @@ class UninstallTest : public ::testing::Test {
     C::FinalizeUnit();
   }
 
+  // The install engine in this process on a package made here: the
+  // program, the uninstaller (the real one, run later as a child), a menu
+  // group with an entry, a desktop link, a key of the program's own and the
+  // Uninstall entry that the log brings.
   void Install() {
-    auto& run = A::RunState();
-    run.InstallFolder = install_;
-    run.UIFolder = ui_;
-    run.GroupName = "Corvane Velmora";
-    run.DesktopShortcut = true;
-    auto install = plat::MakeOwned<TXInstall>();
-    TXUIAppItem* app = install->AppItems()->First();
+    auto engine = plat::MakeOwned<TXCustomInstallEngine>();
+    TXInstall& install = *engine->GetData()->Install();
+    install.Title = "Keldane";
+    install.UIExt = "Keldane";
+    TXUIAppItem* app = install.AppItems()->First();
     app->optSaveLog = true;
     app->Title = app->LogTitle = "Keldane";
     app->Version = "5.0";
@@ -68,7 +72,7 @@ class UninstallTest : public ::testing::Test {
     app->UILog = "<ui>Keldane.xui";
     auto add = [&](TXUICustomItem* item) {
       item->SaveUndo = true;
-      install->Items()->Add(item);
+      install.Items()->Add(item);
       return item;
     };
     static_cast<TXUIFolderItem*>(add(plat::New<TXUIFolderItem>()))->FolderName = "<install>";
@@ -79,6 +83,10 @@ class UninstallTest : public ::testing::Test {
     auto* entry = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
     entry->LinkName = "<group>\\Keldane.lnk";
     entry->FileName = "<install>keldane";
+    auto* remove = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
+    remove->LinkName = "<group>\\Uninstall Keldane.lnk";
+    remove->FileName = "<ui>cvui5";
+    remove->Parameters = "/file:\"<ui>Keldane.xui\"";
     auto* link = static_cast<TXUIIconItem*>(add(plat::New<TXUIIconItem>()));
     link->FolderID = 16;
     link->IsDesktop = true;
@@ -88,29 +96,18 @@ class UninstallTest : public ::testing::Test {
     add(C::NewRegValItem(plat::HKEY_CURRENT_USER, kOwnKey, "LgID", "9", optrInteger, optrNone,
                          eoShow, nullptr));
 
-    auto log = plat::MakeOwned<TXUndo>();
-    TXUIAppItem* logged = log->AppItems()->First();
-    logged->AssignFrom(app);
-    logged->Prepare();
-    A::AddUninstallEntry(*install, *app, *log, A::GetUninstallKeys(plat::HKEY_CURRENT_USER),
-                         plat::HKEY_CURRENT_USER);
-    std::vector<TXUICustomItem*> items;
-    for (plat::TObject* o : *install->Items()) items.push_back(static_cast<TXUICustomItem*>(o));
-    for (TXUICustomItem* item : items) {
-      item->Prepare();
-      if (item->IsUndo) {
-        log->Items()->Add(install->Items()->Extract(item));
-        continue;
-      }
-      plat::Owned<TXUICustomItem> undo;
-      ASSERT_TRUE(item->Execute(undo)) << item->ClassType().ClassName() << " " << item->Describe();
-      if (undo) log->Items()->Add(undo.release());
-    }
-    ASSERT_TRUE(F::SaveMergedLog(log_, *log));
+    auto& run = A::RunState();
+    run.InstallFolder = install_;
+    run.GroupName = "Corvane Velmora";
+    run.DesktopShortcut = true;
+    ASSERT_TRUE(engine->RunInstall());
+    ASSERT_EQ(run.UIFolder, ui_);
     A::ResetRunState();
     ASSERT_TRUE(fs::exists(ui_ + "cvui5"));
+    ASSERT_TRUE(fs::exists(log_));
     ASSERT_TRUE(fs::exists(data_ + "applications/Corvane Velmora/Keldane.desktop"));
     ASSERT_TRUE(fs::exists(home_.Root() + "home/Desktop/Keldane.desktop"));
+    ASSERT_TRUE(KeyExists(kEntryKey));
   }
 
   // The log read, changed and written back, as someone editing it would.
@@ -188,6 +185,8 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"uninstaller", del_file(ui_ + "cvui5"), TXUninstallScope::vDefer},
       {"log", del_file(log_), TXUninstallScope::vDefer},
       {"menu entry", del_file(data_ + "applications/Corvane Velmora/Keldane.desktop"), TXUninstallScope::vRun},
+      {"menu entry of the uninstaller",
+       del_file(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"), TXUninstallScope::vDefer},
       {"menu folder itself", del_folder(data_ + "applications"), TXUninstallScope::vRefuse},
       {"desktop link", del_file(home + "Desktop/Keldane.desktop"), TXUninstallScope::vRun},
       {"other desktop file", del_file(home + "Desktop/photo.jpg"), TXUninstallScope::vRefuse},
@@ -355,7 +354,6 @@ std::string Lines(std::string text) {
 }
 
 TEST_F(UninstallTest, AsksFirstAndReportsWhatStayed) {
-  plat::test::EnsureGuiApplication();
   const struct {
     const char* name;
     int answer;
@@ -423,6 +421,7 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   EXPECT_FALSE(fs::exists(install_ + "keldane"));
   EXPECT_TRUE(fs::exists(ui_ + "cvui5"));
   EXPECT_TRUE(KeyExists(kEntryKey));
+  EXPECT_TRUE(fs::exists(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"));
   auto log = plat::MakeOwned<TXUndo>();
   ASSERT_TRUE(F::LoadLog(log_, *log));
   std::vector<std::string> left;
@@ -435,6 +434,29 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   fs::remove_all(stuck);
   EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallDone);
   EXPECT_EQ(HomeListing(), before_);
+}
+
+TEST_F(UninstallTest, ALogThatDoesNotReadEndsTheRunWithNothingDone) {
+  Install();
+  WriteFile(home_.Root() + "damaged.xui", "not a log at all");
+  C::FinalizeUnit();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"cvui5", "/quiet"},
+        {"cvui5", "/quiet", "/file:" + home_.Root() + "missing.xui"},
+        {"cvui5", "/quiet", "/file:" + home_.Root() + "damaged.xui"}}) {
+    SCOPED_TRACE(args.back());
+    installer::TUninstallProgram program;
+    ASSERT_TRUE(program.Start(args));
+    EXPECT_EQ(program.Run(), installer::kUninstallNotRun);
+  }
+  C::InitializeUnit();
+  EXPECT_TRUE(fs::exists(install_ + "keldane"));
+  EXPECT_TRUE(KeyExists(kEntryKey));
+}
+
+TEST(UninstallScenes, TheQuestionAndTheReportRender) {
+  installer::testing::LinkUninstallScenes();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("setup_uninstall_"), 2);
 }
 
 }  // namespace
