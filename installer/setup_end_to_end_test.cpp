@@ -251,6 +251,8 @@ class SetupEndToEnd : public ::testing::Test {
   void TearDown() override {
     EndProgram();
     XInstall::SetOwnProgramFile({});
+    // A Keldane the desktop started is no child of this one: asked to go.
+    if (plat::TNamedMutex::Exists(kMutex)) XInstallV::Windows::CloseRunningInstances(kWindowTitle);
     if (keldane_ > 0) {
       plat::TerminateProcess(keldane_);
       plat::WaitForProcess(keldane_);
@@ -382,6 +384,15 @@ class SetupEndToEnd : public ::testing::Test {
   static bool KeldaneRunning(bool running) {
     return PumpUntil([&] { return plat::TNamedMutex::Exists(kMutex) == running; }, kLong);
   }
+  // Its message window comes up after its mutex: asks it to close until it is reached.
+  static bool CloseKeldane() {
+    return PumpUntil([] { return XInstallV::Windows::CloseRunningInstances(kWindowTitle); }, kLong);
+  }
+  static bool KeldaneListening() {
+    return PumpUntil(
+        [] { return !XInstallV::Windows::FindWindowsByClassCaption({}, kWindowTitle).empty(); },
+        kLong);
+  }
 
   TSetupHome home_;
   std::string setup_;
@@ -406,7 +417,7 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
 
   // Finish started the installed program through the desktop.
   EXPECT_TRUE(KeldaneRunning(true));
-  EXPECT_TRUE(XInstallV::Windows::CloseRunningInstances(kWindowTitle));
+  EXPECT_TRUE(CloseKeldane());
   EXPECT_TRUE(KeldaneRunning(false));
 
   EXPECT_TRUE(Executable(Folder() + "keldane"));
@@ -456,6 +467,7 @@ TEST_F(SetupEndToEnd, InstallingAgainClosesTheRunningKeldaneAndKeepsOneLog) {
   keldane_ = plat::StartProcess(Folder() + "keldane", {});
   ASSERT_GT(keldane_, 0);
   ASSERT_TRUE(KeldaneRunning(true));
+  ASSERT_TRUE(KeldaneListening());
   Script().Answer(plat::mrOk);
   walker_ = TWizardWalker();
   WalkWizard();
