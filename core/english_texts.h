@@ -153,6 +153,16 @@ inline constexpr uint32_t kTxtInstNoReinstall = 0x8600C787;  // title twice
 inline constexpr uint32_t kTxtInstExitSetup = 0x86005AAC;
 inline constexpr uint32_t kTxtInstLinkFailedCaption = 0x810012DE;
 
+// The uninstaller's question and its report of the end.
+inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
+inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
+inline constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, what stayed
+inline constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
+inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or key
+inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
+inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
+inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+
 // The installer engine: its command rows, running copies, failed items,
 // logs, the question after a trial and the uninstall run. A failed item
 // names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
@@ -174,15 +184,6 @@ inline constexpr uint32_t kTxtUninstallErrorCaption = 0x8100112C;
 inline constexpr uint32_t kTxtUninstallLogBroken = 0x86003558;      // file
 inline constexpr uint32_t kTxtUninstallLogFilter = 0x89002788;
 
-// The uninstaller's question and its report of the end.
-inline constexpr uint32_t kTxtUninstallAsk = 0x86010100;      // title
-inline constexpr uint32_t kTxtUninstallDone = 0x86010101;     // title
-inline constexpr uint32_t kTxtUninstallPartly = 0x86010102;   // title, what stayed
-inline constexpr uint32_t kTxtStayHoldsFiles = 0x86010103;    // folder
-inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or key
-inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
-inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
-inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
 
 // Texts used as format patterns, with the number of arguments they take.
 struct TXFormatText {
@@ -198,10 +199,9 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtSetupWebFailed, 1}, {kTxtSetupMailFailed, 1},
     {kTxtInstWelcome, 1}, {kTxtInstFinished, 1}, {kTxtInstFolderApp, 1}, {kTxtInstFolderUpdate, 1},
     {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
-
-    {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
     {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
     {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
+    {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
 };
 
 }  // namespace core

@@ -42,10 +42,11 @@ class TSetupProgram {
   int Run();
   // Everything made freed, units finalised; safe twice and after a failed Start.
   void Finish();
-  // 0 after a completed run (installed, or tried and not installed); 2 when
-  // the install-or-try window was closed; 1 for anything else that ended the
-  // run early (a language choice cancelled, a missing or damaged package,
-  // the wizard left, a failed installation).
+  // The engine's run result: 0 when it completed (installed, or tried and
+  // then installed); 2 when the install-or-try window was closed; 1 for
+  // anything else that ended the run without installing (a language choice
+  // cancelled, a missing or damaged package, the wizard left, a failed
+  // installation, a trial followed by No thanks).
   int ExitCode() const { return exit_code_; }
 
   // Null before Start and after Finish.

@@ -11,6 +11,7 @@
 #include "installer/install_dialog.h"
 #include "installer/install_or_try_dialog.h"
 #include "installer/language_dialog.h"
+#include "installer/testing/keldane_package.h"
 #include "installer/testing/setup_languages.h"
 #include "platform/known_folders.h"
 #include "platform/testing/scenes.h"
@@ -26,7 +27,10 @@ namespace A = XInstallV::Actions;
 // The engine behind a wizard page picture: only its package.
 class SceneEngine : public IXInstallEngine {
  public:
-  SceneEngine() : data_(plat::MakeOwned<TXInstallData>()) {}
+  // Keldane's package as the repo describes it, without its programs.
+  SceneEngine() : data_(installer_testing::KeldanePackageWithoutFiles()) {
+    if (!data_) data_ = plat::MakeOwned<TXInstallData>();
+  }
   TXInstallData* GetData() override { return data_.get(); }
   TXInstallProgressEvent GetProgressEvent() override { return progress_; }
   void SetProgressEvent(TXInstallProgressEvent event) override { progress_ = event; }
@@ -58,43 +62,26 @@ void AddText(TXInstall* ins, const std::string& name, const std::string& text) {
   ins->Items()->Add(item);
 }
 
-const char kLicence[] =
-    "{\\rtf1\\ansi{\\fonttbl{\\f0 Sans;}}\\f0\\fs18 {\\b Licence agreement}\\par\\par "
-    "Corvane grants you the right to use this program on the computers you own. You may "
-    "not sell it, rent it out or pass it on as part of another product.\\par\\par "
-    "The program only reads your memory cards and drives; it writes the files it finds "
-    "to a folder you choose. Corvane is not liable for files that cannot be found.\\par\\par "
-    "Questions: support@corvane.example}";
-
 TXInstallDlg* WizardOn(TSetupPage page) {
   XPulse::Lg::InitializeUnit();
   XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
                                XPulse::Lg::kEmbeddedAppVer);
   A::ResetRunState();
+  // The builder reads the description's item classes by name.
+  XInstallV::Classes::InitializeUnit();
   SceneEngine* engine = NewSceneEngine();
   TXInstall* ins = engine->GetData()->Install();
-  ins->Title = "Corvane Velmora";
-  ins->optShowApps = true;
-  ins->DefaultFolderName = DataFolder() + "corvane/Corvane Velmora/";
-  ins->DefaultFolderExt = "Corvane Velmora";
-  ins->DefaultGroupName = "Corvane Velmora";
-  ins->Design()->TopColor1 = 0x7A4A1E;
-  ins->Design()->FontColor = 0xF0F0F0;
-  ins->Design()->ShadowColor = 0x000000;
-  TXUIAppItem* app = ins->AppItems()->First();
-  app->Title = "Corvane Velmora";
-  app->TitleExtension()->SetText(9, "7.2");
-  app->AppIdx = 1;
-  app->Launch = "<install>keldane";
-  AddText(ins, "license", kLicence);
-  AddText(ins, "copyright", "Copyright 2026 Corvane. All rights reserved.");
-  AddText(ins, "welcome", "It finds the photos, videos and music that were deleted from a memory card.");
+  // What the engine's load step gives the wizard, the folder's macro
+  // expanded as the installer's system unit would.
+  ins->DefaultFolderName = DataFolder() + "corvane/Keldane/";
+  A::RunState().InstallFolder = ins->DefaultFolderName;
+  A::RunState().GroupName = ins->DefaultGroupName;
   // Keldane's package has neither; their pictures show what they would.
   if (page == spReadme) AddText(ins, "readme", "Close Corvane Velmora before you go on.");
   if (page == spComponents) {
     auto* help = plat::New<TXUIComponentItem>();
     help->Title = "Help files";
-    help->AppIdx = 1;
+    help->AppIdx = 0;
     help->Idx = 2;
     ins->Items()->Add(help);
   }
@@ -110,7 +97,7 @@ TXInstallDlg* WizardOn(TSetupPage page) {
   auto* form = plat::New<TXInstallDlg>(nullptr);
   form->BuildPages(engine);
   A::RunState().OldFolder.clear();
-  A::RunState().InstallFolder = DataFolder() + "corvane/Corvane Velmora/";
+  A::RunState().InstallFolder = DataFolder() + "corvane/Keldane/";
   form->LicenseChk->SetChecked(true);
   // Up to the summary the way a user goes; the later pages as they look
   // while and after the run.
@@ -212,7 +199,10 @@ Dlg* NewSceneForm(bool with_german) {
   auto units = std::make_unique<SceneUnits>(with_german);
   auto* form = plat::New<Dlg>(nullptr);
   form->Units = std::move(units);
-  form->SetCaption("Keldane 5");
+  // The engine captions both with the package's title.
+  XInstallV::Classes::InitializeUnit();
+  auto keldane = KeldanePackageWithoutFiles();
+  form->SetCaption(keldane ? keldane->Install()->Title : std::string());
   return form;
 }
 
