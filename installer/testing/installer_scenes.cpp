@@ -4,13 +4,12 @@
 #include <string>
 #include <vector>
 
-#include "core/embedded_english.h"
 #include "core/image_converters.h"
-#include "core/language_pack.h"
 #include "core/language_table.h"
 #include "installer/install_dialog.h"
 #include "installer/install_or_try_dialog.h"
 #include "installer/language_dialog.h"
+#include "installer/setup_data.h"
 #include "installer/testing/keldane_package.h"
 #include "installer/testing/setup_languages.h"
 #include "platform/known_folders.h"
@@ -63,9 +62,9 @@ void AddText(TXInstall* ins, const std::string& name, const std::string& text) {
 }
 
 TXInstallDlg* WizardOn(TSetupPage page) {
+  // The installer's own pack, as CVSetup shows its pages.
   XPulse::Lg::InitializeUnit();
-  XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
-                               XPulse::Lg::kEmbeddedAppVer);
+  XPulse::Lg::YData::InitializeUnit();
   A::ResetRunState();
   // The builder reads the description's item classes by name.
   XInstallV::Classes::InitializeUnit();
