@@ -115,6 +115,7 @@ void TXCustomUIEngine::ParseCommandLine() {
   int32_t lg_id = 9;
   if (!lg.empty() && !D::ParseInt32(lg, lg_id)) lg_id = 9;
   run.SetupLgID = lg_id;
+  lg_given_ = !lg.empty();
   for (size_t i = 1; i < params.size(); ++i) {
     if (params[i].size() >= 7 && plat::SameText(params[i].substr(0, 7), "/start:")) {
       int32_t offset = 0;
@@ -488,6 +489,11 @@ void TXCustomInstallEngine::LoadLanguage() {
     wizard->AllowedLgIDs().Assign(install->LgIDs());
     wizard->AllowedLgIDs().SetDefaultLgID(install->LgIDs()->DefaultLgID());
     wizard->RebuildLanguageList();
+    // A language named on the command line is the one the dialogs open in,
+    // when the package offers it; the user may still pick another there.
+    if (lg_given_ && run.SetupLgID >= 0 &&
+        wizard->OfferedLanguages().IndexOfLgID(uint32_t(run.SetupLgID)) >= 0)
+      wizard->SelectLanguageId(uint32_t(run.SetupLgID));
   }
   if (install->optAppDemo && DemoDialog) {
     DemoDialog->SetCaption(install->Title);

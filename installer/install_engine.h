@@ -121,6 +121,8 @@ class TXCustomUIEngine : public XEngine::TXMsgWindow {
   std::string error_format_;
   // Whether this run's command line named the payload offset.
   bool start_given_ = false;
+  // "/lg:" was on the command line.
+  bool lg_given_ = false;
 };
 
 // Undoes the items of one log from the last to the first.

@@ -713,9 +713,13 @@ class TFakeDemo : public IXInstallDemoDialog {
  public:
   int result = 1;
   std::string caption;
-  int32_t GetLgID() override { return A::RunState().SetupLgID; }
+  uint32_t lg_shown = 0;  // the language the dialog opened in
+  int32_t GetLgID() override { return int32_t(XPulse::Lg::CurrentLgID()); }
   void SetCaption(const std::string& c) override { caption = c; }
-  int ExecuteModal() override { return result; }
+  int ExecuteModal() override {
+    lg_shown = XPulse::Lg::CurrentLgID();
+    return result;
+  }
 };
 
 class TFakeWizard : public IXInstallDialog {
@@ -772,6 +776,8 @@ TEST_F(InstallEngine, ARunOffersTheTrialAndThenTheWizard) {
     engine.Start();
     EXPECT_EQ(engine.LastRunResult(), c.result);
     EXPECT_EQ(demo.caption, "Keldane");
+    // A language named on the command line is the one the dialog opens in.
+    EXPECT_EQ(demo.lg_shown, c.lg == "/lg:1031" ? 1031u : 9u);
     EXPECT_EQ(wizard.shown, c.wizard_shown);
     if (c.wizard_shown) {
       // A trial's conditions are gone before the installation.
