@@ -5,17 +5,18 @@
 #include "installer/package_builder.h"
 #include "installer/setup_language_data.h"
 
-namespace {
+namespace installer {
 
-// The embedded pack inflated; false when it does not inflate.
-bool InflatedPack(plat::TMemoryStream& pack) {
-  const auto packed = installer::EmbeddedSetupLanguagePack();
+bool InflateSetupLanguagePack(plat::TMemoryStream& pack) {
+  const auto packed = EmbeddedSetupLanguagePack();
   plat::Owned<plat::TMemoryStream> source(plat::New<plat::TMemoryStream>());
   source->WriteBuffer(packed.data(), int64_t(packed.size()));
-  return XCore::ZLib::ZReadStream(*source, pack, true, 0, source->Size(), nullptr, 0);
+  if (!XCore::ZLib::ZReadStream(*source, pack, true, 0, source->Size(), nullptr, 0)) return false;
+  pack.SetPosition(0);
+  return true;
 }
 
-}  // namespace
+}  // namespace installer
 
 namespace DataF {
 
@@ -29,7 +30,7 @@ void TData::Construct() {
   plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
   // A pack that does not inflate leaves the box empty: the wizard then
   // offers no language of its own.
-  if (!InflatedPack(*pack)) return;
+  if (!installer::InflateSetupLanguagePack(*pack)) return;
   TXStreamObject* data = lg_stream_->Data();
   data->LoadFromStream(".xlg", *pack);
   data->SetCompressed(true);
@@ -41,7 +42,7 @@ namespace XPulse::Lg::YData {
 
 void InitializeUnit() {
   plat::Owned<plat::TMemoryStream> pack(plat::New<plat::TMemoryStream>());
-  if (!InflatedPack(*pack)) return;
+  if (!installer::InflateSetupLanguagePack(*pack)) return;
   namespace B = XInstallV::Builder;
   XPulse::Lg::LoadLanguagePack(std::span<const uint8_t>(pack->Memory(), size_t(pack->Size())),
                                B::kInstallerAppId, B::kInstallerAppVer);

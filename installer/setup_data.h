@@ -7,6 +7,14 @@
 #include "core/stream_containers.h"
 #include "platform/forms.h"
 
+namespace installer {
+
+// CVSetup's built-in language pack inflated into `pack`, positioned at its
+// start; false when it does not inflate.
+bool InflateSetupLanguagePack(plat::TMemoryStream& pack);
+
+}  // namespace installer
+
 namespace DataF {
 
 class TData : public plat::TDataModule {

@@ -10,7 +10,6 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
-#include "core/compression.h"
 #include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/startup.h"
@@ -19,7 +18,7 @@
 #include "installer/install_engine.h"
 #include "installer/install_filer.h"
 #include "installer/package_builder.h"
-#include "installer/setup_language_data.h"
+#include "installer/setup_data.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/install_files.h"
@@ -520,15 +519,7 @@ bool TUninstallProgram::Start(const std::vector<std::string>& args) {
   state_->wizard->AppID = XInstallV::Builder::kInstallerAppId;
   state_->wizard->AppVer = XInstallV::Builder::kInstallerAppVer;
   state_->pack.reset(plat::New<plat::TMemoryStream>());
-  {
-    const auto packed = EmbeddedSetupLanguagePack();
-    plat::TMemoryStream source;
-    source.WriteBuffer(packed.data(), static_cast<int64_t>(packed.size()));
-    if (XCore::ZLib::ZReadStream(source, *state_->pack, true, 0, source.Size(), nullptr, 0)) {
-      state_->pack->SetPosition(0);
-      state_->wizard->AddLanguageFile(state_->pack.get());
-    }
-  }
+  if (InflateSetupLanguagePack(*state_->pack)) state_->wizard->AddLanguageFile(state_->pack.get());
   state_->wizard->SelectSavedLanguage();
 
   state_->engine.reset(plat::New<TXUninstallRun>());
