@@ -584,7 +584,14 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
     if (!engine_) return;
     engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::Progress>(this));
     Progress(this, isTemp, 1, {});
-    const bool ok = engine_->RunInstall();
+    // A run that throws is a failed one: the page can be neither closed nor
+    // left, so the window must not stay behind on it.
+    bool ok = false;
+    try {
+      ok = engine_->RunInstall();
+    } catch (...) {
+      ok = false;
+    }
     // The run is over: nothing reports into the window after it.
     engine_->SetProgressEvent({});
     if (!ok) {

@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -347,12 +348,22 @@ TEST_F(InstallDialogTest, InstallingShowsTheEnginesProgressAndCannotBeClosed) {
 }
 
 TEST_F(InstallDialogTest, AFailedInstallationEndsTheApplication) {
-  Bind({});
-  engine_.InstallResult = false;
-  NextUntil(spStart);
-  form_->NextBtnClick(nullptr);
-  EXPECT_EQ(engine_.Installs, 1);
-  EXPECT_TRUE(plat::Application().Terminated());
+  // A run that answers false, and one that throws: either is a failure, and
+  // the window is left bound to nothing.
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws);
+    plat::Application().ResetTerminate();
+    engine_.GetData()->Install()->Clear();
+    A::ResetRunState();
+    Bind({});
+    engine_.InstallResult = false;
+    if (throws) engine_.OnRun = [] { throw std::runtime_error("disk full"); };
+    NextUntil(spStart);
+    EXPECT_NO_THROW(form_->NextBtnClick(nullptr));
+    EXPECT_TRUE(plat::Application().Terminated());
+    EXPECT_FALSE(engine_.GetProgressEvent());
+  }
+  EXPECT_EQ(engine_.Installs, 2);
 }
 
 TEST_F(InstallDialogTest, ClosingAsksBeforeTheEndAndLaunchesAtTheFinish) {
