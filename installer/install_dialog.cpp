@@ -12,6 +12,7 @@
 #include "installer/install_actions.h"
 #include "installer/install_helpers.h"
 #include "platform/file_utils.h"
+#include "platform/forms.h"
 #include "platform/known_folders.h"
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
@@ -228,6 +229,10 @@ void TXInstallDlg::Construct() {
   LaunchChk = PlaceControl<TCheckBox>(p, 16, 120, w, 19, akLeft | akTop);
   LaunchChk->SetChecked(true);
 
+  // Laid out in 96-dpi pixels like the other forms; the rows of the
+  // component lists and the welcome page's margins are scaled already.
+  const int ppi = plat::Screen().PixelsPerInch();
+  if (ppi != 96) ScaleBy(ppi, 96);
   Pages->SetPageIndex(spWelcome);
 }
 

@@ -460,4 +460,20 @@ TEST_F(InstallDialogTest, TheDialogBindsItsFormToTheEngine) {
   dialog.Close(2);
 }
 
+TEST_F(InstallDialogTest, TheFormIsScaledToTheScreen) {
+  struct Case {
+    int ppi, width, height, button;
+  };
+  for (const Case& c : {Case{96, 472, 360, 80}, Case{144, 708, 540, 120}}) {
+    SCOPED_TRACE(c.ppi);
+    plat::Screen().SetMonitorsForTesting(
+        {{plat::Rect(0, 0, 1920, 1080), plat::Rect(0, 0, 1920, 1040), c.ppi, true}});
+    plat::Owned<TXInstallDlg> form(plat::New<TXInstallDlg>(nullptr));
+    EXPECT_EQ(form->ClientWidth(), c.width);
+    EXPECT_EQ(form->ClientHeight(), c.height);
+    EXPECT_EQ(form->NextBtn->Width(), c.button);
+  }
+  plat::Screen().SetMonitorsForTesting({});
+}
+
 }  // namespace
