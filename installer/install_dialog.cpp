@@ -603,6 +603,7 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       plat::Application().Terminate();
       return;
     }
+    DropCloseRequest();
     if (position_ < last) ++position_;
     ActivePageChanged();
   } else if (CurrentPage() == spUpgrading) {
@@ -610,9 +611,17 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       engine_->RunUpgrade();
       engine_->SetProgressEvent({});
     }
+    DropCloseRequest();
     if (position_ < last) ++position_;
     ActivePageChanged();
   }
+}
+
+void TXInstallDlg::DropCloseRequest() {
+  // A modal window's close box only leaves a result for its loop to ask
+  // about later; asked on the finish page, it would close the wizard (and
+  // start the program) for a close that the run's page refused.
+  SetModalResult(plat::mrNone);
 }
 
 void TXInstallDlg::BackBtnClick(plat::TObject*) {

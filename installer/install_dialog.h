@@ -160,6 +160,8 @@ class TXInstallDlg : public TXWinForm {
   // component page); its text loaded when not.
   bool SkipPage(int position);
   void UpdateFolderNext();
+  // Forgets a close asked for while a run's page showed.
+  void DropCloseRequest();
   void ShowFolderInTree(plat::TShellTreeView* tree, const std::string& folder);
 
   IXInstallEngine* engine_ = nullptr;

@@ -347,6 +347,31 @@ TEST_F(InstallDialogTest, InstallingShowsTheEnginesProgressAndCannotBeClosed) {
   EXPECT_FALSE(plat::Application().Terminated());
 }
 
+TEST_F(InstallDialogTest, AShownWizardIgnoresTheCloseBoxWhileItInstalls) {
+  plat::testing::TRecordingLauncher launcher;
+  MakePackage({});
+  plat::Owned<TXInstallDialog> dialog(plat::New<TXInstallDialog>(nullptr));
+  dialog->SetEngine(&engine_);
+  TSetupPage after_run = spWelcome;
+  plat::TModalResult pending = -1;
+  plat::testing::TModalScript script;
+  script.Then([&](plat::TCustomForm& shown) {
+    auto& form = dynamic_cast<TXInstallDlg&>(shown);
+    for (int guard = 0; guard < 8 && form.CurrentPage() != spStart; ++guard) form.NextBtnClick(nullptr);
+    engine_.OnRun = [&form] { form.Perform(plat::WM_CLOSE); };
+    form.NextBtnClick(nullptr);
+    after_run = form.CurrentPage();
+    pending = form.ModalResult();
+    form.LaunchChk->SetChecked(false);
+    form.CancelBtnClick(nullptr);  // Finish
+  });
+  EXPECT_EQ(dialog->ExecuteModal(), plat::mrOk);
+  EXPECT_EQ(engine_.Installs, 1);
+  EXPECT_EQ(after_run, spFinish);
+  EXPECT_EQ(pending, plat::mrNone);
+  EXPECT_TRUE(messages_.empty());
+}
+
 TEST_F(InstallDialogTest, AFailedInstallationEndsTheApplication) {
   // A run that answers false, and one that throws: either is a failure, and
   // the window is left bound to nothing.
