@@ -530,27 +530,24 @@ void TXInstallDlg::BuildSummary() {
   SettingsRE->SetSelStart(0);
 }
 
-bool TXInstallDlg::SkipPage(int position) {
+bool TXInstallDlg::PageEmpty(int position) const {
   TXInstall* ins = Package();
   if (!ins || position < 0 || position >= int(sequence_.size())) return false;
   switch (sequence_[size_t(position)]) {
-    case spReadme: {
-      const std::string text = ins->GetReadme();
-      if (text.empty()) return true;
-      ReadmeRE->SetRichText(text);
-      return false;
-    }
-    case spLicense: {
-      const std::string text = ins->GetLicense();
-      if (text.empty()) return true;
-      LicenseRE->SetRichText(text);
-      return false;
-    }
-    case spComponents:
-      return ComponentsList->Count() == 0;
-    default:
-      return false;
+    case spReadme: return ins->GetReadme().empty();
+    case spLicense: return ins->GetLicense().empty();
+    case spComponents: return ComponentsList->Count() == 0;
+    default: return false;
   }
+}
+
+bool TXInstallDlg::SkipPage(int position) {
+  if (PageEmpty(position)) return true;
+  TXInstall* ins = Package();
+  if (!ins || position < 0 || position >= int(sequence_.size())) return false;
+  if (sequence_[size_t(position)] == spReadme) ReadmeRE->SetRichText(ins->GetReadme());
+  if (sequence_[size_t(position)] == spLicense) LicenseRE->SetRichText(ins->GetLicense());
+  return false;
 }
 
 void TXInstallDlg::NextBtnClick(plat::TObject*) {
@@ -631,15 +628,7 @@ void TXInstallDlg::BackBtnClick(plat::TObject*) {
   if (page == spStart) NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
   if (position_ <= 0 || !ins) return;
   --position_;
-  auto empty_here = [&]() {
-    switch (sequence_[size_t(position_)]) {
-      case spReadme: return ins->GetReadme().empty();
-      case spLicense: return ins->GetLicense().empty();
-      case spComponents: return ComponentsList->Count() == 0;
-      default: return false;
-    }
-  };
-  while (position_ > 0 && empty_here()) --position_;
+  while (position_ > 0 && PageEmpty(position_)) --position_;
   ActivePageChanged();
 }
 
