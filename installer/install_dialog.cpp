@@ -12,6 +12,7 @@
 #include "installer/install_actions.h"
 #include "installer/install_helpers.h"
 #include "platform/file_utils.h"
+#include "platform/forms.h"
 #include "platform/known_folders.h"
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
@@ -228,6 +229,10 @@ void TXInstallDlg::Construct() {
   LaunchChk = PlaceControl<TCheckBox>(p, 16, 120, w, 19, akLeft | akTop);
   LaunchChk->SetChecked(true);
 
+  // Laid out in 96-dpi pixels like the other forms; the rows of the
+  // component lists and the welcome page's margins are scaled already.
+  const int ppi = plat::Screen().PixelsPerInch();
+  if (ppi != 96) ScaleBy(ppi, 96);
   Pages->SetPageIndex(spWelcome);
 }
 
@@ -525,27 +530,24 @@ void TXInstallDlg::BuildSummary() {
   SettingsRE->SetSelStart(0);
 }
 
-bool TXInstallDlg::SkipPage(int position) {
+bool TXInstallDlg::PageEmpty(int position) const {
   TXInstall* ins = Package();
   if (!ins || position < 0 || position >= int(sequence_.size())) return false;
   switch (sequence_[size_t(position)]) {
-    case spReadme: {
-      const std::string text = ins->GetReadme();
-      if (text.empty()) return true;
-      ReadmeRE->SetRichText(text);
-      return false;
-    }
-    case spLicense: {
-      const std::string text = ins->GetLicense();
-      if (text.empty()) return true;
-      LicenseRE->SetRichText(text);
-      return false;
-    }
-    case spComponents:
-      return ComponentsList->Count() == 0;
-    default:
-      return false;
+    case spReadme: return ins->GetReadme().empty();
+    case spLicense: return ins->GetLicense().empty();
+    case spComponents: return ComponentsList->Count() == 0;
+    default: return false;
   }
+}
+
+bool TXInstallDlg::SkipPage(int position) {
+  if (PageEmpty(position)) return true;
+  TXInstall* ins = Package();
+  if (!ins || position < 0 || position >= int(sequence_.size())) return false;
+  if (sequence_[size_t(position)] == spReadme) ReadmeRE->SetRichText(ins->GetReadme());
+  if (sequence_[size_t(position)] == spLicense) LicenseRE->SetRichText(ins->GetLicense());
+  return false;
 }
 
 void TXInstallDlg::NextBtnClick(plat::TObject*) {
@@ -584,13 +586,21 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
     if (!engine_) return;
     engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::Progress>(this));
     Progress(this, isTemp, 1, {});
-    const bool ok = engine_->RunInstall();
+    // A run that throws is a failed one: the page can be neither closed nor
+    // left, so the window must not stay behind on it.
+    bool ok = false;
+    try {
+      ok = engine_->RunInstall();
+    } catch (...) {
+      ok = false;
+    }
     // The run is over: nothing reports into the window after it.
     engine_->SetProgressEvent({});
     if (!ok) {
       plat::Application().Terminate();
       return;
     }
+    DropCloseRequest();
     if (position_ < last) ++position_;
     ActivePageChanged();
   } else if (CurrentPage() == spUpgrading) {
@@ -598,9 +608,17 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       engine_->RunUpgrade();
       engine_->SetProgressEvent({});
     }
+    DropCloseRequest();
     if (position_ < last) ++position_;
     ActivePageChanged();
   }
+}
+
+void TXInstallDlg::DropCloseRequest() {
+  // A modal window's close box only leaves a result for its loop to ask
+  // about later; asked on the finish page, it would close the wizard (and
+  // start the program) for a close that the run's page refused.
+  SetModalResult(plat::mrNone);
 }
 
 void TXInstallDlg::BackBtnClick(plat::TObject*) {
@@ -610,15 +628,7 @@ void TXInstallDlg::BackBtnClick(plat::TObject*) {
   if (page == spStart) NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
   if (position_ <= 0 || !ins) return;
   --position_;
-  auto empty_here = [&]() {
-    switch (sequence_[size_t(position_)]) {
-      case spReadme: return ins->GetReadme().empty();
-      case spLicense: return ins->GetLicense().empty();
-      case spComponents: return ComponentsList->Count() == 0;
-      default: return false;
-    }
-  };
-  while (position_ > 0 && empty_here()) --position_;
+  while (position_ > 0 && PageEmpty(position_)) --position_;
   ActivePageChanged();
 }
 

@@ -159,7 +159,11 @@ class TXInstallDlg : public TXWinForm {
   // Whether the page at the position is to be passed over (an empty text or
   // component page); its text loaded when not.
   bool SkipPage(int position);
+  // An empty read-me, licence or component page, passed over both ways.
+  bool PageEmpty(int position) const;
   void UpdateFolderNext();
+  // Forgets a close asked for while a run's page showed.
+  void DropCloseRequest();
   void ShowFolderInTree(plat::TShellTreeView* tree, const std::string& folder);
 
   IXInstallEngine* engine_ = nullptr;

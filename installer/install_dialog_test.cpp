@@ -2,6 +2,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -346,13 +347,48 @@ TEST_F(InstallDialogTest, InstallingShowsTheEnginesProgressAndCannotBeClosed) {
   EXPECT_FALSE(plat::Application().Terminated());
 }
 
-TEST_F(InstallDialogTest, AFailedInstallationEndsTheApplication) {
-  Bind({});
-  engine_.InstallResult = false;
-  NextUntil(spStart);
-  form_->NextBtnClick(nullptr);
+TEST_F(InstallDialogTest, AShownWizardIgnoresTheCloseBoxWhileItInstalls) {
+  plat::testing::TRecordingLauncher launcher;
+  MakePackage({});
+  plat::Owned<TXInstallDialog> dialog(plat::New<TXInstallDialog>(nullptr));
+  dialog->SetEngine(&engine_);
+  TSetupPage after_run = spWelcome;
+  plat::TModalResult pending = -1;
+  plat::testing::TModalScript script;
+  script.Then([&](plat::TCustomForm& shown) {
+    auto& form = dynamic_cast<TXInstallDlg&>(shown);
+    for (int guard = 0; guard < 8 && form.CurrentPage() != spStart; ++guard) form.NextBtnClick(nullptr);
+    engine_.OnRun = [&form] { form.Perform(plat::WM_CLOSE); };
+    form.NextBtnClick(nullptr);
+    after_run = form.CurrentPage();
+    pending = form.ModalResult();
+    form.LaunchChk->SetChecked(false);
+    form.CancelBtnClick(nullptr);  // Finish
+  });
+  EXPECT_EQ(dialog->ExecuteModal(), plat::mrOk);
   EXPECT_EQ(engine_.Installs, 1);
-  EXPECT_TRUE(plat::Application().Terminated());
+  EXPECT_EQ(after_run, spFinish);
+  EXPECT_EQ(pending, plat::mrNone);
+  EXPECT_TRUE(messages_.empty());
+}
+
+TEST_F(InstallDialogTest, AFailedInstallationEndsTheApplication) {
+  // A run that answers false, and one that throws: either is a failure, and
+  // the window is left bound to nothing.
+  for (const bool throws : {false, true}) {
+    SCOPED_TRACE(throws);
+    plat::Application().ResetTerminate();
+    engine_.GetData()->Install()->Clear();
+    A::ResetRunState();
+    Bind({});
+    engine_.InstallResult = false;
+    if (throws) engine_.OnRun = [] { throw std::runtime_error("disk full"); };
+    NextUntil(spStart);
+    EXPECT_NO_THROW(form_->NextBtnClick(nullptr));
+    EXPECT_TRUE(plat::Application().Terminated());
+    EXPECT_FALSE(engine_.GetProgressEvent());
+  }
+  EXPECT_EQ(engine_.Installs, 2);
 }
 
 TEST_F(InstallDialogTest, ClosingAsksBeforeTheEndAndLaunchesAtTheFinish) {
@@ -447,6 +483,22 @@ TEST_F(InstallDialogTest, TheDialogBindsItsFormToTheEngine) {
   EXPECT_EQ(form->ClientHeight(), 360);
   EXPECT_EQ(form->CurrentPage(), spWelcome);
   dialog.Close(2);
+}
+
+TEST_F(InstallDialogTest, TheFormIsScaledToTheScreen) {
+  struct Case {
+    int ppi, width, height, button;
+  };
+  for (const Case& c : {Case{96, 472, 360, 80}, Case{144, 708, 540, 120}}) {
+    SCOPED_TRACE(c.ppi);
+    plat::Screen().SetMonitorsForTesting(
+        {{plat::Rect(0, 0, 1920, 1080), plat::Rect(0, 0, 1920, 1040), c.ppi, true}});
+    plat::Owned<TXInstallDlg> form(plat::New<TXInstallDlg>(nullptr));
+    EXPECT_EQ(form->ClientWidth(), c.width);
+    EXPECT_EQ(form->ClientHeight(), c.height);
+    EXPECT_EQ(form->NextBtn->Width(), c.button);
+  }
+  plat::Screen().SetMonitorsForTesting({});
 }
 
 }  // namespace
