@@ -15,6 +15,7 @@
 #include "platform/forms.h"
 #include "ui/application_hooks.h"
 #include "ui/command_rows.h"
+#include "ui/message_box_proc.h"
 #include "ui/message_dialog.h"
 #include "ui/startup_units.h"
 
@@ -25,23 +26,6 @@ constexpr const char* kTitle = "Setup";
 
 // After the window layer's units.
 enum : int { stSetupLanguage = 50, stInstallClasses = 51, stInstallActions = 52 };
-
-std::string what_failed(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "Setup could not start.";
-  }
-}
-
-void report_failure(const std::string& text) {
-  if (MessageBoxProc)
-    MessageBoxProc(text, kTitle, TXMessageIcon{kXIconError, {}}, plat::mrOk, TXCmdOK::StaticClass());
-  else
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
 
 // The run state as the installer starts with it; the macro values and texts
 // emptied again at the end.
@@ -78,7 +62,7 @@ bool TSetupProgram::Start() {
     units_->Initialize();
     ui::install_application_hooks();
   } catch (...) {
-    report_failure(what_failed(std::current_exception()));
+    ShowStartError(ExceptionText(std::current_exception(), "Setup could not start."), kTitle);
     exit_code_ = 1;
     return false;
   }
@@ -105,9 +89,9 @@ bool TSetupProgram::Start() {
     wizard->SelectLanguage(0);
     XCore::Timers::RunAfterDelay(50, plat::TNotifyEvent::Of<&TSetupProgram::StartEngine>(this));
   } catch (...) {
-    const std::string text = what_failed(std::current_exception());
+    const std::string text = ExceptionText(std::current_exception(), "Setup could not start.");
     FreeObjects();
-    report_failure(text);
+    ShowStartError(text, kTitle);
     app.Terminate();
     exit_code_ = 1;
     return false;

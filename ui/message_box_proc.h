@@ -4,6 +4,7 @@
 // skip the message.
 #pragma once
 
+#include <exception>
 #include <string>
 
 #include "platform/object.h"
@@ -29,3 +30,10 @@ using TXMessageBoxProc = int (*)(const std::string& text, const std::string& cap
                                  const plat::TClass& row_class);
 
 extern TXMessageBoxProc MessageBoxProc;
+
+// What a failed start says to the user: the exception's own text, or
+// `fallback` for one that carries none.
+std::string ExceptionText(std::exception_ptr error, const std::string& fallback);
+// An error with an OK button under `caption`; on stderr while there is no
+// message box yet.
+void ShowStartError(const std::string& text, const std::string& caption);

@@ -16,6 +16,7 @@
 #include "platform/message_queue.h"
 #include "ui/application_hooks.h"
 #include "ui/command_rows.h"
+#include "ui/message_box_proc.h"
 #include "ui/message_dialog.h"
 #include "ui/startup_units.h"
 #include "wizard/dr_frames.h"
@@ -73,23 +74,6 @@ class TEndSignals {
   std::thread waiter_;
 };
 
-std::string what_failed(std::exception_ptr error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-    return "The program could not start.";
-  }
-}
-
-void report_failure(const std::string& text) {
-  if (MessageBoxProc)
-    MessageBoxProc(text, kTitle, TXMessageIcon{kXIconError, {}}, plat::mrOk, TXCmdOK::StaticClass());
-  else
-    std::fprintf(stderr, "%s\n", text.c_str());
-}
-
 template <class T>
 T* find_module() {
   plat::TApplication& app = plat::Application();
@@ -123,7 +107,7 @@ bool TKeldaneProgram::Start() {
     units_->Initialize();
     ui::install_application_hooks();
   } catch (...) {
-    report_failure(what_failed(std::current_exception()));
+    ShowStartError(ExceptionText(std::current_exception(), "The program could not start."), kTitle);
     exit_code_ = 1;
     return false;
   }
@@ -148,9 +132,9 @@ bool TKeldaneProgram::Start() {
     TKeldaneModule::WireHook() = nullptr;
     // A module that failed is freed already, with what it had made; no
     // half-wired window is left to show.
-    const std::string text = what_failed(std::current_exception());
+    const std::string text = ExceptionText(std::current_exception(), "The program could not start.");
     FreeModules();
-    report_failure(text);
+    ShowStartError(text, kTitle);
     app.Terminate();
     exit_code_ = 1;
     return false;
