@@ -676,6 +676,8 @@ bool TXCustomInstallEngine::RunDemo() {
       plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
   if (!::mkdtemp(tmpl.data())) return false;
   const std::string trial = WithSlash(tmpl);
+  // The folders of the installation that may follow, not the trial's.
+  const std::string install_folder = state.InstallFolder, ui_folder = state.UIFolder;
   std::string ext = install->DefaultFolderExt;
   for (char& c : ext)
     if (c == '\\') c = '/';
@@ -712,6 +714,8 @@ bool TXCustomInstallEngine::RunDemo() {
     rollback->RunUninstall(false);
   }
   DeleteTreeNoFollow(tmpl);
+  state.InstallFolder = install_folder;
+  state.UIFolder = ui_folder;
   // In place, item by item: the wizard may hold the items themselves.
   for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
     install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));

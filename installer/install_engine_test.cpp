@@ -470,7 +470,10 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     engine.GetData()->Install()->DefaultFolderExt = ext;
     A::RunState().RunConditions = kTrial;
     TXUICustomItem* data_item = engine.GetData()->Install()->Items()->GetItem(1);
+    A::RunState().InstallFolder = home.Install();
     EXPECT_TRUE(engine.RunDemo());
+    // An installation after the trial still goes to the folder it had.
+    EXPECT_EQ(A::RunState().InstallFolder, home.Install());
 
     EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
     EXPECT_TRUE(Entries(home.Outside()).empty());
