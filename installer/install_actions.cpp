@@ -62,6 +62,19 @@ bool LinkedBelow(const std::string& path, const std::string& root) {
   return false;
 }
 
+// Whether a ".." of the path climbs out of a link: the system then goes up
+// from where the link points, not to the folder the text names.
+bool ClimbsOutOfLink(const std::string& path) {
+  for (size_t dots = path.find("/.."); dots != std::string::npos; dots = path.find("/..", dots + 1)) {
+    const size_t end = dots + 3;
+    if (end < path.size() && path[end] != '/') continue;
+    struct stat st {};
+    if (dots > 0 && ::lstat(path.substr(0, dots).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return true;
+  }
+  return false;
+}
+
 TXVersion FileVersion(const std::string& file) {
   plat::TVersionRecord rec{};
   if (!plat::ReadVersionRecord(file, rec)) return {};
@@ -190,7 +203,7 @@ std::string NormalizePath(const std::string& path) {
 
 bool IsPathAllowed(const std::string& path) {
   const std::string p = NormalizePath(path);
-  if (p.empty() || p == "/") return false;
+  if (p.empty() || p == "/" || ClimbsOutOfLink(path)) return false;
   const TXRunState& r = RunState();
   for (const std::string& root :
        {r.InstallFolder, r.UIFolder, ShellFolderPath(2), ShellFolderPath(0),
