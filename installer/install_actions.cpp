@@ -667,6 +667,14 @@ std::vector<std::string> GetUninstallKeys(uint32_t root) {
   return store.SubKeyNames(kUninstallKey);
 }
 
+std::string UninstallLogNamedBy(const std::string& uninstall_string) {
+  const size_t p = uninstall_string.find("/file:\"");
+  if (p == std::string::npos) return {};
+  const size_t start = p + 7;
+  const size_t end = uninstall_string.find('"', start);
+  return uninstall_string.substr(start, end == std::string::npos ? end : end - start);
+}
+
 std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
                                const std::vector<std::string>& existing_keys, uint32_t root) {
   const std::string& title = app.LogTitle;
@@ -678,12 +686,8 @@ std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_fi
   for (const auto& c : candidates) {
     auto v = store.ReadValue(std::string(kUninstallKey) + "\\" + c, "UninstallString");
     if (!v) continue;
-    const size_t p = v->Text.find("/file:\"");
-    if (p == std::string::npos) continue;
-    const size_t start = p + 7;
-    const size_t end = v->Text.find('"', start);
-    const std::string path = v->Text.substr(start, end == std::string::npos ? end : end - start);
-    if (strcasecmp(path.c_str(), log_file.c_str()) == 0) return c;
+    const std::string path = UninstallLogNamedBy(v->Text);
+    if (!path.empty() && strcasecmp(path.c_str(), log_file.c_str()) == 0) return c;
   }
   auto taken = [&](const std::string& n) {
     return std::any_of(candidates.begin(), candidates.end(),
