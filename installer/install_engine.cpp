@@ -400,13 +400,13 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   if (undo) {
     if (run.all_to_rollback || item->Section == isTemp) {
       run.rollback->GetUndo()->Items()->Add(undo.release());
-    } else if (ok && log) {
+    } else if (ok) {
       const std::string after = TargetOf(undo.get());
       // A copied undo item made nothing; the log file it deletes may be an
-      // earlier installation's.
+      // earlier installation's. What no log keeps is still undone on abort.
       const bool made_here = !item->IsUndo && !(existed && !after.empty() && after == before);
-      if (made_here) run.made.push_back({CopyOf(undo.get()), item->LogIdx});
-      log->Items()->Add(undo.release());
+      if (made_here) run.made.push_back({CopyOf(undo.get()), log ? int{item->LogIdx} : -1});
+      if (log) log->Items()->Add(undo.release());
     }
   }
   if (!go_on) run.aborted = true;

@@ -393,6 +393,8 @@ TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
     FillPackage(ins, home.Root() + "record.txt");
     // Over a file that was there: the abort must leave it.
     Add(ins, File("<install>kept.txt", "new"), kAlways);
+    // A program's file whose program keeps no log: an abort takes it too.
+    Add(ins, File("<install>unlogged.txt", "u"), kAlways)->LogIdx = 1;
     // Outside the folders of the installation: refused.
     Add(ins, File(home.Outside() + "evil.txt", "x"), kAlways, c.eo);
     Add(ins, File("<install>after.txt", "a"), kAlways);
