@@ -692,35 +692,44 @@ bool TXCustomInstallEngine::RunDemo() {
   auto saved = plat::MakeOwned<TXInstall>();
   saved->AssignFrom(install);
 
-  bool completed = false;
-  if (WaitForApps()) {
-    auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
-    if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
-    TXInstallRun run;
-    run.rollback = rollback.get();
-    run.all_to_rollback = true;
-    TXUIObjectList* actions = install->Actions();
-    const int n = actions->Count();
-    for (int i = 0; i < n && !run.aborted; ++i) {
-      TXUICustomItem* item = actions->GetItem(i);
-      if (!item->IsApplicable()) continue;
-      if (!RunItem(*this, item, i, n, run)) break;
-    }
-    completed = !run.aborted;
-    if (completed && install->AppItems()->Count() > 0) {
-      TXUIAppItem* app = install->AppItems()->GetItem(0);
-      A::RunProcess(app->Launch, "/demo " + app->LaunchParams, state.InstallFolder);
-    }
+  // Whatever ends the trial, its traces and its folder go.
+  auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
+  const auto finish = [&] {
     rollback->RunUninstall(false);
+    DeleteTreeNoFollow(tmpl);
+    state.InstallFolder = install_folder;
+    state.UIFolder = ui_folder;
+    // In place, item by item: the wizard may hold the items themselves.
+    for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
+      install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
+    for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
+      install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
+  };
+  bool completed = false;
+  try {
+    if (WaitForApps()) {
+      if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
+      TXInstallRun run;
+      run.rollback = rollback.get();
+      run.all_to_rollback = true;
+      TXUIObjectList* actions = install->Actions();
+      const int n = actions->Count();
+      for (int i = 0; i < n && !run.aborted; ++i) {
+        TXUICustomItem* item = actions->GetItem(i);
+        if (!item->IsApplicable()) continue;
+        if (!RunItem(*this, item, i, n, run)) break;
+      }
+      completed = !run.aborted;
+      if (completed && install->AppItems()->Count() > 0) {
+        TXUIAppItem* app = install->AppItems()->GetItem(0);
+        A::RunProcess(app->Launch, "/demo " + app->LaunchParams, state.InstallFolder);
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
   }
-  DeleteTreeNoFollow(tmpl);
-  state.InstallFolder = install_folder;
-  state.UIFolder = ui_folder;
-  // In place, item by item: the wizard may hold the items themselves.
-  for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
-    install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
-  for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
-    install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
+  finish();
   return completed;
 }
 
