@@ -62,6 +62,19 @@ bool LinkedBelow(const std::string& path, const std::string& root) {
   return false;
 }
 
+// Whether a ".." of the path climbs out of a link: the system then goes up
+// from where the link points, not to the folder the text names.
+bool ClimbsOutOfLink(const std::string& path) {
+  for (size_t dots = path.find("/.."); dots != std::string::npos; dots = path.find("/..", dots + 1)) {
+    const size_t end = dots + 3;
+    if (end < path.size() && path[end] != '/') continue;
+    struct stat st {};
+    if (dots > 0 && ::lstat(path.substr(0, dots).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+      return true;
+  }
+  return false;
+}
+
 TXVersion FileVersion(const std::string& file) {
   plat::TVersionRecord rec{};
   if (!plat::ReadVersionRecord(file, rec)) return {};
@@ -190,7 +203,7 @@ std::string NormalizePath(const std::string& path) {
 
 bool IsPathAllowed(const std::string& path) {
   const std::string p = NormalizePath(path);
-  if (p.empty() || p == "/") return false;
+  if (p.empty() || p == "/" || ClimbsOutOfLink(path)) return false;
   const TXRunState& r = RunState();
   for (const std::string& root :
        {r.InstallFolder, r.UIFolder, ShellFolderPath(2), ShellFolderPath(0),
@@ -654,6 +667,14 @@ std::vector<std::string> GetUninstallKeys(uint32_t root) {
   return store.SubKeyNames(kUninstallKey);
 }
 
+std::string UninstallLogNamedBy(const std::string& uninstall_string) {
+  const size_t p = uninstall_string.find("/file:\"");
+  if (p == std::string::npos) return {};
+  const size_t start = p + 7;
+  const size_t end = uninstall_string.find('"', start);
+  return uninstall_string.substr(start, end == std::string::npos ? end : end - start);
+}
+
 std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
                                const std::vector<std::string>& existing_keys, uint32_t root) {
   const std::string& title = app.LogTitle;
@@ -665,12 +686,8 @@ std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_fi
   for (const auto& c : candidates) {
     auto v = store.ReadValue(std::string(kUninstallKey) + "\\" + c, "UninstallString");
     if (!v) continue;
-    const size_t p = v->Text.find("/file:\"");
-    if (p == std::string::npos) continue;
-    const size_t start = p + 7;
-    const size_t end = v->Text.find('"', start);
-    const std::string path = v->Text.substr(start, end == std::string::npos ? end : end - start);
-    if (strcasecmp(path.c_str(), log_file.c_str()) == 0) return c;
+    const std::string path = UninstallLogNamedBy(v->Text);
+    if (!path.empty() && strcasecmp(path.c_str(), log_file.c_str()) == 0) return c;
   }
   auto taken = [&](const std::string& n) {
     return std::any_of(candidates.begin(), candidates.end(),

@@ -120,6 +120,8 @@ bool FindInstalledVersion(TXInstall& install, const std::string& folder, TXUISea
 bool FindOldVersion(TXInstall& install, const std::string& folder);
 bool FindReinstallVersion(TXInstall& install, const std::string& folder);
 std::vector<std::string> GetUninstallKeys(uint32_t root);
+// The log an entry's UninstallString names after "/file:"; empty when none.
+std::string UninstallLogNamedBy(const std::string& uninstall_string);
 // The entry's sub-key name: the one already naming this log, else LogTitle,
 // else LogTitle_i1, _i2, ... past the names taken.
 std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,

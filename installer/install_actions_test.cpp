@@ -54,6 +54,10 @@ TEST_F(InstallActions, MacrosAreReplacedAsTextThenPathsTurnedToSlashes) {
 }
 
 TEST_F(InstallActions, WritesStayInsideTheFoldersOfTheInstallation) {
+  // A link planted in the install folder that points into another folder.
+  fs::create_directories(home.Outside() + "in");
+  fs::create_directories(home.Install() + "a");
+  fs::create_directory_symlink(home.Outside() + "in", home.Install() + "up");
   struct Case {
     std::string path;
     bool allowed;
@@ -64,6 +68,9 @@ TEST_F(InstallActions, WritesStayInsideTheFoldersOfTheInstallation) {
       {A::ShellFolderPath(2) + "x.desktop", true},
       {A::ShellFolderPath(0) + "x.desktop", true},
       {plat::KeyStoreFolder() + "win.ini", true},
+      {home.Install() + "a/../b.txt", true},
+      {home.Install() + "up/../x", false},
+      {home.Install() + "up/x", false},
       {home.Install() + "../outside/x", false},
       {home.Install() + "a/../../outside/x", false},
       {home.Outside() + "x", false},

@@ -401,13 +401,13 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   if (undo) {
     if (run.all_to_rollback || item->Section == isTemp) {
       run.rollback->GetUndo()->Items()->Add(undo.release());
-    } else if (ok && log) {
+    } else if (ok) {
       const std::string after = TargetOf(undo.get());
       // A copied undo item made nothing; the log file it deletes may be an
-      // earlier installation's.
+      // earlier installation's. What no log keeps is still undone on abort.
       const bool made_here = !item->IsUndo && !(existed && !after.empty() && after == before);
-      if (made_here) run.made.push_back({CopyOf(undo.get()), item->LogIdx});
-      log->Items()->Add(undo.release());
+      if (made_here) run.made.push_back({CopyOf(undo.get()), log ? int{item->LogIdx} : -1});
+      if (log) log->Items()->Add(undo.release());
     }
   }
   if (!go_on) run.aborted = true;
@@ -682,6 +682,8 @@ bool TXCustomInstallEngine::RunDemo() {
       plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
   if (!::mkdtemp(tmpl.data())) return false;
   const std::string trial = WithSlash(tmpl);
+  // The folders of the installation that may follow, not the trial's.
+  const std::string install_folder = state.InstallFolder, ui_folder = state.UIFolder;
   std::string ext = install->DefaultFolderExt;
   for (char& c : ext)
     if (c == '\\') c = '/';
@@ -696,33 +698,44 @@ bool TXCustomInstallEngine::RunDemo() {
   auto saved = plat::MakeOwned<TXInstall>();
   saved->AssignFrom(install);
 
-  bool completed = false;
-  if (WaitForApps()) {
-    auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
-    if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
-    TXInstallRun run;
-    run.rollback = rollback.get();
-    run.all_to_rollback = true;
-    TXUIObjectList* actions = install->Actions();
-    const int n = actions->Count();
-    for (int i = 0; i < n && !run.aborted; ++i) {
-      TXUICustomItem* item = actions->GetItem(i);
-      if (!item->IsApplicable()) continue;
-      if (!RunItem(*this, item, i, n, run)) break;
-    }
-    completed = !run.aborted;
-    if (completed && install->AppItems()->Count() > 0) {
-      TXUIAppItem* app = install->AppItems()->GetItem(0);
-      A::RunProcess(app->Launch, "/demo " + app->LaunchParams, state.InstallFolder);
-    }
+  // Whatever ends the trial, its traces and its folder go.
+  auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
+  const auto finish = [&] {
     rollback->RunUninstall(false);
+    DeleteTreeNoFollow(tmpl);
+    state.InstallFolder = install_folder;
+    state.UIFolder = ui_folder;
+    // In place, item by item: the wizard may hold the items themselves.
+    for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
+      install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
+    for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
+      install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
+  };
+  bool completed = false;
+  try {
+    if (WaitForApps()) {
+      if (state.SelectedComponents.none()) state.SelectedComponents.set(0);
+      TXInstallRun run;
+      run.rollback = rollback.get();
+      run.all_to_rollback = true;
+      TXUIObjectList* actions = install->Actions();
+      const int n = actions->Count();
+      for (int i = 0; i < n && !run.aborted; ++i) {
+        TXUICustomItem* item = actions->GetItem(i);
+        if (!item->IsApplicable()) continue;
+        if (!RunItem(*this, item, i, n, run)) break;
+      }
+      completed = !run.aborted;
+      if (completed && install->AppItems()->Count() > 0) {
+        TXUIAppItem* app = install->AppItems()->GetItem(0);
+        A::RunProcess(app->Launch, "/demo " + app->LaunchParams, state.InstallFolder);
+      }
+    }
+  } catch (...) {
+    finish();
+    throw;
   }
-  DeleteTreeNoFollow(tmpl);
-  // In place, item by item: the wizard may hold the items themselves.
-  for (int i = 0; i < install->Items()->Count() && i < saved->Items()->Count(); ++i)
-    install->Items()->GetItem(i)->AssignFrom(saved->Items()->GetItem(i));
-  for (int i = 0; i < install->AppItems()->Count() && i < saved->AppItems()->Count(); ++i)
-    install->AppItems()->GetItem(i)->AssignFrom(saved->AppItems()->GetItem(i));
+  finish();
   return completed;
 }
 

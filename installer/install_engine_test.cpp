@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/app_wizard.h"
@@ -250,7 +252,9 @@ class TEngine : public TXCustomInstallEngine {
   using TXCustomInstallEngine::TXCustomInstallEngine;
   std::vector<std::string> steps;
   std::vector<uint32_t> pauses;
+  bool fail_once = false;  // the next progress step raises
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
+    if (std::exchange(fail_once, false)) throw std::runtime_error("progress failed");
     steps.push_back(std::to_string(section) + " " + std::to_string(percent) + " " + text);
   }
   void Wire() {
@@ -393,6 +397,8 @@ TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
     FillPackage(ins, home.Root() + "record.txt");
     // Over a file that was there: the abort must leave it.
     Add(ins, File("<install>kept.txt", "new"), kAlways);
+    // A program's file whose program keeps no log: an abort takes it too.
+    Add(ins, File("<install>unlogged.txt", "u"), kAlways)->LogIdx = 1;
     // Outside the folders of the installation: refused.
     Add(ins, File(home.Outside() + "evil.txt", "x"), kAlways, c.eo);
     Add(ins, File("<install>after.txt", "a"), kAlways);
@@ -470,7 +476,10 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     engine.GetData()->Install()->DefaultFolderExt = ext;
     A::RunState().RunConditions = kTrial;
     TXUICustomItem* data_item = engine.GetData()->Install()->Items()->GetItem(1);
+    A::RunState().InstallFolder = home.Install();
     EXPECT_TRUE(engine.RunDemo());
+    // An installation after the trial still goes to the folder it had.
+    EXPECT_EQ(A::RunState().InstallFolder, home.Install());
 
     EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
     EXPECT_TRUE(Entries(home.Outside()).empty());
@@ -502,6 +511,19 @@ TEST_F(InstallEngine, ATrialRunsFromAPrivateFolderThatGoesAfterwards) {
     EXPECT_EQ(engine.GetData()->Install()->Items()->GetItem(1), data_item);
     EXPECT_EQ(static_cast<TXUIFolderItem*>(data_item)->FolderName, "<install>data");
     EXPECT_EQ(engine.GetData()->Install()->AppItems()->GetItem(0)->Launch, "<install>run.sh");
+  }
+  {
+    // A trial that ends by an exception leaves nothing behind either.
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.Wire();
+    FillPackage(*engine.GetData()->Install(), home.Root() + "record.txt");
+    A::RunState().RunConditions = kTrial;
+    A::RunState().InstallFolder = home.Install();
+    engine.fail_once = true;
+    EXPECT_ANY_THROW(engine.RunDemo());
+    EXPECT_EQ(Entries(tmp), (std::vector<std::string>{"cvsetup-trial-planted", "other.txt"}));
+    EXPECT_EQ(A::RunState().InstallFolder, home.Install());
   }
   if (old_tmp)
     setenv("TMPDIR", saved_tmp.c_str(), 1);

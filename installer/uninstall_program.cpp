@@ -100,15 +100,6 @@ bool StartsWithParts(const std::vector<std::string>& parts,
   return true;
 }
 
-// The log an Uninstall entry's command names; empty when none.
-std::string LogNamedBy(const std::string& uninstall_string) {
-  const size_t p = uninstall_string.find("/file:\"");
-  if (p == std::string::npos) return {};
-  const size_t start = p + 7;
-  const size_t end = uninstall_string.find('"', start);
-  return uninstall_string.substr(start, end == std::string::npos ? end : end - start);
-}
-
 bool IsFolderItem(const TXUICustomItem& item) {
   return typeid(item) == typeid(TXUIDelFolderItem) || typeid(item) == typeid(TXUIDelGroupItem);
 }
@@ -219,7 +210,7 @@ TXUninstallScope::TVerdict TXUninstallScope::JudgeKey(uint32_t root, const std::
     const std::string entry = std::string(A::kUninstallKey) + "\\" + parts[5];
     const auto command = plat::TKeyStore(A::UsedRoot(root)).ReadValue(entry, "UninstallString");
     if (command) {
-      const std::string named = Norm(LogNamedBy(command->Text));
+      const std::string named = Norm(A::UninstallLogNamedBy(command->Text));
       if (named != log_) return vRefuse;
     }
     return vDefer;

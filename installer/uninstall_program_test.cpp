@@ -304,6 +304,16 @@ TEST_F(UninstallTest, EditedLogsAndPlantedLinksReachNothingOutside) {
        // Removed as a link; its target is not the program's.
        installer::kUninstallDone,
        [this] { EXPECT_FALSE(fs::is_symlink(install_ + "keldane")); }},
+      {"a '..' that climbs out of a link planted in the install folder",
+       [this] {
+         fs::create_directories(home_.Outside() + "in");
+         fs::create_directory_symlink(home_.Outside() + "in", install_ + "up");
+         EditLog([&](TXUndo& log) {
+           C::NewDelFileItem(install_ + "up/../keep.txt", eoIgnore, &log);
+         });
+       },
+       installer::kUninstallPartly,
+       [this] { EXPECT_TRUE(fs::exists(home_.Outside() + "in")); }},
       {"a link where the install folder was",
        [this] {
          fs::remove_all(install_);
