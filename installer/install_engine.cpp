@@ -628,10 +628,17 @@ bool TXCustomInstallEngine::RunInstall() {
   run.logs = &logs;
   TXUIObjectList* items = install->Items();
   const int n = items->Count();
-  for (int i = 0; i < n && !run.aborted; ++i) {
-    TXUICustomItem* item = items->GetItem(i);
-    if (!item->IsApplicable()) continue;
-    if (!RunItem(*this, item, i, n, run)) break;
+  std::exception_ptr broke_off;
+  try {
+    for (int i = 0; i < n && !run.aborted; ++i) {
+      TXUICustomItem* item = items->GetItem(i);
+      if (!item->IsApplicable()) continue;
+      if (!RunItem(*this, item, i, n, run)) break;
+    }
+  } catch (...) {
+    // A run that breaks off is undone as an aborted one, then passed on.
+    broke_off = std::current_exception();
+    run.aborted = true;
   }
 
   if (!run.aborted) {
@@ -670,6 +677,7 @@ bool TXCustomInstallEngine::RunInstall() {
   while (install->Items()->Count() > package_items)
     install->Items()->Delete(install->Items()->Count() - 1);
   install->SplitItems();
+  if (broke_off) std::rethrow_exception(broke_off);
   return !run.aborted;
 }
 

@@ -253,8 +253,11 @@ class TEngine : public TXCustomInstallEngine {
   std::vector<std::string> steps;
   std::vector<uint32_t> pauses;
   bool fail_once = false;  // the next progress step raises
+  std::string fail_on;      // the progress step whose text holds this raises
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
-    if (std::exchange(fail_once, false)) throw std::runtime_error("progress failed");
+    if (std::exchange(fail_once, false) ||
+        (!fail_on.empty() && text.find(fail_on) != std::string::npos))
+      throw std::runtime_error("progress failed");
     steps.push_back(std::to_string(section) + " " + std::to_string(percent) + " " + text);
   }
   void Wire() {
@@ -429,6 +432,31 @@ TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
       EXPECT_FALSE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
     }
   }
+}
+
+// A run that breaks off between its items (here its progress step raises)
+// is undone like an aborted one, and the failure reaches the caller.
+TEST_F(InstallEngine, ARunThatBreaksOffIsUndone) {
+  fs::create_directories(home.Install());
+  WriteFile(home.Install() + "kept.txt", "mine");
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  const int items = ins.Items()->Count();
+  Add(ins, File("<install>made.txt", "m"), kAlways);
+  Add(ins, File("<install>never.txt", "n"), kAlways);
+  ins.SplitItems();
+  A::RunState().InstallFolder = home.Install();
+  engine.fail_on = "never.txt";
+  EXPECT_THROW(engine.RunInstall(), std::runtime_error);
+  EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"kept.txt"}));
+  EXPECT_FALSE(fs::exists(LogFile()));
+  EXPECT_FALSE(plat::TKeyStore(plat::HKEY_CURRENT_USER)
+                   .KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
+  // The entry's items left the package again.
+  EXPECT_EQ(ins.Items()->Count(), items + 2);
 }
 
 // An item that fails without saying why: a refused overwrite.
