@@ -10,6 +10,7 @@
 #include "core/language_pack.h"
 #include "core/registry.h"
 #include "core/testing/temp_key_store.h"
+#include "core/testing/test_language_packs.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/message_loop.h"
 
@@ -20,18 +21,8 @@ namespace fs = std::filesystem;
 // A pack of language `lg_id` whose OK button reads "OK <lg_id>".
 plat::Owned<plat::TMemoryStream> Pack(uint32_t lg_id, const std::string& name,
                                       uint32_t app_id = 7000) {
-  plat::Owned<TXLgProject> p(plat::New<TXLgProject>());
-  p->SetName(name);
-  p->LgID = lg_id;
-  p->AppID = app_id;
-  p->AppVer = 500;
-  TXW words;
-  words.AddText(1, std::to_string(lg_id));
-  words.AddText(0x81004792, "OK " + std::to_string(lg_id));
-  words.SaveToStream(p->Words());
-  plat::Owned<plat::TMemoryStream> s(plat::New<plat::TMemoryStream>());
-  EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*p, *s));
-  return s;
+  return core::test::LanguagePack(lg_id, name, app_id, 500,
+                                  {{0x81004792, "OK " + std::to_string(lg_id)}});
 }
 
 std::vector<uint32_t> Offered(TXAppWizard& w) {

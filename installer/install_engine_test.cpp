@@ -18,6 +18,7 @@
 #include "core/language_pack.h"
 #include "core/language_table.h"
 #include "core/testing/english.h"
+#include "core/testing/test_language_packs.h"
 #include "installer/install_actions.h"
 #include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
@@ -670,18 +671,9 @@ std::string SavedPackage(const std::string& file, const std::string& folder, boo
     TXStreamItem* pack = data->Languages()->Add();
     pack->SetLgID(lg);
     // A pack that knows its own id, as the real ones do.
-    plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
-    project->SetName("Language " + std::to_string(lg));
-    project->LgID = lg;
-    project->AppID = 7000;
-    project->AppVer = 500;
-    TXW words;
-    words.AddText(1, std::to_string(lg));
-    words.SaveToStream(project->Words());
-    plat::TMemoryStream s;
-    EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*project, s));
-    s.SetPosition(0);
-    pack->Data()->LoadFromStream(".xlg", s);
+    auto s = core::test::LanguagePack(lg, "Language " + std::to_string(lg));
+    s->SetPosition(0);
+    pack->Data()->LoadFromStream(".xlg", *s);
   }
   EXPECT_TRUE(XInstallV::Filer::SavePackage(file, *data));
   return file;

@@ -8,6 +8,7 @@
 #include "core/app_wizard.h"
 #include "core/application.h"
 #include "core/language_pack.h"
+#include "core/testing/test_language_packs.h"
 #include "platform/menus.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
@@ -16,17 +17,7 @@ namespace ui {
 namespace {
 
 plat::Owned<plat::TMemoryStream> Pack(uint32_t lg_id, const std::string& name) {
-  plat::Owned<TXLgProject> p(plat::New<TXLgProject>());
-  p->SetName(name);
-  p->LgID = lg_id;
-  p->AppID = 7000;
-  p->AppVer = 500;
-  TXW words;
-  words.AddText(1, std::to_string(lg_id));
-  words.SaveToStream(p->Words());
-  plat::Owned<plat::TMemoryStream> s(plat::New<plat::TMemoryStream>());
-  EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*p, *s));
-  return s;
+  return core::test::LanguagePack(lg_id, name);
 }
 
 std::vector<std::string> Captions(const plat::TMenuItem& menu) {

@@ -10,6 +10,7 @@
 #include "core/application.h"
 #include "core/language_pack.h"
 #include "core/screen_metrics.h"
+#include "core/testing/test_language_packs.h"
 #include "platform/forms.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
@@ -19,17 +20,7 @@
 namespace {
 
 plat::Owned<plat::TMemoryStream> Pack(uint32_t lg_id, const std::string& name) {
-  plat::Owned<TXLgProject> p(plat::New<TXLgProject>());
-  p->SetName(name);
-  p->LgID = lg_id;
-  p->AppID = 7000;
-  p->AppVer = 500;
-  TXW words;
-  words.AddText(1, std::to_string(lg_id));
-  words.SaveToStream(p->Words());
-  plat::Owned<plat::TMemoryStream> s(plat::New<plat::TMemoryStream>());
-  EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*p, *s));
-  return s;
+  return core::test::LanguagePack(lg_id, name);
 }
 
 TEST(LocaleComboBox, ShowsEachLanguageInTheChosenFormat) {
