@@ -27,20 +27,7 @@
 
 namespace XInstallV::Actions {
 
-namespace {
-
-constexpr int32_t errFolder = 20;
-constexpr int32_t errFile = 30;
-
-std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
-  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
-    text.replace(p, from.size(), to);
-  return text;
-}
-
-std::string ExpandBound(const std::string& text) { return ExpandInstallMacros(text); }
-
-bool Under(const std::string& path, const std::string& root) {
+bool IsUnder(const std::string& path, const std::string& root) {
   const std::string r = NormalizePath(root);
   if (r.empty()) return false;
   if (r == "/") return true;
@@ -61,6 +48,19 @@ bool LinkedBelow(const std::string& path, const std::string& root) {
   }
   return false;
 }
+
+namespace {
+
+constexpr int32_t errFolder = 20;
+constexpr int32_t errFile = 30;
+
+std::string ReplaceAll(std::string text, const std::string& from, const std::string& to) {
+  for (size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+    text.replace(p, from.size(), to);
+  return text;
+}
+
+std::string ExpandBound(const std::string& text) { return ExpandInstallMacros(text); }
 
 // Whether a ".." of the path climbs out of a link: the system then goes up
 // from where the link points, not to the folder the text names.
@@ -208,7 +208,7 @@ bool IsPathAllowed(const std::string& path) {
   for (const std::string& root :
        {r.InstallFolder, r.UIFolder, ShellFolderPath(2), ShellFolderPath(0),
         plat::KeyStoreFolder()})
-    if (!root.empty() && Under(p, root) && !LinkedBelow(p, root)) return true;
+    if (!root.empty() && IsUnder(p, root) && !LinkedBelow(p, root)) return true;
   return false;
 }
 
@@ -484,7 +484,7 @@ bool CreateShortcut(const std::string& path, const TXShortcut& link) {
   else
     e.Icon = link.FileName;
   if (!plat::ForceDirectories(plat::ExtractFilePath(path))) return false;
-  const bool on_desktop = Under(NormalizePath(path), ShellFolderPath(0));
+  const bool on_desktop = IsUnder(NormalizePath(path), ShellFolderPath(0));
   return plat::WriteFileReplacing(path, plat::DesktopEntryText(e), 0, on_desktop ? 0755 : 0644);
 }
 

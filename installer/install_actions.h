@@ -33,6 +33,10 @@ std::string NormalizePath(const std::string& path);
 // install and uninstall-information folders, the menu and desktop folders
 // and the key-store folder.
 bool IsPathAllowed(const std::string& path);
+// Whether the normalised path is the root or lies below it.
+bool IsUnder(const std::string& path, const std::string& root);
+// Whether a folder between the root and the path's last part is a link.
+bool LinkedBelow(const std::string& path, const std::string& root);
 // Shell folder ids: 2 the menu folder ($XDG_DATA_HOME/applications/), 0 and
 // 0x10 the desktop folder; empty for other ids. Ends with "/".
 std::string ShellFolderPath(int32_t folder_id);

@@ -66,13 +66,6 @@ bool ParseInt32(const std::string& text, int32_t& value) {
   return true;
 }
 
-// The offered language of that id becomes the current one (the first one
-// when it is not offered).
-void SelectLanguageId(TXAppWizard& wizard, int32_t lg_id) {
-  int index = lg_id < 0 ? -1 : wizard.OfferedLanguages().IndexOfLgID(static_cast<uint32_t>(lg_id));
-  wizard.SelectLanguage(index < 0 ? 0 : index);
-}
-
 int32_t Percent(int done, int count, int at_least) {
   if (count <= 0) return at_least;
   const double p = std::nearbyint(static_cast<double>(done) * 100.0 / count);
@@ -146,7 +139,8 @@ void TXCustomUIEngine::DoLoadLanguage() {
   TXAppWizard* wizard = XAppW::AppWizard();
   if (!wizard) return;
   if (lg_id >= 0 && static_cast<uint32_t>(lg_id) == XPulse::Lg::CurrentLgID()) return;
-  D::SelectLanguageId(*wizard, lg_id);
+  // A negative id names no pack: the first offered one is taken.
+  wizard->SelectLanguageId(static_cast<uint32_t>(lg_id));
 }
 
 // ---- TXCustomUninstallEngine
@@ -188,7 +182,7 @@ void TXCustomUninstallEngine::LoadLanguage() {
   if (!wizard || undo_->AppItems()->Count() == 0) return;
   const uint32_t lg_id = undo_->AppItems()->GetItem(0)->LgID();
   A::RunState().SetupLgID = static_cast<int32_t>(lg_id);
-  D::SelectLanguageId(*wizard, static_cast<int32_t>(lg_id));
+  wizard->SelectLanguageId(lg_id);
 }
 
 bool TXCustomUninstallEngine::Run() {
@@ -540,7 +534,7 @@ bool TXCustomInstallEngine::Run() {
   if (wizard) {
     wizard->AllowedLgIDs().Assign(saved_ids.get());
     wizard->RebuildLanguageList();
-    D::SelectLanguageId(*wizard, static_cast<int32_t>(saved_lg));
+    wizard->SelectLanguageId(saved_lg);
   }
   A::UnregisterInstallMacros();
   last_result_ = result;

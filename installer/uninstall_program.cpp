@@ -48,9 +48,7 @@ std::string Text(uint32_t id, std::initializer_list<plat::TFormatArg> args = {})
 }
 
 bool Under(const std::string& path, const std::string& root) {
-  if (root.empty() || path.empty()) return false;
-  if (root == "/") return true;
-  return path == root || path.compare(0, root.size() + 1, root + "/") == 0;
+  return !path.empty() && A::IsUnder(path, root);
 }
 
 bool StrictlyUnder(const std::string& path, const std::string& root) {
@@ -67,14 +65,7 @@ std::string Norm(const std::string& path) {
 
 // A link between the root (itself included) and the entry (excluded).
 bool LinkOnTheWay(const std::string& root, const std::string& path) {
-  std::string q = root;
-  for (;;) {
-    if (q == path) return false;
-    if (plat::IsLinkEntry(q)) return true;
-    const size_t next = path.find('/', q.size() + 1);
-    if (next == std::string::npos) return false;
-    q = path.substr(0, next);
-  }
+  return path != root && (plat::IsLinkEntry(root) || A::LinkedBelow(path, root));
 }
 
 std::vector<std::string> KeyParts(const std::string& key) {
