@@ -430,6 +430,13 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
   }
   const std::string program_entry = Slurp(Menu() + "Keldane.desktop");
   EXPECT_EQ(plat::DesktopEntryValue(program_entry, "Icon"), Folder() + "keldane.png");
+  const std::string uninstall_entry = Slurp(Menu() + "Uninstall Keldane.desktop");
+  EXPECT_EQ(plat::DesktopEntryValue(uninstall_entry, "Icon"), UIFolder() + "cvui5.png");
+  EXPECT_EQ(Slurp(UIFolder() + "cvui5.png").substr(1, 3), "PNG");
+  // Each entry names the installation that wrote it.
+  for (const std::string& text : {program_entry, uninstall_entry, Slurp(DesktopLink())})
+    EXPECT_EQ(plat::DesktopEntryValue(text, A::kShortcutMarkKey),
+              UIFolder().substr(0, UIFolder().size() - 1));
   std::vector<std::string> argv;
   ASSERT_TRUE(plat::ParseDesktopExec(
       plat::DesktopEntryValue(Slurp(Menu() + "Uninstall Keldane.desktop"), "Exec"), argv));
@@ -450,7 +457,10 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
   for (const std::string& expected :
        {"TXUIDelFolderItem " + Folder(), "TXUIDelFileItem " + Folder() + "keldane",
         "TXUIDelFileItem " + Folder() + "keldane.png", "TXUIDelFolderItem " + UIFolder(),
-        "TXUIDelFileItem " + UIFolder() + "cvui5", "TXUIDelFolderItem " + Menu().substr(0, Menu().size() - 1),
+        "TXUIDelFileItem " + UIFolder() + "cvui5", "TXUIDelFileItem " + UIFolder() + "cvui5.png",
+        "TXUIDelFolderItem " + Menu().substr(0, Menu().size() - 1),
+        // The menu folder was made for the group: it goes when left empty.
+        "TXUIDelFolderItem " + Data() + "applications",
         "TXUIDelFileItem " + Menu() + "Keldane.desktop",
         "TXUIDelFileItem " + Menu() + "Uninstall Keldane.desktop",
         "TXUIDelFileItem " + DesktopLink(), "TXUIDelFileItem " + Log(),
