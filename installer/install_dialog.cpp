@@ -560,7 +560,12 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       break;
     case spFolder: {
       if (!IsAbsoluteFolder(DestFolderEdit->Text())) return;
-      r.InstallFolder = WithSeparator(DestFolderEdit->Text());
+      const std::string folder = WithSeparator(DestFolderEdit->Text());
+      if (const uint32_t fault = A::InstallFolderFault(folder)) {
+        Warn(F(fault, {ins->Title, folder}), kTxtSetupCaption, TXCmdOK::StaticClass());
+        return;
+      }
+      r.InstallFolder = folder;
       if (A::FindOldVersion(*ins, r.InstallFolder)) {
         Warn(F(kTxtInstOldVersion, {ins->Title}), kTxtSetupCaption, TXCmdOK::StaticClass());
         return;
@@ -605,7 +610,12 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
     ActivePageChanged();
   } else if (CurrentPage() == spUpgrading) {
     if (engine_) {
-      engine_->RunUpgrade();
+      // The installation itself is done: a run that throws ends, and the
+      // wizard goes on to its last page rather than stay on this one.
+      try {
+        engine_->RunUpgrade();
+      } catch (...) {
+      }
       engine_->SetProgressEvent({});
     }
     DropCloseRequest();
