@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -68,6 +70,12 @@ bool RenderScene(const TScene& scene, const std::string& dir, std::string* error
   if (!widget) {
     if (error) *error = scene.Name + ": no window";
     return false;
+  }
+  // On a real display the window manager maps, places and perhaps
+  // maximises the window first.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    PumpUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 10000);
+    PumpFor(400);
   }
   if (scene.Shown) {
     scene.Shown(*form);
