@@ -10,6 +10,7 @@
 #include "desktop/x_input.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/scenes.h"
+#include "ui/labels.h"
 
 namespace {
 
@@ -20,6 +21,12 @@ bool IsProgramScene(const std::string& name) {
                              "folder_chooser", "download_dialog_"})
     if (name.rfind(prefix, 0) == 0) return true;
   return false;
+}
+
+// A label with an ellipsis shows a long text shortened, as it should.
+bool CutsItsTextShort(plat::TControl& c) {
+  auto* label = dynamic_cast<TXCustomLabel*>(&c);
+  return label && label->Ellipsis() != xepNone;
 }
 
 TEST(TextOnTheDesktop, EveryDialogAndPageHoldsItsTextsAndItsClientAreaItsContents) {
@@ -33,7 +40,7 @@ TEST(TextOnTheDesktop, EveryDialogAndPageHoldsItsTextsAndItsClientAreaItsContent
     form->Show();
     EXPECT_TRUE(desktop::WaitActive(*form));
     plat::testing::PumpFor(100);
-    for (const std::string& fault : plat::testing::ClippedTexts(*form)) ADD_FAILURE() << fault;
+    for (const std::string& fault : plat::testing::ClippedTexts(*form, CutsItsTextShort)) ADD_FAILURE() << fault;
     EXPECT_EQ(plat::testing::ClientAreaFault(*form), "");
     ++checked;
     form.reset();

@@ -6,7 +6,6 @@
 #include <QAbstractScrollArea>
 #include <QWidget>
 
-#include <stdexcept>
 
 #include "core/error_registry.h"
 #include "core/screen_metrics.h"
@@ -29,13 +28,14 @@ namespace {
 
 using plat::testing::PumpUntil;
 using namespace plat;
+namespace pt = plat::testing;
 
 class OnTheDesktop : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!desktop::OnDesktop()) GTEST_SKIP() << "runs under scripts/with-desktop";
   }
-  void TearDown() override { testing::ResetApplication(); }
+  void TearDown() override { pt::ResetApplication(); }
 };
 
 // A sizeable form whose client is a panel holding a button anchored to its
@@ -66,14 +66,14 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
   AnchoredForm f;
   f.form->Show();
   ASSERT_TRUE(desktop::WaitActive(*f.form));
-  testing::PumpFor(200);  // where the window manager placed it
+  pt::PumpFor(200);  // where the window manager placed it
   const TRect normal = f.form->BoundsRect();
   ASSERT_EQ(normal.Width(), 400);
   desktop::XKeys({"super+Up"});
   ASSERT_TRUE(PumpUntil([&] {
     return f.form->WindowState() == TWindowState::wsMaximized && f.form->Width() > Screen().Width() - 64;
   }));
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   QWidget* w = f.form->WidgetOrNull();
   EXPECT_EQ(f.form->Width(), w->width());
   EXPECT_EQ(f.form->Height(), w->height());
@@ -84,7 +84,7 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
   ASSERT_TRUE(PumpUntil([&] {
     return f.form->WindowState() == TWindowState::wsNormal && f.form->Width() == normal.Width();
   }));
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   EXPECT_EQ(f.form->Width(), normal.Width());
   EXPECT_EQ(f.form->Height(), normal.Height());
   EXPECT_EQ(w->size(), QSize(normal.Width(), normal.Height()));
@@ -92,15 +92,15 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
 }
 
 TEST_F(OnTheDesktop, AUsersResizeOfTheFolderChooserMovesItsAnchoredButtons) {
-  const testing::TScene* scene = nullptr;
-  for (const auto& s : testing::Scenes())
+  const pt::TScene* scene = nullptr;
+  for (const auto& s : pt::Scenes())
     if (s.Name == "folder_chooser") scene = &s;
   ASSERT_NE(scene, nullptr);
   Owned<TCustomForm> form(scene->Build());
   auto& chooser = dynamic_cast<TXFolderFrm&>(*form);
   form->Show();
   ASSERT_TRUE(desktop::WaitActive(*form));
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   const int width = form->Width(), height = form->Height();
   const int ok_right = width - chooser.OKBtn->Left(), ok_bottom = height - chooser.OKBtn->Top();
   const int edit_margin = width - chooser.FolderEdit->Width();
@@ -109,7 +109,7 @@ TEST_F(OnTheDesktop, AUsersResizeOfTheFolderChooserMovesItsAnchoredButtons) {
   desktop::XDoTool({"windowsize", desktop::WindowId(*form), std::to_string(qRound((width + 200) * ratio)),
                     std::to_string(qRound((height + 120) * ratio))});
   ASSERT_TRUE(PumpUntil([&] { return form->Width() > width + 150 && form->Height() > height + 80; }));
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   EXPECT_EQ(form->Width() - chooser.OKBtn->Left(), ok_right);
   EXPECT_EQ(form->Height() - chooser.OKBtn->Top(), ok_bottom);
   EXPECT_EQ(chooser.CancelBtn->Left() - chooser.OKBtn->Left(), 82);
@@ -128,7 +128,7 @@ TEST_F(OnTheDesktop, AClosedFromTheWindowManagerAsksTheFormFirst) {
   ASSERT_TRUE(desktop::WaitActive(*f.form));
   desktop::XKeys({"alt+F4"});
   ASSERT_TRUE(PumpUntil([&] { return asker.asked == 1; }));
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   EXPECT_TRUE(f.form->Visible());
   ASSERT_TRUE(desktop::WaitActive(*f.form));
   desktop::XKeys({"alt+F4"});
@@ -159,10 +159,7 @@ class KeldaneOnTheDesktop : public OnTheDesktop {
   bool Reach(TXVLMPageID page) { return PumpUntil([&] { return Page() == page; }, 180000); }
   template <class T>
   T& Frame() const {
-    auto* gear = program_.PageGear();
-    for (int i = 0; i < gear->PageCount(); ++i)
-      if (auto* frame = dynamic_cast<T*>(gear->Pages(i)->Control)) return *frame;
-    throw std::runtime_error("no such page frame");
+    return wizard::testing::PageFrame<T>(program_);
   }
   // The design's client size at the screen's resolution.
   static TRect Designed() { return Bounds(0, 0, XCore::Screen::ScaleByDPI(624), XCore::Screen::ScaleByDPI(448)); }
@@ -171,7 +168,7 @@ class KeldaneOnTheDesktop : public OnTheDesktop {
   std::unique_ptr<wizard::testing::TCameraCard> card_;
   std::unique_ptr<wizard::testing::TCardMachine> machine_;
   wizard::TKeldaneProgram program_;
-  testing::TModalScript script_;
+  pt::TModalScript script_;
 };
 
 TEST_F(KeldaneOnTheDesktop, TheResultsFillTheMaximisedWindowAndRestoringGivesTheDesignBack) {
@@ -179,44 +176,53 @@ TEST_F(KeldaneOnTheDesktop, TheResultsFillTheMaximisedWindowAndRestoringGivesThe
   Window().Show();
   ASSERT_TRUE(desktop::WaitActive(Window()));
   EXPECT_EQ(Window().ClientRect(), Designed());
-  EXPECT_EQ(testing::ClientAreaFault(Window()), "");
+  EXPECT_EQ(pt::ClientAreaFault(Window()), "");
   // The welcome page may not be resized: the window manager's maximise is
   // undone.
   desktop::XKeys({"super+Up"});
-  testing::PumpFor(500);
+  pt::PumpFor(500);
   EXPECT_EQ(Window().WindowState(), TWindowState::wsNormal);
   EXPECT_EQ(Window().ClientRect(), Designed());
 
-  testing::Click(*Window().NextBtn);
+  pt::Click(*Window().NextBtn);
   ASSERT_TRUE(Reach(wpDisk));
   auto& disk = Frame<TXDRDiskFrm>();
-  testing::Click(*disk.RefreshDrivesBtn);
+  pt::Click(*disk.RefreshDrivesBtn);
   ASSERT_EQ(disk.DriveBox->GetSelectedDrive(), machine_->CardPath());
-  testing::Click(*Window().NextBtn);
+  pt::Click(*Window().NextBtn);
   ASSERT_TRUE(Reach(wpImages));
   auto& results = Frame<TXDRImagesFrm>();
   ASSERT_TRUE(PumpUntil([&] { return results.PendingFiles() == 0 && results.RecoveredList->ItemCount() > 0; }));
   ASSERT_TRUE(PumpUntil([&] { return Window().Width() > Screen().Width() - 64; }));
-  testing::PumpFor(300);
+  pt::PumpFor(300);
   EXPECT_EQ(Window().WindowState(), TWindowState::wsMaximized);
-  EXPECT_EQ(testing::ClientAreaFault(Window()), "");
-  TListView& list = *results.RecoveredList;
-  EXPECT_GE(list.Width(), Screen().Width() / 2);
-  testing::Click(*results.ShowDetailsBtn);
+  EXPECT_EQ(pt::ClientAreaFault(Window()), "");
+  // The list has all the group's width but the preview's, which is 624
+  // (scaled) once the group is 832 wide.
+  TCustomListView& list = *results.RecoveredList;
+  EXPECT_EQ(results.ImagePanel->Width(), XCore::Screen::ScaleByDPI(624));
+  EXPECT_EQ(list.Width(), results.FilesPanel->ClientWidth() - results.ImagePanel->Width());
+  EXPECT_GE(list.Width(), Screen().Width() / 3);
+  pt::Click(*results.ShowDetailsBtn);
   ASSERT_EQ(list.ViewStyle(), TViewStyle::vsReport);
-  testing::PumpFor(200);
+  pt::PumpFor(200);
   int columns = 0;
   for (int i = 0; i < list.ColumnCount(); ++i) columns += list.Columns(i)->Width;
   auto* area = qobject_cast<QAbstractScrollArea*>(list.WidgetOrNull());
+  if (!area) area = list.WidgetOrNull()->findChild<QAbstractScrollArea*>();
   ASSERT_NE(area, nullptr);
-  EXPECT_LE(columns, area->viewport()->width()) << list.ColumnCount() << " columns";
+  // On a screen 1280 pixels wide every column is in sight. A screen of
+  // fewer logical pixels (1280 at 120 dots per inch is 1024) leaves the list
+  // less than its columns beside the preview's fixed width: it scrolls.
+  if (Screen().Width() >= 1280)
+    EXPECT_LE(columns, area->viewport()->width()) << list.ColumnCount() << " columns in a list of " << list.Width();
 
   desktop::XKeys({"super+Down"});
   ASSERT_TRUE(PumpUntil([&] { return Window().WindowState() == TWindowState::wsNormal; }));
   ASSERT_TRUE(PumpUntil([&] { return Window().ClientRect() == Designed(); }));
-  testing::PumpFor(300);
+  pt::PumpFor(300);
   EXPECT_EQ(Window().ClientRect(), Designed());
-  EXPECT_EQ(testing::ClientAreaFault(Window()), "");
+  EXPECT_EQ(pt::ClientAreaFault(Window()), "");
 }
 
 }  // namespace

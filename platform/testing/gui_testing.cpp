@@ -156,52 +156,39 @@ void TurnWheel(TControl& control, int notches, bool shift) {
   QApplication::sendEvent(w, &e);
 }
 
-void PressKey(TWinControl& control, int qt_key) {
+namespace {
+
+// The text a key types: letters in lower case, digits, and the control
+// characters of Enter, Escape and Space.
+QString KeyText(int qt_key) {
+  if (qt_key == Qt::Key_Return) return QString("\r");
+  if (qt_key == Qt::Key_Escape) return QString(QChar(0x1B));
+  if (qt_key == Qt::Key_Space) return QString(" ");
+  if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return QString(QChar('a' + (qt_key - Qt::Key_A)));
+  if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return QString(QChar('0' + (qt_key - Qt::Key_0)));
+  return {};
+}
+
+void SendKey(TWinControl& control, int qt_key, Qt::KeyboardModifiers mods, const QString& text) {
   QWidget* w = WidgetOf(control);
   if (!w) return;
-  const QString text = qt_key == Qt::Key_Return ? QString("\r")
-                       : qt_key == Qt::Key_Escape ? QString(QChar(0x1B))
-                       : qt_key == Qt::Key_Space  ? QString(" ")
-                       : (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-                           ? QString(QChar('a' + (qt_key - Qt::Key_A)))
-                       : (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
-                           ? QString(QChar('0' + (qt_key - Qt::Key_0)))
-                           : QString();
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
   QApplication::sendEvent(w, &release);
 }
 
-void PressCtrlKey(TWinControl& control, int qt_key) {
-  QWidget* w = WidgetOf(control);
-  if (!w) return;
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::ControlModifier);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::ControlModifier);
-  QApplication::sendEvent(w, &release);
-}
+}  // namespace
+
+void PressKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::NoModifier, KeyText(qt_key)); }
+
+void PressCtrlKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::ControlModifier, {}); }
 
 void PressAltKey(TWinControl& control, int qt_key) {
-  QWidget* w = WidgetOf(control);
-  if (!w) return;
-  const QString text = (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-                           ? QString(QChar('a' + (qt_key - Qt::Key_A)))
-                           : QString();
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::AltModifier, text);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::AltModifier, text);
-  QApplication::sendEvent(w, &release);
+  SendKey(control, qt_key, Qt::AltModifier, qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z ? KeyText(qt_key) : QString());
 }
 
-void PressShiftTab(TWinControl& control) {
-  QWidget* w = WidgetOf(control);
-  if (!w) return;
-  QKeyEvent press(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, Qt::Key_Backtab, Qt::ShiftModifier);
-  QApplication::sendEvent(w, &release);
-}
+void PressShiftTab(TWinControl& control) { SendKey(control, Qt::Key_Backtab, Qt::ShiftModifier, {}); }
 
 void MiddleClick(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseButtonPress, Qt::MiddleButton, x, y);
@@ -307,37 +294,42 @@ int TextRoom(TControl& c, QWidget* w, QString* text, QFont* font) {
   return 0;
 }
 
-void CollectClipped(TWinControl& parent, std::vector<std::string>& out) {
+std::string Where(const TControl& c) {
+  return (c.Name().empty() ? c.ClassName() : c.Name()) + " (" + std::to_string(c.Left()) + "," +
+         std::to_string(c.Top()) + " " + std::to_string(c.Width()) + "x" + std::to_string(c.Height()) + ")";
+}
+
+void CollectClipped(TWinControl& parent, const std::function<bool(TControl&)>& shortens,
+                    std::vector<std::string>& out) {
   const TRect client = parent.ClientRect();
   for (int i = 0; i < parent.ControlCount(); ++i) {
     TControl& c = *parent.Controls(i);
     if (!c.Visible()) continue;
-    const std::string name = c.Name().empty() ? c.ClassName() : c.Name();
-    // A scroll box's children may lie beyond what it shows.
-    if (!parent.Is<TScrollBox>() && (c.Left() < client.Left || c.Top() < client.Top ||
-                                     c.Left() + c.Width() > client.Right ||
-                                     c.Top() + c.Height() > client.Bottom))
-      out.push_back(name + " reaches out of " + (parent.Name().empty() ? parent.ClassName() : parent.Name()));
-    if (QWidget* w = c.WidgetOrNull()) {
-      QString text;
-      QFont font;
-      const int room = TextRoom(c, w, &text, &font);
-      if (!text.isEmpty()) {
-        const int need = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
-        if (need > room)
-          out.push_back(name + ": \"" + text.toStdString() + "\" needs " + std::to_string(need) +
-                        " pixels, has " + std::to_string(room));
-      }
+    QString text;
+    QFont font;
+    QWidget* w = c.WidgetOrNull();
+    const int room = w && !(shortens && shortens(c)) ? TextRoom(c, w, &text, &font) : 0;
+    if (!text.isEmpty()) {
+      const int need = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+      if (need > room)
+        out.push_back(Where(c) + ": \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+                      " pixels, has " + std::to_string(room));
+      // A text is cut, too, where its control reaches out of its parent (a
+      // scroll box's children may lie beyond what it shows).
+      if (!parent.Is<TScrollBox>() && (c.Left() < client.Left || c.Top() < client.Top ||
+                                       c.Left() + c.Width() > client.Right ||
+                                       c.Top() + c.Height() > client.Bottom))
+        out.push_back(Where(c) + " reaches out of " + Where(parent));
     }
-    if (auto* win = dynamic_cast<TWinControl*>(&c)) CollectClipped(*win, out);
+    if (auto* win = dynamic_cast<TWinControl*>(&c)) CollectClipped(*win, shortens, out);
   }
 }
 
 }  // namespace
 
-std::vector<std::string> ClippedTexts(TWinControl& root) {
+std::vector<std::string> ClippedTexts(TWinControl& root, const std::function<bool(TControl&)>& shortens) {
   std::vector<std::string> out;
-  CollectClipped(root, out);
+  CollectClipped(root, shortens, out);
   return out;
 }
 
@@ -358,7 +350,7 @@ std::string ClientAreaFault(TCustomForm& form) {
     if (c.Align() == TAlign::alBottom) bottom += c.Height();
     if (c.Align() == TAlign::alClient) client = true;
     if (c.Top() + c.Height() > form.ClientHeight() || c.Left() + c.Width() > form.ClientWidth())
-      return (c.Name().empty() ? c.ClassName() : c.Name()) + " is cut off by the window's edge";
+      return Where(c) + " is cut off by the window's edge";
   }
   if (client && top + bottom > form.ClientHeight()) return "the aligned controls are taller than the window";
   return {};

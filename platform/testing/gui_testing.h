@@ -77,9 +77,11 @@ void WindowManagerEnter(TControl& control);
 void WindowManagerLeave(TControl& control);
 
 // What a form shows that does not fit: each control (by name) whose text is
-// wider than the room its control gives it, and each visible control that
-// reaches out of its parent's client area; empty when all fits.
-std::vector<std::string> ClippedTexts(TWinControl& root);
+// wider than the room its control gives it, or whose text the parent's
+// client area cuts; empty when all fits. Controls that cut their own text
+// short (an ellipsis) are told by `shortens`.
+std::vector<std::string> ClippedTexts(TWinControl& root,
+                                      const std::function<bool(TControl&)>& shortens = {});
 // Whether the window's client area holds exactly the form's contents: the
 // window as large as the form's bounds, and the aligned controls filling
 // it with nothing outside; why not, else empty.

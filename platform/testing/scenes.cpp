@@ -80,6 +80,7 @@ bool RenderScene(const TScene& scene, const std::string& dir, std::string* error
   if (scene.Shown) {
     scene.Shown(*form);
     PumpFor(30);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) PumpFor(400);
   }
   const QImage image = WithPopups(*widget);
   const std::string path = dir + "/" + scene.Name + ".png";

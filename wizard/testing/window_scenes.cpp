@@ -327,7 +327,12 @@ const TSceneRegistrar results(
 // --desktop) the window manager gives it the whole screen.
 const TSceneRegistrar results_maximised(
     "wizard_window_results_maximised", [] { return WindowScene(ToResults); },
-    [](plat::TCustomForm&) { results_page->RecoveredList->Items(1)->SetSelected(true); });
+    [](plat::TCustomForm& form) {
+      // The scene's window is not the program's main form, which the
+      // scanning page maximises: it is maximised here.
+      form.SetWindowState(plat::TWindowState::wsMaximized);
+      results_page->RecoveredList->Items(1)->SetSelected(true);
+    });
 const TSceneRegistrar restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
 const TSceneRegistrar finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 
