@@ -133,15 +133,18 @@ TFakeScreen::~TFakeScreen() {
   SetScreenPixelsPerInchForTesting(0);
 }
 
-void Click(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
+namespace {
+
+void PressAndRelease(TControl& control, Qt::MouseButton button, int x, int y) {
+  SendMouse(control, QEvent::MouseButtonPress, button, x, y);
+  SendMouse(control, QEvent::MouseButtonRelease, button, x, y);
 }
 
-void RightClick(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::RightButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::RightButton, x, y);
-}
+}  // namespace
+
+void Click(TControl& control, int x, int y) { PressAndRelease(control, Qt::LeftButton, x, y); }
+
+void RightClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::RightButton, x, y); }
 
 void MouseMoveTo(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseMove, Qt::NoButton, x, y);
@@ -190,15 +193,9 @@ void PressAltKey(TWinControl& control, int qt_key) {
 
 void PressShiftTab(TWinControl& control) { SendKey(control, Qt::Key_Backtab, Qt::ShiftModifier, {}); }
 
-void MiddleClick(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::MiddleButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::MiddleButton, x, y);
-}
+void MiddleClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::MiddleButton, x, y); }
 
-void BackButtonClick(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::BackButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::BackButton, x, y);
-}
+void BackButtonClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::BackButton, x, y); }
 
 void TypeText(TWinControl& control, const std::string& text) {
   QWidget* w = WidgetOf(control);
