@@ -473,6 +473,14 @@ void TXInstallDlg::ActivePageChanged() {
       break;
   }
   if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancel));
+  // A new page is used from the keyboard at once: its first control has the
+  // focus, else Next, else the button that ends the wizard.
+  if (plat::TWinControl* first = Pages->FindNextControl(nullptr, true, true, false))
+    first->SetFocus();
+  else if (NextBtn->CanFocus())
+    NextBtn->SetFocus();
+  else if (CancelBtn->CanFocus())
+    CancelBtn->SetFocus();
 }
 
 void TXInstallDlg::BuildSummary() {

@@ -2,7 +2,10 @@
 #include "installer/setup_program.h"
 
 // fontconfig keeps its configuration until the process ends, and Qt never
-// releases it; a build with the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// releases it; nor does the D-Bus library a connection that failed (a
+// desktop without a session bus). A build with the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 
 int main(int argc, char** argv) { return installer::SetupMain(argc, argv); }

@@ -323,6 +323,16 @@ const TSceneRegistrar scanning("wizard_window_scanning", [] {
 const TSceneRegistrar results(
     "wizard_window_results", [] { return WindowScene(ToResults, 1100, 760); },
     [](plat::TCustomForm&) { results_page->RecoveredList->Items(1)->SetSelected(true); });
+// Maximised, as the scan leaves the window: on a desktop (scripts/screenshots
+// --desktop) the window manager gives it the whole screen.
+const TSceneRegistrar results_maximised(
+    "wizard_window_results_maximised", [] { return WindowScene(ToResults); },
+    [](plat::TCustomForm& form) {
+      // The scene's window is not the program's main form, which the
+      // scanning page maximises: it is maximised here.
+      form.SetWindowState(plat::TWindowState::wsMaximized);
+      results_page->RecoveredList->Items(1)->SetSelected(true);
+    });
 const TSceneRegistrar restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
 const TSceneRegistrar finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 
