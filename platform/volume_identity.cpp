@@ -87,19 +87,70 @@ TDeviceNumbers NumbersOf(const std::vector<std::string>& names, const TVolumeRoo
   return out;
 }
 
+// The file a loop device reads (for a partition of one, its disk's); empty
+// for any other device.
+std::string LoopBackingFile(const std::string& name, const TVolumeRoots& roots) {
+  if (name.empty()) return {};
+  std::string dir = RealPath(roots.SysBlock + "/" + name);
+  if (dir.empty()) return {};
+  if (PathExists(dir + "/partition")) dir = dir.substr(0, dir.rfind('/'));
+  std::string backing = ReadSmallFile(dir + "/loop/backing_file");
+  // A backing file removed since is still read through the loop; its folder
+  // still tells the file system.
+  const std::string deleted = " (deleted)";
+  if (backing.size() > deleted.size() &&
+      backing.compare(backing.size() - deleted.size(), deleted.size(), deleted) == 0)
+    backing.resize(backing.size() - deleted.size());
+  return backing;
+}
+
 // Whether a loop device among `devices` (or the disk of a partition of one)
 // reads the file `source`.
 bool LoopBackedBy(const TDeviceNumbers& devices, const std::string& source,
                   const TVolumeRoots& roots) {
   const std::string real_source = RealPath(source);
   for (const std::string& number : devices) {
-    const std::string name = NameOfNumber(number, roots);
-    if (name.empty()) continue;
-    std::string dir = RealPath(roots.SysBlock + "/" + name);
-    if (dir.empty()) continue;
-    if (PathExists(dir + "/partition")) dir = dir.substr(0, dir.rfind('/'));
-    const std::string backing = ReadSmallFile(dir + "/loop/backing_file");
+    const std::string backing = LoopBackingFile(NameOfNumber(number, roots), roots);
     if (!backing.empty() && RealPath(backing) == real_source) return true;
+  }
+  return false;
+}
+
+// The devices a device is stacked on (sysfs slaves), however deep.
+std::vector<std::string> LowerNames(const std::string& name, const TVolumeRoots& roots) {
+  std::vector<std::string> names;
+  std::deque<std::string> pending{name};
+  while (!pending.empty()) {
+    const std::string n = pending.front();
+    pending.pop_front();
+    for (const std::string& slave : ListDir(roots.SysBlock + "/" + n + "/slaves"))
+      if (std::find(names.begin(), names.end(), slave) == names.end()) {
+        names.push_back(slave);
+        pending.push_back(slave);
+      }
+  }
+  return names;
+}
+
+// Whether writing `target` writes a file that a loop device of the source's
+// drive reads: the file itself, or anything on the file system that holds
+// it (that file system is where the drive's bytes live).
+bool OnLoopBackingFile(const std::string& target, const TDeviceNumbers& written,
+                       const std::string& source_name, const TVolumeRoots& roots) {
+  std::vector<std::string> names = DriveNames(source_name, roots);
+  const std::vector<std::string> lower = LowerNames(source_name, roots);
+  names.insert(names.end(), lower.begin(), lower.end());
+  struct stat t {};
+  const bool target_exists = ::stat(target.c_str(), &t) == 0;
+  for (const std::string& name : names) {
+    const std::string backing = LoopBackingFile(name, roots);
+    if (backing.empty()) continue;
+    struct stat b {};
+    if (target_exists && ::stat(backing.c_str(), &b) == 0 && b.st_dev == t.st_dev &&
+        b.st_ino == t.st_ino)
+      return true;
+    for (const std::string& number : PathDevices(backing, roots))
+      if (written.count(number)) return true;
   }
   return false;
 }
@@ -141,9 +192,11 @@ bool IsOnSourceDrive(const std::string& target, const std::string& source,
       t.st_ino == src.st_ino)
     return true;
   const TDeviceNumbers written = PathDevices(target, roots);
-  const TDeviceNumbers drive = DriveDevices(source, roots);
+  const std::string source_name = BlockDeviceName(source, roots);
+  const TDeviceNumbers drive = NumbersOf(DriveNames(source_name, roots), roots);
   for (const std::string& number : written)
     if (drive.count(number)) return true;
+  if (OnLoopBackingFile(target, written, source_name, roots)) return true;
   // A disk-image file is changed through a loop device that reads it.
   return drive.empty() && source_exists && S_ISREG(src.st_mode) &&
          LoopBackedBy(written, source, roots);
