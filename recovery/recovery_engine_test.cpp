@@ -232,6 +232,31 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
 INSTANTIATE_TEST_SUITE_P(Fat, DeepScanFat, ::testing::Values(16, 32),
                          [](const auto& info) { return "FAT" + std::to_string(info.param); });
 
+TEST(DeepScan, TiffsTheFileSystemFoundAreNotCarvedAgain) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  // One ends with a text value, one with its directory: the carved ends are
+  // the files' own, so the carved finds have the found files' blocks.
+  const Bytes text_last = recovery::testing::TiffDataFirst(true, 5001, true);
+  const Bytes directory_last = recovery::testing::TiffDataFirst(false, 7000, false);
+  FatImageBuilder b(16, 16384, 4);
+  b.MakeDir("SCANS");
+  b.AddFile("SCANS/PAGE_001.TIF", text_last);
+  b.AddFile("SCANS/PAGE_002.TIF", directory_last);
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  std::set<std::string> names;
+  for (auto& [n, item] : h.ByName()) names.insert(n);
+  EXPECT_EQ(names, (std::set<std::string>{"PAGE_001.TIF", "PAGE_002.TIF"}));
+
+  plat::test::TTempDir out;
+  h.Data().TargetFolder = out.Path();
+  EXPECT_EQ(h.Run<TXDRActionRestoreFiles>(), 0);
+  EXPECT_EQ(ReadFile(out.File("PAGE_001.TIF")), text_last);
+  EXPECT_EQ(ReadFile(out.File("PAGE_002.TIF")), directory_last);
+}
+
 // A card with every way a file is found: live (one in two pieces), deleted,
 // lost with its folder, carved from free space, a photo starting in the last
 // 512 bytes of a free gap and running on into a live file's clusters, and
