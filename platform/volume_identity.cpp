@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/kernel_tables.h"
@@ -61,8 +62,9 @@ std::string BlockDeviceName(const std::string& path, const TVolumeRoots& roots) 
   return {};
 }
 
-// The names of a device's drive: itself, its partitions, what is stacked on them.
-std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots& roots) {
+// A device and every device `next` leads to from it, however deep.
+std::vector<std::string> Reach(const std::string& name,
+                               const std::function<std::vector<std::string>(const std::string&)>& next) {
   std::vector<std::string> names;
   std::deque<std::string> pending{name};
   while (!pending.empty()) {
@@ -70,12 +72,20 @@ std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots&
     pending.pop_front();
     if (n.empty() || std::find(names.begin(), names.end(), n) != names.end()) continue;
     names.push_back(n);
-    const std::string dir = roots.SysBlock + "/" + n;
-    for (const std::string& sub : ListDir(dir))
-      if (PathExists(dir + "/" + sub + "/partition")) pending.push_back(sub);
-    for (const std::string& holder : ListDir(dir + "/holders")) pending.push_back(holder);
+    for (const std::string& further : next(n)) pending.push_back(further);
   }
   return names;
+}
+
+// The names of a device's drive: itself, its partitions, what is stacked on them.
+std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots& roots) {
+  return Reach(name, [&](const std::string& n) {
+    const std::string dir = roots.SysBlock + "/" + n;
+    std::vector<std::string> further = ListDir(dir + "/holders");
+    for (const std::string& sub : ListDir(dir))
+      if (PathExists(dir + "/" + sub + "/partition")) further.push_back(sub);
+    return further;
+  });
 }
 
 TDeviceNumbers NumbersOf(const std::vector<std::string>& names, const TVolumeRoots& roots) {
@@ -116,20 +126,9 @@ bool LoopBackedBy(const TDeviceNumbers& devices, const std::string& source,
   return false;
 }
 
-// The devices a device is stacked on (sysfs slaves), however deep.
+// A device and the devices it is stacked on (sysfs slaves), however deep.
 std::vector<std::string> LowerNames(const std::string& name, const TVolumeRoots& roots) {
-  std::vector<std::string> names;
-  std::deque<std::string> pending{name};
-  while (!pending.empty()) {
-    const std::string n = pending.front();
-    pending.pop_front();
-    for (const std::string& slave : ListDir(roots.SysBlock + "/" + n + "/slaves"))
-      if (std::find(names.begin(), names.end(), slave) == names.end()) {
-        names.push_back(slave);
-        pending.push_back(slave);
-      }
-  }
-  return names;
+  return Reach(name, [&](const std::string& n) { return ListDir(roots.SysBlock + "/" + n + "/slaves"); });
 }
 
 // Whether writing `target` writes a file that a loop device of the source's
@@ -138,8 +137,8 @@ std::vector<std::string> LowerNames(const std::string& name, const TVolumeRoots&
 bool OnLoopBackingFile(const std::string& target, const TDeviceNumbers& written,
                        const std::string& source_name, const TVolumeRoots& roots) {
   std::vector<std::string> names = DriveNames(source_name, roots);
-  const std::vector<std::string> lower = LowerNames(source_name, roots);
-  names.insert(names.end(), lower.begin(), lower.end());
+  for (const std::string& lower : LowerNames(source_name, roots))
+    if (std::find(names.begin(), names.end(), lower) == names.end()) names.push_back(lower);
   struct stat t {};
   const bool target_exists = ::stat(target.c_str(), &t) == 0;
   for (const std::string& name : names) {
