@@ -3,9 +3,9 @@
 #include <cmath>
 #include <map>
 
+#include "core/error_registry.h"
 #include "core/language_table.h"
 #include "core/notifications.h"
-#include "core/error_registry.h"
 #include "core/string_utils.h"
 #include "platform/screen.h"
 #include "platform/thread.h"
@@ -79,12 +79,18 @@ void TXDiskProbeThread::Execute() {
   bool opened = false;
   int64_t size = 0;
   int err = 0;
-  if (std::unique_ptr<plat::TDeviceFile> file = plat::DeviceLayer().Open(path_, err)) {
-    opened = true;
-    plat::TVolumeInfo info;
-    int32_t code = 0;
-    size = file->Size();
-    if (plat::QueryOpenVolume(*file, path_, false, info, code, err)) size = info.Size;
+  // The page waits for an answer, whatever happens here.
+  try {
+    if (std::unique_ptr<plat::TDeviceFile> file = plat::DeviceLayer().Open(path_, err)) {
+      opened = true;
+      plat::TVolumeInfo info;
+      int32_t code = 0;
+      size = file->Size();
+      if (plat::QueryOpenVolume(*file, path_, false, info, code, err)) size = info.Size;
+    }
+  } catch (...) {
+    opened = false;
+    size = 0;
   }
   const uint64_t serial = serial_;
   plat::TThread::Queue([serial, opened, size] { TXDiskProbe::Answer(serial, opened, size); });
