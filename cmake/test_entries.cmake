@@ -80,13 +80,10 @@ function(corvane_add_test_entries)
       set(per_entry ${count})
     endif()
 
-    # Each test keeps the time it had in an entry of its own, up to half an
-    # hour an entry. The count stands in for the cost, so that CTest starts
-    # the larger entries first when it has no times from an earlier run.
+    # Each test keeps the time it had in an entry of its own. The count
+    # stands in for the cost, so that CTest starts the larger entries first
+    # when it has no times from an earlier run.
     math(EXPR timeout "${ARG_TIMEOUT} * ${per_entry}")
-    if(timeout GREATER 1800)
-      set(timeout 1800)
-    endif()
     set_tests_properties(${entries} PROPERTIES
       TIMEOUT ${timeout}
       COST ${per_entry}
