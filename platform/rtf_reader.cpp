@@ -708,11 +708,12 @@ class Reader {
     picture_.clear();
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
+    // Asked before reading: afterwards the device has nothing left to look at.
+    const QString format = QString::fromLatin1(reader.format()).toUpper();
     QSize size = reader.size();
     // A few bytes may claim a huge image; decode only what a page can show.
     if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels) image = reader.read();
     if (image.isNull()) return;
-    const QString format = QString::fromLatin1(reader.format()).toUpper();
     double width = picture_goal_width_ > 0 ? picture_goal_width_ * pixels_per_twip_ : image.width();
     double height = picture_goal_height_ > 0 ? picture_goal_height_ * pixels_per_twip_ : image.height();
     width = std::clamp(width * picture_scale_x_ / 100.0, 1.0, kMaxPicturePixels);
