@@ -1,9 +1,11 @@
 #include "ui/rich_edit.h"
 
+#include <Qt>
 #include <gtest/gtest.h>
 
 #include "platform/exceptions.h"
 #include "platform/file_utils.h"
+#include "platform/forms.h"
 #include "platform/printers.h"
 #include "platform/testing/pdf_text.h"
 #include "platform/testing/gui_testing.h"
@@ -565,12 +567,29 @@ TEST_F(RichEdit, WhatTheWindowCopiedStaysOnTheClipboardOnlyWhenTheHandlerAgrees)
   }
 }
 
-TEST_F(RichEdit, TabsAreTypedOnlyWithWantTabs) {
-  auto edit = MakeEdit();
-  EXPECT_FALSE(edit->WantTabs());
-  EXPECT_EQ(edit->Perform(plat::WM_GETDLGCODE) & plat::DLGC_WANTTAB, 0);
-  edit->SetWantTabs(true);
-  EXPECT_NE(edit->Perform(plat::WM_GETDLGCODE) & plat::DLGC_WANTTAB, 0);
+TEST_F(RichEdit, TabIsTypedWithWantTabsAndElseMovesTheFocus) {
+  for (const bool want : {false, true}) {
+    plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+    form->SetBounds(0, 0, 300, 200);
+    auto* edit = plat::New<TXRichEdit>(form.get());
+    edit->SetParent(form.get());
+    auto* next = plat::New<TXRichEdit>(form.get());
+    next->SetParent(form.get());
+    next->SetTop(100);
+    EXPECT_FALSE(edit->WantTabs());
+    edit->SetWantTabs(want);
+    form->Show();
+    plat::testing::Focus(*edit);
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return edit->Focused(); }));
+    plat::testing::PressKey(*edit, Qt::Key_Tab);
+    if (want) {
+      EXPECT_EQ(edit->Lines().Text(), "\t\r\n");
+      EXPECT_TRUE(edit->Focused());
+    } else {
+      EXPECT_TRUE(plat::testing::PumpUntil([&] { return next->Focused(); }));
+      EXPECT_EQ(edit->Lines().Text(), "");
+    }
+  }
 }
 
 TEST_F(RichEdit, ThePointerIsAnIBeamOverTheTextAndAnArrowOverTheScrollBar) {

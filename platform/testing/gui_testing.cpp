@@ -206,6 +206,7 @@ QString KeyText(int qt_key) {
   if (qt_key == Qt::Key_Return) return QString("\r");
   if (qt_key == Qt::Key_Escape) return QString(QChar(0x1B));
   if (qt_key == Qt::Key_Space) return QString(" ");
+  if (qt_key == Qt::Key_Tab) return QString("\t");
   if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return QString(QChar('a' + (qt_key - Qt::Key_A)));
   if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return QString(QChar('0' + (qt_key - Qt::Key_0)));
   return {};
