@@ -55,6 +55,11 @@ class TFakeScreen {
 void Click(TControl& control, int x = -1, int y = -1);  // default: the centre
 void RightClick(TControl& control, int x = -1, int y = -1);
 void MouseMoveTo(TControl& control, int x, int y);
+// Input to the innermost window under a client point (the text area of an
+// edit, a scroll bar), as the pointer gives it: a left-button drag from one
+// point to another, and the pointer coming to rest on a point.
+void DragMouse(TControl& control, TPoint from, TPoint to);
+void HoverAt(TControl& control, int x, int y);
 // Turns the wheel over the control's centre: positive notches away from the
 // user (upwards), Shift held for a sideways scroll.
 void TurnWheel(TControl& control, int notches, bool shift = false);
