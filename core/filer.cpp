@@ -86,6 +86,11 @@ TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name,
   return item;
 }
 
+int32_t TXDataIndexCollection::IdxOfName(const std::string& name) const {
+  const TXDataIndexItem* entry = FindByName(name);
+  return entry ? entry->GetIdx() : 0;
+}
+
 TXDataIndex::TXDataIndex() : entries_(plat::New<TXDataIndexCollection>()) {}
 TXDataIndex::~TXDataIndex() = default;
 

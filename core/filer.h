@@ -102,6 +102,8 @@ class TXDataIndexCollection : public TXLocalizedCollection<TXDataIndexItem> {
   int32_t IndexBase = 0;
   // A new entry whose Idx is its index plus IndexBase.
   TXDataIndexItem* AddEntry(const std::string& name, const std::string& xfilter, uint32_t lg_id);
+  // The Idx of the entry of that name (ASCII case ignored); 0 when none.
+  int32_t IdxOfName(const std::string& name) const;
 };
 
 class TXDataIndex : public TXFilerablePersistent {

@@ -324,17 +324,9 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
   if (!ins) return;
   TXUIDesignObject* design = ins->Design();
   TopImage->Picture().SetGraphic(nullptr);
-  if (TXImageObject* image = design->TopImage(); image && image->DataStream()->Size() > 0) {
-    // A picture that does not decode leaves the panel plain.
-    if (plat::Owned<plat::TGraphic> g = plat::NewGraphic(plat::FindGraphicClass(image->DataClass()))) {
-      try {
-        image->DataStream()->SetPosition(0);
-        g->LoadFromStream(*image->DataStream());
-        TopImage->Picture().SetGraphic(std::move(g));
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  // A picture that does not decode leaves the panel plain.
+  if (TXImageObject* image = design->TopImage(); image && !image->AssignToPicture(TopImage->Picture()))
+    TopImage->Picture().SetGraphic(nullptr);
   TopImage->PictureChanged();
   TopPanel->SetColor(design->TopColor1);
   PageLabel->Font().SetColor(design->FontColor);

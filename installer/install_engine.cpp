@@ -11,6 +11,7 @@
 #include "core/application.h"
 #include "core/english_texts.h"
 #include "core/error_registry.h"
+#include "core/io.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
@@ -307,10 +308,8 @@ std::vector<std::string> FoldersToMake(const std::string& target) {
 
 // A fresh item of the same class with the same properties.
 plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
-  plat::Owned<TXUICustomItem> copy(static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
-  plat::Finish(copy.get());
-  copy->AssignFrom(item);
-  return copy;
+  return plat::Owned<TXUICustomItem>(
+      static_cast<TXUICustomItem*>(XClasses::ClonePersistent(item).release()));
 }
 
 // The packs handed to the application wizard: it reads them again whenever
@@ -318,24 +317,6 @@ plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
 std::vector<plat::Owned<plat::TMemoryStream>>& KeptLanguagePacks() {
   static std::vector<plat::Owned<plat::TMemoryStream>> packs;
   return packs;
-}
-
-// Removes a folder and everything in it without following a link: a link
-// inside goes as a link, and a link in place of the folder is not entered.
-void DeleteTreeNoFollow(const std::string& folder) {
-  if (folder.empty() || folder == "/") return;
-  if (plat::IsLinkEntry(folder)) {
-    plat::DeleteEntryNoFollow(folder);
-    return;
-  }
-  for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
-    const std::string path = WithSlash(folder) + e.Name;
-    if (e.IsFolder && !e.IsLink)
-      DeleteTreeNoFollow(path);
-    else
-      plat::DeleteEntryNoFollow(path);
-  }
-  ::rmdir(folder.c_str());
 }
 
 }  // namespace
@@ -776,7 +757,7 @@ bool TXCustomInstallEngine::RunDemo() {
   auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
   const auto finish = [&] {
     rollback->RunUninstall(false);
-    DeleteTreeNoFollow(tmpl);
+    XCore::IO::DeleteFolderChecked(tmpl, true);
     state.InstallFolder = install_folder;
     state.UIFolder = ui_folder;
     // In place, item by item: the wizard may hold the items themselves.
