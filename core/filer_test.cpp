@@ -229,6 +229,9 @@ TEST_F(Filers, DataIndexEntriesCountFromTheirBaseAndSurviveAsObjects) {
   EXPECT_EQ(back->DataIndex()->Items(1)->GetIdx(), 4);
   EXPECT_EQ(back->DataIndex()->Items(1)->GetXFilter(), "en");
   EXPECT_EQ(back->DataIndex()->Items(1)->LgID(), 7u);
+  struct Case { const char* name; int32_t idx; };
+  for (const Case& c : {Case{"Data", 3}, Case{"caption", 4}, Case{"Missing", 0}, Case{"", 0}})
+    EXPECT_EQ(back->DataIndex()->IdxOfName(c.name), c.idx) << c.name;
 }
 
 }  // namespace
