@@ -197,16 +197,24 @@ bool TXCustomUninstallEngine::Run() {
       A::RunState().InstallFolder = undo_->AppItems()->GetItem(0)->Folder;
     // The log lives in the uninstall-information folder, which it removes too.
     A::RunState().UIFolder = XInstallV::Helpers::ParentFolder(A::RunState().SetupFile);
-    // Nothing in this program supplies an uninstall dialog, so the log is
-    // undone as it stands and the run reports false, as the base does.
-    RunUninstall(true);
-    result = false;
+    if (UninstallDialog) {
+      UninstallDialog->SetEngine(this);
+      result = UninstallDialog->Execute();
+    } else {
+      RunUninstall(true);
+      result = false;
+    }
   } catch (...) {
     result = false;
   }
   A::UnregisterInstallMacros();
   if (optStandalone) plat::Application().Terminate();
   return result;
+}
+
+IXUninstallEngine* TXCustomUninstallEngine::SetProgressEvent(TXInstallProgressEvent event) {
+  ProgressEvent = event;
+  return this;
 }
 
 bool TXCustomUninstallEngine::RunUninstall(bool clean_up) {
