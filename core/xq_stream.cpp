@@ -8,6 +8,7 @@
 #include "core/capped_stream.h"
 #include "core/crc32.h"
 #include "core/error_registry.h"
+#include "core/worker.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 
@@ -660,13 +661,37 @@ bool TXRStream::ReadResourceBuffer(TXRHeaderObject* header, int index, IXWorker*
   return true;
 }
 
-bool TXRStream::CopyTo(plat::TStream& dest, IXWorker*, uint8_t raise_on_error) {
+namespace {
+
+// The worker's progress; none without a worker.
+plat::IRef<IXProgress> ProgressOf(IXWorker* worker) {
+  return worker ? worker->GetProgress() : plat::IRef<IXProgress>();
+}
+
+// Compaction keeps what was read back sound and is not marked deleted.
+bool Copied(const TXRGroupObject& group) { return group.Valid && !group.Body.Deleted; }
+bool Copied(const TXRHeaderObject& header) { return header.Valid && !header.Body.Deleted; }
+
+}  // namespace
+
+bool TXRStream::CopyTo(plat::TStream& dest, IXWorker* worker, uint8_t raise_on_error) {
   bool ok = CanRead();
+  const plat::IRef<IXProgress> progress = ProgressOf(worker);
   try {
     if (ok) {
       dest.SetPosition(0);
       stream_->SetPosition(base_);
       dest.CopyFrom(*stream_, kXQFirstSlot);
+      // One step each for the file header, the counting and the end, and one
+      // per header copied.
+      uint32_t headers = 0;
+      for (TXRGroupObject* g : groups_)
+        if (Copied(*g))
+          for (TXRHeaderObject* h : *g->Headers()) headers += Copied(*h) ? 1 : 0;
+      if (progress) {
+        progress->SetStepCount(3 + headers);
+        progress->StepBy(2);
+      }
       int64_t slot = kXQFirstSlot;
       auto copy_record = [&](int64_t offset, int64_t extent) {
         const uint64_t next = static_cast<uint64_t>(slot + kXQSlotSize + extent);
@@ -682,17 +707,21 @@ bool TXRStream::CopyTo(plat::TStream& dest, IXWorker*, uint8_t raise_on_error) {
         slot = static_cast<int64_t>(next);
       };
       for (TXRGroupObject* g : groups_) {
-        if (!g->Valid || g->Body.Deleted) continue;
+        if (!Copied(*g)) continue;
         // A group known only by its headers has no record of its own to copy.
         if (g->Offset != 0)
           copy_record(g->Offset, g->RecordSize() + static_cast<int64_t>(g->Body.DataSize));
-        for (TXRHeaderObject* h : *g->Headers())
-          if (h->Valid && !h->Body.Deleted) copy_record(h->Offset, h->RecordExtent());
+        for (TXRHeaderObject* h : *g->Headers()) {
+          if (!Copied(*h)) continue;
+          copy_record(h->Offset, h->RecordExtent());
+          if (progress) progress->StepIt();
+        }
       }
       uint8_t end[kXQSlotSize] = {};
       std::memcpy(end, &EndMagic, 4);
       dest.SetPosition(slot);
       dest.WriteBuffer(end, sizeof end);
+      if (progress) progress->StepIt();
     }
   } catch (const std::exception&) {
     ok = false;
@@ -775,9 +804,18 @@ bool TXRStream::AddResourceString(int32_t kind, const std::string& text, uint8_t
 bool TXRStream::WriteItem(const std::string& group_name, int32_t key, plat::TStream& stream,
                           int32_t kind, IXWorker* worker, uint8_t raise_on_error) {
   ClearError();
-  const bool ok = BeginHeaderInGroup(group_name, key, eaRecord, worker, 1) &&
-                  AddResourceStream(kind, stream, eaRecord, worker) &&
-                  EndHeaderChecked(worker, eaRecord);
+  // Three sections of the worker's progress: 10, 80 and 10 per cent.
+  const plat::IRef<IXProgress> progress = ProgressOf(worker);
+  const auto section = [&](uint8_t percent, auto step) {
+    if (progress) progress->BeginUntitledSection(percent);
+    const bool done = step();
+    if (progress) progress->Complete();
+    return done;
+  };
+  const bool ok =
+      section(10, [&] { return BeginHeaderInGroup(group_name, key, eaRecord, worker, 1); }) &&
+      section(80, [&] { return AddResourceStream(kind, stream, eaRecord, worker); }) &&
+      section(10, [&] { return EndHeaderChecked(worker, eaRecord); });
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }

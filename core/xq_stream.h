@@ -199,6 +199,8 @@ class TXRStream : public TXPersistent {
                                    IXWorker* worker, int64_t base);
   virtual bool OpenFileForAppend(uint8_t flags, const std::string& file_name,
                                  uint8_t raise_on_error, IXWorker* worker, int64_t base);
+  // The compacted copy. The worker's progress (when a worker is given) gets a
+  // step for the file header, the counting and the end, and one per header.
   virtual bool CopyTo(plat::TStream& dest, IXWorker* worker, uint8_t raise_on_error);
 
   void SetIdentity(const TXStreamIdentity& identity);
@@ -236,6 +238,8 @@ class TXRStream : public TXPersistent {
                          IXWorker* worker);
   bool AddResourceString(int32_t kind, const std::string& text, uint8_t raise_on_error,
                          IXWorker* worker);
+  // A header with one resource: beginning it, the resource and ending it
+  // are sections of 10, 80 and 10 per cent of the worker's progress.
   bool WriteItem(const std::string& group_name, int32_t key, plat::TStream& stream, int32_t kind,
                  IXWorker* worker, uint8_t raise_on_error);
   bool ReadResourceByIndex(const std::string& group_name, int header_index, int resource_index,

@@ -116,8 +116,11 @@ void TXDRImagesFrm::BuildDesign() {
   RecoveredList->SetColumnImages(small_images_.get());
   RecoveredList->SetViewStyle(plat::TViewStyle::vsIcon);
 
-  CheckPopupMenu = NewCheckMenu(true);
-  UncheckPopupMenu = NewCheckMenu(false);
+  MakeActions();
+  CheckPopupMenu = NewActionMenu({actCheckImageFiles, actCheckVideoFiles, actCheckAudioFiles, nullptr,
+                                  actCheckSelected});
+  UncheckPopupMenu = NewActionMenu({actUncheckImageFiles, actUncheckVideoFiles, actUncheckAudioFiles,
+                                    nullptr, actUncheckSelected});
 
   SortComboBox->OnChange = plat::TNotifyEvent::Of<&TXDRImagesFrm::SortComboBoxChange>(this);
   CheckAllBtn->OnClick = plat::TNotifyEvent::Of<&TXDRImagesFrm::CheckAllBtnClick>(this);
@@ -134,27 +137,42 @@ void TXDRImagesFrm::BuildDesign() {
   batch_wnd_ = plat::AllocateHWnd(plat::TWndMethod::Of<&TXDRImagesFrm::BatchWndProc>(this));
 }
 
-plat::TPopupMenu* TXDRImagesFrm::NewCheckMenu(bool check) {
-  auto* menu = plat::New<plat::TPopupMenu>(this);
-  auto add = [&](const char* caption, plat::TNotifyEvent on_click) {
-    auto* item = plat::New<plat::TMenuItem>(this);
-    item->SetCaption(caption);
-    item->OnClick = on_click;
-    menu->Items().Add(item);
+void TXDRImagesFrm::MakeActions() {
+  ActionList1 = plat::New<wizard::TActionList>(this);
+  ActionList1->SetName("ActionList1");
+  auto make = [&](const char* name, const char* caption, plat::TNotifyEvent on_execute) {
+    auto* action = plat::New<wizard::TAction>(this);
+    action->SetName(name);
+    action->SetCaption(caption);
+    action->OnExecute = on_execute;
+    action->SetActionList(ActionList1);
+    return action;
   };
   using M = TXDRImagesFrm;
-  if (check) {
-    add("Check Image Files", plat::TNotifyEvent::Of<&M::actCheckImageFilesExecute>(this));
-    add("Check Video Files", plat::TNotifyEvent::Of<&M::actCheckVideoFilesExecute>(this));
-    add("Check Audio Files", plat::TNotifyEvent::Of<&M::actCheckAudioFilesExecute>(this));
-    add("-", {});
-    add("Check Selected", plat::TNotifyEvent::Of<&M::actCheckSelectedExecute>(this));
-  } else {
-    add("Uncheck Image Files", plat::TNotifyEvent::Of<&M::actUncheckImageFilesExecute>(this));
-    add("Uncheck Video Files", plat::TNotifyEvent::Of<&M::actUncheckVideoFilesExecute>(this));
-    add("Uncheck Audio Files", plat::TNotifyEvent::Of<&M::actUncheckAudioFilesExecute>(this));
-    add("-", {});
-    add("Uncheck Selected", plat::TNotifyEvent::Of<&M::actUncheckSelectedExecute>(this));
+  using E = plat::TNotifyEvent;
+  actCheckImageFiles = make("actCheckImageFiles", "Check Image Files", E::Of<&M::actCheckImageFilesExecute>(this));
+  actCheckVideoFiles = make("actCheckVideoFiles", "Check Video Files", E::Of<&M::actCheckVideoFilesExecute>(this));
+  actCheckAudioFiles = make("actCheckAudioFiles", "Check Audio Files", E::Of<&M::actCheckAudioFilesExecute>(this));
+  actUncheckImageFiles =
+      make("actUncheckImageFiles", "Uncheck Image Files", E::Of<&M::actUncheckImageFilesExecute>(this));
+  actUncheckVideoFiles =
+      make("actUncheckVideoFiles", "Uncheck Video Files", E::Of<&M::actUncheckVideoFilesExecute>(this));
+  actUncheckAudioFiles =
+      make("actUncheckAudioFiles", "Uncheck Audio Files", E::Of<&M::actUncheckAudioFilesExecute>(this));
+  actCheckSelected = make("actCheckSelected", "Check Selected", E::Of<&M::actCheckSelectedExecute>(this));
+  actUncheckSelected =
+      make("actUncheckSelected", "Uncheck Selected", E::Of<&M::actUncheckSelectedExecute>(this));
+}
+
+plat::TPopupMenu* TXDRImagesFrm::NewActionMenu(std::initializer_list<wizard::TAction*> actions) {
+  auto* menu = plat::New<plat::TPopupMenu>(this);
+  for (wizard::TAction* action : actions) {
+    auto* item = plat::New<wizard::TActionMenuItem>(this);
+    if (action)
+      item->SetAction(action);
+    else
+      item->SetCaption("-");
+    menu->Items().Add(item);
   }
   return menu;
 }

@@ -26,6 +26,7 @@
 #include "ui/list_view.h"
 #include "ui/panels.h"
 #include "wizard/dr_frames.h"
+#include "wizard/page_actions.h"
 
 // The list's group of a found file's extension: 1 video, 2 audio, 0 the rest.
 int FoundFileGroup(const std::string& extension);
@@ -110,6 +111,17 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   TXLabel* Label2 = nullptr;
   plat::TImageList* LargeImages() const { return large_images_.get(); }
   plat::TImageList* SmallImages() const { return small_images_.get(); }
+  // The check commands of the split buttons' menus; each runs the handler
+  // of its name plus "Execute".
+  wizard::TActionList* ActionList1 = nullptr;
+  wizard::TAction* actCheckImageFiles = nullptr;
+  wizard::TAction* actCheckVideoFiles = nullptr;
+  wizard::TAction* actCheckAudioFiles = nullptr;
+  wizard::TAction* actUncheckImageFiles = nullptr;
+  wizard::TAction* actUncheckVideoFiles = nullptr;
+  wizard::TAction* actUncheckAudioFiles = nullptr;
+  wizard::TAction* actCheckSelected = nullptr;
+  wizard::TAction* actUncheckSelected = nullptr;
   plat::TPopupMenu* CheckPopupMenu = nullptr;
   plat::TPopupMenu* UncheckPopupMenu = nullptr;
 
@@ -136,7 +148,9 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   void ClearPreview();
   void ShowPreviewOf(TXDRFileItem& file);
   void CheckSelected(bool checked);
-  plat::TPopupMenu* NewCheckMenu(bool check);
+  void MakeActions();
+  // A popup of the actions, none for a separator.
+  plat::TPopupMenu* NewActionMenu(std::initializer_list<wizard::TAction*> actions);
 
   plat::Owned<TXImageObject> preview_object_;
   plat::Owned<plat::TImageList> large_images_;

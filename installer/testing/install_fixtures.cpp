@@ -19,8 +19,8 @@ namespace installer_testing {
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "CORVANE_REGISTRY_DIR"};
+const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                             "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_DIR"};
 }
 
 TempHome::TempHome() {
@@ -33,6 +33,10 @@ TempHome::TempHome() {
   setenv("HOME", (root_ + "home").c_str(), 1);
   setenv("XDG_DATA_HOME", (root_ + "home/.local/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root_ + "home/.config").c_str(), 1);
+  // The system's folders too, so that the machine's own file associations
+  // never reach a test.
+  setenv("XDG_DATA_DIRS", (root_ + "system/share").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (root_ + "system/xdg").c_str(), 1);
   setenv("CORVANE_REGISTRY_DIR", (root_ + "home/.config/corvane/registry").c_str(), 1);
   for (const char* d : {"home/.local/share", "home/Desktop", "home/.config/corvane/registry",
                         "install", "ui", "outside"})
