@@ -32,11 +32,18 @@ class TXLgFiler : public TXRStreamFiler {
  public:
   TXLgFiler();
   void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override;
+  // A pack without a sound "Language" group is no pack: where the generic
+  // filer would load nothing and succeed, this fails with the code of the
+  // damage that cost the group (47 for a pack cut short, 44 when the
+  // container simply has none).
+  bool LoadGroups(TXRStream& container, TXProgress* progress) override;
 };
 
 namespace XPulse::Lg {
 
 inline constexpr uint32_t kLanguagePackFormat = 100;
+// The name of the pack's identity and of its one group.
+inline constexpr const char* kLanguageGroup = "Language";
 
 // Reads a pack from the stream's start into the header (header only) or the
 // project (everything); false with the error entry set on failure.
