@@ -16,6 +16,7 @@ void TXLgFilerGroup::BindObjectEntries() {
   if (!e) return;
   e->Bound = true;
   e->Target = &project->Words();
+  e->DeclaredSize = XPulse::Lg::kMaxWordStreamSize;
 }
 
 void TXLgFilerGroup::AddObjectEntries() {

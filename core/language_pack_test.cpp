@@ -185,4 +185,38 @@ TEST(LanguagePack, ADamagedPackIsRefusedWithTheContainersCode) {
   XPulse::Lg::FinalizeUnit();
 }
 
+TEST(LanguagePack, WordsThatInflateBeyondTheBoundAreRefused) {
+  const int64_t bound = XPulse::Lg::kMaxWordStreamSize;
+  struct Case {
+    const char* what;
+    int64_t size;
+    bool reads;
+  };
+  const Case cases[] = {
+      {"at the bound", bound, true},
+      {"one byte more", bound + 1, false},
+      {"a small pack that inflates fourfold past it", bound * 4, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto saved = MakeProject(7);
+    const std::string line = "00000002=" + std::string(static_cast<size_t>(c.size) - 9, 'A');
+    saved->Words().Clear();
+    saved->Words().WriteBuffer(line.data(), static_cast<int64_t>(line.size()));
+    plat::TMemoryStream pack;
+    ASSERT_TRUE(XPulse::Lg::WriteLanguagePack(*saved, pack));
+    XCore::Errors::ClearError();
+    plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+    project->AppID = 7000;
+    project->AppVer = 500;
+    EXPECT_EQ(XPulse::Lg::ReadLanguagePack(pack, *project), c.reads);
+    if (c.reads) {
+      EXPECT_EQ(project->Words().Size(), c.size);
+    } else {
+      EXPECT_EQ(XCore::Errors::GetErrorCode(), 44);
+      EXPECT_LE(project->Words().Size(), bound);
+    }
+  }
+}
+
 }  // namespace
