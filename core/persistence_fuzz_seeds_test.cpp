@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
 #include "core/testing/sample_persistents.h"
 #include "core/xml_persistence.h"
 #include "core/xq_filers.h"
@@ -64,6 +66,35 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   empty.OpenStream(xoCreate | xoWrite, &bare, 0, nullptr, 0);
   empty.Close();
   seeds["xq_stream"].push_back(Bytes(bare));
+
+  // The program's own English pack, and a small one with a document.
+  const auto english = XPulse::Lg::EmbeddedEnglishPack();
+  seeds["language_pack"].emplace_back(english.begin(), english.end());
+  plat::Owned<TXLgProject> project(plat::New<TXLgProject>());
+  project->SetName("Deutsch");
+  project->LgID = 7;
+  project->AppID = XPulse::Lg::kEmbeddedAppID;
+  project->AppVer = XPulse::Lg::kEmbeddedAppVer;
+  TXW words;
+  words.AddText(1, "7");
+  words.AddText(0x81004792, "OK");
+  words.AddText(0x87000201, "langsam#13#10Platte");
+  words.SaveToStream(project->Words());
+  plat::TMemoryStream rtf;
+  rtf.WriteBuffer("{\\rtf1 Hilfe}", 13);
+  rtf.SetPosition(0);
+  auto* doc = static_cast<TXBI*>(project->Documents().Add());
+  doc->SetName("vlmhelp");
+  doc->Data()->LoadFromStream(".rtf", rtf);
+  plat::TMemoryStream small;
+  EXPECT_TRUE(XPulse::Lg::WriteLanguagePack(*project, small));
+  seeds["language_pack"].push_back(Bytes(small));
+
+  // Word streams: the small pack's, one with a long line and line ends of
+  // every kind.
+  seeds["word_stream"].push_back(Bytes(project->Words()));
+  seeds["word_stream"].push_back("00000001=" + std::string(70000, 'A') + "\r\n00000002=3C\r" +
+                                 "ZZ=41\n0000000a=4142\r\n=\r\n00000000=41");
   return seeds;
 }
 
