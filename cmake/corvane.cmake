@@ -1,12 +1,14 @@
-# corvane_library(NAME DEPS <libs...> TEST_DEPS <libs...>)
+# corvane_library(NAME DEPS <libs...> [TEST_DEPS <libs...>] [FUZZ_DEPS <libs...>])
 #
 # Every folder is one static library made of its *.cpp files; *_test.cpp files
 # become one GoogleTest program per folder (NAME_tests, registered with
 # corvane_test_program), and *_fuzz.cpp files libFuzzer targets. Files under
 # testing/ form the folder's test-support library, which the tests of this and
-# of later folders link. New files are picked up without edits.
+# of later folders link. New files are picked up without edits. A fuzz target
+# links only its folder's library and the FUZZ_DEPS, so that building one
+# compiles no more than the reader it drives needs.
 function(corvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
@@ -41,7 +43,7 @@ function(corvane_library name)
     foreach(src ${fuzz_sources})
       get_filename_component(fuzz_name ${src} NAME_WE)
       add_executable(${fuzz_name} ${src})
-      target_link_libraries(${fuzz_name} PRIVATE ${name} ${testing_libs})
+      target_link_libraries(${fuzz_name} PRIVATE ${name} ${ARG_FUZZ_DEPS})
       target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()

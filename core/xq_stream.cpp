@@ -268,6 +268,7 @@ void TXRStream::Reset() {
   base_ = 0;
   end_slot_ = 0;
   open_ = append_ = damaged_ = end_seen_ = false;
+  damage_code_ = 0;
   open_flags_ = 0;
   added_ = 0;
   last_read_count_ = 0;
@@ -308,6 +309,13 @@ void TXRStream::WriteAt(int64_t offset, const void* buffer, int64_t count) {
 }
 
 int64_t TXRStream::StreamSize() { return stream_->Size() - base_; }
+
+void TXRStream::MarkDamaged() {
+  // Each record read clears the entry, so the first damage's code is kept
+  // here for readers that refuse what it cost them.
+  if (!damaged_) damage_code_ = XCore::Errors::GetErrorCode();
+  damaged_ = true;
+}
 
 void TXRStream::SetIdentity(const TXStreamIdentity& identity) {
   file_header_ = identity;
@@ -376,7 +384,7 @@ bool TXRStream::ReadIndex() {
   end_seen_ = false;
   if (!ReadFileHeader()) {
     SetError(false, errFormatVersion);
-    damaged_ = true;
+    MarkDamaged();
     return false;
   }
   try {
@@ -393,14 +401,14 @@ bool TXRStream::ReadIndex() {
       }
       if (magic != LinkMagic) {
         ReplaceError(errChecksumMismatch);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       const uint64_t next = U64(rec + 8);
       if (next == 0) break;
       if (Crc(rec + 8, 8) != U32(rec + 4)) {
         ReplaceError(errChecksumMismatch);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       // Every link must lead past a record behind it and stay in the
@@ -408,17 +416,17 @@ bool TXRStream::ReadIndex() {
       if (next <= static_cast<uint64_t>(slot + kXQSlotSize + 8) ||
           next > static_cast<uint64_t>(size)) {
         ReplaceError(errIndexing);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       if (!groups_.ReadRecord(*this, slot + kXQSlotSize, static_cast<int64_t>(next)))
-        damaged_ = true;
+        MarkDamaged();
       slot = static_cast<int64_t>(next);
       end_slot_ = slot;
     }
   } catch (const std::exception&) {
     SetError(false, errIndexing);
-    damaged_ = true;
+    MarkDamaged();
     return false;
   }
   if (!end_seen_) SetError(false, errNoEndRecord);

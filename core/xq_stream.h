@@ -216,6 +216,8 @@ class TXRStream : public TXPersistent {
   // Damage met while indexing: a dropped or invalid record, a walk that
   // stopped early.
   bool IndexDamaged() const { return damaged_; }
+  // The code recorded when the first damage was met; 0 without damage.
+  int32_t DamageCode() const { return damage_code_; }
   bool EndSeen() const { return end_seen_; }
   int64_t Base() const { return base_; }
   int64_t EndSlot() const { return end_slot_; }
@@ -274,7 +276,7 @@ class TXRStream : public TXPersistent {
   bool Open(uint8_t flags, plat::TStream* stream, int64_t base, bool append);
   bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
                   int64_t base, bool append);
-  void MarkDamaged() { damaged_ = true; }
+  void MarkDamaged();
 
   TXStreamIdentity file_header_;
   int64_t base_ = 0;
@@ -285,6 +287,7 @@ class TXRStream : public TXPersistent {
   bool append_ = false;
   bool damaged_ = false;
   bool end_seen_ = false;
+  int32_t damage_code_ = 0;
   uint8_t open_flags_ = 0;
   TXRGroupList groups_;
   plat::Owned<TXRHeaderObject> open_header_;

@@ -1,6 +1,5 @@
 #include "installer/testing/install_fixtures.h"
 
-#include <elf.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "installer/install_filer.h"
 #include "installer/install_script.h"
 #include "platform/file_utils.h"
+#include "platform/testing/elf_builder.h"
 #include "platform/version_info.h"
 
 namespace installer_testing {
@@ -56,40 +56,8 @@ TempHome::~TempHome() {
 }
 
 std::string VersionedProgram(uint16_t major, uint16_t minor, uint16_t release, uint16_t build) {
-  plat::TVersionRecord rec{};
-  std::memcpy(rec.Magic, plat::kVersionMagic, sizeof rec.Magic);
-  rec.FileVersionMS = rec.ProductVersionMS = plat::VersionHalf(major, minor);
-  rec.FileVersionLS = rec.ProductVersionLS = plat::VersionHalf(release, build);
-  const std::string names = std::string("\0", 1) + ".shstrtab" + '\0' + plat::kVersionSection + '\0';
-  Elf64_Ehdr eh{};
-  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
-  eh.e_ident[EI_CLASS] = ELFCLASS64;
-  eh.e_ident[EI_DATA] = ELFDATA2LSB;
-  eh.e_ident[EI_VERSION] = EV_CURRENT;
-  eh.e_type = ET_EXEC;
-  eh.e_machine = EM_X86_64;
-  eh.e_version = EV_CURRENT;
-  eh.e_ehsize = sizeof eh;
-  eh.e_shentsize = sizeof(Elf64_Shdr);
-  eh.e_shnum = 3;
-  eh.e_shstrndx = 1;
-  const uint64_t names_off = sizeof eh;
-  const uint64_t rec_off = names_off + names.size();
-  eh.e_shoff = rec_off + sizeof rec;
-  Elf64_Shdr sh[3]{};
-  sh[1].sh_name = 1;
-  sh[1].sh_type = SHT_STRTAB;
-  sh[1].sh_offset = names_off;
-  sh[1].sh_size = names.size();
-  sh[2].sh_name = 11;
-  sh[2].sh_type = SHT_PROGBITS;
-  sh[2].sh_offset = rec_off;
-  sh[2].sh_size = sizeof rec;
-  std::string out(reinterpret_cast<const char*>(&eh), sizeof eh);
-  out += names;
-  out.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-  out.append(reinterpret_cast<const char*>(sh), sizeof sh);
-  return out;
+  const std::string record = plat::testing::VersionRecordBytes(major, minor, release, build);
+  return plat::testing::MakeElf(true, {{plat::kVersionSection, record}});
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {
