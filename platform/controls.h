@@ -66,6 +66,10 @@ inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
 inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_F1 = 0x70;
+
+// How a control names its help: a context number or a keyword.
+enum class THelpType { htKeyword, htContext };
 
 using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                  int y)>;
@@ -194,8 +198,20 @@ class TControl : public TComponent {
   void SetCursor(TCursor cursor);
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint) { hint_ = hint; }
-  bool ShowHint() const { return show_hint_; }
-  void SetShowHint(bool v) { show_hint_ = v; }
+  // Whether the control shows its hint; while ParentShowHint is on (as
+  // made) it follows its parent. Setting it turns ParentShowHint off.
+  bool ShowHint() const;
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parent_show_hint_; }
+  void SetParentShowHint(bool v) { parent_show_hint_ = v; }
+  // The help F1 asks for: the context number or the keyword, by HelpType;
+  // a control without either takes its parent's.
+  THelpType HelpType() const { return help_type_; }
+  void SetHelpType(THelpType v) { help_type_ = v; }
+  int32_t HelpContext() const { return help_context_; }
+  void SetHelpContext(int32_t v);
+  const std::string& HelpKeyword() const { return help_keyword_; }
+  void SetHelpKeyword(const std::string& v);
   TComponent* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(TComponent* menu);
 
@@ -238,6 +254,9 @@ class TControl : public TComponent {
   // For the platform's widget bridge.
   QWidget* WidgetOrNull() const { return widget_; }
   virtual QWidget* EnsureWidget();
+  // Where the control's widget goes in its parent's widget: its bounds
+  // moved by the parent's frame (a form that paints its own).
+  TRect WidgetBounds() const;
 
  protected:
   virtual void Click();
@@ -323,6 +342,10 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
   std::string hint_;
   bool show_hint_ = false;
+  bool parent_show_hint_ = true;
+  THelpType help_type_ = THelpType::htContext;
+  int32_t help_context_ = 0;
+  std::string help_keyword_;
   TComponent* popup_menu_ = nullptr;  // not owned; free notification
   uint16_t control_state_ = 0;
   TControlStyle control_style_ = 0;
@@ -363,6 +386,9 @@ class TWinControl : public TControl {
 
   const TPadding& Padding() const { return padding_; }
   void SetPadding(const TPadding& padding);
+  // Where the client area starts within the window (a frame the window
+  // paints itself lies before it).
+  virtual TPoint ClientOffset() const { return TPoint{0, 0}; }
   // The area the aligned children share: the client rectangle less Padding.
   virtual void AdjustClientRect(TRect& rect);
   void Realign();
@@ -433,6 +459,10 @@ class TWinControl : public TControl {
   void WMChar(TMessage& m);
   // Alt and a letter: always an accelerator, never text.
   void WMSysChar(TMessage& m);
+  // F1: the help of the first control up the parents that names one.
+  void WMHelp(TMessage& m);
+  // A key down the form or the application takes as a short cut.
+  bool IsMenuKey(WPARAM key, LPARAM shift);
   // The dialog's keys and characters go round every control below.
   void CMDialogKey(TMessage& m);
   void CMDialogCharWin(TMessage& m);
