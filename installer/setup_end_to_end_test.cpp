@@ -52,7 +52,7 @@ constexpr const char* kMutex = "Local\\Corvane Velmora";
 constexpr const char* kWindowTitle = "Corvane Velmora";
 // Keldane's start and end and a package of its size under the sanitizers:
 // generous deadlines, never a measure of speed.
-constexpr int kLong = 30000;
+constexpr int kLong = 120000;
 
 #ifdef CVSETUP_PROGRAM
 constexpr const char* kBuiltSetup = CVSETUP_PROGRAM;

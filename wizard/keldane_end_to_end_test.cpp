@@ -110,6 +110,7 @@ class KeldaneEndToEnd : public ::testing::Test {
   void ChooseCard() {
     auto& disk = Frame<TXDRDiskFrm>();
     plat::testing::Click(*disk.RefreshDrivesBtn);
+    PumpUntil([&] { return !disk.Probing(); }, kLong);
     ASSERT_EQ(disk.DriveBox->GetSelectedDrive(), machine_->CardPath());
     ASSERT_EQ(Data().GetDiskPath(), machine_->CardPath());
   }

@@ -1,5 +1,9 @@
 // Keldane, the photo and video recovery wizard.
 #include "wizard/keldane_program.h"
+#include "platform/version_info.h"
+
+PLAT_PROGRAM_VERSION(CORVANE_VERSION_MAJOR, CORVANE_VERSION_MINOR, CORVANE_VERSION_RELEASE,
+                     CORVANE_VERSION_BUILD);
 
 // fontconfig keeps its configuration until the process ends, and Qt never
 // releases it; nor does the D-Bus library a connection that failed (a

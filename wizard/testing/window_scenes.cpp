@@ -13,6 +13,7 @@
 #include "core/language_pack.h"
 #include "platform/jpeg.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 #include "platform/testing/scenes.h"
 #include "recovery/recovery_settings.h"
@@ -235,6 +236,7 @@ void ToDisk(TSceneProgram& program, TXVLMPageID page) {
   program.Gear().GoTo(page);
   auto* disk = FrameOf<TXDRDiskFrm>(program, page);
   disk->RefreshDrivesBtnClick(disk->RefreshDrivesBtn);
+  plat::testing::PumpUntil([&] { return !disk->Probing(); });
 }
 
 void ToImageFile(TSceneProgram& program, bool done) {
