@@ -617,6 +617,33 @@ void SetControlExceptionHook(std::function<void(std::exception_ptr)> hook) {
 }
 }  // namespace detail
 
+void PaintParentBehind(TControl& child, TCanvas& canvas) {
+  TWinControl* parent = child.Parent();
+  if (!parent) return;
+  detail::WithPainter(canvas, [&](QPainter& painter) {
+    painter.translate(-child.Left(), -child.Top());
+    Owned<TCanvas> behind = MakeOwned<TCanvas>();
+    {
+      detail::TCanvasBinding binding(*behind, painter, Rect(0, 0, parent->Width(), parent->Height()));
+      behind->Font.Assign(&parent->Font());
+      behind->Brush.Color = parent->Color();
+      parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(behind.get()));
+    }
+    const TRect area = child.BoundsRect();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (c == &child || c->Is<TWinControl>() || !c->Visible()) continue;
+      const TRect b = c->BoundsRect();
+      if (b.Right <= area.Left || b.Left >= area.Right || b.Bottom <= area.Top || b.Top >= area.Bottom)
+        continue;
+      painter.save();
+      painter.translate(c->Left(), c->Top());
+      detail::Deliver(c, WM_PAINT, 0, reinterpret_cast<LPARAM>(&painter));
+      painter.restore();
+    }
+  });
+}
+
 TControl* FindControl(QWidget* widget) {
   if (!widget) return nullptr;
   const QVariant v = widget->property(kControlProperty);
@@ -852,6 +879,36 @@ void TControl::SetShowHint(bool v) {
   parent_show_hint_ = false;
 }
 
+TBiDiMode TControl::BiDiMode() const {
+  if (parent_bidi_mode_ && parent_) return parent_->BiDiMode();
+  return bidi_mode_;
+}
+
+void TControl::SetBiDiMode(TBiDiMode mode) {
+  bidi_mode_ = mode;
+  parent_bidi_mode_ = false;
+  ApplyBiDiMode();
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (value == parent_bidi_mode_) return;
+  parent_bidi_mode_ = value;
+  ApplyBiDiMode();
+}
+
+void TControl::ApplyBiDiMode() {
+  if (!widget_) return;
+  // Right-to-left reading alone keeps the layout.
+  const TBiDiMode mode = BiDiMode();
+  const bool mirrored = mode == TBiDiMode::bdRightToLeft || mode == TBiDiMode::bdRightToLeftNoAlign;
+  if (mirrored)
+    widget_->setLayoutDirection(Qt::RightToLeft);
+  else if (parent_bidi_mode_)
+    widget_->unsetLayoutDirection();
+  else
+    widget_->setLayoutDirection(Qt::LeftToRight);
+}
+
 void TControl::SetHelpContext(int32_t v) {
   help_context_ = v;
   help_type_ = THelpType::htContext;
@@ -1082,6 +1139,7 @@ void TControl::InitWidget() {
   ApplyGeometry(widget_, widget_->isWindow() ? BoundsRect() : WidgetBounds());
   widget_->setEnabled(enabled_);
   widget_->setFont(detail::ToQFont(font_));
+  ApplyBiDiMode();
 }
 
 void TControl::DestroyWidget() {

@@ -60,6 +60,14 @@ inline constexpr TCursor crCross = -3;
 inline constexpr TCursor crIBeam = -4;
 inline constexpr TCursor crHourGlass = -11;
 inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crDrag = -12;
+
+// Whether a press starts dragging the control by itself (dmAutomatic) or
+// only through BeginDrag, and whether it is dragged or docked.
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragKind { dkDrag, dkDock };
+// Reading order: right-to-left modes mirror the control's layout.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Virtual key codes the controls look at.
 inline constexpr WPARAM VK_RETURN = 0x0D;
@@ -74,6 +82,12 @@ enum class THelpType { htKeyword, htContext };
 using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                  int y)>;
 using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
+// Dragging and docking: what is dropped or dragged over the control, the
+// start and end of a drag or dock.
+using TDragDropEvent = TMethod<void(TObject* sender, TObject* source, int x, int y)>;
+using TDragOverEvent = TMethod<void(TObject* sender, TObject* source, int x, int y, bool& accept)>;
+using TEndDragEvent = TMethod<void(TObject* sender, TObject* target, int x, int y)>;
+using TStartDragEvent = TMethod<void(TObject* sender, TObject*& drag_object)>;
 using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
 // A typed character (a UTF-16 unit, as WM_CHAR carries it); set to 0, it is
 // swallowed.
@@ -215,6 +229,21 @@ class TControl : public TComponent {
   TComponent* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(TComponent* menu);
 
+  TCursor DragCursor() const { return drag_cursor_; }
+  void SetDragCursor(TCursor cursor) { drag_cursor_ = cursor; }
+  TDragKind DragKind() const { return drag_kind_; }
+  void SetDragKind(TDragKind kind) { drag_kind_ = kind; }
+  TDragMode DragMode() const { return drag_mode_; }
+  void SetDragMode(TDragMode mode) { drag_mode_ = mode; }
+  // The reading order; while ParentBiDiMode is on (as made) it follows the
+  // parent's. Setting it turns ParentBiDiMode off; a right-to-left mode
+  // mirrors the window's layout.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode mode);
+  bool ParentBiDiMode() const { return parent_bidi_mode_; }
+  void SetParentBiDiMode(bool value);
+  bool UseRightToLeftReading() const { return BiDiMode() != TBiDiMode::bdLeftToRight; }
+
   // Scales position, size and, unless inherited, the font by m/d.
   void ScaleBy(int m, int d);
   // ScaleBy's work, children first.
@@ -246,6 +275,12 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDock;
+  TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDock;
+  TStartDragEvent OnStartDrag;
 
   uint16_t ControlState() const { return control_state_; }
   TControlStyle ControlStyle() const { return control_style_; }
@@ -343,6 +378,12 @@ class TControl : public TComponent {
   std::string hint_;
   bool show_hint_ = false;
   bool parent_show_hint_ = true;
+  TCursor drag_cursor_ = crDrag;
+  TDragKind drag_kind_ = TDragKind::dkDrag;
+  TDragMode drag_mode_ = TDragMode::dmManual;
+  TBiDiMode bidi_mode_ = TBiDiMode::bdLeftToRight;
+  bool parent_bidi_mode_ = true;
+  void ApplyBiDiMode();
   THelpType help_type_ = THelpType::htContext;
   int32_t help_context_ = 0;
   std::string help_keyword_;
@@ -524,5 +565,10 @@ void HandleControlException(std::exception_ptr error);
 TWinControl* FindFocusedControl();
 // The control behind a widget, if any.
 TControl* FindControl(QWidget* widget);
+
+// Paints on `canvas`, the canvas `child` paints with, what its parent shows
+// behind it: the parent's background (WM_ERASEBKGND on a canvas of the
+// parent's) and the parent's windowless controls, moved to the child's place.
+void PaintParentBehind(TControl& child, TCanvas& canvas);
 
 }  // namespace plat

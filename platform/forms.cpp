@@ -45,9 +45,12 @@ detail::TModalHook& ModalHook() {
 // next turn of the loop (a fade's steps happen between two turns).
 void FlushWindowSystem() {
 #if QT_CONFIG(xcb)
-  if (auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-    if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
-      xcb_flush(x11->connection());
+  // Only on the X server's own platform: others may answer the X11
+  // interface without a connection of theirs.
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* c = x11->connection()) xcb_flush(c);
 #endif
 }
 }  // namespace
