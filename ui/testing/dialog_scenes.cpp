@@ -96,12 +96,13 @@ plat::TCustomForm* BuildSkinnedForm() {
   data->CaptionColor()->colOn = data->CaptionColor()->colOff = plat::TColor(0x8A5A2E);
   auto* label = New<plat::TLabel>(form);
   label->SetParent(form);
-  label->SetBounds(16, 16, 328, 17);
+  // Below the caption frame, which takes the top of the client area.
+  label->SetBounds(16, 40, 328, 17);
   label->SetCaption("The frame around this text is the skin's.");
   auto* edit = New<plat::TEdit>(form);
   edit->SetParent(form);
   edit->SetText("/home/user/Recovered");
-  edit->SetBounds(16, 44, 328, 23);
+  edit->SetBounds(16, 66, 328, 23);
   form->Style().SetSkinData(data);
   return form;
 }
