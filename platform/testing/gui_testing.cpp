@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRegion>
+#include <QWindow>
 #include <QWidget>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -404,6 +406,37 @@ void ResetApplication() {
   test::EnsureGuiApplication();
   detail::SetModalHook(nullptr);
   Application().ResetTerminate();
+}
+
+}  // namespace plat::testing
+
+namespace plat::testing {
+
+// What the window system's window has, rather than what the widget keeps.
+double WindowOpacity(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  if (w && w->windowHandle()) return w->windowHandle()->opacity();
+  return w ? w->windowOpacity() : 1.0;
+}
+
+namespace {
+QRegion WindowMask(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  if (w && w->windowHandle()) return w->windowHandle()->mask();
+  return w ? w->mask() : QRegion();
+}
+}  // namespace
+
+bool RightToLeftLayout(TControl& control) {
+  QWidget* w = control.WidgetOrNull();
+  return w && w->layoutDirection() == Qt::RightToLeft;
+}
+
+bool WindowShaped(TCustomForm& form) { return !WindowMask(form).isEmpty(); }
+
+bool WindowShapeContains(TCustomForm& form, int x, int y) {
+  const QRegion mask = WindowMask(form);
+  return mask.isEmpty() || mask.contains(QPoint(x, y));
 }
 
 }  // namespace plat::testing

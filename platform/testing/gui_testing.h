@@ -95,6 +95,15 @@ std::string ClientAreaFault(TCustomForm& form);
 // The control's pixels as they are painted now.
 void GrabControl(TControl& control, TBitmap& into);
 
+// What the window of a shown form has: its opacity (0 to 1), and whether a
+// point of the window (window coordinates) lies in its shape (every point
+// does in an unshaped window).
+double WindowOpacity(TCustomForm& form);
+bool WindowShaped(TCustomForm& form);
+bool WindowShapeContains(TCustomForm& form, int x, int y);
+// Whether the control's window lays out right to left.
+bool RightToLeftLayout(TControl& control);
+
 // Resets what one test may leave in the program-wide objects (terminate
 // request, ended loop, modal hook).
 void ResetApplication();
