@@ -926,6 +926,24 @@ void TCustomListView::ClearSelection() {
   EndUpdate();
 }
 
+bool TCustomListView::Scroll(int dx, int dy) {
+  auto* stack = qobject_cast<QStackedWidget*>(EnsureWidget());
+  auto* view = stack ? qobject_cast<QAbstractItemView*>(stack->currentWidget()) : nullptr;
+  if (!view) return false;
+  // A report view scrolls by lines: pixels are turned into lines of its height.
+  int line = 1;
+  if (auto* report = qobject_cast<QTreeView*>(view);
+      report && report->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+    line = std::max(1, report->sizeHintForRow(0));
+  bool moved = false;
+  for (auto [bar, delta] : {std::pair{view->horizontalScrollBar(), dx}, {view->verticalScrollBar(), dy / line}}) {
+    const int before = bar->value();
+    bar->setValue(before + delta);
+    moved = moved || bar->value() != before;
+  }
+  return moved;
+}
+
 void TCustomListView::SetLargeImages(TImageList* images) {
   large_images_ = images;
   StoreChanged();
