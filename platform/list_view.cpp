@@ -489,6 +489,10 @@ class TGridView : public QAbstractItemView {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
+    // Every picture on show stays ready while the view is painted again.
+    if (TCustomListView* list = bridge_->List())
+      if (TImageList* images = delegate_->Kind() == TCellKind::kLarge ? list->LargeImages() : list->SmallImages())
+        images->EnsureReady(last - first + 1);
     for (int row = first; row <= last; ++row) {
       const QModelIndex index = model()->index(row, 0);
       const QRect cell = visualRect(index);
