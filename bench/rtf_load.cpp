@@ -3,12 +3,12 @@
 // takes to read into plain text, and to load into a rich edit the way the
 // help viewer loads its document (a memo with a layout, through its lines).
 // Each is run a few times; the median is printed. Then each hostile shape
-// (deep nesting, a huge font table, a long control word, pictures that do not
-// decode, a \bin longer than the data, groups left open) is read at one size
-// and at four times that size, each in a child process, printing the time and
-// the child's peak memory above the parent's: both should grow about fourfold,
-// not faster. Usage: rtf_load [MEGABYTES] [RUNS] (default 10 and 5); without a
-// display, run it with QT_QPA_PLATFORM=offscreen.
+// (deep nesting, a huge font table, text in many fonts, a long control word,
+// pictures that do not decode, a \bin longer than the data, groups left open)
+// is read at one size and at four times that size, each in a child process,
+// printing the time and the child's peak memory above the parent's: both
+// should grow about fourfold, not faster. Usage: rtf_load [MEGABYTES] [RUNS]
+// (default 10 and 5); without a display, run it with QT_QPA_PLATFORM=offscreen.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -105,6 +105,15 @@ void MeasureHostileShapes() {
          std::string s = "{\\rtf1{\\fonttbl";
          for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + "\\fcharset128 F;}";
          return s + "}\\f1\\'82\\'a0}";
+       }},
+      {"font names", 25000,
+       [](size_t n) {
+         // Every run of text in a font of its own name.
+         std::string s = "{\\rtf1{\\fonttbl";
+         for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
+         s += "}";
+         for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + " word }";
+         return s + "}";
        }},
       {"control word", 1000000,
        [](size_t n) { return "{\\rtf1\\" + std::string(n, 'a') + " x}"; }},

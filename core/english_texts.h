@@ -162,6 +162,10 @@ inline constexpr uint32_t kTxtStayRefused = 0x86010104;       // file, folder or
 inline constexpr uint32_t kTxtStayFailed = 0x86010105;        // file, folder or key
 inline constexpr uint32_t kTxtStayForSecondRun = 0x86010106;
 inline constexpr uint32_t kTxtStayMore = 0x86010107;          // count
+inline constexpr uint32_t kTxtStayAsRecord = 0x8601010A;
+// The folder page's refusal of a folder that cannot be the install folder.
+inline constexpr uint32_t kTxtInstFolderProtected = 0x86010108;  // title, folder
+inline constexpr uint32_t kTxtInstFolderLink = 0x86010109;       // title, folder
 
 // The installer engine: its command rows, running copies, failed items,
 // logs, the question after a trial and the uninstall run. A failed item
@@ -201,6 +205,7 @@ inline constexpr TXFormatText kFormatTexts[] = {
     {kTxtInstOldVersion, 1}, {kTxtInstNoReinstall, 2},
     {kTxtUninstallAsk, 1}, {kTxtUninstallDone, 1}, {kTxtUninstallPartly, 2},
     {kTxtStayHoldsFiles, 1}, {kTxtStayRefused, 1}, {kTxtStayFailed, 1}, {kTxtStayMore, 1},
+    {kTxtInstFolderProtected, 2}, {kTxtInstFolderLink, 2},
     {kTxtSetupStillRunning, 2}, {kTxtSetupItemFailed, 1}, {kTxtSetupInstallAfterTrial, 1}, {kTxtUninstallLogBroken, 1},
 };
 

@@ -29,9 +29,10 @@ namespace XInstallV::Actions {
 
 bool IsUnder(const std::string& path, const std::string& root) {
   const std::string r = NormalizePath(root);
-  if (r.empty()) return false;
+  const std::string p = NormalizePath(path);
+  if (r.empty() || p.empty()) return false;
   if (r == "/") return true;
-  return path == r || path.compare(0, r.size() + 1, r + "/") == 0;
+  return p == r || p.compare(0, r.size() + 1, r + "/") == 0;
 }
 
 // Whether a folder between the root and the path's last part is a link: a
@@ -61,6 +62,12 @@ std::string ReplaceAll(std::string text, const std::string& from, const std::str
 }
 
 std::string ExpandBound(const std::string& text) { return ExpandInstallMacros(text); }
+
+std::string Slashed(std::string path) {
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  return path;
+}
 
 // Whether a ".." of the path climbs out of a link: the system then goes up
 // from where the link points, not to the folder the text names.
@@ -175,10 +182,7 @@ void UnregisterInstallMacros() {
 }
 
 void PreparePath(std::string& path) {
-  std::string s = XCore::IO::ExpandMacros(ExpandInstallMacros(path));
-  for (char& c : s)
-    if (c == '\\') c = '/';
-  path = s;
+  path = Slashed(XCore::IO::ExpandMacros(ExpandInstallMacros(path)));
 }
 
 std::string NormalizePath(const std::string& path) {
@@ -204,12 +208,57 @@ std::string NormalizePath(const std::string& path) {
 bool IsPathAllowed(const std::string& path) {
   const std::string p = NormalizePath(path);
   if (p.empty() || p == "/" || ClimbsOutOfLink(path)) return false;
+  const auto inside = [&](const std::string& root) {
+    return !root.empty() && IsUnder(p, root) && !LinkedBelow(p, root);
+  };
+  // The installation's own folders give room only while they are folders
+  // of its own: "/" or the home as one would open everything below.
   const TXRunState& r = RunState();
-  for (const std::string& root :
-       {r.InstallFolder, r.UIFolder, ShellFolderPath(2), ShellFolderPath(0),
-        plat::KeyStoreFolder()})
-    if (!root.empty() && IsUnder(p, root) && !LinkedBelow(p, root)) return true;
+  for (const std::string& own : {r.InstallFolder, r.UIFolder})
+    if (inside(own) && InstallFolderFault(own) == 0) return true;
+  if (inside(ShellFolderPath(2)) || inside(plat::KeyStoreFolder())) return true;
+  // The desktop is the user's own place: the folder and links directly in it.
+  const std::string desktop = NormalizePath(ShellFolderPath(0));
+  if (p == desktop) return true;
+  const std::string name = plat::ExtractFileName(p);
+  return inside(desktop) && NormalizePath(plat::ExtractFilePath(p)) == desktop &&
+         name.size() > 8 && strcasecmp(name.c_str() + name.size() - 8, ".desktop") == 0;
+}
+
+bool IsProtectedFolder(const std::string& folder) {
+  const std::string f = NormalizePath(Slashed(folder));
+  if (f.empty() || f == "/") return true;
+  std::vector<std::string> standard = {plat::HomeFolder(), plat::DataHomeFolder(),
+                                       plat::ConfigHomeFolder(), plat::ProgramsFolder(),
+                                       plat::KeyStoreFolder()};
+  for (plat::TUserDir d :
+       {plat::TUserDir::Desktop, plat::TUserDir::Documents, plat::TUserDir::Download,
+        plat::TUserDir::Music, plat::TUserDir::Pictures, plat::TUserDir::Videos,
+        plat::TUserDir::Templates, plat::TUserDir::PublicShare})
+    standard.push_back(plat::UserDirFolder(d));
+  for (const std::string& s : standard)
+    if (!NormalizePath(s).empty() && IsUnder(s, f)) return true;
   return false;
+}
+
+uint32_t InstallFolderFault(const std::string& folder) {
+  if (IsProtectedFolder(folder)) return core::kTxtInstFolderProtected;
+  // Followed, a link would carry every write of the installation elsewhere.
+  if (plat::IsLinkEntry(NormalizePath(Slashed(folder)))) return core::kTxtInstFolderLink;
+  return 0;
+}
+
+std::vector<std::string> MissingParents(const std::string& path) {
+  std::vector<std::string> out;
+  std::string f = NormalizePath(path);
+  while (f.size() > 1) {
+    const size_t slash = f.rfind('/');
+    f = slash == 0 ? std::string("/") : f.substr(0, slash);
+    struct stat st {};
+    if (f == "/" || ::lstat(f.c_str(), &st) == 0) break;
+    out.insert(out.begin(), f);
+  }
+  return out;
 }
 
 std::string ShellFolderPath(int32_t folder_id) {
@@ -475,14 +524,15 @@ bool CreateShortcut(const std::string& path, const TXShortcut& link) {
   e.Arguments = plat::SplitParameters(link.Parameters);
   e.WorkingFolder = link.WorkingFolder;
   // A desktop shows no picture of an ELF file: a PNG of the program's name
-  // beside it ("keldane.png" for "keldane") is its icon.
+  // beside it ("keldane.png" for "keldane") is its icon, else the theme's
+  // picture of a program, never the program file itself.
   const std::string picture = plat::ChangeFileExt(link.FileName, ".png");
-  if (link.IconIndex == -1)
-    e.Icon = "application-x-executable";
-  else if (plat::FileExists(picture))
+  if (link.IconIndex != -1 && plat::FileExists(picture))
     e.Icon = picture;
   else
-    e.Icon = link.FileName;
+    e.Icon = "application-x-executable";
+  const std::string mark = NormalizePath(RunState().UIFolder);
+  if (!mark.empty()) e.Extra.emplace_back(kShortcutMarkKey, mark);
   if (!plat::ForceDirectories(plat::ExtractFilePath(path))) return false;
   const bool on_desktop = IsUnder(NormalizePath(path), ShellFolderPath(0));
   return plat::WriteFileReplacing(path, plat::DesktopEntryText(e), 0, on_desktop ? 0755 : 0644);
@@ -494,20 +544,48 @@ uint32_t UsedRoot(uint32_t root) {
   return !RunState().IsAdmin && root == plat::HKEY_LOCAL_MACHINE ? plat::HKEY_CURRENT_USER : root;
 }
 
-bool CreateRegKey(uint32_t& root, const std::string& key, bool* created) {
+namespace {
+// The key above; empty for a key directly below the root.
+std::string ParentKey(std::string key) {
+  while (!key.empty() && key.back() == '\\') key.pop_back();
+  const size_t cut = key.rfind('\\');
+  return cut == std::string::npos ? std::string() : key.substr(0, cut);
+}
+}  // namespace
+
+bool CreateRegKey(uint32_t& root, const std::string& key, bool* created,
+                  int32_t* made_parents) {
   if (created) *created = false;
+  if (made_parents) *made_parents = 0;
   if (Trimmed(key).empty()) return false;
   root = UsedRoot(root);
   plat::TKeyStore store(root);
   const bool existed = store.KeyExists(key);
+  int32_t missing = 0;
+  for (std::string k = ParentKey(key); !Trimmed(k).empty() && !store.KeyExists(k);
+       k = ParentKey(k))
+    ++missing;
   if (!store.CreateKey(key)) return false;
   if (created) *created = !existed;
+  if (made_parents) *made_parents = missing;
   return true;
 }
 
 bool DeleteRegKey(uint32_t root, const std::string& key) {
   if (Trimmed(key).empty()) return false;
   return plat::TKeyStore(UsedRoot(root)).DeleteKey(key);
+}
+
+void RemoveEmptyParentKeys(uint32_t root, const std::string& key, int32_t count) {
+  plat::TKeyStore store(UsedRoot(root));
+  std::string k = key;
+  for (int32_t i = 0; i < count; ++i) {
+    k = ParentKey(k);
+    if (Trimmed(k).empty()) return;
+    if (!store.KeyExists(k)) continue;  // gone already
+    if (!store.SubKeyNames(k).empty() || !store.ValueNames(k).empty() || !store.DeleteKey(k))
+      return;
+  }
 }
 
 double DecimalTextToFloat(const std::string& text) {
@@ -698,9 +776,9 @@ std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_fi
   return name;
 }
 
-void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
-                       const std::vector<std::string>& existing_keys, uint32_t root) {
-  if (!app.optSaveLog || HasCond(RunState().RunConditions, cdCardMode)) return;
+std::string AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
+                              const std::vector<std::string>& existing_keys, uint32_t root) {
+  if (!app.optSaveLog || HasCond(RunState().RunConditions, cdCardMode)) return {};
   const std::string log =
       undo.AppItems()->Count() > 0 ? undo.AppItems()->Items(0)->UILog : app.UILog;
   const std::string key =
@@ -732,6 +810,7 @@ void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
   auto* del = C::NewDelFileItem(app.UILog, eoIgnore, &install);
   del->LogIdx = app.LogIdx;
   del->IsUndo = true;
+  return key;
 }
 
 void RemoveRunEntries(TXUndo& undo) {

@@ -30,11 +30,25 @@ void PreparePath(std::string& path);
 // "/" dropped); empty for a relative path or one that climbs above "/".
 std::string NormalizePath(const std::string& path);
 // Whether the path lies under a folder an installation may change: the
-// install and uninstall-information folders, the menu and desktop folders
-// and the key-store folder.
+// install and uninstall-information folders (each only while it is no
+// protected folder and no link), the menu folder, the key-store folder,
+// and ".desktop" files directly in the desktop folder.
 bool IsPathAllowed(const std::string& path);
-// Whether the normalised path is the root or lies below it.
+// Whether the path, normalised, is the root or lies below it; false when
+// either is not absolute or climbs above "/".
 bool IsUnder(const std::string& path, const std::string& root);
+// "/", the home folder, the user's standard folders (data, configuration,
+// menu, desktop, documents and the other user directories, the key store)
+// and every folder above one of them: never an install folder, never
+// removed when left empty.
+bool IsProtectedFolder(const std::string& folder);
+// Why the folder cannot hold an installation: the language text of the
+// reason (a protected folder, a link in its place), formatted with the
+// program's title and the folder; 0 when it can.
+uint32_t InstallFolderFault(const std::string& folder);
+// The folders that writing `path` would have to make: the missing ones
+// between it and its nearest existing parent, topmost first.
+std::vector<std::string> MissingParents(const std::string& path);
 // Whether a folder between the root and the path's last part is a link.
 bool LinkedBelow(const std::string& path, const std::string& root);
 // Shell folder ids: 2 the menu folder ($XDG_DATA_HOME/applications/), 0 and
@@ -78,6 +92,10 @@ bool RenameFilesByFilter(TXUIFileOptions options, const std::string& target_fold
                          const std::vector<std::string>& target_filters);
 
 // ---- Shortcuts
+// The key of a menu entry or desktop link that names the installation that
+// wrote it (its uninstall-information folder), so that an uninstaller
+// removes only its own.
+inline constexpr const char* kShortcutMarkKey = "X-Corvane-Installation";
 struct TXShortcut {
   std::string LinkName, Description, FileName, Parameters, WorkingFolder;
   int32_t IconIndex = 0;
@@ -88,8 +106,13 @@ bool CreateShortcut(const std::string& path, const TXShortcut& link);
 // The root actually used: HKEY_CURRENT_USER for HKEY_LOCAL_MACHINE unless
 // the run is an administrator's.
 uint32_t UsedRoot(uint32_t root);
-bool CreateRegKey(uint32_t& root, const std::string& key, bool* created = nullptr);
+// `made_parents` receives how many of the key's parents were made with it.
+bool CreateRegKey(uint32_t& root, const std::string& key, bool* created = nullptr,
+                  int32_t* made_parents = nullptr);
 bool DeleteRegKey(uint32_t root, const std::string& key);
+// Removes up to `count` parents of the key, nearest first, while they hold
+// neither keys nor values.
+void RemoveEmptyParentKeys(uint32_t root, const std::string& key, int32_t count);
 bool WriteRegValue(TXUIRegOptions options, uint32_t& root, const std::string& key,
                    TXUIRegValues value_type, const std::string& value,
                    const std::string& value_name);
@@ -130,8 +153,9 @@ std::string UninstallLogNamedBy(const std::string& uninstall_string);
 // else LogTitle_i1, _i2, ... past the names taken.
 std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_file,
                                const std::vector<std::string>& existing_keys, uint32_t root);
-// Appends the items that make the entry to the package's items.
-void AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
+// Appends the items that make the entry to the package's items; the
+// entry's key, empty when none is made.
+std::string AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
                        const std::vector<std::string>& existing_keys, uint32_t root);
 // Deletes the user's start-up entries that name a file the log removes.
 void RemoveRunEntries(TXUndo& undo);

@@ -6,7 +6,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <functional>
 
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "installer/install_filer.h"
 #include "installer/testing/install_fixtures.h"
@@ -67,6 +69,8 @@ TEST_F(InstallActions, WritesStayInsideTheFoldersOfTheInstallation) {
       {home.Root() + "ui/log.xui", true},
       {A::ShellFolderPath(2) + "x.desktop", true},
       {A::ShellFolderPath(0) + "x.desktop", true},
+      {A::ShellFolderPath(0) + "x.txt", false},
+      {A::ShellFolderPath(0) + "sub/x.desktop", false},
       {plat::KeyStoreFolder() + "win.ini", true},
       {home.Install() + "a/../b.txt", true},
       {home.Install() + "up/../x", false},
@@ -95,6 +99,68 @@ TEST_F(InstallActions, WritesStayInsideTheFoldersOfTheInstallation) {
   EXPECT_FALSE(folder->Execute(undo));
   EXPECT_EQ(XCore::Errors::GetErrorCode(), 20);
   EXPECT_EQ(A::ShellFolderPath(5), "");
+}
+
+TEST_F(InstallActions, UnderIsALexicalTestOfAbsolutePaths) {
+  struct Case {
+    const char *path, *root;
+    bool under;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a", true},       {"/a", "/a/", true},          {"/ab", "/a", false},
+      {"/a/../b", "/a", false},   {"/a/b/..", "/a", true},      {"/etc", "/", true},
+      {"/", "/", true},           {"relative", "/", false},     {"", "/", false},
+      {"/../etc", "/", false},    {"/a", "relative", false},    {"/a", "", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(A::IsUnder(c.path, c.root), c.under) << c.path << " " << c.root;
+}
+
+// An install or uninstall-information folder that is "/", the home, a
+// standard folder, one above them or a link opens nothing: the writes
+// below it are refused like any other outside the installation.
+TEST_F(InstallActions, AFolderThatIsNotTheProgramsOwnGivesNoRoom) {
+  const std::string home_folder = home.Root() + "home/";
+  fs::create_directory_symlink(home.Outside(), home.Root() + "linked");
+  const std::string inside_outside = home.Outside().substr(1) + "evil.txt";
+  struct Case {
+    std::string folder;
+    uint32_t fault;
+  };
+  const Case cases[] = {
+      {"/", core::kTxtInstFolderProtected},
+      {home.Root(), core::kTxtInstFolderProtected},  // above the home
+      {home_folder, core::kTxtInstFolderProtected},
+      {home_folder + ".local/share/", core::kTxtInstFolderProtected},
+      {home_folder + "Desktop", core::kTxtInstFolderProtected},
+      {home.Root() + "linked/", core::kTxtInstFolderLink},
+      {"", core::kTxtInstFolderProtected},
+      {home.Install(), 0},
+      {home_folder + ".local/share/corvane/Keldane/", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    EXPECT_EQ(A::InstallFolderFault(c.folder), c.fault);
+    if (!c.fault) continue;
+    for (const bool as_ui : {false, true}) {
+      A::RunState().InstallFolder = as_ui ? home.Install() : c.folder;
+      A::RunState().UIFolder = as_ui ? c.folder : home.Root() + "ui/";
+      EXPECT_FALSE(A::IsPathAllowed(home.Outside() + "evil.txt"));
+      EXPECT_FALSE(A::IsPathAllowed(home.Root() + "linked/evil.txt"));
+      EXPECT_FALSE(A::IsPathAllowed(home_folder + "notes.txt"));
+    }
+    // A file item below "/" that names a place in the test's own folder.
+    A::RunState().InstallFolder = c.folder == "/" ? "/" : c.folder;
+    A::RunState().UIFolder = home.Root() + "ui/";
+    auto item = plat::MakeOwned<TXUIFileItem>();
+    item->FileName = c.folder == "/" ? "<install>" + inside_outside : "<install>evil.txt";
+    item->Data()->LoadFromStream(".txt", *std::make_unique<plat::TMemoryStream>());
+    item->Prepare();
+    plat::Owned<TXUICustomItem> undo;
+    EXPECT_FALSE(item->Execute(undo));
+    EXPECT_FALSE(fs::exists(home.Outside() + "evil.txt"));
+    EXPECT_FALSE(fs::exists(home_folder + "evil.txt"));
+  }
+  EXPECT_TRUE(fs::is_empty(home.Outside()));
 }
 
 TEST_F(InstallActions, NewerVersionRules) {
@@ -319,6 +385,45 @@ TEST_F(InstallActions, AKeyThatExistedBeforeGetsNoUndoItem) {
   EXPECT_FALSE(blank->Execute(undo));
 }
 
+// The keys made on the way to a key go with it when it is undone, as far
+// as nothing else has come into them; keys that were there stay.
+TEST_F(InstallActions, AKeysUndoTakesTheEmptyParentsItMade) {
+  plat::TKeyStore user(plat::HKEY_CURRENT_USER);
+  ASSERT_TRUE(user.CreateKey("Software"));
+  const std::string key = "Software\\Maker\\Windows\\Uninstall\\Keldane";
+  struct Case {
+    const char* name;
+    std::function<void()> meanwhile;
+    std::vector<std::string> left;
+  };
+  const std::vector<Case> cases = {
+      {"nothing else", [] {}, {}},
+      {"another entry", [&] { user.CreateKey("Software\\Maker\\Windows\\Uninstall\\Other"); },
+       {"Software\\Maker\\Windows\\Uninstall"}},
+      {"a value on the way",
+       [&] { user.WriteValue("Software\\Maker", "v", plat::TKeyValue::DWord(1)); },
+       {"Software\\Maker"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto item = plat::MakeOwned<TXUIRegKeyItem>();
+    item->KeyName = key;
+    item->SaveUndo = true;
+    plat::Owned<TXUICustomItem> undo;
+    ASSERT_TRUE(item->Execute(undo));
+    ASSERT_TRUE(undo);
+    EXPECT_EQ(plat::As<TXUIDelRegKeyItem>(undo.get())->EmptyParents, 3);
+    c.meanwhile();
+    plat::Owned<TXUICustomItem> none;
+    ASSERT_TRUE(undo->Execute(none));
+    EXPECT_FALSE(user.KeyExists(key));
+    EXPECT_TRUE(user.KeyExists("Software"));
+    EXPECT_EQ(user.KeyExists("Software\\Maker"), !c.left.empty());
+    for (const std::string& k : c.left) EXPECT_TRUE(user.KeyExists(k)) << k;
+    user.DeleteKey("Software\\Maker");
+  }
+}
+
 double StoredDouble(const plat::TKeyValue& v) {
   double d = 0;
   if (v.Text.size() == sizeof d) std::memcpy(&d, v.Text.data(), sizeof d);
@@ -436,17 +541,22 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
   EXPECT_FALSE(fs::exists(A::ShellFolderPath(0) + "Skipped.desktop"));
 }
 
-// A desktop cannot draw an ELF file: the program's PNG beside it is the icon.
-TEST_F(InstallActions, ShortcutsShowTheProgramsPictureBesideIt) {
+// A desktop cannot draw an ELF file: the program's PNG beside it is the
+// icon, else the theme's picture of a program. Each entry carries the mark
+// of the installation that wrote it.
+TEST_F(InstallActions, ShortcutsShowAPictureAndCarryTheInstallationsMark) {
   WriteFile(home.Install() + "keldane", VersionedProgram(1, 0, 0, 0));
   WriteFile(home.Install() + "keldane.png", "\x89PNG");
   WriteFile(home.Install() + "cvui5", VersionedProgram(1, 0, 0, 0));
   for (const auto& [program, icon] :
-       {std::pair{"keldane", "keldane.png"}, std::pair{"cvui5", "cvui5"}}) {
+       {std::pair{"keldane", home.Install() + "keldane.png"},
+        std::pair{"cvui5", std::string("application-x-executable")}}) {
     const std::string path = A::ShellFolderPath(2) + program + ".desktop";
     ASSERT_TRUE(A::CreateShortcut(path, {program, "", home.Install() + program, "", "", 0}));
-    EXPECT_EQ(plat::DesktopEntryValue(ReadFile(path), "Icon"), home.Install() + icon);
-    EXPECT_TRUE(DesktopFileValid(path)) << ReadFile(path);
+    const std::string text = ReadFile(path);
+    EXPECT_EQ(plat::DesktopEntryValue(text, "Icon"), icon);
+    EXPECT_EQ(plat::DesktopEntryValue(text, A::kShortcutMarkKey), home.Root() + "ui");
+    EXPECT_TRUE(DesktopFileValid(path)) << text;
   }
 }
 

@@ -473,6 +473,14 @@ void TXInstallDlg::ActivePageChanged() {
       break;
   }
   if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancel));
+  // A new page is used from the keyboard at once: its first control has the
+  // focus, else Next, else the button that ends the wizard.
+  if (plat::TWinControl* first = Pages->FindNextControl(nullptr, true, true, false))
+    first->SetFocus();
+  else if (NextBtn->CanFocus())
+    NextBtn->SetFocus();
+  else if (CancelBtn->CanFocus())
+    CancelBtn->SetFocus();
 }
 
 void TXInstallDlg::BuildSummary() {
@@ -560,7 +568,12 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       break;
     case spFolder: {
       if (!IsAbsoluteFolder(DestFolderEdit->Text())) return;
-      r.InstallFolder = WithSeparator(DestFolderEdit->Text());
+      const std::string folder = WithSeparator(DestFolderEdit->Text());
+      if (const uint32_t fault = A::InstallFolderFault(folder)) {
+        Warn(F(fault, {ins->Title, folder}), kTxtSetupCaption, TXCmdOK::StaticClass());
+        return;
+      }
+      r.InstallFolder = folder;
       if (A::FindOldVersion(*ins, r.InstallFolder)) {
         Warn(F(kTxtInstOldVersion, {ins->Title}), kTxtSetupCaption, TXCmdOK::StaticClass());
         return;
@@ -605,7 +618,12 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
     ActivePageChanged();
   } else if (CurrentPage() == spUpgrading) {
     if (engine_) {
-      engine_->RunUpgrade();
+      // The installation itself is done: a run that throws ends, and the
+      // wizard goes on to its last page rather than stay on this one.
+      try {
+        engine_->RunUpgrade();
+      } catch (...) {
+      }
       engine_->SetProgressEvent({});
     }
     DropCloseRequest();

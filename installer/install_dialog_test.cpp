@@ -42,11 +42,14 @@ class FakeEngine : public IXInstallEngine {
     if (OnRun) OnRun();
     return InstallResult;
   }
-  void RunUpgrade() override { ++Upgrades; }
+  void RunUpgrade() override {
+    ++Upgrades;
+    if (OnUpgrade) OnUpgrade();
+  }
 
   int Installs = 0, Upgrades = 0;
   bool InstallResult = true;
-  std::function<void()> OnRun;
+  std::function<void()> OnRun, OnUpgrade;
 
  private:
   plat::Owned<TXInstallData> data_;
@@ -307,6 +310,44 @@ TEST_F(InstallDialogTest, TheFolderPageWantsAnAbsoluteFolderWithoutAnOldVersion)
   EXPECT_EQ(messages_.size(), 1u);
 }
 
+// "/", the home, a standard folder, one above them or a link: the page
+// says why and stays, and the install folder is not taken from it.
+TEST_F(InstallDialogTest, TheFolderPageRefusesAFolderThatIsNotTheProgramsOwn) {
+  TXInstallDlg* form = Bind({});
+  form->NextBtnClick(nullptr);
+  ASSERT_EQ(form->CurrentPage(), spFolder);
+  const std::string home = plat::IncludeTrailingPathDelimiter(plat::HomeFolder());
+  std::filesystem::create_directory_symlink(home_->Outside(), home + "linked");
+  const std::string before = A::RunState().InstallFolder;
+  struct Case {
+    std::string folder;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"/", "it is your home folder, one of your standard folders or a folder that holds them"},
+      {home, "it is your home folder"},
+      {home_->Root(), "it is your home folder"},
+      {home + "Desktop/", "it is your home folder"},
+      {home + "linked/", "it is a link to another folder"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    messages_.clear();
+    form->DestFolderEdit->SetText(c.folder);
+    form->NextBtnClick(nullptr);
+    EXPECT_EQ(form->CurrentPage(), spFolder);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_NE(messages_[0].find("Corvane Velmora cannot be installed in " + c.folder + ": " + c.why),
+              std::string::npos)
+        << messages_[0];
+    EXPECT_EQ(A::RunState().InstallFolder, before);
+  }
+  form->DestFolderEdit->SetText(home + "Programs/Corvane Velmora");
+  form->NextBtnClick(nullptr);
+  EXPECT_EQ(form->CurrentPage(), spIcons);
+  EXPECT_EQ(A::RunState().InstallFolder, home + "Programs/Corvane Velmora/");
+}
+
 TEST_F(InstallDialogTest, AnUpdateProposesTheHomeFolderAndWantsTheProgramThere) {
   MakePackage({});
   TXInstall* ins = engine_.GetData()->Install();
@@ -389,6 +430,26 @@ TEST_F(InstallDialogTest, AFailedInstallationEndsTheApplication) {
     EXPECT_FALSE(engine_.GetProgressEvent());
   }
   EXPECT_EQ(engine_.Installs, 2);
+}
+
+// An upgrade run that throws ends as a finished one: the installation is
+// done, so the wizard goes on to its last page.
+TEST_F(InstallDialogTest, AnUpgradeRunThatThrowsGoesOnToTheFinish) {
+  A::RunState().OldFolder = home_->Root() + "old/";
+  MakePackage({});
+  auto* upgrade = installer_testing::MakeFileItem("<install>up.txt", "u");
+  upgrade->Section = isUpgrade;
+  engine_.GetData()->Install()->Items()->Add(upgrade);
+  engine_.GetData()->Install()->SplitItems();
+  form_.reset(plat::New<TXInstallDlg>(nullptr));
+  form_->BuildPages(&engine_);
+  engine_.OnUpgrade = [] { throw std::runtime_error("disk full"); };
+  NextUntil(spUpgrade);
+  ASSERT_EQ(form_->CurrentPage(), spUpgrade);
+  EXPECT_NO_THROW(form_->NextBtnClick(nullptr));
+  EXPECT_EQ(engine_.Upgrades, 1);
+  EXPECT_EQ(form_->CurrentPage(), spFinish);
+  EXPECT_FALSE(engine_.GetProgressEvent());
 }
 
 TEST_F(InstallDialogTest, ClosingAsksBeforeTheEndAndLaunchesAtTheFinish) {

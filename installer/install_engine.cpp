@@ -259,6 +259,10 @@ std::string TargetOf(TXUICustomItem* item) {
   if (auto* f = dynamic_cast<TXUICustomFileItem*>(item))
     return "f:" + A::NormalizePath(f->FileName);
   if (auto* d = dynamic_cast<TXUIFolderItem*>(item)) return "f:" + A::NormalizePath(d->FolderName);
+  if (auto* g = dynamic_cast<TXUIGroupItem*>(item)) {
+    const std::string base = A::ShellFolderPath(g->FolderID);
+    return base.empty() ? std::string() : "f:" + A::NormalizePath(base + g->GroupName);
+  }
   if (auto* i = dynamic_cast<TXUIIconItem*>(item)) {
     const std::string base = A::ShellFolderPath(i->FolderID);
     return base.empty() ? std::string()
@@ -283,6 +287,22 @@ bool TargetExists(TXUICustomItem* item) {
   }
   const std::string t = TargetOf(item);
   return t.size() > 2 && A::PathExists(t.substr(2));
+}
+
+// The folders that an item writing at the target would make and that an
+// uninstall of this installation removes again when they are left empty:
+// inside its install or uninstall-information folder or the menu folder.
+std::vector<std::string> FoldersToMake(const std::string& target) {
+  if (target.rfind("f:", 0) != 0) return {};
+  const A::TXRunState& run = A::RunState();
+  std::vector<std::string> out;
+  for (const std::string& f : A::MissingParents(target.substr(2)))
+    for (const std::string& root : {run.InstallFolder, run.UIFolder, A::ShellFolderPath(2)})
+      if (!root.empty() && A::IsUnder(f, root)) {
+        out.push_back(f);
+        break;
+      }
+  return out;
 }
 
 // A fresh item of the same class with the same properties.
@@ -337,6 +357,24 @@ struct TXInstallRun {
 
 namespace {
 
+// An Uninstall entry whose log could not be written would run an
+// uninstaller on nothing: it goes again, with the keys made for it.
+void RemoveUninstallEntry(TXUndo& log, const std::string& key, uint32_t root) {
+  if (key.empty()) return;
+  TXUIObjectList* items = log.Items();
+  for (int i = items->Count() - 1; i >= 0; --i) {
+    auto* reg = dynamic_cast<TXUICustomRegItem*>(items->GetItem(i));
+    if (!reg || !plat::SameKeyName(reg->KeyName, key)) continue;
+    reg->SaveUndo = false;
+    try {
+      plat::Owned<TXUICustomItem> none;
+      reg->Execute(none);
+    } catch (...) {
+    }
+  }
+  A::DeleteRegKey(root, key);
+}
+
 // The message of a failed item: the folder or file the error names, else
 // the item itself.
 std::string FailureText(int32_t code, const TXUICustomItem& item) {
@@ -363,12 +401,14 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   bool ok = false;
   std::string before;
   bool existed = false;
+  std::vector<std::string> folders;
   if (item->IsUndo) {
     undo = CopyOf(item);
     ok = true;
   } else {
     before = TargetOf(item);
     existed = !before.empty() && TargetExists(item);
+    folders = FoldersToMake(before);
     try {
       ok = item->Execute(undo);
     } catch (...) {
@@ -392,8 +432,23 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
 
+  // The folders made on the way are undone after what the item made in them.
+  const bool to_rollback = run.all_to_rollback || item->Section == isTemp;
+  for (const std::string& f : folders) {
+    if (!plat::DirectoryExists(f) || plat::IsLinkEntry(f)) continue;
+    plat::Owned<TXUICustomItem> del(XInstallV::Classes::WithBasics(
+        XInstallV::Classes::NewDelFolderItem(f, eoIgnore, nullptr), isFolder, item->LgID(),
+        CondSet({cdAlways}), true, item->Component));
+    if (to_rollback) {
+      run.rollback->GetUndo()->Items()->Add(del.release());
+      continue;
+    }
+    run.made.push_back({CopyOf(del.get()), log ? int{item->LogIdx} : -1});
+    if (log) log->Items()->Add(del.release());
+  }
+
   if (undo) {
-    if (run.all_to_rollback || item->Section == isTemp) {
+    if (to_rollback) {
       run.rollback->GetUndo()->Items()->Add(undo.release());
     } else if (ok) {
       const std::string after = TargetOf(undo.get());
@@ -573,16 +628,27 @@ bool TXCustomInstallEngine::WaitForApps() {
 bool TXCustomInstallEngine::RunInstall() {
   A::TXRunState& state = A::RunState();
   TXInstall* install = data_->Install();
+  // Whoever chose the folder, nothing is written into one that is not the
+  // program's own.
+  if (!state.InstallFolder.empty())
+    if (const uint32_t fault = A::InstallFolderFault(state.InstallFolder)) {
+      D::ShowMessage(XCore::Strings::SafeFormat(XPulse::Lg::GetText(fault),
+                                                {install->Title, state.InstallFolder}),
+                     XPulse::Lg::GetText(core::kTxtSetupCaption), kXIconWarning,
+                     TXCmdOK::StaticClass());
+      return false;
+    }
   const bool all_users = HasCond(state.RunConditions, cdAllUsers) || install->optAdminRequired;
-  if (all_users) {
-    std::string folder = "<pf>Uninstall Information\\" + install->UIExt;
-    A::PreparePath(folder);
-    state.UIFolder = WithSlash(folder);
-  } else {
-    // Per user the uninstall information lives with the user's data.
-    state.UIFolder = WithSlash(plat::IncludeTrailingPathDelimiter(plat::DataHomeFolder()) +
-                               "corvane/Uninstall Information/" + install->UIExt);
-  }
+  // Per user the uninstall information lives with the user's data. The
+  // package's name for its folder stays inside it.
+  std::string ui_base = all_users ? std::string("<pf>Uninstall Information\\")
+                                  : plat::IncludeTrailingPathDelimiter(plat::DataHomeFolder()) +
+                                        "corvane/Uninstall Information/";
+  std::string ui_folder = ui_base + install->UIExt;
+  A::PreparePath(ui_base);
+  A::PreparePath(ui_folder);
+  ui_folder = A::NormalizePath(ui_folder);
+  state.UIFolder = A::IsUnder(ui_folder, ui_base) ? WithSlash(ui_folder) : std::string();
   if (!WaitForApps()) return false;
 
   auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
@@ -593,6 +659,7 @@ bool TXCustomInstallEngine::RunInstall() {
   // The entry's items join the package for this run only: a second run
   // must not find them twice.
   const int package_items = install->Items()->Count();
+  std::vector<std::string> entries;  // each log's Uninstall entry
   for (int i = 0; i < install->AppItems()->Count(); ++i) {
     TXUIAppItem* app = install->AppItems()->GetItem(i);
     if (!app->optSaveLog) continue;
@@ -606,7 +673,7 @@ bool TXCustomInstallEngine::RunInstall() {
     undo->Design()->AssignFrom(install->Design());
     TXUndo* log = undo.get();
     logs.Add(undo.release());
-    A::AddUninstallEntry(*install, *app, *log, keys, root);
+    entries.push_back(A::AddUninstallEntry(*install, *app, *log, keys, root));
   }
 
   install->SplitItems();
@@ -636,11 +703,16 @@ bool TXCustomInstallEngine::RunInstall() {
   }
 
   if (!run.aborted) {
-    for (int i = 0; i < logs.Count(); ++i)
-      if (!SaveLog(*logs.GetItem(i)))
-        D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
-                       XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
-                       TXCmdOK::StaticClass());
+    for (int i = 0; i < logs.Count(); ++i) {
+      TXUndo& log = *logs.GetItem(i);
+      if (SaveLog(log)) continue;
+      D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
+                     XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
+                     TXCmdOK::StaticClass());
+      if (!plat::FileExists(log.AppItems()->GetItem(0)->UILog))
+        RemoveUninstallEntry(log, i < int(entries.size()) ? entries[size_t(i)] : std::string(),
+                             root);
+    }
   } else {
     // Undo what this run made, newest first; what will not go is listed in
     // its log, so no trace of the run is left that no log names.
@@ -748,13 +820,16 @@ void TXCustomInstallEngine::RunUpgrade() {
   const int n = items->Count();
   for (int i = 0; i < n; ++i) {
     TXUICustomItem* item = items->GetItem(i);
-    item->Prepare();
-    // No installed version is ever determined, so the empty one is tested.
-    if (!XInstallV::Helpers::VersionInRange({}, item->UpgFromVer, item->UpgToVer)) continue;
-    Progress(item->Section, D::Percent(i, n, 0), item->Describe());
-    XCore::Errors::ClearError();
+    // Whatever breaks in one item is that item's failure: reported, and the
+    // run goes on with the next.
     bool ok = false;
     try {
+      XCore::Errors::ClearError();
+      item->Prepare();
+      // No installed version is ever determined, so the empty one is tested.
+      if (!XInstallV::Helpers::VersionInRange({}, item->UpgFromVer, item->UpgToVer)) continue;
+      Progress(item->Section, D::Percent(i, n, 0), item->Describe());
+      XCore::Errors::ClearError();
       plat::Owned<TXUICustomItem> undo;
       ok = item->Execute(undo);
     } catch (...) {
@@ -772,7 +847,7 @@ void TXCustomInstallEngine::RunUpgrade() {
 bool TXCustomInstallEngine::SaveLog(TXUndo& undo) {
   if (undo.AppItems()->Count() == 0) return false;
   const std::string file = undo.AppItems()->GetItem(0)->UILog;
-  if (file.empty()) return false;
+  if (file.empty() || !A::IsPathAllowed(file)) return false;
   try {
     return XInstallV::Filer::SaveMergedLog(file, undo);
   } catch (...) {

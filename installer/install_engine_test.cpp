@@ -14,6 +14,7 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
+#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"
@@ -378,6 +379,127 @@ TEST_F(InstallEngine, ALinkPlantedForAFolderIsNotWrittenThrough) {
   EXPECT_TRUE(Entries(home.Outside()).empty());
   EXPECT_TRUE(fs::is_symlink(home.Install() + "data"));
   EXPECT_EQ(g_boxes.size(), 1u);
+}
+
+// Whatever the wizard or the package gave as the install folder, one that
+// is not the program's own stops the run before anything is written. (Below
+// "/" the package names a place in the test's own folder only.)
+TEST_F(InstallEngine, AnInstallFolderThatIsNotTheProgramsOwnIsRefused) {
+  const std::string home_folder = home.Root() + "home/";
+  fs::create_directory_symlink(home.Outside(), home.Root() + "linked");
+  struct Case {
+    std::string folder, file;  // the file as the package names it
+  };
+  const Case cases[] = {
+      {"/", "<install>" + home.Outside().substr(1) + "a.txt"},
+      {home_folder, "<install>a.txt"},
+      {home.Root(), "<install>outside/a.txt"},
+      {home.Root() + "linked/", "<install>a.txt"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.folder);
+    g_boxes.clear();
+    TEngine engine;
+    plat::Finish(&engine);
+    engine.Wire();
+    TXInstall& ins = *engine.GetData()->Install();
+    ins.Title = ins.UIExt = "Keldane";
+    TXUIAppItem* app = ins.AppItems()->First();
+    app->LogTitle = "Keldane";
+    app->UILog = "<ui>keldane.xui";
+    app->optSaveLog = true;
+    Add(ins, File(c.file, "a"), kAlways, eoAbort);
+    ins.SplitItems();
+    A::RunState().InstallFolder = c.folder;
+    EXPECT_FALSE(engine.RunInstall());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_EQ(g_boxes[0].caption, "Setup");
+    EXPECT_NE(g_boxes[0].text.find("Keldane cannot be installed in " + c.folder), std::string::npos)
+        << g_boxes[0].text;
+    EXPECT_TRUE(engine.steps.empty());
+    EXPECT_TRUE(Entries(home.Outside()).empty());
+    EXPECT_FALSE(fs::exists(home_folder + "a.txt"));
+    EXPECT_FALSE(fs::exists(LogFile()));
+    EXPECT_FALSE(plat::TKeyStore(plat::HKEY_CURRENT_USER).KeyExists(A::kUninstallKey));
+  }
+}
+
+// The package names the uninstaller's folder inside the user's uninstall
+// information; a name that climbs out of it leaves the installation none.
+TEST_F(InstallEngine, AnUninstallFolderNamedOutOfItsPlaceGetsNothing) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  ins.UIExt = "../../../../../outside";
+  Add(ins, File("<ui>cvui5", "#!/bin/sh\n"), kAlways, eoShow);
+  ins.SplitItems();
+  A::RunState().InstallFolder = home.Install();
+  EXPECT_TRUE(engine.RunInstall());
+  EXPECT_EQ(A::RunState().UIFolder, "");
+  EXPECT_TRUE(Entries(home.Outside()).empty());
+  EXPECT_FALSE(plat::TKeyStore(plat::HKEY_CURRENT_USER).KeyExists(A::kUninstallKey));
+}
+
+// A log that cannot be written leaves no Uninstall entry that would name
+// it, nor the keys made for the entry; the warning still says so.
+TEST_F(InstallEngine, ALogThatCannotBeSavedLeavesNoUninstallEntry) {
+  // A folder where the log goes: no file can replace it.
+  fs::create_directories(LogFile());
+  WriteFile(LogFile() + "/inside", "x");
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  FillPackage(*engine.GetData()->Install(), home.Root() + "record.txt");
+  A::RunState().InstallFolder = home.Install();
+  EXPECT_TRUE(engine.RunInstall());
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_EQ(g_boxes[0].icon, kXIconWarning);
+  EXPECT_EQ(g_boxes[0].text, XPulse::Lg::GetText(core::kTxtSetupLogNotSaved));
+  plat::TKeyStore store(plat::HKEY_CURRENT_USER);
+  EXPECT_FALSE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
+  EXPECT_FALSE(store.KeyExists("Software"));
+}
+
+// The folders an item makes on its way inside the installation's own
+// folders or the menu, and the keys made for the Uninstall entry, are in
+// the log: undoing it leaves the home and the key store as they were.
+TEST_F(InstallEngine, WhatWasMadeOnTheWayIsUndoneWithTheLog) {
+  const std::string menu = A::ShellFolderPath(2);
+  ASSERT_FALSE(fs::exists(menu));
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  FillPackage(ins, home.Root() + "record.txt");
+  Add(ins, File("<install>sub\\deep\\x.txt", "x"), kAlways);
+  auto* group = plat::New<TXUIGroupItem>();
+  group->GroupName = "<group>";
+  Add(ins, group, kAlways);
+  auto* entry = plat::New<TXUIIconItem>();
+  entry->LinkName = "<group>\\Keldane.lnk";
+  entry->FileName = "<install>run.sh";
+  Add(ins, entry, kAlways);
+  ins.SplitItems();
+  A::RunState().InstallFolder = home.Install();
+  A::RunState().GroupName = "Corvane";
+  ASSERT_TRUE(engine.RunInstall());
+  ASSERT_TRUE(fs::exists(menu + "Corvane/Keldane.desktop"));
+  ASSERT_TRUE(fs::exists(home.Install() + "sub/deep/x.txt"));
+  const std::string ui = A::RunState().UIFolder;
+
+  TUninstall uninstall;
+  plat::Finish(&uninstall);
+  ASSERT_TRUE(XInstallV::Filer::LoadLog(LogFile(), *uninstall.GetUndo()));
+  A::RunState().InstallFolder = home.Install();
+  A::RunState().UIFolder = ui;
+  EXPECT_TRUE(uninstall.RunUninstall(false));
+  EXPECT_EQ(uninstall.GetUndo()->Items()->Count(), 0);
+  EXPECT_EQ(Entries(home.Install()), std::vector<std::string>{});
+  EXPECT_FALSE(fs::exists(menu));
+  EXPECT_FALSE(fs::exists(ui));
+  EXPECT_FALSE(plat::TKeyStore(plat::HKEY_CURRENT_USER).KeyExists("Software"));
 }
 
 TEST_F(InstallEngine, FailingItemsAreShownByTheirOptions) {
@@ -897,6 +1019,26 @@ TEST_F(InstallEngine, UpgradeItemsRunAndEveryFailureIsShown) {
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_NE(g_boxes[0].text.find("up.txt"), std::string::npos);
   EXPECT_EQ(engine.steps.size(), 2u);
+}
+
+// An upgrade item that breaks (here its progress step raises) is a failed
+// item: shown, and the run goes on.
+TEST_F(InstallEngine, AnUpgradeItemThatBreaksIsShownAndTheRunGoesOn) {
+  TEngine engine;
+  plat::Finish(&engine);
+  engine.Wire();
+  TXInstall& ins = *engine.GetData()->Install();
+  A::RunState().InstallFolder = home.Install();
+  for (const char* name : {"<install>broken.txt", "<install>up.txt"}) {
+    TXUICustomItem* item = File(name, "u");
+    item->Section = isUpgrade;
+    ins.Items()->Add(item);
+  }
+  engine.fail_on = "broken.txt";
+  EXPECT_NO_THROW(engine.RunUpgrade());
+  EXPECT_EQ(Entries(home.Install()), (std::vector<std::string>{"up.txt"}));
+  ASSERT_EQ(g_boxes.size(), 1u);
+  EXPECT_NE(g_boxes[0].text.find("broken.txt"), std::string::npos) << g_boxes[0].text;
 }
 
 }  // namespace

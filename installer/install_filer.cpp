@@ -205,7 +205,12 @@ bool SaveLog(const std::string& file, TXUndo& undo) {
   XCore::Errors::ClearError();
   auto filer = plat::MakeOwned<TXUninstallFiler>();
   filer->Bind(&undo, 0, {});
-  return filer->SaveToFile(file, nullptr, eaRecord);
+  // Written beside it and renamed over it: a link in its place is replaced,
+  // never written through, and a failed write keeps the old log.
+  plat::TMemoryStream bytes;
+  if (!filer->SaveToStream(bytes, nullptr, eaRecord)) return false;
+  return plat::WriteFileReplacing(
+      file, std::string(reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size())));
 }
 
 bool SaveMergedLog(const std::string& file, TXUndo& undo) {

@@ -410,19 +410,25 @@ void TXUIRegKeyItem::DescribeProperties(plat::TPropTable&) {}
 bool TXUIRegKeyItem::Execute(Owned<TXUICustomItem>& undo) {
   XCore::Errors::ClearError();
   created_ = false;
-  return Finish(A::CreateRegKey(RootID, KeyName, &created_), undo);
+  return Finish(A::CreateRegKey(RootID, KeyName, &created_, &made_parents_), undo);
 }
 Owned<TXUICustomItem> TXUIRegKeyItem::MakeUndo() {
   // A key that was there before (a vendor key shared by products) stays.
   if (!created_) return nullptr;
-  return Owned<TXUICustomItem>(
+  Owned<TXUICustomItem> del(
       XInstallV::Classes::NewDelRegKeyItem(RootID, KeyName, Options, eoIgnore, nullptr));
+  static_cast<TXUIDelRegKeyItem*>(del.get())->EmptyParents = made_parents_;
+  return del;
 }
 
-void TXUIDelRegKeyItem::DescribeProperties(plat::TPropTable&) {}
+void TXUIDelRegKeyItem::DescribeProperties(plat::TPropTable& t) {
+  t.Integer("EmptyParents", &TXUIDelRegKeyItem::EmptyParents, nullptr, 0);
+}
 bool TXUIDelRegKeyItem::Execute(Owned<TXUICustomItem>& undo) {
   XCore::Errors::ClearError();
-  return Finish(A::DeleteRegKey(RootID, KeyName), undo);
+  const bool ok = A::DeleteRegKey(RootID, KeyName);
+  if (ok) A::RemoveEmptyParentKeys(RootID, KeyName, EmptyParents);
+  return Finish(ok, undo);
 }
 
 void TXUICustomRegValItem::DescribeProperties(plat::TPropTable& t) {

@@ -341,10 +341,14 @@ class TXUIRegKeyItem : public TXUICustomRegItem {
  protected:
   plat::Owned<TXUICustomItem> MakeUndo() override;
   bool created_ = false;
+  int32_t made_parents_ = 0;
 };
 
 class TXUIDelRegKeyItem : public TXUICustomRegItem {
   XUI_ITEM(TXUIDelRegKeyItem, TXUICustomRegItem)
+  // How many of the key's parents the installation made with it: they go
+  // with it as far as they are left empty.
+  int32_t EmptyParents = 0;
   void DoCreate() override { RootID = plat::HKEY_CURRENT_USER; }
   bool Execute(plat::Owned<TXUICustomItem>& undo) override;
 };

@@ -47,7 +47,7 @@ TEST_F(KeldanePackage, DescribesTheProgramItsTrialAndItsUninstaller) {
     EXPECT_TRUE(item->SaveUndo) << what;
   }
   EXPECT_EQ(files, (std::set<std::string>{"<install>keldane", "<install>keldane.png",
-                                          "<ui>cvui5"}));
+                                          "<ui>cvui5", "<ui>cvui5.png"}));
   EXPECT_EQ(trial, (std::set<std::string>{"<install>", "<install>keldane"}));
 }
 

@@ -7,7 +7,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -50,7 +52,7 @@ constexpr const char* kMutex = "Local\\Corvane Velmora";
 constexpr const char* kWindowTitle = "Corvane Velmora";
 // Keldane's start and end and a package of its size under the sanitizers:
 // generous deadlines, never a measure of speed.
-constexpr int kLong = 30000;
+constexpr int kLong = 120000;
 
 #ifdef CVSETUP_PROGRAM
 constexpr const char* kBuiltSetup = CVSETUP_PROGRAM;
@@ -148,8 +150,15 @@ class TMessageNotes {
   static int Note(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
                   int default_tag, const plat::TClass& row_class) {
     if (notes_) notes_->push_back(caption + ": " + text);
+    if (AnswerOK) return plat::mrOk;
     return next_(text, caption, icon, default_tag, row_class);
   }
+
+ public:
+  // Every box answered OK at once, without showing it.
+  static inline bool AnswerOK = false;
+
+ private:
   static inline std::vector<std::string>* notes_ = nullptr;
   static inline TXMessageBoxProc next_ = nullptr;
   TXMessageBoxProc shown_by_;
@@ -164,6 +173,8 @@ class TWizardWalker {
  public:
   bool Launch = true;
   std::vector<TSetupPage> Visited;
+  // Typed on the folder page, one for each Next there ("" keeps the text).
+  std::deque<std::string> FolderTries;
 
   void Begin(TXInstallDlg& form) {
     form_ = &form;
@@ -201,6 +212,19 @@ class TWizardWalker {
       return;
     }
     busy_ = false;
+    // Past the folder page with folders still to try: one was taken that
+    // should not have been. Nothing is installed into it.
+    if (page != spFolder && !FolderTries.empty() &&
+        std::find(Visited.begin(), Visited.end(), spFolder) != Visited.end()) {
+      ADD_FAILURE() << "the folder page took a folder it should have refused";
+      Stop();
+      plat::Application().Terminate();
+      return;
+    }
+    if (page == spFolder && !FolderTries.empty()) {
+      if (!FolderTries.front().empty()) form_->DestFolderEdit->SetText(FolderTries.front());
+      FolderTries.pop_front();
+    }
     if (page == spInstalling || page == spUpgrading || !form_->NextBtn->Enabled()) return Again();
     busy_ = true;
     plat::testing::Click(*form_->NextBtn);
@@ -430,6 +454,13 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
   }
   const std::string program_entry = Slurp(Menu() + "Keldane.desktop");
   EXPECT_EQ(plat::DesktopEntryValue(program_entry, "Icon"), Folder() + "keldane.png");
+  const std::string uninstall_entry = Slurp(Menu() + "Uninstall Keldane.desktop");
+  EXPECT_EQ(plat::DesktopEntryValue(uninstall_entry, "Icon"), UIFolder() + "cvui5.png");
+  EXPECT_EQ(Slurp(UIFolder() + "cvui5.png").substr(1, 3), "PNG");
+  // Each entry names the installation that wrote it.
+  for (const std::string& text : {program_entry, uninstall_entry, Slurp(DesktopLink())})
+    EXPECT_EQ(plat::DesktopEntryValue(text, A::kShortcutMarkKey),
+              UIFolder().substr(0, UIFolder().size() - 1));
   std::vector<std::string> argv;
   ASSERT_TRUE(plat::ParseDesktopExec(
       plat::DesktopEntryValue(Slurp(Menu() + "Uninstall Keldane.desktop"), "Exec"), argv));
@@ -450,7 +481,10 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
   for (const std::string& expected :
        {"TXUIDelFolderItem " + Folder(), "TXUIDelFileItem " + Folder() + "keldane",
         "TXUIDelFileItem " + Folder() + "keldane.png", "TXUIDelFolderItem " + UIFolder(),
-        "TXUIDelFileItem " + UIFolder() + "cvui5", "TXUIDelFolderItem " + Menu().substr(0, Menu().size() - 1),
+        "TXUIDelFileItem " + UIFolder() + "cvui5", "TXUIDelFileItem " + UIFolder() + "cvui5.png",
+        "TXUIDelFolderItem " + Menu().substr(0, Menu().size() - 1),
+        // The menu folder was made for the group: it goes when left empty.
+        "TXUIDelFolderItem " + Data() + "applications",
         "TXUIDelFileItem " + Menu() + "Keldane.desktop",
         "TXUIDelFileItem " + Menu() + "Uninstall Keldane.desktop",
         "TXUIDelFileItem " + DesktopLink(), "TXUIDelFileItem " + Log(),
@@ -592,6 +626,141 @@ TEST_F(SetupEndToEnd, AStarForTheFileShowsTheWizardWithAnEmptyScript) {
   EXPECT_EQ(RunSetup({"/file:*"}), 1);
   EXPECT_EQ(items, 0);
   EXPECT_FALSE(Installed());
+}
+
+// Every entry below the folder (folders with a trailing "/"), with the
+// bytes of each file, leaving out the folders named.
+std::map<std::string, std::string> Snapshot(const std::string& folder,
+                                            const std::set<std::string>& left_out) {
+  std::map<std::string, std::string> out;
+  std::error_code ec;
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::end(it); it.increment(ec)) {
+    const std::string rel = fs::relative(it->path(), folder).string();
+    if (left_out.count(rel.substr(0, rel.find('/')))) {
+      if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
+      continue;
+    }
+    const bool dir = it->is_directory() && !it->is_symlink();
+    out[rel + (dir ? "/" : "")] = dir || it->is_symlink() ? std::string() : Slurp(it->path());
+  }
+  return out;
+}
+
+// A package that tries to write outside the home, and a folder page given
+// "/", the home, a folder above it, a standard folder and a link: neither
+// the installation nor the uninstaller it installs writes anything outside
+// the private home. (The runtime folder, where the programs keep their
+// locks and message windows, is the desktop session's, not a place of the
+// installation.)
+TEST_F(SetupEndToEnd, NothingIsWrittenOutsideTheHomeWhateverThePackageOrTheFolderPageSay) {
+  const std::string root = home_.File("");
+  const std::string sandbox = fs::path(root).parent_path().filename().string();
+  const std::string above = fs::path(root).parent_path().parent_path().string() + "/";
+  fs::create_directories(root + "outside");
+  installer_testing::WriteFile(root + "outside/keep.txt", "not the program's");
+  fs::create_directory_symlink(root + "outside", Home() + "linked");
+  // Climbs out of the user's data folder: "/" (or above it), the test's
+  // folder, the folder that holds it.
+  const std::string to_root = "<appdata>..\\..\\..\\";
+  const std::string to_above = to_root + "..\\";
+
+  const auto package = [&](bool hostile_ui) {
+    XInstallV::Classes::InitializeUnit();
+    auto data = installer_testing::KeldanePackageWithoutFiles();
+    const std::string file = home_.File(hostile_ui ? "hostile.cvs" : "benign.cvs");
+    if (data) {
+      TXInstall& ins = *data->Install();
+      ins.optAppDemo = false;
+      ins.DefaultFolderName = "<appdata>..\\..\\..\\..\\..\\..";
+      ins.DefaultGroupName = "..\\..\\..\\..\\outside\\group";
+      if (hostile_ui) ins.UIExt = "..\\..\\..\\..\\..\\outside";
+      for (plat::TObject* o : *ins.Items()) {
+        auto* file_item = dynamic_cast<TXUIFileItem*>(o);
+        if (!file_item || file_item->FileName != "<ui>cvui5") continue;
+        plat::TMemoryStream bytes;
+        const std::string program = Slurp(CVUI5_PROGRAM);
+        bytes.WriteBuffer(program.data(), int64_t(program.size()));
+        bytes.SetPosition(0);
+        file_item->Data()->LoadFromStream("", bytes);
+      }
+      auto add = [&](TXUICustomItem* item) {
+        item->ErrorOptions = eoShow;
+        item->SaveUndo = true;
+        ins.Items()->Add(item);
+      };
+      add(installer_testing::MakeFileItem(to_root + "outside\\evil.txt", "evil"));
+      add(installer_testing::MakeFileItem(to_above + sandbox + "-evil.txt", "evil"));
+      add(installer_testing::MakeFileItem("<install>..\\..\\..\\..\\..\\outside\\up.txt", "evil"));
+      add(installer_testing::MakeFileItem("<ui>..\\..\\..\\..\\..\\..\\outside\\ui.txt", "evil"));
+      auto* folder = plat::New<TXUIFolderItem>();
+      folder->FolderName = above + sandbox + "-evil";
+      add(folder);
+      auto* desk = plat::New<TXUIIconItem>();
+      desk->FolderID = 16;
+      desk->IsDesktop = true;
+      desk->LinkName = "..\\..\\outside\\desk.lnk";
+      desk->FileName = "<install>keldane";
+      add(desk);
+      auto* menu = plat::New<TXUIIconItem>();
+      menu->LinkName = "..\\..\\..\\..\\outside\\menu.lnk";
+      menu->FileName = "<install>keldane";
+      add(menu);
+      ins.SplitItems();
+      EXPECT_TRUE(XInstallV::Filer::SavePackage(file, *data));
+    }
+    data.reset();
+    XInstallV::Classes::FinalizeUnit();
+    return file;
+  };
+  const std::string benign = package(false);
+  const std::string hostile = package(true);
+  const std::set<std::string> not_compared = {"home", "run"};
+  const auto before = Snapshot(root, not_compared);
+  // Shared folders, looked at by the names the package tries there.
+  const std::vector<std::string> shared = {above + sandbox + "-evil.txt", above + sandbox + "-evil",
+                                           "/keldane", "/keldane.png", "/cvui5", "/Keldane.xui"};
+  std::vector<bool> shared_before;
+  for (const auto& f : shared) shared_before.push_back(fs::exists(fs::symlink_status(f)));
+  TMessageNotes::AnswerOK = true;
+
+  struct Run {
+    const char* name;
+    std::string package;
+    int code;
+  };
+  for (const Run& r : {Run{"the uninstaller's folder climbs out", hostile, 1},
+                       Run{"the rest climbs out", benign, 0}}) {
+    SCOPED_TRACE(r.name);
+    walker_ = TWizardWalker();
+    walker_.FolderTries = {"", "/", Home(), root, Home() + "Desktop/", Home() + "linked/",
+                           Folder()};
+    WalkWizard();
+    EXPECT_EQ(RunSetup({"/file:" + r.package}), r.code) << Messages();
+    int refused = 0;
+    for (const auto& m : messages_)
+      if (m.find("Keldane cannot be installed in") != std::string::npos) ++refused;
+    EXPECT_EQ(refused, 6) << Messages();
+    EXPECT_TRUE(walker_.FolderTries.empty()) << walker_.Where();
+  }
+  ASSERT_TRUE(fs::exists(Log())) << Messages();
+  ASSERT_TRUE(Executable(UIFolder() + "cvui5"));
+
+  // The installed uninstaller, as its entry runs it.
+  std::vector<std::string> args = plat::SplitParameters(KeyValue("UninstallString"));
+  ASSERT_FALSE(args.empty());
+  const std::string uninstaller = args.front();
+  args.erase(args.begin());
+  args.insert(args.begin(), "/quiet");
+  const plat::TProcessID pid = plat::StartProcess(uninstaller, args, Home());
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(plat::WaitForProcess(pid), 0);
+  EXPECT_FALSE(Installed());
+  EXPECT_FALSE(fs::exists(Log()));
+
+  EXPECT_EQ(Snapshot(root, not_compared), before);
+  for (size_t i = 0; i < shared.size(); ++i)
+    EXPECT_EQ(fs::exists(fs::symlink_status(shared[i])), shared_before[i]) << shared[i];
+  TMessageNotes::AnswerOK = false;
 }
 
 // The command line and the language dialogs, with small packages of

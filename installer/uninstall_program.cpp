@@ -19,6 +19,7 @@
 #include "installer/install_filer.h"
 #include "installer/package_builder.h"
 #include "installer/setup_data.h"
+#include "platform/desktop_entry.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/install_files.h"
@@ -108,6 +109,17 @@ std::string WhatOf(const TXUICustomItem& item) {
   return path.empty() ? item.Describe() : path;
 }
 
+// Whether what the item names is still there: a file, folder or link, a
+// key or a value. An item that names nothing has nothing to leave.
+bool StillThere(const TXUICustomItem& item, const std::string& path) {
+  if (auto* v = dynamic_cast<const TXUICustomRegValItem*>(&item))
+    return plat::TKeyStore(A::UsedRoot(v->RootID)).ReadValue(v->KeyName, v->ValueName).has_value();
+  if (auto* k = dynamic_cast<const TXUICustomRegItem*>(&item))
+    return plat::TKeyStore(A::UsedRoot(k->RootID)).KeyExists(k->KeyName);
+  const std::string p = Norm(path);
+  return !p.empty() && (plat::FileOrDirectoryExists(p) || plat::IsLinkEntry(p));
+}
+
 // A message without a window: written to the error stream, answered with
 // its default. "/quiet" asks nothing of anybody.
 int QuietMessageBox(const std::string& text, const std::string& caption, const TXMessageIcon&,
@@ -119,24 +131,6 @@ int QuietMessageBox(const std::string& text, const std::string& caption, const T
 }  // namespace
 
 // ---- Folders and items
-
-bool IsProtectedFolder(const std::string& folder) {
-  const std::string f = Norm(folder);
-  if (f.empty() || f == "/") return true;
-  std::vector<std::string> standard = {plat::HomeFolder(), plat::DataHomeFolder(),
-                                       plat::ConfigHomeFolder(), plat::ProgramsFolder(),
-                                       plat::KeyStoreFolder()};
-  for (plat::TUserDir d :
-       {plat::TUserDir::Desktop, plat::TUserDir::Documents, plat::TUserDir::Download,
-        plat::TUserDir::Music, plat::TUserDir::Pictures, plat::TUserDir::Videos,
-        plat::TUserDir::Templates, plat::TUserDir::PublicShare})
-    standard.push_back(plat::UserDirFolder(d));
-  for (const std::string& s : standard) {
-    const std::string n = Norm(s);
-    if (!n.empty() && Under(n, f)) return true;
-  }
-  return false;
-}
 
 std::string TargetPathOf(const TXUICustomItem& item) {
   const std::type_info& t = typeid(item);
@@ -161,34 +155,51 @@ TXUninstallScope::TXUninstallScope(const std::string& install_folder, const std:
     : menu_(Norm(plat::ProgramsFolder())),
       desktop_(Norm(A::ShellFolderPath(0))),
       log_(Norm(log_file)) {
-  if (!IsProtectedFolder(install_folder)) install_ = Norm(install_folder);
+  if (!A::IsProtectedFolder(install_folder)) install_ = Norm(install_folder);
   const std::string own = log_.empty() ? std::string() : Norm(plat::ExtractFilePath(log_));
-  if (!IsProtectedFolder(own)) own_ = own;
+  if (!A::IsProtectedFolder(own)) own_ = own;
   // A menu folder that is the home or above it gives no room at all.
   if (menu_.empty() || Under(Norm(plat::HomeFolder()), menu_)) menu_.clear();
 }
 
 TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path,
-                                                      bool plain_file) const {
+                                                      TKind kind) const {
   const std::string p = Norm(path);
   if (p.empty()) return vRefuse;
   if (Under(p, own_)) return LinkOnTheWay(own_, p) ? vRefuse : vDefer;
   if (Under(p, install_)) return LinkOnTheWay(install_, p) ? vRefuse : vRun;
   if (StrictlyUnder(p, menu_)) {
     if (LinkOnTheWay(menu_, p)) return vRefuse;
-    // The menu entry that starts the uninstaller stays as long as it does.
-    std::string text;
-    if (plain_file && !own_.empty() && !plat::IsLinkEntry(p) && plat::ReadWholeFile(p, text) &&
-        text.find(own_ + "/") != std::string::npos)
-      return vDefer;
-    return vRun;
+    // Entries one by one, each by its mark; folders only as they empty.
+    return kind == kEntry ? JudgeEntry(p) : kind == kFolder ? vRun : vRefuse;
   }
+  // The menu folder itself only when the installation made it (its log
+  // says so), and only while it is empty.
+  if (kind == kFolder && !menu_.empty() && p == menu_) return vRun;
   // The desktop is the user's own place: only a program's link on it.
   const std::string name = p.substr(p.rfind('/') + 1);
-  if (plain_file && !desktop_.empty() && Norm(plat::ExtractFilePath(p)) == desktop_ &&
+  if (kind == kEntry && !desktop_.empty() && Norm(plat::ExtractFilePath(p)) == desktop_ &&
       name.size() > 8 && strcasecmp(name.c_str() + name.size() - 8, ".desktop") == 0)
-    return vRun;
+    return JudgeEntry(p);
   return vRefuse;
+}
+
+TXUninstallScope::TVerdict TXUninstallScope::JudgeEntry(const std::string& p) const {
+  // Gone already: nothing to take.
+  if (!plat::FileOrDirectoryExists(p) && !plat::IsLinkEntry(p)) return vRun;
+  // Only an entry this installation wrote: it carries its mark. Another
+  // program's entry of the same name, or a link put there, stays.
+  std::string text;
+  if (own_.empty() || plat::IsLinkEntry(p) || !plat::FileExists(p) ||
+      !plat::ReadWholeFile(p, text) ||
+      Norm(plat::DesktopEntryValue(text, A::kShortcutMarkKey)) != own_)
+    return vRefuse;
+  // The entry that starts the uninstaller stays as long as it does.
+  std::vector<std::string> argv;
+  if (plat::ParseDesktopExec(plat::DesktopEntryValue(text, "Exec"), argv) &&
+      Under(Norm(argv[0]), own_))
+    return vDefer;
+  return vRun;
 }
 
 TXUninstallScope::TVerdict TXUninstallScope::JudgeKey(uint32_t root, const std::string& key,
@@ -226,10 +237,12 @@ TXUninstallScope::TVerdict TXUninstallScope::Judge(const TXUICustomItem& item) c
   if (t == typeid(TXUIDelXIniItem)) return vRun;
   const std::string path = TargetPathOf(item);
   if (path.empty()) return vRefuse;  // a class that writes, runs or sends
-  const bool plain_file = t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem);
+  const TKind kind = t == typeid(TXUIDelFileItem) || t == typeid(TXUIDelIconItem) ? kEntry
+                     : IsFolderItem(item)                                         ? kFolder
+                                                                                  : kFiles;
   // A link planted where a folder was is not entered, nor taken for it.
-  if (!plain_file && plat::IsLinkEntry(Norm(path))) return vRefuse;
-  return JudgePath(path, plain_file);
+  if (kind != kEntry && plat::IsLinkEntry(Norm(path))) return vRefuse;
+  return JudgePath(path, kind);
 }
 
 // ---- The run
@@ -250,7 +263,8 @@ class TXUninstallRun : public TXCustomUninstallEngine {
   bool Run() override;
 
  private:
-  enum TState : uint8_t { esPending, esDone, esRetained, esKept, esRefused };
+  // esGone: refused, but what it names is not there (any more).
+  enum TState : uint8_t { esPending, esDone, esRetained, esKept, esRefused, esGone };
   struct TEntry {
     plat::Owned<TXUICustomItem> held;  // empty while the log holds it or once undone
     TXUICustomItem* item = nullptr;    // not to be touched once done
@@ -336,7 +350,7 @@ void TXUninstallRun::Pass(std::vector<TEntry>& entries, TXUninstallScope::TVerdi
 void TXUninstallRun::RemoveEmptyParents(const std::string& folder) {
   const std::string home = Norm(plat::HomeFolder());
   std::string f = Norm(plat::ExtractFilePath(folder));
-  while (!f.empty() && StrictlyUnder(f, home) && !IsProtectedFolder(f) && !plat::IsLinkEntry(f) &&
+  while (!f.empty() && StrictlyUnder(f, home) && !A::IsProtectedFolder(f) && !plat::IsLinkEntry(f) &&
          plat::DirectoryExists(f) && plat::ListFolderEntries(f).empty() && plat::RemoveDir(f))
     f = Norm(plat::ExtractFilePath(f));
 }
@@ -393,16 +407,38 @@ bool TXUninstallRun::Uninstall() {
           break;
         }
 
+  // The keys made with a key: one item's parent may have held another's
+  // key until that went too, so they are tried again at the end.
+  struct TMadeKeys {
+    uint32_t root;
+    std::string key;
+    int32_t count;
+  };
+  std::vector<TMadeKeys> made_keys;
+  for (const TEntry& e : entries)
+    if (auto* k = dynamic_cast<const TXUIDelRegKeyItem*>(e.item))
+      if (e.verdict != TXUninstallScope::vRefuse && k->EmptyParents > 0)
+        made_keys.push_back({k->RootID, k->KeyName, k->EmptyParents});
+
   Pass(entries, TXUninstallScope::vRun, true);
   const auto retained = [&] {
     return std::any_of(entries.begin(), entries.end(),
                        [](const TEntry& e) { return e.state == esRetained; });
   };
   const bool second_run_needed = retained();
-  if (!second_run_needed) {
+  // What was refused and is still there stays on record, in the log and its
+  // entry, until it has gone.
+  for (TEntry& e : entries)
+    if (e.state == esRefused && !StillThere(*e.item, e.path)) e.state = esGone;
+  const bool on_record = std::any_of(entries.begin(), entries.end(),
+                                     [](const TEntry& e) { return e.state == esRefused; });
+  if (!second_run_needed && !on_record) {
     // The uninstaller, its log and the Uninstall entry go last, and only
     // when nothing is left that a second run could still remove.
     Pass(entries, TXUninstallScope::vDefer, false);
+    for (const TMadeKeys& m : made_keys)
+      if (!plat::TKeyStore(A::UsedRoot(m.root)).KeyExists(m.key))
+        A::RemoveEmptyParentKeys(m.root, m.key, m.count);
     if (!scope.InstallFolder().empty()) RemoveEmptyParents(scope.InstallFolder());
     if (!scope.OwnFolder().empty()) RemoveEmptyParents(scope.OwnFolder());
   } else {
@@ -419,7 +455,10 @@ bool TXUninstallRun::Uninstall() {
       default: break;
     }
   }
-  if (second_run_needed) Stayed.push_back(Text(kTxtStayForSecondRun));
+  if (second_run_needed)
+    Stayed.push_back(Text(kTxtStayForSecondRun));
+  else if (on_record)
+    Stayed.push_back(Text(kTxtStayAsRecord));
   Status = Stayed.empty() ? kUninstallDone : kUninstallPartly;
   Report(title);
   return Status == kUninstallDone;

@@ -21,19 +21,16 @@ namespace installer {
 // not read.
 enum : int { kUninstallDone = 0, kUninstallPartly = 1, kUninstallNotRun = 2 };
 
-// "/", the home folder, the user's standard folders (data, configuration,
-// menu, desktop, documents and the other user directories, the key store)
-// and every folder above one of them: never an install folder, never
-// removed when left empty.
-bool IsProtectedFolder(const std::string& folder);
-
 // Where one log's undo items may act. Files and folders: inside the
 // install folder and the uninstaller's own folder (each only when it is
-// not a protected folder), strictly inside the menu folder, and ".desktop"
-// files directly in the desktop folder; never through a link on the way
-// (a link at the item's own place is removed as a link at most). Keys:
-// below the Uninstall key (an entry that names another log excepted) and
-// below "Software\Corvane". Only the classes that delete are run.
+// not a protected folder), single entries and emptied folders inside the
+// menu folder (the folder itself when empty), and ".desktop" files
+// directly in the desktop folder; never
+// through a link on the way (a link at the item's own place is removed as
+// a link at most). Menu entries and desktop links only when they carry
+// this installation's mark. Keys: below the Uninstall key (an entry that
+// names another log excepted) and below "Software\Corvane". Only the
+// classes that delete are run.
 class TXUninstallScope {
  public:
   enum TVerdict : uint8_t {
@@ -52,7 +49,12 @@ class TXUninstallScope {
   TVerdict Judge(const TXUICustomItem& item) const;
 
  private:
-  TVerdict JudgePath(const std::string& path, bool plain_file) const;
+  // What an item removes: one file (or link), a folder when empty, the
+  // files of a folder by filter.
+  enum TKind : uint8_t { kEntry, kFolder, kFiles };
+  TVerdict JudgePath(const std::string& path, TKind kind) const;
+  // A menu entry or desktop link (the normalised path).
+  TVerdict JudgeEntry(const std::string& path) const;
   TVerdict JudgeKey(uint32_t root, const std::string& key, bool whole_key) const;
 
   std::string install_, own_, menu_, desktop_, log_;

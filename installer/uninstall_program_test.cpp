@@ -161,6 +161,14 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
   Install();
   const std::string home = home_.Root() + "home/";
   fs::create_directory_symlink(home_.Outside(), install_ + "linked");
+  // Entries that this installation did not write.
+  const std::string foreign = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
+  WriteFile(data_ + "applications/other.desktop", foreign);
+  WriteFile(home + "Desktop/other.desktop", foreign);
+  WriteFile(data_ + "applications/marked.desktop",
+            foreign + A::kShortcutMarkKey + "=" + home_.Root() + "ui\n");
+  fs::create_symlink(data_ + "applications/Corvane Velmora/Keldane.desktop",
+                     data_ + "applications/linked.desktop");
   const TXUninstallScope scope(install_, log_);
   struct Case {
     const char* name;
@@ -187,7 +195,24 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"menu entry", del_file(data_ + "applications/Corvane Velmora/Keldane.desktop"), TXUninstallScope::vRun},
       {"menu entry of the uninstaller",
        del_file(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"), TXUninstallScope::vDefer},
-      {"menu folder itself", del_folder(data_ + "applications"), TXUninstallScope::vRefuse},
+      // Made by the installation when its log names it; removed only when empty.
+      {"menu folder itself", del_folder(data_ + "applications"), TXUninstallScope::vRun},
+      {"another program's menu entry", del_file(data_ + "applications/other.desktop"),
+       TXUninstallScope::vRefuse},
+      {"another installation's menu entry", del_file(data_ + "applications/marked.desktop"),
+       TXUninstallScope::vRefuse},
+      {"a link for a menu entry", del_file(data_ + "applications/linked.desktop"),
+       TXUninstallScope::vRefuse},
+      {"a menu entry already gone", del_file(data_ + "applications/gone.desktop"),
+       TXUninstallScope::vRun},
+      {"another program's desktop link", del_file(home + "Desktop/other.desktop"),
+       TXUninstallScope::vRefuse},
+      {"menu entries by a filter",
+       [this] {
+         return C::NewDelFilesItem(data_ + "applications/Corvane Velmora", "*.desktop", false,
+                                   eoIgnore, nullptr);
+       },
+       TXUninstallScope::vRefuse},
       {"desktop link", del_file(home + "Desktop/Keldane.desktop"), TXUninstallScope::vRun},
       {"other desktop file", del_file(home + "Desktop/photo.jpg"), TXUninstallScope::vRefuse},
       {"home file", del_file(home + "notes.txt"), TXUninstallScope::vRefuse},
@@ -230,17 +255,19 @@ TEST_F(UninstallTest, NoInstallFolderAtOrAboveTheUsersFolders) {
   for (const std::string& folder :
        {std::string("/"), home, home_.Root(), data_, home + ".config/", home + "Desktop/",
         data_ + "applications/", std::string("relative/")}) {
-    EXPECT_TRUE(installer::IsProtectedFolder(folder)) << folder;
+    EXPECT_TRUE(A::IsProtectedFolder(folder)) << folder;
     const TXUninstallScope scope(folder, log_);
     EXPECT_EQ(scope.InstallFolder(), "") << folder;
   }
-  EXPECT_FALSE(installer::IsProtectedFolder(install_));
-  EXPECT_FALSE(installer::IsProtectedFolder(home + "Documents/Keldane"));
+  EXPECT_FALSE(A::IsProtectedFolder(install_));
+  EXPECT_FALSE(A::IsProtectedFolder(home + "Documents/Keldane"));
 }
 
 // ---- The whole uninstaller
 
 TEST_F(UninstallTest, QuietRunRemovesTheInstallationButTheUsersFile) {
+  // The maker's key holds another program's key: it stays.
+  ASSERT_TRUE(plat::TKeyStore(plat::HKEY_CURRENT_USER).CreateKey("Software\\Corvane\\Other"));
   Install();
   WriteFile(install_ + "my photo.jpg", "kept");
   EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallPartly);
@@ -259,7 +286,29 @@ TEST_F(UninstallTest, QuietRunRemovesTheInstallationButTheUsersFile) {
 }
 
 TEST_F(UninstallTest, QuietRunWithNothingAddedLeavesTheHomeAsItWas) {
+  // Also in a home without a menu folder and a key store without keys: what
+  // the installation made for its entries goes with them.
+  for (const bool fresh : {false, true}) {
+    SCOPED_TRACE(fresh);
+    if (fresh) {
+      fs::remove(data_ + "applications");
+      before_ = HomeListing();
+    }
+    Install();
+    EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallDone);
+    EXPECT_EQ(HomeListing(), before_);
+    EXPECT_FALSE(KeyExists(kEntryKey));
+    EXPECT_FALSE(KeyExists("Software"));
+  }
+}
+
+// Once what stayed on record has gone, a second run finishes.
+TEST_F(UninstallTest, WhatStaysOnRecordIsFinishedOnceItHasGone) {
   Install();
+  EditLog([&](TXUndo& log) { C::NewDelFileItem(home_.Outside() + "keep.txt", eoIgnore, &log); });
+  EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallPartly);
+  EXPECT_TRUE(KeyExists(kEntryKey));
+  fs::remove(home_.Outside() + "keep.txt");
   EXPECT_EQ(RunInstalledUninstaller(), installer::kUninstallDone);
   EXPECT_EQ(HomeListing(), before_);
   EXPECT_FALSE(KeyExists(kEntryKey));
@@ -282,10 +331,12 @@ TEST_F(UninstallTest, EditedLogsAndPlantedLinksReachNothingOutside) {
          });
        },
        installer::kUninstallPartly,
-       // The rest goes: a second run could not do more.
+       // The program goes; what stays is on record until it has gone.
        [this] {
          EXPECT_FALSE(fs::exists(install_));
-         EXPECT_FALSE(fs::exists(log_));
+         EXPECT_TRUE(fs::exists(log_));
+         EXPECT_TRUE(fs::exists(ui_ + "cvui5"));
+         EXPECT_TRUE(KeyExists(kEntryKey));
        }},
       {"the folder set to the home",
        [this] {
@@ -295,7 +346,13 @@ TEST_F(UninstallTest, EditedLogsAndPlantedLinksReachNothingOutside) {
          });
        },
        installer::kUninstallPartly,
-       [this] { EXPECT_TRUE(fs::exists(install_ + "keldane")); }},
+       // Nothing of the program can go: the log and the entry keep it on record.
+       [this] {
+         EXPECT_TRUE(fs::exists(install_ + "keldane"));
+         EXPECT_TRUE(fs::exists(log_));
+         EXPECT_TRUE(KeyExists(kEntryKey));
+       }},
+
       {"a link where the program was",
        [this] {
          fs::remove(install_ + "keldane");

@@ -344,8 +344,9 @@ bool TXSimpleTagCgiNetFilerThread::RequestServer(const TXServerItem& server) {
     }
     if (Err::GetErrorCode() == errServiceRefused) refused_ = true;
   } catch (const plat::EHttpError& e) {
-    if (e.Kind() == plat::THttpErrorKind::TooLarge)
-      Err::ReplaceError(errRead);
+    // A server that answered, with what is no readable reply.
+    if (e.Kind() == plat::THttpErrorKind::TooLarge || e.Kind() == plat::THttpErrorKind::BadReply)
+      Err::ReplaceError(errRead, 0, e.Message());
     else if (e.Kind() != plat::THttpErrorKind::Aborted)
       Err::ReplaceError(errNoServer, e.Code(), e.Message());
   } catch (...) {

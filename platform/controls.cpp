@@ -19,6 +19,7 @@
 #include <unordered_map>
 
 #include "platform/controls_qt.h"
+#include "platform/forms.h"
 #include "platform/graphics_qt.h"
 #include "platform/screen.h"
 #include "platform/text.h"
@@ -121,7 +122,8 @@ WPARAM VirtualKey(int key) {
     case Qt::Key_Return:
     case Qt::Key_Enter: return VK_RETURN;
     case Qt::Key_Escape: return VK_ESCAPE;
-    case Qt::Key_Tab: return VK_TAB;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return VK_TAB;
     case Qt::Key_Space: return VK_SPACE;
     case Qt::Key_Backspace: return 0x08;
     case Qt::Key_Left: return 0x25;
@@ -137,10 +139,101 @@ WPARAM VirtualKey(int key) {
   return 0;
 }
 
+// The message of a mouse button's press, release or double click; 0 for the
+// extra buttons, which do nothing here.
+UINT ButtonMessage(QEvent::Type type, Qt::MouseButton button) {
+  // Press, release, double click; a second press of the other buttons
+  // counts as a press.
+  static constexpr UINT kLeft[] = {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK};
+  static constexpr UINT kRight[] = {WM_RBUTTONDOWN, WM_RBUTTONUP, WM_RBUTTONDOWN};
+  static constexpr UINT kMiddle[] = {WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MBUTTONDOWN};
+  const int k = type == QEvent::MouseButtonPress ? 0 : type == QEvent::MouseButtonRelease ? 1 : 2;
+  switch (button) {
+    case Qt::LeftButton: return kLeft[k];
+    case Qt::RightButton: return kRight[k];
+    case Qt::MiddleButton: return kMiddle[k];
+    default: return 0;
+  }
+}
+
+// Buttons whose presses no widget of ours acts on (the toolkit's widgets
+// would paste, scroll or follow a link on the middle button).
+bool IsQuietButton(Qt::MouseButton button) {
+  return button != Qt::LeftButton && button != Qt::RightButton && button != Qt::NoButton;
+}
+
+// A key press as the original platform's messages: WM_KEYDOWN, then the
+// character as WM_CHAR, or with Alt as WM_SYSCHAR. True when a message
+// swallowed it.
+template <class Alive>
+bool KeyPressToMessages(TControl* control, QKeyEvent* ke, const Alive& alive) {
+  const Qt::KeyboardModifiers mods = ke->modifiers();
+  TShiftState shift = ShiftOf(mods, Qt::NoButton);
+  if (ke->key() == Qt::Key_Backtab) shift |= ssShift;
+  const WPARAM key = VirtualKey(ke->key());
+  if (key != 0 && detail::Deliver(control, WM_KEYDOWN, key, shift) != 0) return true;
+  if (!alive() || (mods & (Qt::ControlModifier | Qt::MetaModifier))) return !alive();
+  const QString text = ke->text();
+  if (mods & Qt::AltModifier) {
+    char16_t ch = text.isEmpty() ? 0 : text.at(0).unicode();
+    if (ch == 0 && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) ch = static_cast<char16_t>(key);
+    return ch > VK_SPACE && detail::Deliver(control, WM_SYSCHAR, ch, shift) != 0;
+  }
+  if (text.isEmpty()) return false;
+  const char16_t ch = text.at(0).unicode();
+  // Printing characters, and the controls a typist makes: Backspace, Tab,
+  // Enter and Escape.
+  if (ch == 0x7F || (ch < VK_SPACE && ch != 0x08 && ch != 0x09 && ch != 0x0D && ch != 0x1B)) return false;
+  return detail::Deliver(control, WM_CHAR, ch, shift) != 0;
+}
+
 void ApplyGeometry(QWidget* w, const TRect& r) {
   if (w->geometry() != QRect(r.Left, r.Top, r.Width(), r.Height()))
     w->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
+
+// Input that the toolkit gives to the children of a control's widget (the
+// text area of an edit, the viewport of a list): Tab walks the form's tab
+// order there too, and the quiet mouse buttons do nothing there either.
+class TChildInputFilter : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    const QEvent::Type type = e->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseButtonRelease ||
+                       type == QEvent::MouseButtonDblClick;
+    if (!mouse && type != QEvent::KeyPress) return false;
+    auto* w = qobject_cast<QWidget*>(watched);
+    if (!w) return false;
+    if (TControl* own = FindControl(w); own && own->WidgetOrNull() == w) return false;
+    TControl* control = nullptr;
+    QWidget* host = nullptr;
+    for (QWidget* p = w->parentWidget(); p && !control; p = p->parentWidget())
+      if (TControl* c = FindControl(p); c && c->WidgetOrNull() == p) {
+        control = c;
+        host = p;
+      }
+    if (!control || w->window() != host->window()) return false;
+    if (mouse) {
+      auto* me = static_cast<QMouseEvent*>(e);
+      if (!IsQuietButton(me->button())) return false;
+      if (const UINT msg = ButtonMessage(type, me->button())) {
+        const QPoint p = w->mapTo(host, me->position().toPoint());
+        detail::Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), detail::MakeLParam(p.x(), p.y()));
+      }
+      return true;
+    }
+    auto* ke = static_cast<QKeyEvent*>(e);
+    if ((ke->key() != Qt::Key_Tab && ke->key() != Qt::Key_Backtab) || !control->Is<TWinControl>() ||
+        w != QApplication::focusWidget())
+      return false;
+    TShiftState shift = ShiftOf(ke->modifiers(), Qt::NoButton);
+    if (ke->key() == Qt::Key_Backtab) shift |= ssShift;
+    return detail::Deliver(control, WM_KEYDOWN, VK_TAB, shift) != 0;
+  }
+};
 
 }  // namespace
 
@@ -157,6 +250,7 @@ void EnsureGui() {
     new QApplication(argc, argv);  // lives as long as the program
   }
   bridge = new TControlBridge;
+  QCoreApplication::instance()->installEventFilter(new TChildInputFilter(bridge));
   bridge->timer = new QTimer(bridge);
   bridge->timer->setSingleShot(true);
   QObject::connect(bridge->timer, &QTimer::timeout, bridge, [] {
@@ -277,7 +371,15 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
         // control may refuse.
         const QRect g = widget->geometry();
         const TRect want = Bounds(g.x(), g.y(), g.width(), g.height());
-        if (want != control->BoundsRect() && !widget->isMinimized() && !widget->isMaximized()) {
+        if (want == control->BoundsRect() || widget->isMinimized()) break;
+        // A maximised window is as large as the window manager makes it.
+        if (widget->isMaximized() || widget->isFullScreen() || control->FollowsWindowManager()) {
+          try {
+            control->SetBounds(want.Left, want.Top, want.Width(), want.Height());
+          } catch (...) {
+            HandleControlException(std::current_exception());
+          }
+        } else {
           TRect asked = want;
           Deliver(control, WM_SYSCOMMAND, e->type() == QEvent::Resize ? SC_SIZE : SC_MOVE,
                   reinterpret_cast<LPARAM>(&asked));
@@ -300,16 +402,15 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(e);
       const QPoint p = me->position().toPoint();
-      const bool right = me->button() == Qt::RightButton;
-      UINT msg = WM_MOUSEMOVE;
-      if (e->type() == QEvent::MouseButtonPress) msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
-      if (e->type() == QEvent::MouseButtonRelease) msg = right ? WM_RBUTTONUP : WM_LBUTTONUP;
-      if (e->type() == QEvent::MouseButtonDblClick) msg = right ? WM_RBUTTONDOWN : WM_LBUTTONDBLCLK;
-      Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), MakeLParam(p.x(), p.y()));
+      const UINT msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : ButtonMessage(e->type(), me->button());
+      if (msg != 0)
+        Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), MakeLParam(p.x(), p.y()));
       if (msg == WM_RBUTTONUP && alive()) {
         const QPoint g = widget->mapToGlobal(p);
         Deliver(control, WM_CONTEXTMENU, 0, MakeLParam(g.x(), g.y()));
       }
+      // Only the left button clicks: the widget never sees the others'.
+      if (IsQuietButton(me->button())) eat = true;
       break;
     }
     case QEvent::Wheel: {
@@ -338,16 +439,21 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
       break;
     }
     case QEvent::KeyPress:
+      if (control->Is<TWinControl>()) eat = KeyPressToMessages(control, static_cast<QKeyEvent*>(e), alive);
+      break;
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);
       const WPARAM key = VirtualKey(ke->key());
-      if (key != 0 && control->Is<TWinControl>()) {
-        const UINT msg = e->type() == QEvent::KeyPress ? WM_KEYDOWN : WM_KEYUP;
-        const LPARAM shift = ShiftOf(ke->modifiers(), Qt::NoButton);
-        eat = Deliver(control, msg, key, shift) != 0;
-      }
+      if (key != 0 && control->Is<TWinControl>())
+        eat = Deliver(control, WM_KEYUP, key, ShiftOf(ke->modifiers(), Qt::NoButton)) != 0;
       break;
     }
+    case QEvent::WindowActivate:
+      if (widget->isWindow()) Deliver(control, CM_ACTIVATE);
+      break;
+    case QEvent::WindowDeactivate:
+      if (widget->isWindow()) Deliver(control, CM_DEACTIVATE);
+      break;
     default: break;
   }
   in_use.reset();
@@ -410,7 +516,7 @@ void TControl::RegisterHandlers() {
   OnMessage<&TControl::CMMouseLeave, TControl>(CM_MOUSELEAVE);
   OnMessage<&TControl::WMContextMenu, TControl>(WM_CONTEXTMENU);
   for (UINT m : {WM_LBUTTONDOWN, WM_LBUTTONUP, WM_LBUTTONDBLCLK, WM_RBUTTONDOWN, WM_RBUTTONUP,
-                 WM_MOUSEMOVE})
+                 WM_MBUTTONDOWN, WM_MBUTTONUP, WM_MOUSEMOVE})
     OnMessage<&TControl::MouseMessage, TControl>(m);
 }
 
@@ -420,6 +526,11 @@ void TWinControl::RegisterHandlers() {
   OnMessage<&TWinControl::WMKillFocus, TWinControl>(WM_KILLFOCUS);
   OnMessage<&TWinControl::WMKeyDown, TWinControl>(WM_KEYDOWN);
   OnMessage<&TWinControl::WMKeyUp, TWinControl>(WM_KEYUP);
+  OnMessage<&TWinControl::WMChar, TWinControl>(WM_CHAR);
+  OnMessage<&TWinControl::WMSysChar, TWinControl>(WM_SYSCHAR);
+  OnMessage<&TWinControl::CMDialogKey, TWinControl>(CM_DIALOGKEY);
+  OnMessage<&TWinControl::CMDialogCharWin, TWinControl>(CM_DIALOGCHAR);
+  OnMessage<&TWinControl::WMGetDlgCode, TWinControl>(WM_GETDLGCODE);
   OnMessage<&TWinControl::CMRecreateWnd, TWinControl>(CM_RECREATEWND);
   OnMessage<&TWinControl::CMShowingChanged, TWinControl>(CM_SHOWINGCHANGED);
 }
@@ -891,6 +1002,9 @@ void TControl::MouseMessage(TMessage& m) {
     }
     case WM_RBUTTONDOWN: MouseDown(mbRight, shift, x, y); break;
     case WM_RBUTTONUP: MouseUp(mbRight, shift, x, y); break;
+    // The middle button is reported, never a click.
+    case WM_MBUTTONDOWN: MouseDown(mbMiddle, shift, x, y); break;
+    case WM_MBUTTONUP: MouseUp(mbMiddle, shift, x, y); break;
     case WM_MOUSEMOVE: MouseMove(shift, x, y); break;
     default: break;
   }
@@ -955,6 +1069,11 @@ void TWinControl::InsertControl(TControl* control) {
   if (control->parent_) control->parent_->RemoveControl(control);
   controls_.push_back(control);
   control->parent_ = this;
+  if (auto* w = dynamic_cast<TWinControl*>(control)) {
+    tab_list_.push_back(w);
+    // A place asked for before there was a parent is taken now.
+    if (w->tab_order_ >= 0) w->SetTabOrder(w->tab_order_);
+  }
   if (control->parent_font_) control->Perform(CM_PARENTFONTCHANGED);
   if (control->parent_color_) control->Perform(CM_PARENTCOLORCHANGED);
   if (control->anchor_parent_width_ < 0) control->UpdateAnchorRules();
@@ -977,6 +1096,7 @@ void TWinControl::RemoveControl(TControl* control) {
   if (it == controls_.end()) return;
   Perform(CM_CONTROLCHANGE, reinterpret_cast<WPARAM>(control), 0);
   controls_.erase(std::find(controls_.begin(), controls_.end(), control));
+  tab_list_.erase(std::remove(tab_list_.begin(), tab_list_.end(), control), tab_list_.end());
   control->parent_ = nullptr;
   if (auto* w = dynamic_cast<TWinControl*>(control)) w->UpdateShowing();
   // Its widget has no place without a parent: a fresh one comes with the next.
@@ -1137,6 +1257,80 @@ void TWinControl::ChangeScale(int m, int d) {
   EnableAlign();
 }
 
+void TWinControl::SetTabStop(bool v) {
+  if (v == tab_stop_) return;
+  tab_stop_ = v;
+  if (widget_) widget_->setFocusPolicy(tab_stop_ ? Qt::StrongFocus : Qt::ClickFocus);
+}
+
+int TWinControl::TabOrder() const {
+  if (!parent_) return tab_order_;
+  const auto& list = parent_->tab_list_;
+  const auto it = std::find(list.begin(), list.end(), this);
+  return it == list.end() ? -1 : static_cast<int>(it - list.begin());
+}
+
+void TWinControl::SetTabOrder(int v) {
+  if (!parent_) {
+    tab_order_ = v;
+    return;
+  }
+  tab_order_ = -1;
+  auto& list = parent_->tab_list_;
+  const auto it = std::find(list.begin(), list.end(), this);
+  if (it == list.end() || v < 0) return;
+  list.erase(it);
+  v = std::min(v, static_cast<int>(list.size()));
+  list.insert(list.begin() + v, this);
+}
+
+void TWinControl::GetTabOrderList(std::vector<TWinControl*>& list) const {
+  for (TWinControl* c : tab_list_) {
+    list.push_back(c);
+    c->GetTabOrderList(list);
+  }
+}
+
+TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bool check_tab_stop,
+                                          bool check_parent) const {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  if (list.empty()) return nullptr;
+  const int count = static_cast<int>(list.size());
+  const auto at = std::find(list.begin(), list.end(), current);
+  int start = at == list.end() ? (forward ? count - 1 : 0) : static_cast<int>(at - list.begin());
+  int i = start;
+  do {
+    i = forward ? (i + 1) % count : (i + count - 1) % count;
+    TWinControl* c = list[i];
+    if (c->CanFocus() && (!check_tab_stop || c->TabStop()) && (!check_parent || c->Parent() == this))
+      return c;
+  } while (i != start);
+  return nullptr;
+}
+
+void TWinControl::SelectNext(TWinControl* current, bool forward, bool check_tab_stop) {
+  if (TWinControl* next = FindNextControl(current, forward, check_tab_stop, !check_tab_stop))
+    next->SetFocus();
+}
+
+void TWinControl::SelectFirst() {
+  if (TWinControl* first = FindNextControl(nullptr, true, true, false)) first->SetFocus();
+}
+
+bool IsAccel(char16_t ch, const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const QString rest = QString::fromUtf8(caption.data() + i + 1, static_cast<qsizetype>(caption.size() - i - 1));
+    return !rest.isEmpty() && rest.at(0).toUpper() == QChar(ch).toUpper();
+  }
+  return false;
+}
+
 bool TWinControl::Focused() const {
   return widget_ && widget_->hasFocus();
 }
@@ -1243,6 +1437,11 @@ void TWinControl::MainWndProc(TMessage& message) {
 }
 
 void TWinControl::KeyDown(WPARAM& key, TShiftState shift) {
+  TCustomForm* form = ParentForm();
+  if (form && form != this && form->KeyPreview() && form->OnKeyDown) {
+    form->OnKeyDown(form, key, shift);
+    if (key == 0) return;
+  }
   if (OnKeyDown) OnKeyDown(this, key, shift);
 }
 
@@ -1251,6 +1450,7 @@ void TWinControl::KeyUp(WPARAM& key, TShiftState shift) {
 }
 
 void TWinControl::WMSetFocus(TMessage&) {
+  if (TCustomForm* form = ParentForm(); form && form != this) form->FocusChanged(this);
   if (OnEnter) OnEnter(this);
 }
 
@@ -1258,32 +1458,59 @@ void TWinControl::WMKillFocus(TMessage&) {
   if (OnExit) OnExit(this);
 }
 
+namespace {
+
+TWinControl* RootOf(TWinControl* control) {
+  while (control->Parent()) control = control->Parent();
+  return control;
+}
+
+}  // namespace
+
 void TWinControl::WMKeyDown(TMessage& m) {
   WPARAM key = m.WParam;
-  KeyDown(key, static_cast<TShiftState>(m.LParam));
+  const auto shift = static_cast<TShiftState>(m.LParam);
+  KeyDown(key, shift);
   if (key == 0) {
     m.Result = 1;
     return;
   }
-  if (key == VK_RETURN || key == VK_ESCAPE) {
-    // The dialog keys: the controls of the form are asked in turn.
-    TWinControl* top = this;
-    while (top->Parent()) top = top->Parent();
-    TMessage dk{CM_DIALOGKEY, key, m.LParam, 0};
-    std::vector<TWinControl*> pending{top};
-    while (!pending.empty() && dk.Result == 0) {
-      TWinControl* w = pending.back();
-      pending.pop_back();
-      for (TControl* c : std::vector<TControl*>(w->controls_)) {
-        if (auto* cw = dynamic_cast<TWinControl*>(c)) {
-          cw->WndProc(dk);
-          if (dk.Result != 0) break;
-          pending.push_back(cw);
-        }
-      }
-    }
-    m.Result = dk.Result;
+  LRESULT wanted = 0;
+  if (key == VK_TAB && !(shift & (ssCtrl | ssAlt)))
+    wanted = DLGC_WANTTAB;
+  else if (key == VK_RETURN || key == VK_ESCAPE)
+    wanted = DLGC_WANTALLKEYS;
+  if (wanted == 0 || (Perform(WM_GETDLGCODE) & wanted)) return;
+  m.Result = RootOf(this)->Perform(CM_DIALOGKEY, key, m.LParam);
+}
+
+void TWinControl::WMChar(TMessage& m) {
+  if (!(Perform(WM_GETDLGCODE) & DLGC_WANTCHARS) &&
+      RootOf(this)->Perform(CM_DIALOGCHAR, m.WParam, m.LParam) != 0) {
+    m.Result = 1;
+    return;
   }
+  auto key = static_cast<char16_t>(m.WParam);
+  KeyPress(key);
+  if (key == 0) m.Result = 1;
+}
+
+void TWinControl::WMSysChar(TMessage& m) {
+  if (m.WParam == VK_SPACE) return;
+  m.Result = RootOf(this)->Perform(CM_DIALOGCHAR, m.WParam, m.LParam);
+}
+
+void TWinControl::CMDialogKey(TMessage& m) { Broadcast(m); }
+
+void TWinControl::CMDialogCharWin(TMessage& m) { Broadcast(m); }
+
+void TWinControl::KeyPress(char16_t& key) {
+  TCustomForm* form = ParentForm();
+  if (form && form != this && form->KeyPreview() && form->OnKeyPress) {
+    form->OnKeyPress(form, key);
+    if (key == 0) return;
+  }
+  if (OnKeyPress) OnKeyPress(this, key);
 }
 
 void TWinControl::WMKeyUp(TMessage& m) {

@@ -71,6 +71,13 @@ using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftSta
                                  int y)>;
 using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
 using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
+// A typed character (a UTF-16 unit, as WM_CHAR carries it); set to 0, it is
+// swallowed.
+using TKeyPressEvent = TMethod<void(TObject* sender, char16_t& key)>;
+
+// Whether `ch` is the accelerator of `caption`: the letter after a single
+// "&", compared without case ("&&" is a plain ampersand).
+bool IsAccel(char16_t ch, const std::string& caption);
 
 // What CreateParams hands to the window's creation.
 inline constexpr uint32_t WS_POPUP = 0x80000000;
@@ -261,6 +268,9 @@ class TControl : public TComponent {
   // The window manager changed the window's state (SC_MINIMIZE, SC_MAXIMIZE
   // or SC_RESTORE); a form decides, and undoes what it refuses.
   virtual void WindowStateFromSystem(WPARAM) {}
+  // Whether the window takes the bounds the window manager gives it without
+  // asking (a form that is maximised, or is being maximised).
+  virtual bool FollowsWindowManager() const { return false; }
   void SetControlState(uint16_t bit, bool on) {
     control_state_ = on ? (control_state_ | bit) : (control_state_ & ~bit);
   }
@@ -364,10 +374,24 @@ class TWinControl : public TControl {
   bool Focused() const;
   virtual bool CanFocus() const;
   virtual void SetFocus();
+  // Whether Tab stops here; the window follows at once.
   bool TabStop() const { return tab_stop_; }
-  void SetTabStop(bool v) { tab_stop_ = v; }
-  int TabOrder() const { return tab_order_; }
-  void SetTabOrder(int v) { tab_order_ = v; }
+  void SetTabStop(bool v);
+  // The place in the parent's tab order (0 first; -1 without a parent). A
+  // new place moves the siblings after it along; one past the end is the end.
+  int TabOrder() const;
+  void SetTabOrder(int v);
+  // The windowed controls below this one in the order Tab visits them: each
+  // child in tab order, followed by its own list.
+  void GetTabOrderList(std::vector<TWinControl*>& list) const;
+  // The control after (or before) `current` in that list that can take the
+  // focus (and is a tab stop, and a direct child, when asked); none when
+  // there is none but `current`.
+  TWinControl* FindNextControl(TWinControl* current, bool forward, bool check_tab_stop,
+                               bool check_parent) const;
+  void SelectNext(TWinControl* current, bool forward, bool check_tab_stop);
+  // The focus to the first tab stop in tab order.
+  void SelectFirst();
 
   QWidget* EnsureWidget() override;
 
@@ -375,6 +399,7 @@ class TWinControl : public TControl {
   TNotifyEvent OnExit;
   TKeyEvent OnKeyDown;
   TKeyEvent OnKeyUp;
+  TKeyPressEvent OnKeyPress;
 
  protected:
   virtual void CreateParams(TCreateParams& params);
@@ -394,16 +419,31 @@ class TWinControl : public TControl {
   // Keys that a dialog takes (Enter, Escape) go to the form first.
   virtual void KeyDown(WPARAM& key, TShiftState shift);
   virtual void KeyUp(WPARAM& key, TShiftState shift);
+  // A typed character: the form's OnKeyPress first when it previews keys.
+  virtual void KeyPress(char16_t& key);
   static void RegisterHandlers();
   void WMSetFocus(TMessage& m);
   void WMKillFocus(TMessage& m);
+  // Tab, Enter and Escape go to the form as CM_DIALOGKEY unless the control
+  // takes them itself (WM_GETDLGCODE).
   void WMKeyDown(TMessage& m);
   void WMKeyUp(TMessage& m);
+  // A character: to the form as CM_DIALOGCHAR when the control takes no
+  // characters (a letter on a button can be an accelerator), else KeyPress.
+  void WMChar(TMessage& m);
+  // Alt and a letter: always an accelerator, never text.
+  void WMSysChar(TMessage& m);
+  // The dialog's keys and characters go round every control below.
+  void CMDialogKey(TMessage& m);
+  void CMDialogCharWin(TMessage& m);
   void CMRecreateWnd(TMessage& m);
   void CMShowingChanged(TMessage& m);
   void WMSize(TMessage& m);
 
   const TCreateParams& LastCreateParams() const { return create_params_; }
+  // What WM_GETDLGCODE answers: the keys the control takes itself.
+  void SetDialogCode(LRESULT code) { dialog_code_ = code; }
+  void WMGetDlgCode(TMessage& m) { m.Result = dialog_code_; }
 
  private:
   friend class TControl;
@@ -416,7 +456,10 @@ class TWinControl : public TControl {
   int align_disabled_ = 0;
   bool align_pending_ = false;
   bool tab_stop_ = false;
+  // The place asked for before there was a parent.
   int tab_order_ = -1;
+  std::vector<TWinControl*> tab_list_;  // the windowed children in tab order
+  LRESULT dialog_code_ = 0;
   TCreateParams create_params_;
 };
 

@@ -120,7 +120,7 @@ TEST_F(Controls, QtEventsArriveOnceEachAsMessages) {
   Owned<TForm> form(New<TForm>(nullptr));
   auto* c = New<TCounting>(form.get());
   c->SetParent(form.get());
-  c->SetTabStop(true);
+  // No tab stop: the form shows without giving it the focus.
   c->SetBounds(10, 10, 100, 50);
   form->Show();
   auto* f = New<TCounting>(form.get());  // the form's own messages through a child's view

@@ -111,6 +111,7 @@ std::string DesktopEntryText(const TDesktopEntry& e) {
   if (!e.WorkingFolder.empty()) out << "Path=" << EscapeString(e.WorkingFolder) << "\n";
   if (!e.Icon.empty()) out << "Icon=" << EscapeString(e.Icon) << "\n";
   out << "Terminal=false\n";
+  for (const auto& [key, value] : e.Extra) out << key << "=" << EscapeString(value) << "\n";
   return out.str();
 }
 

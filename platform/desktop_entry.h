@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -15,6 +16,8 @@ struct TDesktopEntry {
   std::vector<std::string> Arguments;
   std::string WorkingFolder;
   std::string Icon;
+  // Keys of the writer's own ("X-..."), written after the standard ones.
+  std::vector<std::pair<std::string, std::string>> Extra;
 };
 
 // The file's text (a [Desktop Entry] group of an Application).

@@ -27,6 +27,15 @@ void CutColors(TBevelCut cut, TColor& top_left, TColor& bottom_right) {
 void TCustomLabel::RegisterHandlers() {
   OnMessage<&TCustomLabel::CMTextChanged, TCustomLabel>(CM_TEXTCHANGED);
   OnMessage<&TCustomLabel::CMFontChanged, TCustomLabel>(CM_FONTCHANGED);
+  OnMessage<&TCustomLabel::CMDialogChar, TCustomLabel>(CM_DIALOGCHAR);
+}
+
+void TCustomLabel::CMDialogChar(TMessage& m) {
+  if (focus_control_ && Enabled() && show_accel_char_ &&
+      IsAccel(static_cast<char16_t>(m.WParam), Caption()) && focus_control_->CanFocus()) {
+    focus_control_->SetFocus();
+    m.Result = 1;
+  }
 }
 
 void TCustomLabel::Construct() {

@@ -51,6 +51,8 @@ class TCustomLabel : public TGraphicControl {
   virtual void AdjustBounds();
   void CMTextChanged(TMessage& m);
   void CMFontChanged(TMessage& m);
+  // Its accelerator moves the focus to FocusControl.
+  void CMDialogChar(TMessage& m);
 
  private:
   TAlignment alignment_ = TAlignment::taLeftJustify;

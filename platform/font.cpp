@@ -1,15 +1,20 @@
 #include "platform/font.h"
 
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QGuiApplication>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <mutex>
 
 #include "platform/graphics_qt.h"
 #include "platform/properties.h"
 #include "platform/screen.h"
 #include "platform/text.h"
+
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace plat {
 
@@ -138,6 +143,50 @@ QFont::StyleHint KindOf(const std::string& name, TFontPitch pitch) {
   return QFont::SansSerif;
 }
 
+// The dialog face of the original platform, as wide as its average letter
+// (the 52 letters A to Z and a to z, in em): the forms were laid out in it.
+constexpr double kDialogFaceLetter = 0.548;
+constexpr double kDialogFaceBoldLetter = 0.631;
+
+bool IsDialogFace(const std::string& name) {
+  for (const char* face : {"Tahoma", "MS Shell Dlg", "MS Shell Dlg 2"})
+    if (SameText(name, face)) return true;
+  return false;
+}
+
+// How much smaller than asked a face is drawn. A face that is installed is
+// drawn as asked. A stand-in for a proportional face is drawn at the size at
+// which its average letter is as wide as the dialog face's, never larger, so
+// that a caption fits the control it was designed for, as it did in the face
+// the form asked for (faces we know no figure of are taken as wide as it).
+double StandInScale(const QFont& f, const std::string& name, QFont::StyleHint kind) {
+  if (kind == QFont::Monospace) return 1.0;
+  struct Key {
+    std::string name;
+    bool bold;
+    bool operator<(const Key& o) const { return name != o.name ? name < o.name : bold < o.bold; }
+  };
+  static std::mutex mutex;
+  static std::map<Key, double> known;
+  const Key key{name, f.bold()};
+  std::lock_guard hold(mutex);
+  if (auto it = known.find(key); it != known.end()) return it->second;
+  double scale = 1.0;
+  QFont probe = f;
+  probe.setPixelSize(100);
+  const QString drawn = QFontInfo(probe).family();
+  if (!IsDialogFace(drawn.toStdString()) || !IsDialogFace(name)) {
+    if (drawn.compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
+      static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+      const double letter = QFontMetricsF(probe).horizontalAdvance(letters) / letters.size() / 100.0;
+      const double want = f.bold() ? kDialogFaceBoldLetter : kDialogFaceLetter;
+      if (letter > want) scale = want / letter;
+    }
+  }
+  known.emplace(key, scale);
+  return scale;
+}
+
 }  // namespace
 
 QFont ToQFont(const TFont& font) {
@@ -168,7 +217,15 @@ QFont ToQFont(const TFont& font) {
     pixels = -pixels;
   }
   if (pixels == 0) pixels = MulDiv(8, font.PixelsPerInch(), 72);
-  f.setPixelSize(std::max(pixels, 1));
+  pixels = std::max(pixels, 1);
+  const double scale = HasGuiApplication() ? StandInScale(f, font.Name(), kind) : 1.0;
+  if (scale < 1.0) {
+    // A fractional size: whole pixels would miss the width by up to half a
+    // pixel a letter.
+    f.setPointSizeF(pixels * scale * 72.0 / qt_defaultDpiY());
+  } else {
+    f.setPixelSize(pixels);
+  }
   return f;
 }
 

@@ -11,6 +11,7 @@
 
 #include "platform/controls_qt.h"
 #include "platform/screen.h"
+#include "platform/std_controls.h"
 #include "platform/system_metrics.h"
 #include "platform/text.h"
 
@@ -100,10 +101,26 @@ void TCustomForm::SetFormStyle(TFormStyle style) {
   RecreateWnd();
 }
 
+void TCustomForm::SetBounds(int left, int top, int width, int height) {
+  TWinControl::SetBounds(left, top, width, height);
+  // The size of a window the window manager has maximised (and not yet told
+  // us) is no normal size either.
+  if (window_state_ != TWindowState::wsNormal ||
+      (widget_ && (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))))
+    return;
+  normal_bounds_ = BoundsRect();
+  system_sized_ = in_system_request_;
+}
+
 void TCustomForm::SetWindowState(TWindowState state) {
   if (state == window_state_) return;
+  const TWindowState old = window_state_;
   window_state_ = state;
   ApplyWindowState();
+  // Restored, the form takes its normal bounds again, whatever size the
+  // window manager had given it meanwhile.
+  if (old == TWindowState::wsMaximized && state == TWindowState::wsNormal && normal_bounds_.Width() > 0)
+    SetBounds(normal_bounds_.Left, normal_bounds_.Top, normal_bounds_.Width(), normal_bounds_.Height());
   const WPARAM kind = state == TWindowState::wsMinimized   ? SIZE_MINIMIZED
                       : state == TWindowState::wsMaximized ? SIZE_MAXIMIZED
                                                            : SIZE_RESTORED;
@@ -123,9 +140,23 @@ void TCustomForm::WindowStateFromSystem(WPARAM command) {
                             : command == SC_MAXIMIZE ? TWindowState::wsMaximized
                                                      : TWindowState::wsNormal;
   if (want == window_state_) return;
+  // Window managers may size a window to the work area before they say it is
+  // maximised: that size is no normal size to restore to.
+  const TRect work = Monitor() ? Monitor()->WorkareaRect() : Screen().WorkAreaRect();
+  constexpr int kFrame = 64;  // room for a window manager's frame
+  const bool filled = Width() >= work.Width() - kFrame && Height() >= work.Height() - kFrame;
+  const TRect restore = system_sized_ && filled ? before_system_size_ : normal_bounds_;
   Perform(WM_SYSCOMMAND, command);
   // Refused: the window goes back at once.
-  if (window_state_ != want) ApplyWindowState();
+  if (window_state_ != want) {
+    ApplyWindowState();
+    if (widget_ && window_state_ == TWindowState::wsNormal) {
+      const TRect r = BoundsRect();
+      widget_->setGeometry(r.Left, r.Top, r.Width(), r.Height());
+    }
+  } else if (want == TWindowState::wsMaximized) {
+    normal_bounds_ = restore;
+  }
 }
 
 TMonitor* TCustomForm::Monitor() const { return Screen().MonitorFromWindow(this); }
@@ -236,10 +267,16 @@ void TCustomForm::WMSysCommand(TMessage& m) {
     case SC_RESTORE: SetWindowState(TWindowState::wsNormal); break;
     case SC_CLOSE: Close(); break;
     case SC_SIZE:
-      if (r) SetBounds(r->Left, r->Top, r->Width(), r->Height());
-      break;
     case SC_MOVE:
-      if (r) SetBounds(r->Left, r->Top, Width(), Height());
+      if (r) {
+        before_system_size_ = BoundsRect();
+        in_system_request_ = true;
+        if ((m.WParam & SC_COMMAND_MASK) == SC_SIZE)
+          SetBounds(r->Left, r->Top, r->Width(), r->Height());
+        else
+          SetBounds(r->Left, r->Top, Width(), Height());
+        in_system_request_ = false;
+      }
       break;
     default: break;
   }
@@ -262,7 +299,10 @@ void TCustomForm::CMShowingChanged(TMessage&) {
     if (!positioned_) ApplyPosition();
     DoShow();
     UpdateWidgetShowing();
-    if (active_control_ && active_control_->CanFocus()) active_control_->SetFocus();
+    if (active_control_ && active_control_->CanFocus())
+      active_control_->SetFocus();
+    else if (!(LastCreateParams().ExStyle & WS_EX_NOACTIVATE))
+      FocusFirstControl();
   } else {
     DoHide();
     UpdateWidgetShowing();
@@ -274,11 +314,41 @@ void TCustomForm::CMTextChanged(TMessage& m) {
   Inherited(TCustomForm::StaticClass(), m);
 }
 
-void TCustomForm::CMDialogKey(TMessage&) {}
+void TCustomForm::FocusFirstControl() {
+  std::vector<TWinControl*> list;
+  GetTabOrderList(list);
+  for (TWinControl* c : list)
+    if (auto* b = dynamic_cast<TButton*>(c); b && b->Default() && b->CanFocus()) {
+      b->SetFocus();
+      return;
+    }
+  SelectFirst();
+}
+
+void TCustomForm::FocusChanged(TWinControl* control) {
+  if (control == active_control_) return;
+  if (active_control_) active_control_->RemoveFreeNotification(this);
+  active_control_ = control;
+  if (control) control->FreeNotification(this);
+  if (Screen().OnActiveControlChange) Screen().OnActiveControlChange(&Screen());
+}
+
+void TCustomForm::CMDialogKey(TMessage& m) {
+  const auto shift = static_cast<TShiftState>(m.LParam);
+  if (m.WParam == VK_TAB && !(shift & (ssAlt | ssCtrl))) {
+    TWinControl* current = FindFocusedControl();
+    if (!current || current->ParentForm() != this) current = active_control_;
+    SelectNext(current, !(shift & ssShift), true);
+    m.Result = 1;
+    return;
+  }
+  Inherited(TCustomForm::StaticClass(), m);
+}
 
 void TCustomForm::CMActivate(TMessage&) {
   active_ = true;
   Activate();
+  if (Screen().OnActiveFormChange) Screen().OnActiveFormChange(&Screen());
 }
 
 void TCustomForm::CMDeactivate(TMessage&) {

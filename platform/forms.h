@@ -95,6 +95,12 @@ class TCustomForm : public TWinControl {
 
   TWinControl* ActiveControl() const { return active_control_; }
   void SetActiveControl(TWinControl* control);
+  // A control of the form got the focus: it becomes the active control.
+  void FocusChanged(TWinControl* control);
+  // The bounds the form has in the normal window state: where restoring a
+  // maximised form puts it back.
+  TRect NormalBounds() const { return normal_bounds_; }
+  void SetBounds(int left, int top, int width, int height) override;
   bool Active() const { return active_; }
   void BringToFront();
 
@@ -114,6 +120,10 @@ class TCustomForm : public TWinControl {
   void UpdateWidgetShowing() override;
   void ChangeScale(int m, int d) override;
   void WindowStateFromSystem(WPARAM command) override;
+  bool FollowsWindowManager() const override { return window_state_ == TWindowState::wsMaximized; }
+  // A form shown without an active control gives the focus to its default
+  // button, else to the first control in tab order.
+  void FocusFirstControl();
   virtual void DoCreate();
   virtual void DoDestroy();
   virtual void DoShow();
@@ -154,6 +164,12 @@ class TCustomForm : public TWinControl {
   bool released_ = false;
   bool release_after_modal_ = false;  // released while its modal loop ran
   TWinControl* active_control_ = nullptr;  // a descendant; cleared when it goes
+  TRect normal_bounds_;
+  // The window manager's last size or move, and the bounds before it: a
+  // maximise whose new size came before its state restores to those.
+  bool system_sized_ = false;
+  bool in_system_request_ = false;
+  TRect before_system_size_;
 };
 
 class TForm : public TCustomForm {
@@ -312,6 +328,11 @@ class TScreen : public TComponent {
 
   // The names of the installed font families, sorted.
   std::vector<std::string> Fonts() const;
+
+  // Told when the focus moves to another control, or another form becomes
+  // the active one (hooks for application-wide activation).
+  TNotifyEvent OnActiveControlChange;
+  TNotifyEvent OnActiveFormChange;
 
   // The cursor over every window (crDefault: each control's own).
   TCursor Cursor() const { return cursor_; }

@@ -4,10 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <QPushButton>
+#include <QKeyEvent>
 #include <QWidget>
 #include <atomic>
 #include <thread>
 
+#include "platform/ext_controls.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/thread.h"
@@ -317,6 +319,180 @@ TEST_F(Forms, DataModulesAndFramesKeepTheirEvents) {
   frame->SetAlign(TAlign::alClient);
   form->SetClientSize(200, 100);
   EXPECT_EQ(frame->BoundsRect(), Bounds(0, 0, 200, 100));
+}
+
+
+// A dialog of three buttons in a row, a label for an edit and the edit, as
+// the keyboard tests need it.
+struct KeyDialog {
+  KeyDialog() : form(New<TForm>(nullptr)) {
+    for (const char* caption : {"&Yes", "&No", "&Cancel"}) {
+      auto* b = New<TButton>(form.get());
+      b->SetParent(form.get());
+      b->SetCaption(caption);
+      b->OnClick = TNotifyEvent::Of<&KeyDialog::Clicked>(this);
+      buttons.push_back(b);
+    }
+    label = New<TLabel>(form.get());
+    label->SetParent(form.get());
+    label->SetCaption("&Edit:");
+    edit = New<TEdit>(form.get());
+    edit->SetParent(form.get());
+    label->SetFocusControl(edit);
+  }
+  void Clicked(TObject* sender) { clicked.push_back(static_cast<TButton*>(sender)->Caption()); }
+  TButton* Focused() const {
+    for (TButton* b : buttons)
+      if (b->Focused()) return b;
+    return nullptr;
+  }
+  Owned<TForm> form;
+  std::vector<TButton*> buttons;
+  TLabel* label;
+  TEdit* edit;
+  std::vector<std::string> clicked;
+};
+
+TEST_F(Forms, AFormOpensWithTheFocusOnItsDefaultButtonElseItsActiveControlElseTheFirstTabStop) {
+  {
+    KeyDialog d;
+    d.buttons[1]->SetDefault(true);
+    d.form->Show();
+    EXPECT_TRUE(testing::PumpUntil([&] { return d.buttons[1]->Focused(); }));
+  }
+  {
+    KeyDialog d;
+    d.buttons[1]->SetDefault(true);
+    d.form->SetActiveControl(d.edit);
+    d.form->Show();
+    EXPECT_TRUE(testing::PumpUntil([&] { return d.edit->Focused(); }));
+  }
+  {
+    KeyDialog d;
+    d.buttons[0]->SetTabOrder(3);  // after the edit
+    d.form->Show();
+    EXPECT_TRUE(testing::PumpUntil([&] { return d.buttons[1]->Focused(); }));
+  }
+}
+
+TEST_F(Forms, TabWalksTheTabOrderAndSkipsWhatIsNoTabStop) {
+  KeyDialog d;
+  d.form->Show();
+  // Tab order No, Cancel, edit, Yes; Cancel stops being a tab stop after
+  // its window exists.
+  d.buttons[0]->SetTabOrder(3);
+  EXPECT_EQ(d.buttons[1]->TabOrder(), 0);
+  EXPECT_EQ(d.buttons[2]->TabOrder(), 1);
+  EXPECT_EQ(d.edit->TabOrder(), 2);
+  d.buttons[2]->SetTabStop(false);
+  testing::Focus(*d.buttons[1]);
+  testing::PressKey(*d.buttons[1], Qt::Key_Tab);
+  EXPECT_TRUE(testing::PumpUntil([&] { return d.edit->Focused(); }));
+  testing::PressKey(*d.edit, Qt::Key_Tab);
+  EXPECT_TRUE(testing::PumpUntil([&] { return d.buttons[0]->Focused(); }));
+  testing::PressKey(*d.buttons[0], Qt::Key_Tab);  // round to the first
+  EXPECT_TRUE(testing::PumpUntil([&] { return d.buttons[1]->Focused(); }));
+  testing::PressShiftTab(*d.buttons[1]);
+  EXPECT_TRUE(testing::PumpUntil([&] { return d.buttons[0]->Focused(); }));
+  EXPECT_TRUE(d.clicked.empty());
+}
+
+TEST_F(Forms, EnterPressesTheFocusedButtonElseTheDefaultOne) {
+  KeyDialog d;
+  d.buttons[1]->SetDefault(true);
+  d.buttons[2]->SetCancel(true);
+  d.form->Show();
+  testing::Focus(*d.edit);
+  testing::PressKey(*d.edit, Qt::Key_Return);
+  testing::Focus(*d.buttons[0]);
+  testing::PressKey(*d.buttons[0], Qt::Key_Return);
+  testing::PressKey(*d.buttons[0], Qt::Key_Escape);
+  EXPECT_EQ(d.clicked, (std::vector<std::string>{"&No", "&Yes", "&Cancel"}));
+}
+
+TEST_F(Forms, AcceleratorsMoveTheFocusOrClickWithAltAndBareOnButtons) {
+  KeyDialog d;
+  d.form->Show();
+  testing::Focus(*d.buttons[0]);
+  testing::PressAltKey(*d.buttons[0], Qt::Key_E);  // the label's: the edit
+  EXPECT_TRUE(testing::PumpUntil([&] { return d.edit->Focused(); }));
+  testing::PressKey(*d.edit, Qt::Key_C);  // typed into the edit
+  EXPECT_EQ(d.edit->Text(), "c");
+  testing::PressAltKey(*d.edit, Qt::Key_C);
+  testing::Focus(*d.buttons[0]);
+  testing::PressKey(*d.buttons[0], Qt::Key_Y);  // a bare letter on a button
+  testing::PressAltKey(*d.buttons[0], Qt::Key_X);  // nobody's
+  EXPECT_EQ(d.clicked, (std::vector<std::string>{"&Cancel", "&Yes"}));
+  EXPECT_EQ(d.edit->Text(), "c");
+}
+
+TEST_F(Forms, TypedCharactersReachOnKeyPressWhichMaySwallowThem) {
+  struct Typist {
+    std::u16string seen;
+    void Press(TObject*, char16_t& key) {
+      seen += key;
+      if (key == u'x') key = 0;
+    }
+  } typist;
+  KeyDialog d;
+  d.edit->OnKeyPress = TKeyPressEvent::Of<&Typist::Press>(&typist);
+  d.form->Show();
+  testing::Focus(*d.edit);
+  testing::TypeText(*d.edit, "axb");
+  EXPECT_EQ(typist.seen, u"axb");
+  EXPECT_EQ(d.edit->Text(), "ab");
+}
+
+TEST_F(Forms, OnlyTheLeftButtonClicks) {
+  KeyDialog d;
+  d.form->Show();
+  testing::MiddleClick(*d.buttons[0]);
+  testing::BackButtonClick(*d.buttons[0]);
+  EXPECT_TRUE(d.clicked.empty());
+  testing::Click(*d.buttons[0]);
+  EXPECT_EQ(d.clicked, std::vector<std::string>{"&Yes"});
+}
+
+TEST_F(Forms, AMaximisedFormFollowsTheWindowAndRestoresToItsNormalBounds) {
+  Owned<TForm> form(New<TForm>(nullptr));
+  auto* right = New<TButton>(form.get());
+  right->SetParent(form.get());
+  form->SetBounds(100, 100, 400, 300);
+  right->SetBounds(310, 260, 75, 25);
+  right->SetAnchors(akRight | akBottom);
+  form->Show();
+  form->SetWindowState(TWindowState::wsMaximized);
+  QWidget* w = form->WidgetOrNull();
+  ASSERT_TRUE(testing::PumpUntil([&] { return w->width() > 400; }));
+  testing::PumpFor(20);
+  EXPECT_EQ(form->Width(), w->width());
+  EXPECT_EQ(form->Height(), w->height());
+  EXPECT_EQ(right->Left(), form->ClientWidth() - 90);
+  EXPECT_EQ(right->Top(), form->ClientHeight() - 40);
+  form->SetWindowState(TWindowState::wsNormal);
+  testing::PumpFor(20);
+  EXPECT_EQ(form->BoundsRect(), Bounds(100, 100, 400, 300));
+  EXPECT_EQ(right->BoundsRect(), Bounds(310, 260, 75, 25));
+}
+
+TEST_F(Forms, AMaximiseSizedBeforeItsStateRestoresToTheSizeBeforeIt) {
+  // Window managers may resize a window to the whole work area and only
+  // then say it is maximised: that size is no normal one to go back to. A
+  // user's own resize before a maximise is.
+  const TRect work = Screen().WorkAreaRect();
+  Owned<TForm> form(New<TForm>(nullptr));
+  form->SetBounds(100, 100, 400, 300);
+  form->Show();
+  testing::WindowManagerResize(*form, 500, 350);
+  testing::WindowManagerMaximize(*form);
+  form->SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(form->BoundsRect(), Bounds(100, 100, 500, 350));
+
+  testing::WindowManagerResize(*form, work.Width(), work.Height());
+  testing::WindowManagerMaximize(*form);
+  EXPECT_EQ(form->WindowState(), TWindowState::wsMaximized);
+  form->SetWindowState(TWindowState::wsNormal);
+  EXPECT_EQ(form->BoundsRect(), Bounds(100, 100, 500, 350));
 }
 
 }  // namespace

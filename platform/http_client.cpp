@@ -22,6 +22,10 @@ std::vector<std::string>& resolve_entries() {
   static std::vector<std::string> entries;
   return entries;
 }
+std::string& trusted_certificates() {
+  static std::string pem;
+  return pem;
+}
 
 void global_init() {
   static std::once_flag once;
@@ -30,16 +34,25 @@ void global_init() {
 
 using clock_type = std::chrono::steady_clock;
 
-bool allowed_scheme(const std::string& url) {
-  auto starts = [&](const char* prefix) {
-    const size_t n = std::strlen(prefix);
-    if (url.size() < n) return false;
-    for (size_t i = 0; i < n; ++i)
-      if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
-    return true;
-  };
-  return starts("http://") || starts("https://");
+bool starts_with_scheme(const std::string& url, const char* prefix) {
+  const size_t n = std::strlen(prefix);
+  if (url.size() < n) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return false;
+  return true;
 }
+
+bool allowed_scheme(const std::string& url) {
+  return starts_with_scheme(url, "http://") || starts_with_scheme(url, "https://");
+}
+
+// A header beyond libcurl's limit; before 8.6 libcurl reports it as a failed
+// allocation.
+#if LIBCURL_VERSION_NUM >= 0x080600
+constexpr int kHeaderTooLarge = CURLE_TOO_LARGE;
+#else
+constexpr int kHeaderTooLarge = -1;
+#endif
 
 int errno_of(CURLcode rc, long os_errno) {
   if (os_errno != 0) return static_cast<int>(os_errno);
@@ -56,6 +69,8 @@ int errno_of(CURLcode rc, long os_errno) {
 
 struct THttpClient::Transfer {
   THttpClient* client = nullptr;
+  void* handle = nullptr;  // the CURL handle
+  bool secure = false;     // a hop of this request went over https
   TStream* out = nullptr;
   bool head = false;
   int status = 0;
@@ -181,6 +196,23 @@ std::string THttpClient::EncodeForm(const std::vector<std::string>& lines) {
 
 namespace {
 
+// Before each request of a transfer is sent, the first and every redirect
+// followed: once a hop went over https, a later one over plain http would
+// hand what was asked for securely to anyone on the way.
+int http_client_prerequest(void* user, char*, char*, int, int) {
+  auto* t = static_cast<THttpClient::Transfer*>(user);
+  char* url = nullptr;
+  curl_easy_getinfo(static_cast<CURL*>(t->handle), CURLINFO_EFFECTIVE_URL, &url);
+  const bool https = url && starts_with_scheme(url, "https://");
+  if (t->secure && !https) {
+    t->Fail(std::make_exception_ptr(
+        EHttpError(THttpErrorKind::Refused, 0, "A redirect from https to plain http is refused")));
+    return CURL_PREREQFUNC_ABORT;
+  }
+  t->secure = t->secure || https;
+  return CURL_PREREQFUNC_OK;
+}
+
 int http_client_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t ulnow) {
   auto* t = static_cast<THttpClient::Transfer*>(user);
   THttpClient& c = *t->client;
@@ -219,6 +251,7 @@ void THttpClient::Perform(const std::string& url, int method, const std::string*
   curl_easy_reset(h);
   Transfer t;
   t.client = this;
+  t.handle = h;
   t.out = out;
   t.head = method == kHead;
   t.last_activity = clock_type::now();
@@ -242,6 +275,16 @@ void THttpClient::Perform(const std::string& url, int method, const std::string*
   curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, &http_client_progress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+  curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, &http_client_prerequest);
+  curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+  const std::string trusted = [] {
+    std::lock_guard lock(resolve_mutex);
+    return trusted_certificates();
+  }();
+  if (!trusted.empty()) {
+    curl_blob blob{const_cast<char*>(trusted.data()), trusted.size(), CURL_BLOB_COPY};
+    curl_easy_setopt(h, CURLOPT_CAINFO_BLOB, &blob);
+  }
   if (!Referer.empty()) curl_easy_setopt(h, CURLOPT_REFERER, Referer.c_str());
   if (!UserAgent.empty()) curl_easy_setopt(h, CURLOPT_USERAGENT, UserAgent.c_str());
   // An empty proxy also keeps the environment's proxy variables out.
@@ -279,6 +322,15 @@ void THttpClient::Perform(const std::string& url, int method, const std::string*
   if (t.failure) std::rethrow_exception(t.failure);
   if (rc != CURLE_OK) {
     const std::string text = error_text[0] ? error_text : curl_easy_strerror(rc);
+    // Every address asked for is http or https: libcurl's "unsupported
+    // protocol" before any status line came is a reply that is no HTTP.
+    const bool no_reply_line = t.status == 0;
+    const bool header_too_large =
+        (rc == CURLE_OUT_OF_MEMORY && t.status != 0 && !t.began) || rc == kHeaderTooLarge;
+    if ((rc == CURLE_UNSUPPORTED_PROTOCOL && no_reply_line) || rc == CURLE_WEIRD_SERVER_REPLY)
+      throw EHttpError(THttpErrorKind::BadReply, 0, "The server's reply is no HTTP reply: " + text);
+    if (header_too_large)
+      throw EHttpError(THttpErrorKind::BadReply, 0, "The server's reply header is too large");
     switch (rc) {
       case CURLE_HTTP_RETURNED_ERROR:
         throw EHttpError(THttpErrorKind::Protocol, response_code_, text);
@@ -303,6 +355,11 @@ void SetHttpResolveList(const std::vector<std::string>& entries) {
 std::vector<std::string> HttpResolveList() {
   std::lock_guard lock(resolve_mutex);
   return resolve_entries();
+}
+
+void SetHttpTrustedCertificates(const std::string& pem) {
+  std::lock_guard lock(resolve_mutex);
+  trusted_certificates() = pem;
 }
 
 }  // namespace plat

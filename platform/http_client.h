@@ -1,9 +1,10 @@
 // The HTTP client that network jobs drive: one per job thread, over libcurl.
 // It speaks http and https only (redirects too), never turns TLS
-// verification off, and counts its read time-out as silence, connecting
-// included, rather than as a total, so a long download never times out while
-// bytes keep arriving. Failures are raised as EHttpError; an exception raised
-// by a work callback ends the request and reaches the caller unchanged.
+// verification off, never follows a redirect from https back to plain http,
+// and counts its read time-out as silence, connecting included, rather than
+// as a total, so a long download never times out while bytes keep arriving.
+// Failures are raised as EHttpError; an exception raised by a work callback
+// ends the request and reaches the caller unchanged.
 #pragma once
 
 #include <atomic>
@@ -22,9 +23,10 @@ enum class THttpErrorKind {
   Socket,    // no answer: resolve, connect, silence, a broken transfer; Code is the errno
   Protocol,  // an answer of status 400 or above; Code is the status
   Redirect,  // a redirect answer while redirects are not followed; Code is the status
-  Refused,   // an address of a scheme other than http or https
+  Refused,   // an address of a scheme other than http or https, or a redirect from https to http
   TooLarge,  // the body passed MaxBodySize
   Aborted,   // Abort was called
+  BadReply,  // an answer that is no HTTP reply, or whose header is beyond any sound size
 };
 
 class EHttpError : public Exception {
@@ -106,5 +108,8 @@ class THttpClient {
 // (tests point the configured service names at 127.0.0.1 this way).
 void SetHttpResolveList(const std::vector<std::string>& entries);
 std::vector<std::string> HttpResolveList();
+// Certificates (PEM) that https requests trust in place of the system's;
+// empty: the system's (tests trust their loopback server's this way).
+void SetHttpTrustedCertificates(const std::string& pem);
 
 }  // namespace plat

@@ -107,6 +107,62 @@ TEST(HttpClient, FailuresCarryTheirKind) {
   EXPECT_NE(code, 0);
 }
 
+// Once a request went over https, a redirect may not take it back to plain
+// http, on any host and however many hops later: nothing is asked there.
+TEST(HttpClient, ARedirectFromHttpsToPlainHttpIsRefused) {
+  SetHttpTrustedCertificates(TLoopbackHttpServer::CertificatePem());
+  TLoopbackHttpServer secure(true), plain;
+  plain.Route("/file", {.Body = "plain"});
+  plain.Route("/up", {.RedirectTo = secure.Url() + "/file"});
+  plain.Route("/round", {.RedirectTo = secure.Url() + "/down"});
+  secure.Route("/file", {.Body = "secure"});
+  secure.Route("/down", {.RedirectTo = plain.Url() + "/file"});
+  secure.Route("/localhost", {.RedirectTo = "http://localhost:" + std::to_string(plain.Port()) + "/file"});
+  secure.Route("/moved", {.RedirectTo = "/file"});
+  THttpClient client;
+  client.HandleRedirects = true;
+  TMemoryStream out;
+  client.Get(plain.Url() + "/up", out);
+  EXPECT_EQ(Text(out), "secure");
+  TMemoryStream moved;
+  client.Get(secure.Url() + "/moved", moved);
+  EXPECT_EQ(Text(moved), "secure");
+  for (const char* path : {"/down", "/localhost"}) {
+    TMemoryStream down;
+    EXPECT_EQ(KindOf([&] { client.Get(secure.Url() + path, down); }), THttpErrorKind::Refused) << path;
+    EXPECT_EQ(down.Size(), 0) << path;
+  }
+  TMemoryStream round;
+  EXPECT_EQ(KindOf([&] { client.Get(plain.Url() + "/round", round); }), THttpErrorKind::Refused);
+  EXPECT_EQ(KindOf([&] { client.Head(secure.Url() + "/down"); }), THttpErrorKind::Refused);
+  EXPECT_EQ(plain.RequestCount("GET", "/file") + plain.RequestCount("HEAD", "/file"), 0);
+  SetHttpTrustedCertificates("");
+}
+
+// Bytes that are no HTTP reply, and a header far beyond any sound size, are
+// the server's bad reply: neither a refused address nor a lack of memory.
+TEST(HttpClient, ABrokenReplyIsTheServersBadReply) {
+  TLoopbackHttpServer server;
+  server.Route("/garbage", {.Raw = std::string("\x16\x03\x01 no reply of any protocol\r\n\r\n") +
+                                   std::string(4096, '\x7f')});
+  server.Route("/status", {.Raw = "HTTP/1.1 abc Weird\r\n\r\n"});
+  server.Route("/header", {.Headers = {{"X-Filler", std::string(2 << 20, 'h')}}, .Body = "x"});
+  THttpClient client;
+  for (const char* path : {"/garbage", "/status", "/header"}) {
+    TMemoryStream out;
+    std::string message;
+    try {
+      client.Get(server.Url() + path, out);
+      ADD_FAILURE() << path << ": no error";
+    } catch (const EHttpError& e) {
+      EXPECT_EQ(e.Kind(), THttpErrorKind::BadReply) << path << ": " << e.Message();
+      message = e.Message();
+    }
+    EXPECT_EQ(message.find("memory"), std::string::npos) << path << ": " << message;
+    EXPECT_EQ(out.Size(), 0) << path;
+  }
+}
+
 TEST(HttpClient, SilenceTimesOutAndAbortEndsTheWait) {
   TLoopbackHttpServer server;
   server.Route("/silent", {.Silent = true});

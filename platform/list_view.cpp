@@ -707,6 +707,7 @@ void TCustomListView::Construct() {
   TWinControl::Construct();
   SetBounds(0, 0, 250, 150);
   SetTabStop(true);
+  SetDialogCode(DLGC_WANTCHARS | DLGC_WANTARROWS);
 }
 
 TListItem* TCustomListView::Items(int index) const {

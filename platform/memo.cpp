@@ -147,6 +147,7 @@ void TCustomMemo::Construct() {
   doc_->document.documentLayout();
   TWinControl::Construct();
   SetTabStop(true);
+  SetDialogCode(DLGC_WANTCHARS | DLGC_WANTARROWS);
   SetParentColor(false);
   SetColor(clWindow);
   SetBounds(0, 0, 185, 89);

@@ -20,12 +20,15 @@
 #include <iconv.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -41,11 +44,16 @@ constexpr size_t kMaxFieldInstruction = 4096;
 constexpr int kMaxTableColumns = 63;
 constexpr double kMaxPicturePixels = 16384;
 constexpr int64_t kMaxDecodedPixels = int64_t{16} << 20;
+constexpr int kFamilyNameProperty = QTextFormat::UserProperty + 1;
 
 enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
 
+enum class Script { Normal, Super, Sub };
+
 struct CharProps {
   bool bold = false, italic = false, underline = false, strike = false;
+  bool hidden = false, caps = false, small_caps = false;
+  Script script = Script::Normal;
   int half_points = 24;
   int color = 0;
   int font = -1;
@@ -65,6 +73,7 @@ struct State {
   CharProps chars;
   ParaProps para;
   Dest dest = Dest::Text;
+  Dest unicode_dest = Dest::Skip;  // what a \ud group reads as: the destination of its \upr
   int uc = 1;
 };
 
@@ -96,56 +105,123 @@ int CodePageOfCharset(int charset) {
   }
 }
 
-// Single- and double-byte code pages through iconv; bytes it cannot read
-// become U+FFFD instead of ending the text.
-class CodePages {
+// A code page as tables: a character for each byte and, for the double-byte
+// pages, for each lead and trail byte. iconv fills them one character at a
+// time, so nothing of its state outlives a character: a Hebrew or Vietnamese
+// letter waits for no combining mark, and a run's last letter is never held
+// back. Bytes that are no character read as U+FFFD; after a lead byte whose
+// pair is no character, the trail byte is read again on its own.
+class CodePage {
  public:
-  ~CodePages() {
-    for (auto& [cp, cd] : converters_)
-      if (cd != reinterpret_cast<iconv_t>(-1)) iconv_close(cd);
+  static constexpr char16_t kNone = 0xFFFF;
+
+  // The table for the code page, made once per process; null when iconv
+  // lacks the code page or it has sequences longer than two bytes.
+  static const CodePage* Find(int code_page) {
+    static std::mutex mutex;
+    static std::map<int, std::unique_ptr<const CodePage>> pages;
+    std::lock_guard lock(mutex);
+    auto [it, made] = pages.try_emplace(code_page);
+    if (made) it->second = Make(code_page);
+    return it->second.get();
   }
 
-  void Decode(int code_page, const std::string& bytes, QString& out) {
-    iconv_t cd = Converter(code_page);
-    if (cd == reinterpret_cast<iconv_t>(-1)) cd = Converter(1252);  // a code page iconv lacks
-    if (cd == reinterpret_cast<iconv_t>(-1)) {
-      for (unsigned char b : bytes) out.append(QChar(b));
-      return;
-    }
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    char* in = const_cast<char*>(bytes.data());
-    size_t in_left = bytes.size();
-    std::u16string buffer(bytes.size() + 4, u'\0');
-    while (in_left > 0) {
-      char* o = reinterpret_cast<char*>(buffer.data());
-      size_t out_left = buffer.size() * 2;
-      size_t r = iconv(cd, &in, &in_left, &o, &out_left);
-      out.append(QStringView(buffer.data(), static_cast<qsizetype>((buffer.size() * 2 - out_left) / 2)));
-      if (r != static_cast<size_t>(-1)) break;
-      if (errno == E2BIG) continue;
-      out.append(QChar(0xFFFD));
-      if (errno == EINVAL) break;  // a lead byte without its trail at the end
-      ++in;
-      --in_left;
-      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+  bool IsLead(unsigned char b) const { return lead_slot_[b] != 0; }
+
+  void Decode(std::string_view bytes, QString& out) const {
+    for (size_t i = 0; i < bytes.size(); ++i) {
+      const auto b = static_cast<unsigned char>(bytes[i]);
+      if (const int slot = lead_slot_[b]) {
+        char16_t c = kNone;
+        if (i + 1 < bytes.size()) c = pairs_[(slot - 1) * 256 + static_cast<unsigned char>(bytes[i + 1])];
+        if (c == kNone) {
+          out.append(QChar(0xFFFD));
+        } else {
+          out.append(QChar(c));
+          ++i;
+        }
+      } else {
+        out.append(QChar(single_[b]));
+      }
     }
   }
 
  private:
-  iconv_t Converter(int code_page) {
-    auto it = converters_.find(code_page);
-    if (it != converters_.end()) return it->second;
+  // Where iconv's tables differ from those of the system the documents come
+  // from: Apple's Mac Roman, and the bytes Windows' Japanese page maps alone.
+  struct Patch {
+    int code_page;
+    unsigned char byte;
+    char16_t ch;
+  };
+  static constexpr Patch kPatches[] = {
+      {10000, 0xC6, 0x2206}, {10000, 0xF0, 0xF8FF}, {932, 0x80, 0x0080}, {932, 0xA0, 0xF8F0},
+      {932, 0xFD, 0xF8F1},   {932, 0xFE, 0xF8F2},   {932, 0xFF, 0xF8F3},
+  };
+
+  enum class Result { Char, Invalid, Incomplete };
+
+  static Result One(iconv_t cd, const char* bytes, size_t size, char16_t& ch) {
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    char16_t out[4];
+    char* in = const_cast<char*>(bytes);
+    char* o = reinterpret_cast<char*>(out);
+    size_t in_left = size, out_left = sizeof out;
+    if (iconv(cd, &in, &in_left, &o, &out_left) == static_cast<size_t>(-1))
+      return errno == EINVAL ? Result::Incomplete : Result::Invalid;
+    iconv(cd, nullptr, nullptr, &o, &out_left);
+    if (sizeof out - out_left != sizeof(char16_t)) return Result::Invalid;
+    ch = out[0];
+    return Result::Char;
+  }
+
+  static std::unique_ptr<const CodePage> Make(int code_page) {
     std::string name;
     switch (code_page) {
       case 10000: name = "MACINTOSH"; break;
       case 1361: name = "JOHAB"; break;
-      case 437: name = "CP437"; break;
       default: name = "CP" + std::to_string(code_page); break;
     }
-    return converters_[code_page] = iconv_open("UTF-16LE", name.c_str());
+    iconv_t cd = iconv_open("UTF-16LE", name.c_str());
+    if (cd == reinterpret_cast<iconv_t>(-1)) return nullptr;
+    auto page = std::make_unique<CodePage>();
+    bool usable = true;
+    int leads = 0;
+    for (int b = 0; b < 256; ++b) {
+      const char byte = static_cast<char>(b);
+      char16_t ch = 0xFFFD;
+      const Result r = One(cd, &byte, 1, ch);
+      page->single_[b] = r == Result::Char ? ch : 0xFFFD;
+      if (r == Result::Incomplete) {
+        if (leads == 255) usable = false;
+        else page->lead_slot_[b] = static_cast<uint8_t>(++leads);
+      }
+    }
+    page->pairs_.assign(static_cast<size_t>(leads) * 256, kNone);
+    for (int lead = 0; lead < 256 && usable; ++lead) {
+      const int slot = page->lead_slot_[lead];
+      if (slot == 0) continue;
+      for (int trail = 0; trail < 256; ++trail) {
+        const char pair[2] = {static_cast<char>(lead), static_cast<char>(trail)};
+        char16_t ch = 0;
+        const Result r = One(cd, pair, 2, ch);
+        if (r == Result::Incomplete) usable = false;  // a page of longer sequences
+        if (r == Result::Char) page->pairs_[(slot - 1) * 256 + trail] = ch;
+      }
+    }
+    iconv_close(cd);
+    if (!usable) return nullptr;
+    for (const Patch& p : kPatches) {
+      if (p.code_page != code_page) continue;
+      page->single_[p.byte] = p.ch;
+      page->lead_slot_[p.byte] = 0;
+    }
+    return page;
   }
 
-  std::map<int, iconv_t> converters_;
+  std::array<char16_t, 256> single_{};
+  std::array<uint8_t, 256> lead_slot_{};  // 1 + the lead byte's row of pairs_, 0 for a single byte
+  std::vector<char16_t> pairs_;
 };
 
 class Reader {
@@ -303,7 +379,7 @@ class Reader {
     switch (Top().dest) {
       case Dest::Text:
         if (c >= 0x80) Byte(c);
-        else Char(QChar(c));
+        else if (!TrailByte(c)) Char(QChar(c));
         break;
       case Dest::FontTable:
         if (c == ';') {
@@ -347,25 +423,51 @@ class Reader {
       if (Top().dest == Dest::FontTable && font_.name.size() < kMaxName) font_.name.push_back(static_cast<char>(b));
       return;
     }
-    int cp = CodePage();
+    int cp = CodePageNumber();
     if (!bytes_.empty() && (cp != bytes_code_page_ || !(Top().chars == text_props_))) FlushBytes();
     if (bytes_.empty()) {
       EnterOrLeaveTable();
       FlushTextIfPropsDiffer();
       bytes_code_page_ = cp;
+      bytes_page_ = Page(cp);
     }
     bytes_.push_back(static_cast<char>(b));
+    trail_expected_ = !trail_expected_ && bytes_page_ && bytes_page_->IsLead(b);
   }
 
-  int CodePage() const {
+  // Writers escape a double-byte character's lead byte but may leave its
+  // trail byte as the plain character it also is ("\'83e" for one katakana).
+  bool TrailByte(unsigned char c) {
+    if (!trail_expected_ || Top().dest != Dest::Text || !(Top().chars == text_props_) ||
+        CodePageNumber() != bytes_code_page_)
+      return false;
+    bytes_.push_back(static_cast<char>(c));
+    trail_expected_ = false;
+    return true;
+  }
+
+  int CodePageNumber() const {
     auto it = fonts_.find(stack_.back().chars.font);
     if (it != fonts_.end() && it->second.code_page > 0) return it->second.code_page;
     return code_page_;
   }
 
+  // A code page iconv lacks reads as Windows-1252.
+  const CodePage* Page(int code_page) {
+    auto [it, added] = pages_.try_emplace(code_page, nullptr);
+    if (added) it->second = CodePage::Find(code_page);
+    if (!it->second && code_page != 1252) return Page(1252);
+    return it->second;
+  }
+
   void FlushBytes() {
+    trail_expected_ = false;
     if (bytes_.empty()) return;
-    code_pages_.Decode(bytes_code_page_, bytes_, text_);
+    if (bytes_page_) {
+      bytes_page_->Decode(bytes_, text_);
+    } else {
+      for (unsigned char b : bytes_) text_.append(QChar(b));
+    }
     bytes_.clear();
     wrote_in_paragraph_ = true;
   }
@@ -383,6 +485,10 @@ class Reader {
 
   // Printable ASCII, each character as Char takes it.
   void Chars(std::string_view ascii) {
+    if (TrailByte(static_cast<unsigned char>(ascii.front()))) {
+      ascii.remove_prefix(1);
+      if (ascii.empty()) return;
+    }
     FlushBytes();
     EnterOrLeaveTable();
     FlushTextIfPropsDiffer();
@@ -400,6 +506,10 @@ class Reader {
   void FlushText() {
     FlushBytes();
     if (text_.isEmpty()) return;
+    if (text_props_.hidden) {  // hidden text is neither shown nor part of the text
+      text_.truncate(0);
+      return;
+    }
     ApplyBreak();
     last_char_format_ = CachedFormat(text_props_);
     cursor_.insertText(text_, last_char_format_);
@@ -425,8 +535,19 @@ class Reader {
     f.setFontPointSize(p.half_points / 2.0);
     if (p.color > 0 && p.color < static_cast<int>(colors_.size()) && colors_[p.color].isValid())
       f.setForeground(colors_[p.color]);
-    if (auto it = fonts_.find(p.font); it != fonts_.end() && !it->second.name.empty())
-      f.setFontFamilies({QString::fromLatin1(it->second.name).trimmed()});
+    if (auto it = fonts_.find(p.font); it != fonts_.end() && !it->second.name.empty()) {
+      const QString family = QString::fromLatin1(it->second.name).trimmed();
+      f.setFontFamilies({family});
+      // The document files a format under a hash that counts a family list by
+      // its type alone: formats that differ only in their font would share one
+      // bucket, and each new one be compared with all before it. The name as a
+      // plain string spreads them.
+      f.setProperty(kFamilyNameProperty, family);
+    }
+    if (p.script != Script::Normal)
+      f.setVerticalAlignment(p.script == Script::Super ? QTextCharFormat::AlignSuperScript
+                                                       : QTextCharFormat::AlignSubScript);
+    if (p.caps || p.small_caps) f.setFontCapitalization(p.caps ? QFont::AllUppercase : QFont::SmallCaps);
     if (p.field >= 0) {
       QString href = HyperlinkTarget(fields_[p.field]);
       if (!href.isEmpty()) {
@@ -629,6 +750,9 @@ class Reader {
       return;
     }
     if (w == "shppict" || w == "result" || w == "object") return;
+    // {\upr{ANSI text}{\*\ud{Unicode text}}}: the Unicode text stands for both.
+    if (w == "upr") { s.unicode_dest = s.dest; s.dest = Dest::Skip; return; }
+    if (w == "ud") { s.dest = s.unicode_dest; s.unicode_dest = Dest::Skip; return; }
     static constexpr std::string_view kSkipped[] = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
         "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
@@ -681,6 +805,12 @@ class Reader {
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") cp.underline = on;
     else if (w == "ulnone") cp.underline = false;
     else if (w == "strike") cp.strike = on;
+    else if (w == "v") cp.hidden = on;
+    else if (w == "super") cp.script = Script::Super;
+    else if (w == "sub") cp.script = Script::Sub;
+    else if (w == "nosupersub") cp.script = Script::Normal;
+    else if (w == "caps") cp.caps = on;
+    else if (w == "scaps") cp.small_caps = on;
     else if (w == "fs") cp.half_points = has_param && p > 0 ? std::min(p, 3276) : 24;
     else if (w == "cf") cp.color = std::max(p, 0);
     else if (w == "f") cp.font = p;
@@ -709,6 +839,9 @@ class Reader {
     else if (w == "line") Char(QChar(QChar::LineSeparator));
     else if (w == "par" || w == "page" || w == "sect") Paragraph();
     else if (w == "emdash") Char(QChar(0x2014));
+    else if (w == "emspace") Char(QChar(0x2003));
+    else if (w == "enspace") Char(QChar(0x2002));
+    else if (w == "qmspace") Char(QChar(0x2005));
     else if (w == "endash") Char(QChar(0x2013));
     else if (w == "bullet") Char(QChar(0x2022));
     else if (w == "lquote") Char(QChar(0x2018));
@@ -728,9 +861,11 @@ class Reader {
 
   int code_page_ = 1252;
   int default_font_ = -1;
-  CodePages code_pages_;
-  std::string bytes_;
+  std::unordered_map<int, const CodePage*> pages_;
+  std::string bytes_;  // bytes of a code page not yet decoded
   int bytes_code_page_ = 1252;
+  const CodePage* bytes_page_ = nullptr;
+  bool trail_expected_ = false;  // the last of bytes_ is a lead byte
   QString text_;
   CharProps text_props_;
   bool wrote_in_paragraph_ = false;
@@ -815,10 +950,79 @@ bool ReadRtf(const char* data, size_t size, QTextDocument& doc) {
 
 namespace plat {
 
+namespace {
+
+// The document's text the way the rich edit gives it: paragraphs apart by
+// U+2029, a table row as one paragraph with its cells apart by tabs, and
+// none of the document's own frame markers.
+class PlainText {
+ public:
+  std::u16string Take() { return std::move(text_); }
+
+  void Frame(QTextFrame* frame) {
+    for (auto it = frame->begin(); !it.atEnd(); ++it) {
+      if (QTextFrame* child = it.currentFrame()) {
+        if (auto* table = qobject_cast<QTextTable*>(child)) Table(table);
+        else Frame(child);
+      } else {
+        Block(it.currentBlock(), frame, it);
+      }
+    }
+  }
+
+ private:
+  // Qt keeps a block before and after every table; at the document's start
+  // and end they hold nothing the writer wrote.
+  void Block(const QTextBlock& block, QTextFrame* frame, QTextFrame::iterator it) {
+    if (block.length() <= 1 && frame == frame->document()->rootFrame()) {
+      QTextFrame::iterator next = it;
+      ++next;
+      const bool first = it == frame->begin(), last = next.atEnd();
+      QTextFrame::iterator previous = it;
+      if (first && !last && qobject_cast<QTextTable*>(next.currentFrame())) return;
+      if (last && !first && qobject_cast<QTextTable*>((--previous).currentFrame())) return;
+    }
+    Paragraph();
+    Append(block.text());
+  }
+
+  void Table(QTextTable* table) {
+    for (int row = 0; row < table->rows(); ++row) {
+      Paragraph();
+      for (int column = 0; column < table->columns(); ++column) {
+        const QTextTableCell cell = table->cellAt(row, column);
+        if (cell.row() != row || cell.column() != column) continue;  // covered by a merged cell
+        if (column > 0) text_.push_back(u'\t');
+        bool first = true;
+        for (auto it = cell.begin(); !it.atEnd(); ++it) {
+          if (!it.currentBlock().isValid()) continue;
+          if (!first) text_.push_back(u'\u2029');
+          first = false;
+          Append(it.currentBlock().text());
+        }
+      }
+    }
+  }
+
+  void Paragraph() {
+    if (started_) text_.push_back(u'\u2029');
+    started_ = true;
+  }
+
+  void Append(const QString& s) { text_.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+
+  std::u16string text_;
+  bool started_ = false;
+};
+
+}  // namespace
+
 bool RtfToPlainText(const char* data, size_t size, std::u16string& text) {
   QTextDocument doc;
   if (!detail::ReadRtf(data, size, doc)) return false;
-  text = doc.toRawText().toStdU16String();
+  PlainText plain;
+  plain.Frame(doc.rootFrame());
+  text = plain.Take();
   return true;
 }
 

@@ -1,14 +1,14 @@
 // Feeds arbitrary bytes to the RTF reader, which reads help, licence and
-// catalogue texts that arrive from outside.
-#include <QTextDocument>
-
+// catalogue texts that arrive from outside, and takes the document's text
+// the way callers without a window do.
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
-#include "platform/rtf_reader_qt.h"
+#include "platform/rtf_reader.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  QTextDocument doc;
-  plat::detail::ReadRtf(reinterpret_cast<const char*>(data), size, doc);
+  std::u16string text;
+  plat::RtfToPlainText(reinterpret_cast<const char*>(data), size, text);
   return 0;
 }

@@ -83,6 +83,108 @@ TEST_F(RtfReader, ReadsTextOfFragments) {
   }
 }
 
+std::u16string PlainText(const std::string& rtf) {
+  std::u16string text;
+  EXPECT_TRUE(plat::RtfToPlainText(rtf.data(), rtf.size(), text)) << rtf;
+  return text;
+}
+
+// Every byte from 0x80 up of each single-byte code page a font's character set
+// names, escaped as a writer escapes it; the text is what Python's codecs make
+// of the bytes (bytes that are no character as U+FFFD).
+TEST_F(RtfReader, ReadsTheHighHalfOfEverySingleByteCodePage) {
+  struct Case { int charset; std::u16string text; };
+  const Case cases[] = {
+      {0, u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"},
+      {77, u"ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø¿¡¬√ƒ≈∆«»…\u00A0ÀÃÕŒœ–—“”‘’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uF8FFÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ"},
+      {161, u"€\uFFFD‚ƒ„…†‡\uFFFD‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD\uFFFD\uFFFD\uFFFD\u00A0΅Ά£¤¥¦§¨©\uFFFD«¬\u00AD®―°±²³΄µ¶·ΈΉΊ»Ό½ΎΏΐΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡ\uFFFDΣΤΥΦΧΨΩΪΫάέήίΰαβγδεζηθικλμνξοπρςστυφχψωϊϋόύώ\uFFFD"},
+      {162, u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏĞÑÒÓÔÕÖ×ØÙÚÛÜİŞßàáâãäåæçèéêëìíîïğñòóôõö÷øùúûüışÿ"},
+      {163, u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂĂÄÅÆÇÈÉÊË\u0300ÍÎÏĐÑ\u0309ÓÔƠÖ×ØÙÚÛÜƯ\u0303ßàáâăäåæçèéêë\u0301íîïđñ\u0323óôơö÷øùúûüư₫ÿ"},
+      {177, u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›\uFFFD\uFFFD\uFFFD\uFFFD\u00A0¡¢£₪¥¦§¨©×«¬\u00AD®¯°±²³´µ¶·¸¹÷»¼½¾¿\u05B0\u05B1\u05B2\u05B3\u05B4\u05B5\u05B6\u05B7\u05B8\u05B9\uFFFD\u05BB\u05BC\u05BD־\u05BF׀\u05C1\u05C2׃װױײ׳״\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDאבגדהוזחטיךכלםמןנסעףפץצקרשת\uFFFD\uFFFD\u200E\u200F\uFFFD"},
+      {178, u"€پ‚ƒ„…†‡ˆ‰ٹ‹Œچژڈگ‘’“”•–—ک™ڑ›œ\u200C\u200Dں\u00A0،¢£¤¥¦§¨©ھ«¬\u00AD®¯°±²³´µ¶·¸¹؛»¼½¾؟ہءآأؤإئابةتثجحخدذرزسشصض×طظعغـفقكàلâمنهوçèéêëىيîï\u064B\u064C\u064D\u064Eô\u064F\u0650÷\u0651ù\u0652ûü\u200E\u200Fے"},
+      {186, u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰\uFFFD‹\uFFFD¨ˇ¸\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD¯˛\uFFFD\u00A0\uFFFD¢£¤\uFFFD¦§Ø©Ŗ«¬\u00AD®Æ°±²³´µ¶·ø¹ŗ»¼½¾æĄĮĀĆÄÅĘĒČÉŹĖĢĶĪĻŠŃŅÓŌÕÖ×ŲŁŚŪÜŻŽßąįāćäåęēčéźėģķīļšńņóōõö÷ųłśūüżž˙"},
+      {204, u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕїАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"},
+      {222, u"€\uFFFD\uFFFD\uFFFD\uFFFD…\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u00A0กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรฤลฦวศษสหฬอฮฯะ\u0E31าำ\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A\uFFFD\uFFFD\uFFFD\uFFFD฿เแโใไๅๆ\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E๏๐๑๒๓๔๕๖๗๘๙๚๛\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {238, u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰Š‹ŚŤŽŹ\uFFFD‘’“”•–—\uFFFD™š›śťžź\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż°±˛ł´µ¶·¸ąş»Ľ˝ľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖ×ŘŮÚŰÜÝŢßŕáâăäĺćçčéęëěíîďđńňóôőö÷řůúűüýţ˙"},
+      {255, u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"},
+  };
+  std::string bytes;
+  for (int b = 0x80; b < 0x100; ++b) {
+    static const char* const digits = "0123456789abcdef";
+    bytes += std::string("\\'") + digits[b >> 4] + digits[b & 15];
+  }
+  for (const auto& c : cases) {
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) + " F;}}\\f0 " + bytes + "}";
+    EXPECT_EQ(PlainText(rtf), c.text) << "charset " << c.charset;
+  }
+}
+
+// Phrases of each double-byte code page as writers escape them: trail bytes
+// that are ASCII stay plain characters, "\\", "{" and "}" escaped; then a lead
+// byte before a space and one at the end. The text is Python's.
+TEST_F(RtfReader, ReadsEveryDoubleByteCodePage) {
+  struct Case { int charset; std::string body; std::u16string text; };
+  const Case cases[] = {
+      {128, "\\'93\\'fa\\'96\\{\\'8c\\'ea\\'82\\'cc\\'83e\\'83L\\'83X\\'83g\\'81A\\'b6\\'c0\\'b6\\'c5\\'95\\\\\\'83\\\\\\'80\\'a0\\'fd\\'fe\\'ff\\'81 x\\'81", u"日本語のテキスト、ｶﾀｶﾅ表ソ\u0080\uF8F0\uF8F1\uF8F2\uF8F3\uFFFD x\uFFFD"},
+      {134, "\\'bc\\'f2\\'cc\\'e5\\'d6\\'d0\\'ce\\'c4\\'ce\\'c4\\'b1\\'be\\'81 x\\'81", u"简体中文文本\uFFFD x\uFFFD"},
+      {129, "\\'c7\\'d1\\'b1\\'b9\\'be\\'ee \\'c5\\'d8\\'bd\\'ba\\'c6\\'ae\\'81 x\\'81", u"한국어 텍스트\uFFFD x\uFFFD"},
+      {136, "\\'c1c\\'c5\\'e9\\'a4\\'a4\\'a4\\'e5\\'81 x\\'81", u"繁體中文\uFFFD x\uFFFD"},
+      {130, "\\'d0e\\'8a\\'82\\'b4\\'e1\\'81 x\\'81", u"한국어\uFFFD x\uFFFD"},
+      // Windows maps these bytes alone where Python's codecs have no character.
+      {134, "\\'80", u"€"},
+      {136, "\\'80", u"\u0080"},
+  };
+  for (const auto& c : cases) {
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) + " F;}}\\f0 " + c.body + "}";
+    EXPECT_EQ(PlainText(rtf), c.text) << rtf;
+  }
+}
+
+// A run of escaped bytes ends at its last byte: no letter waits for a mark
+// that may combine with it, and nothing of a run reaches the next one.
+TEST_F(RtfReader, EndsEachRunOfCodePageBytesWithItsLastLetter) {
+  struct Case { std::string rtf; std::u16string text; };
+  const Case cases[] = {
+      {"{\\rtf1\\ansi\\ansicpg1255 \\'f2\\'e1\\'f8\\'e9\\'fax}", u"עבריתx"},
+      {"{\\rtf1\\ansi\\ansicpg1255 \\'f2\\'e1\\'f8\\'e9\\'fa{\\b \\'fa}\\'fa\\par \\'fa}", u"עבריתתת\u2029ת"},
+      {"{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'d1\\'e0\\'c7}", u"\u05E9\u05C1\u05D0\u05B7"},
+      {"{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea\\'ecn}", u"Vi\u00EA\u0301n"},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'83e\\'83L\\'83X\\'83g}", u"テキスト"},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'83\r\ne}", u"テ"},
+      {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'83{e}}", u"\uFFFDe"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainText(c.rtf), c.text) << c.rtf;
+}
+
+TEST_F(RtfReader, ReadsSpacesHiddenTextAndUnicodeAlternatives) {
+  struct Case { std::string rtf; std::u16string text; };
+  const Case cases[] = {
+      {"{\\rtf1 a\\emspace b\\enspace c\\qmspace d}", u"a\u2003b\u2002c\u2005d"},
+      {"{\\rtf1 shown{\\v hidden}\\v  more\\v0  again\\plain\\v\\par x\\plain  end}", u"shown again\u2029 end"},
+      {"{\\rtf1\\ansi\\ansicpg1252 {\\upr{\\fs20 ansi ?}{\\*\\ud{\\fs20 unicode \\u8364?}}} after}", u"unicode € after"},
+      {"{\\rtf1 {\\field{\\*\\fldinst{\\upr{ HYPERLINK \"a\" }{\\*\\ud{ HYPERLINK \"b\" }}}}{\\fldrslt link}}}", u"link"},
+      {"{\\rtf1 a{\\*\\ud b}c}", u"ac"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainText(c.rtf), c.text) << c.rtf;
+  // The link of the Unicode alternative is the one that counts.
+  const std::string rtf = cases[3].rtf;
+  std::vector<std::string> targets;
+  ASSERT_TRUE(plat::RtfLinkTargets(rtf.data(), rtf.size(), targets));
+  EXPECT_EQ(targets, std::vector<std::string>{"b"});
+}
+
+TEST_F(RtfReader, ReadsRaisedLoweredAndCapitalLetters) {
+  QTextDocument* doc = Read("{\\rtf1 a{\\super b}{\\sub c}{\\super\\nosupersub d}{\\caps e}{\\scaps f}{\\caps\\caps0 g}}");
+  EXPECT_EQ(doc->toPlainText(), "abcdefg");  // capitals are shown, not stored
+  EXPECT_EQ(FormatAt(*doc, 0).verticalAlignment(), QTextCharFormat::AlignNormal);
+  EXPECT_EQ(FormatAt(*doc, 1).verticalAlignment(), QTextCharFormat::AlignSuperScript);
+  EXPECT_EQ(FormatAt(*doc, 2).verticalAlignment(), QTextCharFormat::AlignSubScript);
+  EXPECT_EQ(FormatAt(*doc, 3).verticalAlignment(), QTextCharFormat::AlignNormal);
+  EXPECT_EQ(FormatAt(*doc, 4).fontCapitalization(), QFont::AllUppercase);
+  EXPECT_EQ(FormatAt(*doc, 5).fontCapitalization(), QFont::SmallCaps);
+  EXPECT_EQ(FormatAt(*doc, 6).fontCapitalization(), QFont::MixedCase);
+}
+
 TEST_F(RtfReader, ReadsCharacterFormats) {
   QTextDocument* doc = Read(
       "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red255\\green0\\blue0;;\\red0\\green0\\blue255;}"
@@ -195,6 +297,33 @@ TEST_F(RtfReader, ReadsTables) {
   EXPECT_EQ(doc->begin().text(), "before");
 }
 
+// A table's text is its rows, one paragraph each with the cells apart by tabs,
+// between the paragraphs around it; the document's frame markers stay inside.
+TEST_F(RtfReader, ExtractsTablesAsRowsOfCells) {
+  const std::string row = "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl ";
+  struct Case { std::string rtf; std::u16string text; };
+  const Case cases[] = {
+      {"{\\rtf1 before\\par" + row + "a\\cell\\cell c\\cell\\row" + row + "d\\par e\\cell f\\cell g\\cell\\row\\pard after}",
+       u"before\u2029a\t\tc\u2029d\u2029e\tf\tg\u2029after"},
+      {"{\\rtf1 before" + row + "a\\cell b\\cell c\\cell\\row}", u"before\u2029a\tb\tc"},
+      {"{\\rtf1 " + row + "a\\cell b\\cell c\\cell\\row\\pard\\par\\par x}", u"a\tb\tc\u2029\u2029\u2029x"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(PlainText(c.rtf), c.text) << c.rtf;
+}
+
+TEST_F(RtfReader, KeepsEachRunInTheFontOfItsName) {
+  std::string rtf = "{\\rtf1{\\fonttbl";
+  for (int i = 0; i < 3000; ++i) rtf += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
+  rtf += "}";
+  for (int i = 0; i < 3000; ++i) rtf += "{\\f" + std::to_string(i) + " x}{\\f" + std::to_string(i % 7) + " y}";
+  QTextDocument* doc = Read(rtf + "}");
+  ASSERT_EQ(doc->characterCount(), 6001);
+  for (int i : {0, 1, 2999}) {
+    EXPECT_EQ(FormatAt(*doc, 2 * i).fontFamilies().toStringList(), QStringList{QString("Font %1").arg(i)});
+    EXPECT_EQ(FormatAt(*doc, 2 * i + 1).font().families(), QStringList{QString("Font %1").arg(i % 7)});
+  }
+}
+
 TEST_F(RtfReader, AnswersFalseForOtherBytes) {
   QTextDocument doc;
   for (std::string s : {"", "{\\rt", "hello", "{rtf1}"}) EXPECT_FALSE(ReadRtf(s.data(), s.size(), doc)) << s;
@@ -248,6 +377,9 @@ TEST(FuzzSeeds, WritesTheRtfReaderSeeds) {
       "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt link}}{\\*\\x y}"
       "{\\object{\\result r}}\\trowd\\cellx1\\cellx2\\pard\\intbl a\\cell b\\cell\\row}",
       "{\\rtf1 " + PngPicture() + "}",
+      "{\\rtf1\\ansi\\ansicpg1255{\\fonttbl{\\f0\\fcharset128 J;}{\\f1\\fcharset136 T;}{\\f2\\cpg1258 V;}}"
+      "\\'f9\\'d1\\'fa{\\f0\\'83e\\'95\\\\\\'96\\{\\'81}{\\f1\\'c1c}{\\f2 Vi\\'ea\\'ecn}{\\v hidden}\\emspace\\enspace\\qmspace"
+      "{\\super a}{\\sub b}{\\caps c}{\\upr{x}{\\*\\ud{\\u8364?}}}\\par\\trowd\\cellx1\\cellx2\\pard\\intbl a\\par b\\cell c\\cell\\row}",
   };
   for (const auto& s : HostileInputs())
     if (s.size() < 4096) seeds.push_back(s);

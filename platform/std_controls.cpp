@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <QCheckBox>
+#include <QKeySequence>
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -24,6 +25,28 @@ namespace plat {
 void TButtonControl::RegisterHandlers() {
   OnMessage<&TButtonControl::CNCommand, TButtonControl>(CN_COMMAND);
   OnMessage<&TButtonControl::CMTextChanged, TButtonControl>(CM_TEXTCHANGED);
+  OnMessage<&TButtonControl::CMDialogChar, TButtonControl>(CM_DIALOGCHAR);
+}
+
+void TButtonControl::ShowCaption() {
+  if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
+    b->setText(QString::fromStdString(Caption()));
+    b->setShortcut(QKeySequence());
+  }
+}
+
+void TButtonControl::CMDialogChar(TMessage& m) {
+  if (!IsAccel(static_cast<char16_t>(m.WParam), Caption()) || !CanFocus()) return;
+  m.Result = 1;
+  if (auto* box = dynamic_cast<TCheckBox*>(this)) {
+    SetFocus();
+    box->SetChecked(!box->Checked());
+  } else if (auto* radio = dynamic_cast<TRadioButton*>(this)) {
+    SetFocus();
+    radio->SetChecked(true);
+  } else {
+    Click();
+  }
 }
 
 void TButtonControl::Construct() {
@@ -38,14 +61,14 @@ void TButtonControl::CNCommand(TMessage&) { Click(); }
 void TButtonControl::InitWidget() {
   TWinControl::InitWidget();
   if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
-    b->setText(QString::fromStdString(Caption()));
+    ShowCaption();
     // Our own bridge reports the click; the widget only draws and toggles.
     QObject::connect(b, &QAbstractButton::clicked, b, [this] { detail::Deliver(this, CN_COMMAND); });
   }
 }
 
 void TButtonControl::CMTextChanged(TMessage& m) {
-  if (auto* b = qobject_cast<QAbstractButton*>(widget_)) b->setText(QString::fromStdString(Caption()));
+  ShowCaption();
   Inherited(TButtonControl::StaticClass(), m);
 }
 
@@ -187,7 +210,7 @@ void TCheckBox::InitWidget() {
                    : state_ == TCheckBoxState::cbGrayed ? Qt::PartiallyChecked
                                                         : Qt::Unchecked);
   TWinControl::InitWidget();
-  b->setText(QString::fromStdString(Caption()));
+  ShowCaption();
   // The user's click toggles through our state, which then clicks.
   QObject::connect(b, &QAbstractButton::clicked, b, [this] {
     try {
@@ -235,7 +258,7 @@ void TRadioButton::InitWidget() {
   auto* b = static_cast<QRadioButton*>(widget_);
   b->setChecked(checked_);
   TWinControl::InitWidget();
-  b->setText(QString::fromStdString(Caption()));
+  ShowCaption();
   QObject::connect(b, &QAbstractButton::clicked, b, [this] {
     try {
       SetChecked(true);
@@ -270,6 +293,7 @@ void TCustomEdit::Construct() {
   (void)registered;
   TWinControl::Construct();
   SetTabStop(true);
+  SetDialogCode(DLGC_WANTCHARS | DLGC_WANTARROWS);
   SetParentColor(false);
   SetColor(clWindow);
   SetBounds(0, 0, 121, 21);
@@ -331,6 +355,7 @@ void TCustomEdit::Change() {
 void TComboBox::Construct() {
   TWinControl::Construct();
   SetTabStop(true);
+  SetDialogCode(DLGC_WANTCHARS | DLGC_WANTARROWS);
   SetParentColor(false);
   SetColor(clWindow);
   SetBounds(0, 0, 145, 21);

@@ -27,6 +27,12 @@ class TButtonControl : public TWinControl {
   void CNCommand(TMessage& m);
   void InitWidget() override;
   void CMTextChanged(TMessage& m);
+  // Its accelerator: a button is clicked, a check box or radio button gets
+  // the focus and is clicked.
+  void CMDialogChar(TMessage& m);
+  // The caption on the widget; its "&" underlines a letter, and the key is
+  // ours (CM_DIALOGCHAR), not the toolkit's.
+  void ShowCaption();
 };
 
 enum class TButtonStyle { bsPushButton, bsCommandLink, bsSplitButton };

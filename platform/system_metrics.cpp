@@ -18,6 +18,13 @@ TLogFont DesktopFont(QFontDatabase::SystemFont which, int ppi) {
   TLogFont lf;
   lf.FaceName = f.family().toStdString();
   lf.Height = -MulDiv(9, ppi, 72);
+  // A desktop without a font setting of its own names no installed face (the
+  // toolkit's generic "Sans Serif"): the windows then get the face and size
+  // the forms were laid out in, the original platform's dialog font.
+  if (!QFontDatabase::hasFamily(f.family())) {
+    lf.FaceName = "Tahoma";
+    lf.Height = -MulDiv(8, ppi, 72);
+  }
   lf.Weight = f.bold() ? FW_BOLD : FW_NORMAL;
   lf.Italic = f.italic();
   return lf;

@@ -36,9 +36,12 @@ TEST(SystemMetrics, TheDesktopAnswersInsideAGuiApplicationAt96Ppi) {
   ASSERT_TRUE(GetNonClientMetrics(m));
   EXPECT_GT(m.CaptionWidth, 0);
   EXPECT_GT(m.CaptionHeight, 0);
+  // Offscreen the desktop names no installed face: the dialog font of the
+  // original platform, Tahoma at 8 points (11 pixels); a desktop's own face
+  // comes at 9 points (12 pixels).
   for (const TLogFont* f : {&m.MessageFont, &m.CaptionFont, &m.StatusFont, &m.MenuFont, &m.SmCaptionFont}) {
     EXPECT_FALSE(f->FaceName.empty());
-    EXPECT_EQ(f->Height, -12);  // 9 points at 96 pixels per inch
+    EXPECT_EQ(f->Height, f->FaceName == "Tahoma" ? -11 : -12) << f->FaceName;
   }
   EXPECT_FALSE(ScreenFontNames().empty());
 }

@@ -1,5 +1,7 @@
 #include "platform/thread.h"
 
+#include <pthread.h>
+
 #include <map>
 #include <vector>
 
@@ -79,6 +81,9 @@ void TThread::Terminate() {
 
 void TThread::Run() {
   thread_id_.store(CurrentThreadId(), std::memory_order_release);
+  // Named for its class, so that a debugger, top or a test can tell the
+  // work threads apart (the system keeps 15 characters).
+  pthread_setname_np(pthread_self(), ClassName().substr(0, 15).c_str());
   try {
     if (!Terminated()) Execute();
   } catch (...) {

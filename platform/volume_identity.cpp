@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "platform/kernel_tables.h"
@@ -61,8 +62,9 @@ std::string BlockDeviceName(const std::string& path, const TVolumeRoots& roots) 
   return {};
 }
 
-// The names of a device's drive: itself, its partitions, what is stacked on them.
-std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots& roots) {
+// A device and every device `next` leads to from it, however deep.
+std::vector<std::string> Reach(const std::string& name,
+                               const std::function<std::vector<std::string>(const std::string&)>& next) {
   std::vector<std::string> names;
   std::deque<std::string> pending{name};
   while (!pending.empty()) {
@@ -70,12 +72,20 @@ std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots&
     pending.pop_front();
     if (n.empty() || std::find(names.begin(), names.end(), n) != names.end()) continue;
     names.push_back(n);
-    const std::string dir = roots.SysBlock + "/" + n;
-    for (const std::string& sub : ListDir(dir))
-      if (PathExists(dir + "/" + sub + "/partition")) pending.push_back(sub);
-    for (const std::string& holder : ListDir(dir + "/holders")) pending.push_back(holder);
+    for (const std::string& further : next(n)) pending.push_back(further);
   }
   return names;
+}
+
+// The names of a device's drive: itself, its partitions, what is stacked on them.
+std::vector<std::string> DriveNames(const std::string& name, const TVolumeRoots& roots) {
+  return Reach(name, [&](const std::string& n) {
+    const std::string dir = roots.SysBlock + "/" + n;
+    std::vector<std::string> further = ListDir(dir + "/holders");
+    for (const std::string& sub : ListDir(dir))
+      if (PathExists(dir + "/" + sub + "/partition")) further.push_back(sub);
+    return further;
+  });
 }
 
 TDeviceNumbers NumbersOf(const std::vector<std::string>& names, const TVolumeRoots& roots) {
@@ -87,19 +97,59 @@ TDeviceNumbers NumbersOf(const std::vector<std::string>& names, const TVolumeRoo
   return out;
 }
 
+// The file a loop device reads (for a partition of one, its disk's); empty
+// for any other device.
+std::string LoopBackingFile(const std::string& name, const TVolumeRoots& roots) {
+  if (name.empty()) return {};
+  std::string dir = RealPath(roots.SysBlock + "/" + name);
+  if (dir.empty()) return {};
+  if (PathExists(dir + "/partition")) dir = dir.substr(0, dir.rfind('/'));
+  std::string backing = ReadSmallFile(dir + "/loop/backing_file");
+  // A backing file removed since is still read through the loop; its folder
+  // still tells the file system.
+  const std::string deleted = " (deleted)";
+  if (backing.size() > deleted.size() &&
+      backing.compare(backing.size() - deleted.size(), deleted.size(), deleted) == 0)
+    backing.resize(backing.size() - deleted.size());
+  return backing;
+}
+
 // Whether a loop device among `devices` (or the disk of a partition of one)
 // reads the file `source`.
 bool LoopBackedBy(const TDeviceNumbers& devices, const std::string& source,
                   const TVolumeRoots& roots) {
   const std::string real_source = RealPath(source);
   for (const std::string& number : devices) {
-    const std::string name = NameOfNumber(number, roots);
-    if (name.empty()) continue;
-    std::string dir = RealPath(roots.SysBlock + "/" + name);
-    if (dir.empty()) continue;
-    if (PathExists(dir + "/partition")) dir = dir.substr(0, dir.rfind('/'));
-    const std::string backing = ReadSmallFile(dir + "/loop/backing_file");
+    const std::string backing = LoopBackingFile(NameOfNumber(number, roots), roots);
     if (!backing.empty() && RealPath(backing) == real_source) return true;
+  }
+  return false;
+}
+
+// A device and the devices it is stacked on (sysfs slaves), however deep.
+std::vector<std::string> LowerNames(const std::string& name, const TVolumeRoots& roots) {
+  return Reach(name, [&](const std::string& n) { return ListDir(roots.SysBlock + "/" + n + "/slaves"); });
+}
+
+// Whether writing `target` writes a file that a loop device of the source's
+// drive reads: the file itself, or anything on the file system that holds
+// it (that file system is where the drive's bytes live).
+bool OnLoopBackingFile(const std::string& target, const TDeviceNumbers& written,
+                       const std::string& source_name, const TVolumeRoots& roots) {
+  std::vector<std::string> names = DriveNames(source_name, roots);
+  for (const std::string& lower : LowerNames(source_name, roots))
+    if (std::find(names.begin(), names.end(), lower) == names.end()) names.push_back(lower);
+  struct stat t {};
+  const bool target_exists = ::stat(target.c_str(), &t) == 0;
+  for (const std::string& name : names) {
+    const std::string backing = LoopBackingFile(name, roots);
+    if (backing.empty()) continue;
+    struct stat b {};
+    if (target_exists && ::stat(backing.c_str(), &b) == 0 && b.st_dev == t.st_dev &&
+        b.st_ino == t.st_ino)
+      return true;
+    for (const std::string& number : PathDevices(backing, roots))
+      if (written.count(number)) return true;
   }
   return false;
 }
@@ -141,9 +191,11 @@ bool IsOnSourceDrive(const std::string& target, const std::string& source,
       t.st_ino == src.st_ino)
     return true;
   const TDeviceNumbers written = PathDevices(target, roots);
-  const TDeviceNumbers drive = DriveDevices(source, roots);
+  const std::string source_name = BlockDeviceName(source, roots);
+  const TDeviceNumbers drive = NumbersOf(DriveNames(source_name, roots), roots);
   for (const std::string& number : written)
     if (drive.count(number)) return true;
+  if (OnLoopBackingFile(target, written, source_name, roots)) return true;
   // A disk-image file is changed through a loop device that reads it.
   return drive.empty() && source_exists && S_ISREG(src.st_mode) &&
          LoopBackedBy(written, source, roots);

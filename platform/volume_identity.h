@@ -27,8 +27,10 @@ TDeviceNumbers PathDevices(const std::string& path, const TVolumeRoots& roots);
 TDeviceNumbers DriveDevices(const std::string& device_path, const TVolumeRoots& roots);
 
 // True when writing `target` could change `source` (a device, or a disk-image
-// file: the file itself, or a loop device backed by it). An empty path on
-// either side is never on the source.
+// file: the file itself, or a loop device backed by it). A loop device of the
+// source's drive (or one the source is stacked on) puts the drive on the file
+// system that holds its backing file. An empty path on either side is never
+// on the source.
 bool IsOnSourceDrive(const std::string& target, const std::string& source,
                      const TVolumeRoots& roots);
 

@@ -142,6 +142,62 @@ TEST_F(SameDrive, AnImageFileIsItsOwnDriveWhateverItIsCalled) {
   EXPECT_TRUE(plat::IsOnSourceDrive(dir_.File("data/copy.bin"), image, roots_));
 }
 
+TEST_F(SameDrive, ALoopDeviceOfTheDriveIsAsItsBackingFileAndTheFileSystemHoldingIt) {
+  const std::string image = dir_.File("data/card.img");
+  plat::test::WriteFileText(image, "card");
+  const std::string other = OtherFileSystem(dir_.Path());
+  // A loop device as sysfs shows it: the file it reads under loop/, its
+  // partitions beside that.
+  auto loop = [&](const std::string& name, const std::string& number, const std::string& backing) {
+    Device(name, number);
+    fs::create_directories(machine_.File("sys/devices/" + name + "/loop"));
+    plat::test::WriteFileText(machine_.File("sys/devices/" + name + "/loop/backing_file"),
+                              backing + "\n");
+  };
+  struct Case {
+    const char* what;
+    std::function<void()> build;
+    std::string source;
+    std::string target;
+    bool same;
+  };
+  const std::string dev = roots_.Dev + "/";
+  const Case cases[] = {
+      {"the loop's backing file", [&] { loop("loop9", "7:9", image); }, dev + "loop9", image, true},
+      {"another file beside it", [&] { loop("loop9", "7:9", image); }, dev + "loop9",
+       dir_.File("data/copy.bin"), true},
+      {"a new folder beside it", [&] { loop("loop9", "7:9", image); }, dev + "loop9",
+       dir_.File("data/new/copy.bin"), true},
+      {"a partition of the loop",
+       [&] {
+         loop("loop9", "7:9", image);
+         Device("loop9p1", "259:1", "loop9");
+       },
+       dev + "loop9p1", image, true},
+      {"a backing file removed since", [&] { loop("loop9", "7:9", image + " (deleted)"); },
+       dev + "loop9", dir_.File("data/copy.bin"), true},
+      {"a device stacked on the loop",
+       [&] {
+         loop("loop9", "7:9", image);
+         Device("dm-4", "253:4");
+         Holds("loop9", "dm-4");
+       },
+       dev + "dm-4", image, true},
+      {"a loop that reads nothing", [&] { Device("loop8", "7:8"); }, dev + "loop8", image, false},
+      {"a loop whose file lies on another file system",
+       [&] { loop("loop9", "7:9", other + "/card.img"); }, dev + "loop9", image, false},
+      {"a target on another file system", [&] { loop("loop9", "7:9", image); }, dev + "loop9",
+       other + "/copy.bin", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (other.empty() && !c.same) continue;  // no second file system here
+    machine_.Clear();
+    c.build();
+    EXPECT_EQ(plat::IsOnSourceDrive(c.target, c.source, roots_), c.same);
+  }
+}
+
 TEST_F(SameDrive, TheMountPointIsTheDeepestMountOfTheFolderFileSystem) {
   const std::string real = fs::canonical(dir_.Path()).string();
   fs::create_directories(dir_.File("data/a"));

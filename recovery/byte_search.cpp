@@ -132,7 +132,7 @@ void TXSearch::Reserve(int64_t count) {
   capacity_ = capacity;
 }
 
-bool TXSearch::Fill(int64_t position, int64_t want) {
+bool TXSearch::Fill(int64_t position, int64_t want, int64_t bound) {
   if (!stream_) return false;
   if (!InWindow(position)) size_ = -1;  // a miss takes the size afresh
   const int64_t size = StreamSize();
@@ -166,7 +166,7 @@ bool TXSearch::Fill(int64_t position, int64_t want) {
   const int64_t at = win_start_ + win_len_;
   int64_t target = std::min(size, position + want);
   if (target % kPiece) target = std::min(size, target + (kPiece - target % kPiece));
-  target = std::min(target, win_start_ + kCapacity);
+  target = std::min({target, win_start_ + kCapacity, std::max(bound, position + 1)});
   if (target > at) {
     Reserve(target - win_start_);
     data_ = window_.get();
@@ -240,11 +240,12 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
   // Every byte of a match must lie before the end of the stream and at or
   // before Limit.
   const int64_t last = std::min(limit, size - 1) - (n - 1);
+  const int64_t bound = last + n;  // a match needs nothing from here on
   const uint8_t first = pattern[0];
   int64_t p = start;
   while (p <= last) {
     if (Terminated()) return -1;
-    if (!Fill(p, std::max(kSequentialWant / 2, n))) return -1;
+    if (!Fill(p, std::max(kSequentialWant / 2, n), bound)) return -1;
     const int64_t win_end = win_start_ + win_len_;
     const int64_t scan_end = std::min(win_end, last + 1);
     const uint8_t* w = data_;
@@ -274,7 +275,7 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
         p = q + 1;
         continue;
       }
-      if (!Fill(q, std::max(kSequentialWant / 2, n))) return -1;
+      if (!Fill(q, std::max(kSequentialWant / 2, n), bound)) return -1;
       if (win_start_ + win_len_ - q < n) return -1;
       if (std::memcmp(data_ + (q - win_start_), pattern.data(), static_cast<size_t>(n)) == 0) {
         return q;
@@ -288,23 +289,47 @@ int64_t TXSearch::FindBytes(std::span<const uint8_t> pattern, int64_t limit, int
 }
 
 int64_t TXSearch::FindPattern(std::span<const uint8_t> pattern, int64_t start) {
-  // The last search covered [from, found) without a match (to the end when
-  // nothing was found): a later start inside it has the same answer. Carving
-  // asks this for every candidate, so without it a source full of headers
-  // without an end would be read to its end once per header.
-  const bool same = memo_.valid && start >= memo_.from &&
-                    (memo_.found == -1 || start <= memo_.found) &&
+  return FindPatternWithin(pattern, start, kMaxInt64);
+}
+
+int64_t TXSearch::FindPatternWithin(std::span<const uint8_t> pattern, int64_t start,
+                                    int64_t limit) {
+  // A later start inside what the last search covered has the same answer,
+  // or goes on from where it stopped. Carving asks this for every candidate,
+  // so without it a source full of headers without an end would be read to
+  // its end once per header.
+  int64_t from = start;
+  int64_t search_from = start;
+  const bool same = memo_.valid && start >= memo_.from && stream_ &&
                     std::equal(pattern.begin(), pattern.end(), memo_.pattern.begin(),
-                               memo_.pattern.end());
-  if (same && stream_ && StreamSize() == memo_.size && !Terminated()) return memo_.found;
-  const int64_t found = FindBytes(pattern, kMaxInt64, start);
+                               memo_.pattern.end()) &&
+                    StreamSize() == memo_.size && !Terminated();
+  if (same) {
+    if (memo_.found != -1 && start <= memo_.found) return memo_.found;
+    if (memo_.found == -1 && start <= memo_.to) {
+      if (memo_.to == kMaxInt64) return -1;
+      from = memo_.from;
+      search_from = memo_.to;
+    }
+  }
+  const int64_t n = static_cast<int64_t>(pattern.size());
+  const int64_t found = FindBytes(pattern, limit, search_from);
   if (found == -1 && Terminated()) return -1;
   memo_.valid = stream_ != nullptr;
   memo_.pattern.assign(pattern.begin(), pattern.end());
-  memo_.from = start;
+  memo_.from = from;
   memo_.found = found;
   memo_.size = size_;
-  return found;
+  if (found != -1) {
+    memo_.to = found;
+    return found;
+  }
+  if (limit >= memo_.size - 1) {
+    memo_.to = kMaxInt64;
+    return -1;
+  }
+  memo_.to = std::max(search_from, limit - n + 2);
+  return kBeyondLimit;
 }
 
 int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& index,

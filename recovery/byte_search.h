@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <span>
 #include <vector>
@@ -94,6 +95,14 @@ class TXSearch : public plat::TObject {
   // that searches from later starts inside the range that it covered cost
   // nothing: the cost over many candidates stays linear in the stream.
   int64_t FindPattern(std::span<const uint8_t> pattern, int64_t start);
+  // FindPattern for a caller that sees the stream a stretch at a time: it
+  // reads nothing past Limit (inclusive). It answers a match at or before
+  // Limit (or one an earlier search found), -1 when there is none to the end
+  // of the stream, and kBeyondLimit when there is none up to Limit and the
+  // stream goes on. A later call with a later Start or Limit goes on from
+  // where this one stopped.
+  static constexpr int64_t kBeyondLimit = -2;
+  int64_t FindPatternWithin(std::span<const uint8_t> pattern, int64_t start, int64_t limit);
 
   // The first position P >= Start with P - Base a multiple of Step at which
   // one of Signatures begins; Index is the lowest index among the signatures
@@ -106,7 +115,8 @@ class TXSearch : public plat::TObject {
  private:
   // Makes the window hold Position, reading at least `want` bytes from it
   // when the stream has them; false when Position lies outside the stream.
-  bool Fill(int64_t position, int64_t want);
+  // Nothing at or after `bound` is read from the stream.
+  bool Fill(int64_t position, int64_t want, int64_t bound = std::numeric_limits<int64_t>::max());
   void Reserve(int64_t count);
   bool ReadPiece(int64_t position, uint8_t* target, int64_t count);
   void ReadRange(int64_t position, uint8_t* target, int64_t count);
@@ -125,11 +135,14 @@ class TXSearch : public plat::TObject {
   int64_t win_start_ = 0;
   int64_t win_len_ = 0;
   int64_t size_ = -1;
+  // The last pattern search: no match starts in [from, found) when found,
+  // else in [from, to) (to the end of the stream when `to` is the largest).
   struct {
     bool valid = false;
     std::vector<uint8_t> pattern;
     int64_t from = 0;
     int64_t found = -1;
+    int64_t to = 0;
     int64_t size = -1;
   } memo_;
 };

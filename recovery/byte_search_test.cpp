@@ -124,6 +124,29 @@ TEST_F(SearchFixture, FindBytesFindsPatternsAcrossWindowBoundaries) {
   }
 }
 
+// A search that sees the stream a stretch at a time reads nothing past its
+// limit and goes on where it stopped, a marker across the limit included.
+TEST(Search, APatternSearchWithinALimitGoesOnWhereItStopped) {
+  auto data = std::vector<uint8_t>(1 << 20, 0x11);
+  Put(data, 399999, {0xFF, 0xD9});
+  recovery::testing::TFaultyStream stream(data);
+  TXSearch search(&stream);
+  const byte_pattern marker{0xFF, 0xD9};
+  EXPECT_EQ(search.FindPatternWithin(marker, 1000, 199999), TXSearch::kBeyondLimit);
+  EXPECT_LE(stream.BytesRead(), 200000);
+  const int64_t first = stream.BytesRead();
+  // A later start inside what was searched reads nothing again.
+  EXPECT_EQ(search.FindPatternWithin(marker, 5000, 199999), TXSearch::kBeyondLimit);
+  EXPECT_EQ(stream.BytesRead(), first);
+  EXPECT_EQ(search.FindPatternWithin(marker, 5000, 399999), TXSearch::kBeyondLimit);  // FF only
+  EXPECT_LE(stream.BytesRead(), 400000);
+  EXPECT_EQ(search.FindPatternWithin(marker, 6000, 400000), 399999);
+  EXPECT_EQ(search.FindPattern(marker, 7000), 399999);
+  EXPECT_EQ(search.FindPatternWithin(marker, 400000, 500000), TXSearch::kBeyondLimit);
+  EXPECT_EQ(search.FindPatternWithin(marker, 400000, int64_t{1} << 40), -1);  // to the end: none
+  EXPECT_EQ(search.FindPatternWithin(marker, 450000, 500000), -1);
+}
+
 TEST_F(SearchFixture, FindAlignedProbesOnlyAlignedPositions) {
   auto data = std::vector<uint8_t>(4096, 0x11);
   Put(data, 513, {0xFF, 0xD8});

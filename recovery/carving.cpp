@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/engine.h"
+#include "recovery/format_jpeg.h"
 #include "recovery/sweep_stream.h"
 #include "recovery/work_gear.h"
 
@@ -141,14 +142,19 @@ int64_t TXCarver::LogicalOf(int64_t position) {
 }
 
 bool TXCarver::Advance(int64_t end) {
+  const int64_t size = regions_.Size();
+  const bool last = end >= size;
+  // A JPEG's end marker is looked for in the bytes held only: the sweep
+  // brings the rest without reading anything twice.
+  auto horizon = [&] { return last || read_ahead_ ? kNoEnd : end; };
+  if (!done_) Resolve(horizon());
   while (!done_) {
     if (worker_.GetTerminated()) {
       done_ = true;
+      waiting_.clear();
       break;
     }
     int index = -1;
-    const int64_t size = regions_.Size();
-    const bool last = end >= size;
     const int64_t f =
         search_.FindAligned(signatures_, index, kStep, 0, last ? kNoEnd : end - 1, pos_);
     if (f == -1) {
@@ -160,16 +166,65 @@ bool TXCarver::Advance(int64_t end) {
       pos_ = std::max(pos_, end - longest_ + 1);
       return true;
     }
-    Candidate(f, index);
+    Candidate(f, index, horizon());
   }
   return false;
 }
 
-void TXCarver::Candidate(int64_t f, int index) {
-  int64_t next = f + kStep;
+void TXCarver::Candidate(int64_t f, int index, int64_t horizon) {
   const int number = SignatureOfIndex(index_map_, index);
   plat::Owned<TXDRScanFormat> format = FormatOfSignature(number).Create();
-  const int64_t e = format->FindEnd(search_, f);
+  auto* jpeg = dynamic_cast<TXDRScanFormatJPG*>(format.get());
+  int64_t scan = -1;
+  const int64_t e = jpeg && horizon != kNoEnd ? jpeg->FindEndWithin(search_, f, horizon - 1, scan)
+                                              : format->FindEnd(search_, f);
+  const bool beyond = e == TXSearch::kBeyondLimit;
+  if (waiting_.empty() && !beyond) {
+    pos_ = Decide(f, number, std::move(format), e);
+    return;
+  }
+  // Whether this candidate is probed at all hangs on the JPEG waiting before
+  // it: it waits too, and the probe goes on as though that JPEG were not taken.
+  if (jpeg) format.reset();
+  waiting_.push_back({f, number, std::move(format), beyond ? -1 : e, beyond ? scan : -1});
+  pos_ = f + kStep;
+  // Far too many: the waiting ones are settled by reading ahead, and so is
+  // every JPEG from here on.
+  constexpr size_t kMaxWaiting = 1 << 16;
+  if (waiting_.size() > kMaxWaiting) {
+    read_ahead_ = true;
+    Resolve(kNoEnd);
+  }
+}
+
+void TXCarver::Resolve(int64_t horizon) {
+  const int64_t limit = horizon == kNoEnd ? kNoEnd : horizon - 1;
+  // No end marker up to the limit after this: a JPEG whose scan data begin
+  // later has none either.
+  int64_t clear_from = kNoEnd;
+  for (TXWaiting& w : waiting_) {
+    if (w.Scan < 0 || w.Scan >= clear_from) continue;
+    const int64_t e = TXDRScanFormatJPG::EndAfterScan(search_, w.Scan, limit);
+    if (e == TXSearch::kBeyondLimit) {
+      clear_from = w.Scan;
+      continue;
+    }
+    w.End = e;
+    w.Scan = -1;
+  }
+  while (!waiting_.empty() && waiting_.front().Scan < 0) {
+    TXWaiting w = std::move(waiting_.front());
+    waiting_.pop_front();
+    if (!w.Format) w.Format = FormatOfSignature(w.Number).Create();
+    const int64_t next = Decide(w.Found, w.Number, std::move(w.Format), w.End);
+    // The probe skips what a JPEG it took holds.
+    while (!waiting_.empty() && waiting_.front().Found < next) waiting_.pop_front();
+    pos_ = std::max(pos_, next);
+  }
+}
+
+int64_t TXCarver::Decide(int64_t f, int number, plat::Owned<TXDRScanFormat> format, int64_t e) {
+  int64_t next = f + kStep;
   if (e > f) {
     auto* aspect = plat::New<TXDRFoundFileAspect>();
     TXNotificationRef note = TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr);
@@ -205,5 +260,5 @@ void TXCarver::Candidate(int64_t f, int index) {
       worker_.NotifyObservers(note);
     }
   }
-  pos_ = next;
+  return next;
 }

@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <limits>
 #include <map>
@@ -94,7 +95,25 @@ class TXCarver {
   void ForgetWindow() { search_.ForgetWindow(); }
 
  private:
-  void Candidate(int64_t found, int index);
+  // A candidate whose fate is not known yet: a JPEG whose end marker lies
+  // beyond the bytes held, or a candidate after one (a JPEG that is taken
+  // is skipped past, so that what lies inside it is never announced).
+  struct TXWaiting {
+    int64_t Found;
+    int Number;  // the signature
+    plat::Owned<TXDRScanFormat> Format;  // none for a JPEG: it keeps nothing
+    int64_t End;                          // the last byte; -1 none
+    int64_t Scan = -1;                    // a JPEG's end still to come: its scan data
+  };
+  // Probes the candidate at `found`, reading nothing at or after `horizon`
+  // for a JPEG's end.
+  void Candidate(int64_t found, int index, int64_t horizon);
+  // Looks for the waiting JPEGs' end markers before `horizon`, then decides
+  // the candidates in order as far as their ends are known.
+  void Resolve(int64_t horizon);
+  // Announces or keeps back a candidate whose end is known; answers where
+  // the probe goes on.
+  int64_t Decide(int64_t found, int number, plat::Owned<TXDRScanFormat> format, int64_t end);
 
   TXSearch& search_;
   plat::TStream& source_;
@@ -110,6 +129,10 @@ class TXCarver {
   int64_t longest_ = 1;
   int64_t pos_ = 0;
   bool done_ = false;
+  std::deque<TXWaiting> waiting_;  // in the order found
+  // Too many candidates waited: from then on a JPEG's end is looked for
+  // ahead of the sweep, as a pass without one does.
+  bool read_ahead_ = false;
   std::vector<int64_t> starts_;  // the logical start of each region, over a sweep
   size_t region_ = 0;         // the first region that does not end before the last position asked
   int64_t region_logical_ = 0;  // the regions' bytes before it

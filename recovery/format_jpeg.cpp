@@ -1,5 +1,7 @@
 #include "recovery/format_jpeg.h"
 
+#include <limits>
+
 #include "recovery/byte_order.h"
 
 int64_t TXDRScanFormatJPG::FindScanData(TXSearch& search, int64_t position) {
@@ -35,12 +37,25 @@ bool TXDRScanFormatJPG::CheckHeader(TXSearch& search, int64_t position) {
 }
 
 int64_t TXDRScanFormatJPG::FindEnd(TXSearch& search, int64_t position) {
+  int64_t scan;
+  return FindEndWithin(search, position, std::numeric_limits<int64_t>::max(), scan);
+}
+
+int64_t TXDRScanFormatJPG::FindEndWithin(TXSearch& search, int64_t position, int64_t limit,
+                                         int64_t& scan) {
+  try {
+    scan = FindScanData(search, position);
+  } catch (const plat::Exception&) {
+    scan = -1;
+  }
+  return scan == -1 ? -1 : EndAfterScan(search, scan, limit);
+}
+
+int64_t TXDRScanFormatJPG::EndAfterScan(TXSearch& search, int64_t scan, int64_t limit) {
   static const uint8_t kEndOfImage[] = {0xFF, 0xD9};
   try {
-    const int64_t scan = FindScanData(search, position);
-    if (scan == -1) return -1;
-    const int64_t end = search.FindPattern(kEndOfImage, scan);
-    return end > position ? end + 1 : -1;
+    const int64_t end = search.FindPatternWithin(kEndOfImage, scan, limit);
+    return end < 0 ? end : end + 1;
   } catch (const plat::Exception&) {
     return -1;
   }

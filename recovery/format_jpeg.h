@@ -18,4 +18,10 @@ class TXDRScanFormatJPG : public TXDRScanFormat {
   // The position of the first byte of entropy-coded data, or -1: the segment
   // walk from FF D8 (first segment E0 to EF) up to the start of scan (DA).
   int64_t FindScanData(TXSearch& search, int64_t position);
+  // FindEnd for a search that sees the source only up to `limit`
+  // (inclusive): TXSearch::kBeyondLimit when the end marker is not at or
+  // before it, `scan` then telling where EndAfterScan goes on.
+  int64_t FindEndWithin(TXSearch& search, int64_t position, int64_t limit, int64_t& scan);
+  // The end of a JPEG whose scan data begin at `scan`, as FindEndWithin.
+  static int64_t EndAfterScan(TXSearch& search, int64_t scan, int64_t limit);
 };

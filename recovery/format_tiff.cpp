@@ -302,14 +302,14 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
         format_.FormatID = TXDRScanFormatDNG::FormatClass().FormatID;
         break;
       default:
-        if (!e.in_entry) {
-          extent = std::max(extent, int64_t{e.value} + static_cast<int64_t>(e.bytes) +
-                                        (e.type == 2 ? 1 : 0));
-        }
+        // A text's count already holds its terminating zero.
+        if (!e.in_entry) extent = std::max(extent, int64_t{e.value} + static_cast<int64_t>(e.bytes));
         break;
     }
   }
   next = U32(int64_t{offset} + 2 + 12 * int64_t{n});
+  // A writer that puts the directory after the data ends the file with it.
+  extent = std::max(extent, int64_t{offset} + 2 + 12 * int64_t{n} + 4);
 
   if (strips.set && strips.count == 1 && (strips.in_entry || strips.single)) {
     // One strip: an RW2 file may leave its length to the sensor's size.

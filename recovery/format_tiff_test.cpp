@@ -184,6 +184,15 @@ TEST_P(TiffByteOrder, ShortsInsideTheEntryAreReadOneByOne) {
   EXPECT_EQ(Walk(mixed.Bytes()).end, P + 3050 - 1);
 }
 
+TEST_P(TiffByteOrder, TheEndIsTheFilesLastByteWhateverComesLast) {
+  // A text's count holds its terminating zero; a directory after the data
+  // is part of the file.
+  for (bool texts : {true, false}) {
+    const auto file = TiffDataFirst(GetParam(), 3001, texts);
+    EXPECT_EQ(Walk(file).end, P + static_cast<int64_t>(file.size()) - 1) << texts;
+  }
+}
+
 TEST(TiffFormat, AHugeSensorSizeIsCappedByTheStream) {
   TiffWriter rw2(true, 8, std::string_view("IIU\0", 4));
   rw2.Directory(8, {{2, kLong, 1, 0xFFFFFFFF}, {3, kLong, 1, 0xFFFF0000}, {280, kLong, 1, 4000}});

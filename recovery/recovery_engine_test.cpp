@@ -14,6 +14,7 @@
 #include "core/string_utils.h"
 #include "core/testing/english.h"
 #include "platform/file_utils.h"
+#include "platform/jpeg.h"
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/gui_application.h"
@@ -232,6 +233,31 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
 INSTANTIATE_TEST_SUITE_P(Fat, DeepScanFat, ::testing::Values(16, 32),
                          [](const auto& info) { return "FAT" + std::to_string(info.param); });
 
+TEST(DeepScan, TiffsTheFileSystemFoundAreNotCarvedAgain) {
+  if (plat::test::MkfsFatPath().empty()) GTEST_SKIP() << "mkfs.fat missing";
+  // One ends with a text value, one with its directory: the carved ends are
+  // the files' own, so the carved finds have the found files' blocks.
+  const Bytes text_last = recovery::testing::TiffDataFirst(true, 5001, true);
+  const Bytes directory_last = recovery::testing::TiffDataFirst(false, 7000, false);
+  FatImageBuilder b(16, 16384, 4);
+  b.MakeDir("SCANS");
+  b.AddFile("SCANS/PAGE_001.TIF", text_last);
+  b.AddFile("SCANS/PAGE_002.TIF", directory_last);
+  Harness h;
+  h.layer.AddFileDevice("/dev/sdz1", b.ImagePath());
+  h.ChooseDisk("/dev/sdz1", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  std::set<std::string> names;
+  for (auto& [n, item] : h.ByName()) names.insert(n);
+  EXPECT_EQ(names, (std::set<std::string>{"PAGE_001.TIF", "PAGE_002.TIF"}));
+
+  plat::test::TTempDir out;
+  h.Data().TargetFolder = out.Path();
+  EXPECT_EQ(h.Run<TXDRActionRestoreFiles>(), 0);
+  EXPECT_EQ(ReadFile(out.File("PAGE_001.TIF")), text_last);
+  EXPECT_EQ(ReadFile(out.File("PAGE_002.TIF")), directory_last);
+}
+
 // A card with every way a file is found: live (one in two pieces), deleted,
 // lost with its folder, carved from free space, a photo starting in the last
 // 512 bytes of a free gap and running on into a live file's clusters, and
@@ -433,6 +459,73 @@ TEST(DeepScan, CarvesASourceWithoutFatFromStartToEnd) {
   EXPECT_EQ(h.rec->Progress.back(), 1000);
   EXPECT_TRUE(std::is_sorted(h.rec->Progress.begin(), h.rec->Progress.end()));
   EXPECT_GT(h.rec->Progress.size(), 3u);  // it moves with the buffer positions
+}
+
+int64_t BytesRead(const std::vector<plat::test::TDeviceRead>& reads) {
+  int64_t n = 0;
+  for (const plat::test::TDeviceRead& r : reads) n += r.Count;
+  return n;
+}
+
+// A JPEG's start and headers up to its scan data, and no end.
+Bytes JpegStart() { return recovery::testing::JpegSkeleton({{0xE0, 14}, {0xDA, 6}}, 32, false); }
+
+// A photo of noise: its scan data run over many of a small card's chunks.
+Bytes NoisyJpeg(int width, int height) {
+  plat::Owned<plat::TBitmap> bmp = plat::test::MakeBitmap(width, height, plat::clGray);
+  const size_t row = static_cast<size_t>(width) * 4;
+  const Bytes noise = recovery::testing::RandomBytes(row + 4, 21);
+  for (int y = 0; y < height; ++y) {
+    const auto from = noise.begin() + y % 4;
+    std::copy(from, from + static_cast<long>(row), static_cast<uint8_t*>(bmp->ScanLine(y)));
+  }
+  plat::TMemoryStream out;
+  plat::EncodeJPEG(*bmp, 95, out);
+  return out.Bytes();
+}
+
+// A JPEG start in every sector and never an end: each start's end is looked
+// for to the end of the source, which the sweep brings once.
+TEST(DeepScan, ASourceOfJpegStartsWithoutAnEndIsReadOnce) {
+  Harness h;
+  const size_t starts = 32768;
+  Bytes bytes(starts * 512, 0);
+  for (size_t i = 0; i < starts; ++i) recovery::testing::Put(bytes, i * 512, JpegStart());
+  h.layer.AddDevice("/dev/sdy", bytes);
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  EXPECT_EQ(h.Files().Count(), 0);
+  const int64_t read = BytesRead(h.layer.Reads("/dev/sdy"));
+  EXPECT_LT(read, static_cast<int64_t>(bytes.size()) * 11 / 10) << read;
+}
+
+// A photo whose end lies chunks ahead of the sweep: what lies inside it is
+// still not announced, and a start before it with no end of its own ends
+// with the first end marker after it, as it would have.
+TEST(DeepScan, APhotoEndingChunksAheadIsSkippedPastAsItWouldBe) {
+  Harness h;
+  Bytes outer = NoisyJpeg(640, 480);
+  const Bytes inner = Jpeg(40, 40, plat::clRed), small = Jpeg(60, 30, plat::clLime);
+  // The inner picture in a comment after the outer one's first segment, 1024
+  // bytes from its start.
+  std::vector<uint8_t> comment = {0xFF, 0xFE, 0x08, 0x00};
+  comment.resize(2 + 0x0800, 0);
+  recovery::testing::Put(comment, 1024 - 20, inner);
+  outer.insert(outer.begin() + 20, comment.begin(), comment.end());
+  ASSERT_GT(outer.size(), size_t{3} << 16);
+  const size_t outer_at = (2 << 16) + 512;
+  const size_t small_at = (outer_at + outer.size() + 4096) / 512 * 512;
+  Bytes bytes(3 << 20, 0);
+  recovery::testing::Put(bytes, 4096, JpegStart());
+  recovery::testing::Put(bytes, outer_at, outer);
+  recovery::testing::Put(bytes, small_at, small);
+  h.layer.AddDevice("/dev/sdy", bytes);
+  h.ChooseDisk("/dev/sdy", 0);
+  EXPECT_EQ(h.Scan(), 0);
+  ASSERT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
+  EXPECT_EQ(h.Files().Items(0)->Blocks()->ToVector(),
+            (std::vector<TXBlock>{{static_cast<int64_t>(outer_at), static_cast<int64_t>(outer.size())}}));
+  EXPECT_EQ(h.Files().Items(1)->Blocks()->First().Start, static_cast<int64_t>(small_at));
 }
 
 TEST(DeepScan, UnreadableSectorsReadAsZerosAndTheScanGoesOn) {

@@ -40,6 +40,8 @@ void TXFolderFrm::Construct() {
   InfoLabel = PlaceControl<TLabel>(this, 8, 333, 300, 13, akLeft | akBottom);
   InfoLabel->SetVisible(false);
   FolderEditChange(nullptr);
+  // The folder is what the dialog asks for: typing starts there.
+  SetActiveControl(FolderEdit);
 }
 
 void TXFolderFrm::InitializeForm() {

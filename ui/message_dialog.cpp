@@ -76,8 +76,10 @@ TXMessageLayout LayoutMessageDialog(const TXMessageMeasures& m) {
 
   int check_block = 0;
   if (m.CheckBoxHeight > 0) {
+    // At the label's edge it keeps the 8-pixel margin on the right too: as
+    // wide as the client less both margins, it would reach past the window.
     out.CheckBox = plat::Bounds(label_left, 2 * margin + content_height,
-                                out.ClientWidth - 2 * Scaled(kCheckBoxMargin), m.CheckBoxHeight);
+                                out.ClientWidth - label_left - Scaled(kCheckBoxMargin), m.CheckBoxHeight);
     check_block = m.CheckBoxHeight + Scaled(kCheckBoxMargin);
   }
   out.ClientHeight = out.PanelHeight + content_height + 2 * margin + check_block;

@@ -77,7 +77,7 @@ TEST(MessageDialogLayout, CheckBoxGoesBelowTheContentAtTheLabelsEdge) {
   TXMessageMeasures m = Measures(300, 13, 32);
   m.CheckBoxHeight = 17;
   const TXMessageLayout l = LayoutMessageDialog(m);
-  EXPECT_EQ(l.CheckBox, plat::Bounds(64, 2 * 16 + 32, l.ClientWidth - 16, 17));
+  EXPECT_EQ(l.CheckBox, plat::Bounds(64, 2 * 16 + 32, l.ClientWidth - 64 - 8, 17));
   EXPECT_EQ(l.ClientHeight, MessageDialogPanelHeight() + 32 + 32 + 17 + 8);
 }
 

@@ -175,19 +175,8 @@ void TXCustomGroupBox::WMEraseBkgnd(plat::TMessage& m) {
 }
 
 void TXCustomGroupBox::CMDialogChar(plat::TMessage& m) {
-  const std::string& text = Caption();
-  const size_t amp = text.find('&');
-  const bool accel = amp != std::string::npos && amp + 1 < text.size() && text[amp + 1] != '&' &&
-                     std::toupper(static_cast<unsigned char>(text[amp + 1])) ==
-                         std::toupper(static_cast<int>(m.WParam & 0xFF));
-  if (accel && CanFocus()) {
-    for (int i = 0; i < ControlCount(); ++i) {
-      auto* child = dynamic_cast<plat::TWinControl*>(Controls(i));
-      if (child && child->CanFocus()) {
-        child->SetFocus();
-        break;
-      }
-    }
+  if (plat::IsAccel(static_cast<char16_t>(m.WParam), Caption()) && CanFocus()) {
+    SelectFirst();
     m.Result = 1;
     return;
   }

@@ -1,11 +1,14 @@
 #include "wizard/disk_page.h"
 
 #include <cmath>
+#include <map>
 
+#include "core/error_registry.h"
 #include "core/language_table.h"
 #include "core/notifications.h"
 #include "core/string_utils.h"
 #include "platform/screen.h"
+#include "platform/thread.h"
 #include "platform/volumes.h"
 #include "recovery/sources.h"
 #include "ui/image_skin.h"
@@ -31,7 +34,67 @@ TXLabel* NewWrappedLabel(TXDRDiskFrm* frame, plat::TWinControl* parent, int x, i
   return label;
 }
 
+// Opens a drive and asks its size and boot sector, as the page shows them.
+// A desktop user's open may ask udisks2, which can take seconds to answer,
+// or never answer at all.
+class TXDiskProbeThread : public plat::TThread {
+  PLAT_CLASS(TXDiskProbeThread, plat::TThread)
+
+ public:
+  TXDiskProbeThread(uint64_t serial, std::string path)
+      : plat::TThread(true), serial_(serial), path_(std::move(path)) {
+    FreeOnTerminate = true;
+  }
+
+ protected:
+  void Execute() override;
+
+ private:
+  const uint64_t serial_;
+  const std::string path_;
+};
+
 }  // namespace
+
+// The pages waiting for their chosen drive's probe, by the probe's number;
+// main thread only. A page that goes, or chooses again, drops its entry, and
+// the answer that comes for it later finds no page.
+struct TXDiskProbe {
+  static std::map<uint64_t, TXDRDiskFrm*>& Waiting() {
+    static std::map<uint64_t, TXDRDiskFrm*> waiting;
+    return waiting;
+  }
+  static void Answer(uint64_t serial, bool opened, int64_t size) {
+    const auto it = Waiting().find(serial);
+    if (it == Waiting().end()) return;
+    TXDRDiskFrm* page = it->second;
+    Waiting().erase(it);
+    page->probe_ = 0;
+    page->ShowProbe(opened, size);
+  }
+};
+
+void TXDiskProbeThread::Execute() {
+  TXOwnErrorEntry entry;
+  bool opened = false;
+  int64_t size = 0;
+  int err = 0;
+  // The page waits for an answer, whatever happens here.
+  try {
+    if (std::unique_ptr<plat::TDeviceFile> file = plat::DeviceLayer().Open(path_, err)) {
+      opened = true;
+      plat::TVolumeInfo info;
+      int32_t code = 0;
+      size = file->Size();
+      if (plat::QueryOpenVolume(*file, path_, false, info, code, err)) size = info.Size;
+    }
+  } catch (...) {
+    opened = false;
+    size = 0;
+  }
+  const uint64_t serial = serial_;
+  plat::TThread::Queue([serial, opened, size] { TXDiskProbe::Answer(serial, opened, size); });
+}
 
 // Scaled first, then rounded to whole bytes: rounding the number first would
 // make "0.4" GB nothing at all. Anything below zero or beyond 64 bits is as
@@ -142,26 +205,39 @@ void TXDRDiskFrm::FrameShowing() {
 void TXDRDiskFrm::ProcessUpdateDataNotification(IXNotification*) { AnnounceDisk(); }
 
 // Only the kernel's size and the boot sector are asked for: anything more
-// (the FAT, the root directory) can take minutes on a dying card.
+// (the FAT, the root directory) can take minutes on a dying card. Until the
+// probe answers, the drive is announced as not opened, so that no page goes
+// on with a drive it does not know yet.
 void TXDRDiskFrm::DriveBoxChange(plat::TObject*) {
+  static uint64_t serials = 0;
   const std::string path = DriveBox->GetSelectedDrive();
-  int err = 0;
-  std::unique_ptr<plat::TDeviceFile> file =
-      path.empty() ? nullptr : plat::DeviceLayer().Open(path, err);
-  if (file) {
-    OpenFailed = false;
-    plat::TVolumeInfo info;
-    int32_t code = 0;
-    int64_t size = file->Size();
-    if (plat::QueryOpenVolume(*file, path, false, info, code, err)) size = info.Size;
-    SizeGroupBox->SetVisible(size <= 0);
-    if (size <= 0) SizeEdit->SetText(XCore::Strings::FormatQuotient(int32_t(kGB), double(std::max<int64_t>(size, 0))));
-  } else {
-    SizeGroupBox->SetVisible(false);
-    OpenFailed = true;
-    SizeEdit->SetText("");
+  OpenFailed = true;
+  SizeGroupBox->SetVisible(false);
+  SizeEdit->SetText("");
+  TXDiskProbe::Waiting().erase(probe_);
+  probe_ = 0;
+  if (!path.empty()) {
+    probe_ = ++serials;
+    TXDiskProbe::Waiting()[probe_] = this;
+    plat::New<TXDiskProbeThread>(probe_, path)->Start();
   }
   AnnounceDisk();
+}
+
+void TXDRDiskFrm::ShowProbe(bool opened, int64_t size) {
+  if (opened) {
+    OpenFailed = false;
+    SizeGroupBox->SetVisible(size <= 0);
+    if (size <= 0)
+      SizeEdit->SetText(XCore::Strings::FormatQuotient(int32_t(kGB), double(std::max<int64_t>(size, 0))));
+  }
+  AnnounceDisk();
+}
+
+void TXDRDiskFrm::BeforeDestruction() {
+  TXDiskProbe::Waiting().erase(probe_);
+  probe_ = 0;
+  TXCustomDRFrame::BeforeDestruction();
 }
 
 // The card is most likely the first removable drive; without one, the

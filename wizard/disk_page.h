@@ -1,7 +1,8 @@
 // The disk page: the user picks the card (or, for the image-file page, the
 // volume to copy) and, when its size cannot be read, says how large it is.
 // Choosing a drive only opens it, asks its size and reads its boot sector,
-// so a dying card cannot freeze the page.
+// and does so on a thread of its own: a dying card, or a desktop's disk
+// service that is slow to answer a user's open, never freezes the window.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +45,7 @@ class TXDRDiskFrm : public TXCustomDRFrame {
 
  public:
   using TXCustomDRFrame::TXCustomDRFrame;
+  void BeforeDestruction() override;
   void Localize() override;
   void ProcessUpdateDataNotification(IXNotification* notification) override;
 
@@ -57,6 +59,9 @@ class TXDRDiskFrm : public TXCustomDRFrame {
   void SizeChange(plat::TObject* sender);
   // What the size group says now.
   TXDiskSizeChoice SizeChoice() const;
+  // The chosen drive is still being opened: until it answers it counts as
+  // not opened.
+  bool Probing() const { return probe_ != 0; }
 
   TXGroupBox* SelectDriveGroupBox = nullptr;
   TXDriveComboBox* DriveBox = nullptr;
@@ -84,5 +89,9 @@ class TXDRDiskFrm : public TXCustomDRFrame {
 
  private:
   void AnnounceDisk();
+  friend struct TXDiskProbe;
+  // The chosen drive's answer, on the main thread.
+  void ShowProbe(bool opened, int64_t size);
   bool building_ = true;
+  uint64_t probe_ = 0;  // the chosen drive's probe while it runs; 0 none
 };

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "core/app.h"
 #include "core/english_texts.h"
 #include "core/language_table.h"
@@ -11,6 +13,7 @@
 #include "platform/testing/udisks_stand_in.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/thread.h"
 #include "recovery/sources.h"
 #include "wizard/testing/page_fixture.h"
 
@@ -49,10 +52,25 @@ TEST(DiskSize, ACustomSizeIsReadWithTheUsersDecimalSeparator) {
 
 class DiskPage : public wizard::testing::TPageTest {
  protected:
+  // The page once it has opened the drive its list picked.
   TXDRDiskFrm* NewPage() {
     auto* page = plat::New<TXDRDiskFrm>(form_.get());
     page->SetParent(form_.get());
+    WaitForProbe(page);
     return page;
+  }
+  static void WaitForProbe(TXDRDiskFrm* page) {
+    plat::testing::PumpUntil([&] { return !page->Probing(); }, 15000);
+  }
+  // The drive chosen, and its answer shown.
+  static void Choose(TXDRDiskFrm* page) {
+    page->DriveBoxChange(page->DriveBox);
+    WaitForProbe(page);
+  }
+  // Probes the pages left behind end before the devices they open go.
+  void TearDown() override {
+    plat::testing::PumpUntil([] { return plat::LiveThreadCount() == 0; }, 15000);
+    TPageTest::TearDown();
   }
   plat::test::TFakeDeviceLayer devices_;
   plat::TScopedDeviceLayer layer_{devices_};
@@ -69,17 +87,20 @@ TEST_F(DiskPage, ChoosingADriveOpensItOnceAndReadsNoMoreThanTheBootSector) {
   TAspectRecorder told(page->Observable());
   const int opens = devices_.Opens();
   page->DriveBox->SetItemIndex(0);
-  page->DriveBoxChange(page->DriveBox);
+  Choose(page);
   EXPECT_EQ(devices_.Opens(), opens + 1);
   int64_t read = 0;
   for (const auto& r : devices_.Reads("/dev/sdb1")) read += r.Count;
   EXPECT_LE(read, 512);
   EXPECT_FALSE(page->SizeGroupBox->Visible());
+  // At once the drive, not opened yet; then what opening it told.
   auto disks = told.Of<TXDiskAspect>();
-  ASSERT_EQ(disks.size(), 1u);
+  ASSERT_EQ(disks.size(), 2u);
   EXPECT_EQ(disks[0]->Path, "/dev/sdb1");
-  EXPECT_EQ(disks[0]->Size, 0);
-  EXPECT_EQ(disks[0]->OpenFailed, 0);
+  EXPECT_EQ(disks[0]->OpenFailed, 1);
+  EXPECT_EQ(disks[1]->Path, "/dev/sdb1");
+  EXPECT_EQ(disks[1]->Size, 0);
+  EXPECT_EQ(disks[1]->OpenFailed, 0);
 }
 
 TEST_F(DiskPage, AnUnopenableDriveIsAnnouncedAsFailed) {
@@ -88,11 +109,11 @@ TEST_F(DiskPage, AnUnopenableDriveIsAnnouncedAsFailed) {
   TXDRDiskFrm* page = NewPage();
   TAspectRecorder told(page->Observable());
   page->DriveBox->SetItemIndex(0);
-  page->DriveBoxChange(page->DriveBox);
+  Choose(page);
   auto disks = told.Of<TXDiskAspect>();
-  ASSERT_EQ(disks.size(), 1u);
-  EXPECT_EQ(disks[0]->Path, "/dev/sdb1");
-  EXPECT_EQ(disks[0]->OpenFailed, 1);
+  ASSERT_EQ(disks.size(), 2u);
+  EXPECT_EQ(disks.back()->Path, "/dev/sdb1");
+  EXPECT_EQ(disks.back()->OpenFailed, 1);
   EXPECT_FALSE(page->SizeGroupBox->Visible());
 }
 
@@ -104,7 +125,7 @@ TEST_F(DiskPage, AnUnknownSizeShowsTheSizeGroup) {
   TXDRDiskFrm* page = NewPage();
   TAspectRecorder told(page->Observable());
   page->DriveBox->SetItemIndex(0);
-  page->DriveBoxChange(page->DriveBox);
+  Choose(page);
   EXPECT_TRUE(page->SizeGroupBox->Visible());
   EXPECT_EQ(page->SizeEdit->Text(), "0.00");
   page->SizeBox->SetItemIndex(12);
@@ -138,6 +159,7 @@ TEST_F(DiskPage, RefreshSelectsTheFirstRemovableEntryElseTheSecond) {
     wizard::testing::TScopedVolumes volumes(list);
     TXDRDiskFrm* page = NewPage();
     page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+    WaitForProbe(page);
     EXPECT_EQ(page->DriveBox->ItemIndex(), c.want) << c.want;
     page->Free();
   }
@@ -203,14 +225,15 @@ TEST_F(DiskPage, RefreshOpensOnlyTheChosenCardAndReadsNoMoreThanItsBootSector) {
   TAspectRecorder told(page->Observable());
   const int opens = devices_.Opens();
   page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  WaitForProbe(page);
   EXPECT_EQ(devices_.Opens(), opens + 1);
   EXPECT_EQ(page->DriveBox->Items().size(), 9u);
   for (const auto& r : devices_.Reads("/dev/mmcblk1p1")) EXPECT_LE(r.Offset + r.Count, 512);
   EXPECT_FALSE(page->SizeGroupBox->Visible());
   auto disks = told.Of<TXDiskAspect>();
-  ASSERT_EQ(disks.size(), 1u);
-  EXPECT_EQ(disks[0]->Path, "/dev/mmcblk1p1");
-  EXPECT_EQ(disks[0]->OpenFailed, 0);
+  ASSERT_EQ(disks.size(), 2u);
+  EXPECT_EQ(disks.back()->Path, "/dev/mmcblk1p1");
+  EXPECT_EQ(disks.back()->OpenFailed, 0);
 }
 
 TEST_F(DiskPage, RefreshOnTheMachinePicksTheFirstRemovableElseTheSecondElseNothing) {
@@ -234,6 +257,7 @@ TEST_F(DiskPage, RefreshOnTheMachinePicksTheFirstRemovableElseTheSecondElseNothi
     {
       TAspectRecorder told(page->Observable());
       page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+      WaitForProbe(page);
       auto disks = told.Of<TXDiskAspect>();
       ASSERT_FALSE(disks.empty());
       EXPECT_EQ(disks.back()->Path, c.want);
@@ -243,31 +267,47 @@ TEST_F(DiskPage, RefreshOnTheMachinePicksTheFirstRemovableElseTheSecondElseNothi
 }
 
 // A card the desktop user may not open directly (the kernel's refusal stood
-// in for, the tests being root): without udisks2 it cannot be opened; when
-// udisks2 could have the desktop ask, it is openable and nothing is asked or
-// opened yet.
+// in for, the tests being root): the system's device layer asks the disk
+// service, a stand-in on a private bus, for it.
 int RefuseTheCard(const std::string& path) {
   return path.size() >= 8 && path.compare(path.size() - 8, 8, "card.img") == 0 ? 13 /*EACCES*/ : 0;
 }
 
-TEST_F(DiskPage, ACardTheUserMayNotOpenIsOpenableOnlyWhenUdisksCouldAuthoriseIt) {
-  plat::test::TTempDir dir;
-  plat::test::TUdisksStandIn service(dir.Path());
-  if (!service.Running()) GTEST_SKIP() << "dbus-daemon did not start";
-  const std::string card = dir.File("card.img");
-  plat::test::WriteFileBytes(card, Bytes(1 << 20));
-  service.Image = card;
-  plat::TVolumeEntry entry;
-  entry.Path = card;
-  entry.Kind = plat::TVolumeKind::Removable;
-  wizard::testing::TScopedVolumes volumes({entry});
-  plat::TScopedDeviceLayer system(plat::SystemDeviceLayer());
-  const plat::TDirectOpenRefusal previous = plat::SetDirectOpenRefusal(&RefuseTheCard);
+class RefusedCard : public DiskPage {
+ protected:
+  void SetUp() override {
+    DiskPage::SetUp();
+    service_.emplace(dir_.Path());
+    if (!service_->Running()) GTEST_SKIP() << "dbus-daemon did not start";
+    plat::test::WriteFileBytes(card_, Bytes(1 << 20));
+    service_->Image = card_;
+    plat::TVolumeEntry entry;
+    entry.Path = card_;
+    entry.Kind = plat::TVolumeKind::Removable;
+    volumes_.emplace(std::vector<plat::TVolumeEntry>{entry});
+    previous_ = plat::SetDirectOpenRefusal(&RefuseTheCard);
+  }
+  void TearDown() override {
+    DiskPage::TearDown();
+    plat::SetDirectOpenRefusal(previous_);
+  }
+  plat::test::TTempDir dir_;
+  const std::string card_ = dir_.File("card.img");
+  std::optional<plat::test::TUdisksStandIn> service_;
+  std::optional<wizard::testing::TScopedVolumes> volumes_;
+  plat::TScopedDeviceLayer system_{plat::SystemDeviceLayer()};
+  plat::TDirectOpenRefusal previous_ = nullptr;
+};
+
+// Without udisks2 the card cannot be opened; when udisks2 could have the
+// desktop ask, it is openable and nothing is asked or opened yet.
+TEST_F(RefusedCard, IsOpenableOnlyWhenUdisksCouldAuthoriseIt) {
+  plat::test::TUdisksStandIn& service = *service_;
   service.Answer = plat::test::TUdisksAnswer::CanObtain;
   TXDRDiskFrm* page = NewPage();
   auto open_failed = [&] {
     TAspectRecorder told(page->Observable());
-    page->DriveBoxChange(page->DriveBox);
+    Choose(page);
     auto disks = told.Of<TXDiskAspect>();
     return disks.empty() ? -1 : int(disks.back()->OpenFailed);
   };
@@ -279,7 +319,36 @@ TEST_F(DiskPage, ACardTheUserMayNotOpenIsOpenableOnlyWhenUdisksCouldAuthoriseIt)
   EXPECT_EQ(open_failed(), 1);
   EXPECT_EQ(service.Opened.load(), 0);
   EXPECT_EQ(service.InteractiveAsks.load(), 0);
-  plat::SetDirectOpenRefusal(previous);
+}
+
+// A disk service that owns its name but never answers: the page asks it from
+// a thread of its own, so the window goes on answering while the question
+// waits, and shows the drive as not opened once the question times out.
+TEST_F(RefusedCard, ADiskServiceThatNeverAnswersDoesNotHoldTheWindow) {
+  plat::test::TUdisksStandIn& service = *service_;
+  TXDRDiskFrm* page = NewPage();
+  service.Answer = plat::test::TUdisksAnswer::Silent;
+  TAspectRecorder told(page->Observable());
+  const int probes = service.Probes.load(), opened = service.Opened.load();
+  page->DriveBoxChange(page->DriveBox);
+  ASSERT_TRUE(page->Probing());
+  // The question is with the service, and the window takes its messages.
+  bool answered = false;
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return service.Probes.load() > probes; }));
+  plat::TThread::Queue([&] { answered = true; });
+  EXPECT_TRUE(plat::testing::PumpUntil([&] { return answered; }, 1000));
+  EXPECT_TRUE(page->Probing());
+  page->SizeBtnClick(page->FixedSizeBtn);  // the page still takes the user's clicks
+  auto disks = told.Of<TXDiskAspect>();
+  ASSERT_FALSE(disks.empty());
+  EXPECT_EQ(disks.back()->Path, card_);
+  EXPECT_EQ(disks.back()->OpenFailed, 1);
+  const size_t before = disks.size();
+  WaitForProbe(page);
+  disks = told.Of<TXDiskAspect>();
+  EXPECT_EQ(disks.size(), before + 1);
+  EXPECT_EQ(disks.back()->OpenFailed, 1);
+  EXPECT_EQ(service.Opened.load(), opened);
 }
 
 }  // namespace

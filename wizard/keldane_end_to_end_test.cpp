@@ -89,10 +89,7 @@ class KeldaneEndToEnd : public ::testing::Test {
   // The frame of the given class among the wizard's pages.
   template <class T>
   T& Frame() const {
-    auto* gear = program_.PageGear();
-    for (int i = 0; i < gear->PageCount(); ++i)
-      if (auto* frame = dynamic_cast<T*>(gear->Pages(i)->Control)) return *frame;
-    throw std::runtime_error("no such page frame");
+    return PageFrame<T>(program_);
   }
   static void Click(TXButton* button) {
     ASSERT_TRUE(button->Visible() && button->Enabled()) << button->Name();
@@ -113,6 +110,7 @@ class KeldaneEndToEnd : public ::testing::Test {
   void ChooseCard() {
     auto& disk = Frame<TXDRDiskFrm>();
     plat::testing::Click(*disk.RefreshDrivesBtn);
+    PumpUntil([&] { return !disk.Probing(); }, kLong);
     ASSERT_EQ(disk.DriveBox->GetSelectedDrive(), machine_->CardPath());
     ASSERT_EQ(Data().GetDiskPath(), machine_->CardPath());
   }

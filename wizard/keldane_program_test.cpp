@@ -14,6 +14,7 @@
 #include "core/application.h"
 #include "core/component_gears.h"
 #include "core/error_registry.h"
+#include "core/version.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -289,6 +290,13 @@ TEST_F(KeldaneProgram, LeavingWhileAWorkThreadRunsStopsItBeforeTheEngineGoes) {
 }
 
 #ifdef KELDANE_PROGRAM
+// The about box shows the version record of the program file; a program
+// built without one would show 0.0.0.0.
+TEST(KeldaneProgramFile, CarriesTheProductsVersionRecord) {
+  plat::Owned<TXCVVersion> reader(plat::New<TXCVVersion>());
+  EXPECT_EQ(reader->GetFileVersionText(KELDANE_PROGRAM), CORVANE_PROGRAM_VERSION);
+}
+
 // The real program, offscreen, as a child: the first copy runs on the
 // welcome page holding the mutex; a second one ends by itself with 0.
 TEST_F(KeldaneProgram, TheProgramRunsOnceAndASecondCopyEndsByItself) {

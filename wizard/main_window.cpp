@@ -138,7 +138,9 @@ void TXVLMFrm::ModeComboBoxChange(plat::TObject*) {
 // --- what the pages announce
 
 void TXVLMFrm::WizardHeaderChanged(IXNotification* notification) {
-  if (AspectOf<TXWizardHeaderShowAspect>(notification)) {
+  if (AspectOf<TXWizardPageChangedAspect>(notification)) {
+    FocusPage();
+  } else if (AspectOf<TXWizardHeaderShowAspect>(notification)) {
     TopPanel->SetVisible(true);
   } else if (AspectOf<TXWizardHeaderHideAspect>(notification)) {
     TopPanel->SetVisible(false);
@@ -147,6 +149,15 @@ void TXVLMFrm::WizardHeaderChanged(IXNotification* notification) {
     TopPanel->SetPageCaption(header->Caption);
     TopPanel->SetShowProgress(header->ShowProgress);
   }
+}
+
+void TXVLMFrm::FocusPage() {
+  // A new page is used from the keyboard at once: its first control has the
+  // focus, or Next when it has none.
+  if (plat::TWinControl* first = MainPanel->FindNextControl(nullptr, true, true, false))
+    first->SetFocus();
+  else if (NextBtn->CanFocus())
+    NextBtn->SetFocus();
 }
 
 void TXVLMFrm::WizardControlChanged(IXNotification* notification) {

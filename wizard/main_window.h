@@ -55,6 +55,8 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
   // both may be subscribed to every changed aspect.
   // Header shown, hidden or changed.
   void WizardHeaderChanged(IXNotification* notification);
+  // The focus to the page just entered.
+  void FocusPage();
   // Back, Next, Cancel and the "Mode" box; other names are ignored.
   void WizardControlChanged(IXNotification* notification);
   // The work's progress (0 to 1000) on the header's bar.

@@ -278,6 +278,24 @@ TEST_F(MainWindow, TheDesignIsScaledToTheScreen) {
   }
 }
 
+TEST_F(MainWindow, EveryTextFitsItsControlAtTheScreensResolution) {
+  // The mode box is 150 pixels (scaled) wide for "Typical (easy recovery)":
+  // the stand-in for the designed face is drawn no wider than it was.
+  for (int ppi : {96, 120}) {
+    SCOPED_TRACE(ppi);
+    plat::testing::TFakeScreen screen(ppi);
+    plat::Owned<TXVLMFrm> w(New<TXVLMFrm>(nullptr));
+    w->Engine = engine_.get();
+    for (auto* b : {w->BackBtn, w->NextBtn, w->CancelBtn}) b->SetVisible(true);
+    w->ModeComboBox->SetVisible(true);
+    w->Show();
+    plat::testing::PumpFor(20);
+    EXPECT_EQ(w->ModeComboBox->Width(), plat::MulDiv(219 + 150, ppi, 96) - plat::MulDiv(219, ppi, 96));
+    EXPECT_EQ(plat::testing::ClippedTexts(*w), std::vector<std::string>{});
+    EXPECT_EQ(plat::testing::ClientAreaFault(*w), "");
+  }
+}
+
 TEST_F(MainWindow, TheWindowCastsAShadowOnlyUnderTheWindowsStyle) {
   TXStyleSkin* skin = XPulse::VCL::Skins::SkinEngine()->DefaultSkin();
   const std::string style = skin->StyleName();

@@ -69,7 +69,7 @@ TEST(WizardScenes, ThePagesQuestionsAndTheViewersRender) {
 
 TEST(WizardScenes, TheWholeWindowRendersOnEveryPage) {
   wizard::testing::LinkWindowScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), 11);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), 12);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ add_custom_command(
   COMMAND ${cvsetup_objcopy} --strip-debug $<TARGET_FILE:keldane> ${cvsetup_stage}/keldane
   COMMAND ${cvsetup_objcopy} --strip-debug $<TARGET_FILE:cvui5> ${cvsetup_stage}/cvui5
   COMMAND ${CMAKE_COMMAND} -E copy ${cvsetup_icon} ${cvsetup_stage}/keldane.png
+  COMMAND ${CMAKE_COMMAND} -E copy ${cvsetup_icon} ${cvsetup_stage}/cvui5.png
   COMMAND ${CMAKE_COMMAND} -E copy ${cvsetup_licence} ${cvsetup_stage}/vlmlicense.rtf
   COMMAND ${CMAKE_COMMAND} -E copy ${cvsetup_description} ${cvsetup_stage}/keldane.cvp
   COMMAND cvpack ${cvsetup_stage}/keldane.cvp ${cvsetup_program} $<TARGET_FILE:cvsetup>

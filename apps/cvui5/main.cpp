@@ -1,8 +1,15 @@
 // cvui5, the uninstaller that an installed program's Uninstall entry runs.
 #include "installer/uninstall_program.h"
+#include "platform/version_info.h"
+
+PLAT_PROGRAM_VERSION(CORVANE_VERSION_MAJOR, CORVANE_VERSION_MINOR, CORVANE_VERSION_RELEASE,
+                     CORVANE_VERSION_BUILD);
 
 // fontconfig keeps its configuration until the process ends, and Qt never
-// releases it; a build with the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// releases it; nor does the D-Bus library a connection that failed (a
+// desktop without a session bus). A build with the leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}
 
 int main(int argc, char** argv) { return installer::UninstallMain(argc, argv); }

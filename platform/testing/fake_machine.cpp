@@ -59,6 +59,9 @@ void TFakeMachine::Holds(const std::string& lower, const std::string& upper) {
   const std::string target = fs::canonical(roots_.SysBlock + "/" + upper).string();
   fs::create_directories(roots_.SysBlock + "/" + lower + "/holders");
   fs::create_symlink(target, roots_.SysBlock + "/" + lower + "/holders/" + upper);
+  fs::create_directories(roots_.SysBlock + "/" + upper + "/slaves");
+  fs::create_symlink(fs::canonical(roots_.SysBlock + "/" + lower),
+                     roots_.SysBlock + "/" + upper + "/slaves/" + lower);
 }
 
 void TFakeMachine::Mount(const std::string& number, const std::string& mount_point,

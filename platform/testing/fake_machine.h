@@ -31,7 +31,7 @@ class TFakeMachine {
   // A partition `name` of the disk at `disk_where`.
   void Partition(const std::string& disk_where, const std::string& name, const std::string& number,
                  const std::string& sectors);
-  // `upper` is stacked on `lower` (sysfs holders), both by name.
+  // `upper` is stacked on `lower` (sysfs holders and slaves), both by name.
   void Holds(const std::string& lower, const std::string& upper);
   // Adds a line to the mount table.
   void Mount(const std::string& number, const std::string& mount_point,

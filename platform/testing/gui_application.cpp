@@ -17,5 +17,8 @@ void EnsureGuiApplication() {
 }  // namespace plat::test
 
 // fontconfig keeps its configuration until the process ends, and Qt never
-// releases it; the leak checker is told so.
-extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+// releases it; nor does the D-Bus library a connection that failed (a
+// desktop without a session bus). The leak checker is told so.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+}

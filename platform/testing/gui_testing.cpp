@@ -3,7 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
+#include <QFontMetricsF>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QStyleOptionComboBox>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
@@ -11,7 +20,10 @@
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
+#include <cmath>
+
 #include "platform/controls_qt.h"
+#include "platform/ext_controls.h"
 #include "platform/screen.h"
 #include "platform/testing/gui_application.h"
 
@@ -121,15 +133,18 @@ TFakeScreen::~TFakeScreen() {
   SetScreenPixelsPerInchForTesting(0);
 }
 
-void Click(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::LeftButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::LeftButton, x, y);
+namespace {
+
+void PressAndRelease(TControl& control, Qt::MouseButton button, int x, int y) {
+  SendMouse(control, QEvent::MouseButtonPress, button, x, y);
+  SendMouse(control, QEvent::MouseButtonRelease, button, x, y);
 }
 
-void RightClick(TControl& control, int x, int y) {
-  SendMouse(control, QEvent::MouseButtonPress, Qt::RightButton, x, y);
-  SendMouse(control, QEvent::MouseButtonRelease, Qt::RightButton, x, y);
-}
+}  // namespace
+
+void Click(TControl& control, int x, int y) { PressAndRelease(control, Qt::LeftButton, x, y); }
+
+void RightClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::RightButton, x, y); }
 
 void MouseMoveTo(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseMove, Qt::NoButton, x, y);
@@ -144,31 +159,43 @@ void TurnWheel(TControl& control, int notches, bool shift) {
   QApplication::sendEvent(w, &e);
 }
 
-void PressKey(TWinControl& control, int qt_key) {
+namespace {
+
+// The text a key types: letters in lower case, digits, and the control
+// characters of Enter, Escape and Space.
+QString KeyText(int qt_key) {
+  if (qt_key == Qt::Key_Return) return QString("\r");
+  if (qt_key == Qt::Key_Escape) return QString(QChar(0x1B));
+  if (qt_key == Qt::Key_Space) return QString(" ");
+  if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return QString(QChar('a' + (qt_key - Qt::Key_A)));
+  if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return QString(QChar('0' + (qt_key - Qt::Key_0)));
+  return {};
+}
+
+void SendKey(TWinControl& control, int qt_key, Qt::KeyboardModifiers mods, const QString& text) {
   QWidget* w = WidgetOf(control);
   if (!w) return;
-  const QString text = qt_key == Qt::Key_Return ? QString("\r")
-                       : qt_key == Qt::Key_Escape ? QString(QChar(0x1B))
-                       : qt_key == Qt::Key_Space  ? QString(" ")
-                       : (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z)
-                           ? QString(QChar('a' + (qt_key - Qt::Key_A)))
-                       : (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9)
-                           ? QString(QChar('0' + (qt_key - Qt::Key_0)))
-                           : QString();
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::NoModifier, text);
+  QKeyEvent press(QEvent::KeyPress, qt_key, mods, text);
   QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::NoModifier, text);
+  QKeyEvent release(QEvent::KeyRelease, qt_key, mods, text);
   QApplication::sendEvent(w, &release);
 }
 
-void PressCtrlKey(TWinControl& control, int qt_key) {
-  QWidget* w = WidgetOf(control);
-  if (!w) return;
-  QKeyEvent press(QEvent::KeyPress, qt_key, Qt::ControlModifier);
-  QApplication::sendEvent(w, &press);
-  QKeyEvent release(QEvent::KeyRelease, qt_key, Qt::ControlModifier);
-  QApplication::sendEvent(w, &release);
+}  // namespace
+
+void PressKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::NoModifier, KeyText(qt_key)); }
+
+void PressCtrlKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::ControlModifier, {}); }
+
+void PressAltKey(TWinControl& control, int qt_key) {
+  SendKey(control, qt_key, Qt::AltModifier, qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z ? KeyText(qt_key) : QString());
 }
+
+void PressShiftTab(TWinControl& control) { SendKey(control, Qt::Key_Backtab, Qt::ShiftModifier, {}); }
+
+void MiddleClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::MiddleButton, x, y); }
+
+void BackButtonClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::BackButton, x, y); }
 
 void TypeText(TWinControl& control, const std::string& text) {
   QWidget* w = WidgetOf(control);
@@ -196,6 +223,10 @@ void WindowManagerMinimize(TCustomForm& form) {
   if (QWidget* w = WidgetOf(form)) w->setWindowState(Qt::WindowMinimized);
 }
 
+void WindowManagerMaximize(TCustomForm& form) {
+  if (QWidget* w = WidgetOf(form)) w->setWindowState(Qt::WindowMaximized);
+}
+
 void WindowManagerEnter(TControl& control) {
   QWidget* w = WidgetOf(control);
   if (!w) return;
@@ -208,6 +239,118 @@ void WindowManagerLeave(TControl& control) {
   if (!w) return;
   QEvent e(QEvent::Leave);
   QApplication::sendEvent(w, &e);
+}
+
+namespace {
+
+// The text as drawn: a single "&" marks an accelerator and takes no room.
+QString Shown(const std::string& caption, bool prefix) {
+  QString text = QString::fromStdString(caption);
+  if (!prefix) return text;
+  QString out;
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    if (text[i] == '&' && i + 1 < text.size()) ++i;
+    out += text[i];
+  }
+  return out;
+}
+
+// The room a control's widget gives its text, and the text; an empty text
+// when the control shows none of its own or sizes itself to it.
+int TextRoom(TControl& c, QWidget* w, QString* text, QFont* font) {
+  *font = w->font();
+  if (auto* combo = qobject_cast<QComboBox*>(w)) {
+    *text = combo->currentText();
+    QStyleOptionComboBox option;
+    option.initFrom(combo);
+    option.editable = combo->isEditable();
+    const QRect field =
+        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    int room = field.width() - 2;  // the label is drawn one pixel inside
+    if (!combo->itemIcon(combo->currentIndex()).isNull()) room -= combo->iconSize().width() + 4;
+    return room;
+  }
+  if (auto* button = qobject_cast<QAbstractButton*>(w)) {
+    *text = button->text().remove(QRegularExpression("&(?=.)"));
+    QStyleOptionButton option;
+    option.initFrom(button);
+    option.text = *text;
+    const QStyle::SubElement part = qobject_cast<QCheckBox*>(w)      ? QStyle::SE_CheckBoxContents
+                                    : qobject_cast<QRadioButton*>(w) ? QStyle::SE_RadioButtonContents
+                                                                     : QStyle::SE_PushButtonContents;
+    QRect room = button->style()->subElementRect(part, &option, button);
+    if (!button->icon().isNull()) return room.width() - button->iconSize().width() - 4;
+    return room.width();
+  }
+  if (auto* label = dynamic_cast<TCustomLabel*>(&c)) {
+    if (label->WordWrap() || label->AutoSize()) return 0;
+    *text = Shown(label->GetLabelText(), label->ShowAccelChar());
+    *font = detail::ToQFont(label->Font());
+    return label->Width();
+  }
+  return 0;
+}
+
+std::string Where(const TControl& c) {
+  return (c.Name().empty() ? c.ClassName() : c.Name()) + " (" + std::to_string(c.Left()) + "," +
+         std::to_string(c.Top()) + " " + std::to_string(c.Width()) + "x" + std::to_string(c.Height()) + ")";
+}
+
+void CollectClipped(TWinControl& parent, const std::function<bool(TControl&)>& shortens,
+                    std::vector<std::string>& out) {
+  const TRect client = parent.ClientRect();
+  for (int i = 0; i < parent.ControlCount(); ++i) {
+    TControl& c = *parent.Controls(i);
+    if (!c.Visible()) continue;
+    QString text;
+    QFont font;
+    QWidget* w = c.WidgetOrNull();
+    const int room = w && !(shortens && shortens(c)) ? TextRoom(c, w, &text, &font) : 0;
+    if (!text.isEmpty()) {
+      const int need = static_cast<int>(std::ceil(QFontMetricsF(font).horizontalAdvance(text)));
+      if (need > room)
+        out.push_back(Where(c) + ": \"" + text.toStdString() + "\" needs " + std::to_string(need) +
+                      " pixels, has " + std::to_string(room));
+      // A text is cut, too, where its control reaches out of its parent (a
+      // scroll box's children may lie beyond what it shows).
+      if (!parent.Is<TScrollBox>() && (c.Left() < client.Left || c.Top() < client.Top ||
+                                       c.Left() + c.Width() > client.Right ||
+                                       c.Top() + c.Height() > client.Bottom))
+        out.push_back(Where(c) + " reaches out of " + Where(parent));
+    }
+    if (auto* win = dynamic_cast<TWinControl*>(&c)) CollectClipped(*win, shortens, out);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> ClippedTexts(TWinControl& root, const std::function<bool(TControl&)>& shortens) {
+  std::vector<std::string> out;
+  CollectClipped(root, shortens, out);
+  return out;
+}
+
+std::string ClientAreaFault(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  if (!w || !w->isVisible()) return "the form is not shown";
+  if (w->width() != form.Width() || w->height() != form.Height())
+    return "the window is " + std::to_string(w->width()) + "x" + std::to_string(w->height()) +
+           ", the form " + std::to_string(form.Width()) + "x" + std::to_string(form.Height());
+  // The aligned controls share the client area: top and bottom ones side by
+  // side, a client-aligned one the rest.
+  int top = 0, bottom = 0;
+  bool client = false;
+  for (int i = 0; i < form.ControlCount(); ++i) {
+    TControl& c = *form.Controls(i);
+    if (!c.Visible()) continue;
+    if (c.Align() == TAlign::alTop) top += c.Height();
+    if (c.Align() == TAlign::alBottom) bottom += c.Height();
+    if (c.Align() == TAlign::alClient) client = true;
+    if (c.Top() + c.Height() > form.ClientHeight() || c.Left() + c.Width() > form.ClientWidth())
+      return Where(c) + " is cut off by the window's edge";
+  }
+  if (client && top + bottom > form.ClientHeight()) return "the aligned controls are taller than the window";
+  return {};
 }
 
 void GrabControl(TControl& control, TBitmap& into) {

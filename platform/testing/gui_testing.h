@@ -60,6 +60,11 @@ void MouseMoveTo(TControl& control, int x, int y);
 void TurnWheel(TControl& control, int notches, bool shift = false);
 void PressKey(TWinControl& control, int qt_key);  // press and release
 void PressCtrlKey(TWinControl& control, int qt_key);
+void PressAltKey(TWinControl& control, int qt_key);
+void PressShiftTab(TWinControl& control);
+// The middle button, and the first extra one (Back), pressed and released.
+void MiddleClick(TControl& control, int x = -1, int y = -1);
+void BackButtonClick(TControl& control, int x = -1, int y = -1);
 // Each character as a key press with that text.
 void TypeText(TWinControl& control, const std::string& text);
 void Focus(TWinControl& control);
@@ -67,8 +72,20 @@ void Focus(TWinControl& control);
 void WindowManagerClose(TCustomForm& form);
 void WindowManagerResize(TCustomForm& form, int width, int height);
 void WindowManagerMinimize(TCustomForm& form);
+void WindowManagerMaximize(TCustomForm& form);
 void WindowManagerEnter(TControl& control);
 void WindowManagerLeave(TControl& control);
+
+// What a form shows that does not fit: each control (by name) whose text is
+// wider than the room its control gives it, or whose text the parent's
+// client area cuts; empty when all fits. Controls that cut their own text
+// short (an ellipsis) are told by `shortens`.
+std::vector<std::string> ClippedTexts(TWinControl& root,
+                                      const std::function<bool(TControl&)>& shortens = {});
+// Whether the window's client area holds exactly the form's contents: the
+// window as large as the form's bounds, and the aligned controls filling
+// it with nothing outside; why not, else empty.
+std::string ClientAreaFault(TCustomForm& form);
 
 // The control's pixels as they are painted now.
 void GrabControl(TControl& control, TBitmap& into);

@@ -1,7 +1,12 @@
 #include "platform/testing/loopback_http_server.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
+#include <openssl/x509v3.h>
 #include <poll.h>
 #include <strings.h>
 #include <sys/socket.h>
@@ -10,6 +15,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <stdexcept>
 
 namespace plat::testing {
@@ -23,6 +29,58 @@ std::string lower(std::string s) {
   return s;
 }
 
+// A key and a self-signed certificate for 127.0.0.1 and localhost, made once
+// for the test run.
+struct TlsIdentity {
+  EVP_PKEY* Key = nullptr;
+  X509* Certificate = nullptr;
+  std::string Pem;
+};
+
+const TlsIdentity& Identity() {
+  static const TlsIdentity identity = [] {
+    TlsIdentity id;
+    id.Key = EVP_EC_gen("P-256");
+    id.Certificate = X509_new();
+    if (!id.Key || !id.Certificate) throw std::runtime_error("test certificate");
+    X509* c = id.Certificate;
+    X509_set_version(c, 2);
+    ASN1_INTEGER_set(X509_get_serialNumber(c), 1);
+    X509_gmtime_adj(X509_getm_notBefore(c), -3600);
+    X509_gmtime_adj(X509_getm_notAfter(c), 7 * 86400);
+    X509_set_pubkey(c, id.Key);
+    X509_NAME* name = X509_get_subject_name(c);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char*>("127.0.0.1"), -1, -1, 0);
+    X509_set_issuer_name(c, name);
+    X509V3_CTX ctx;
+    X509V3_set_ctx_nodb(&ctx);
+    X509V3_set_ctx(&ctx, c, c, nullptr, nullptr, 0);
+    const std::pair<int, const char*> extensions[] = {
+        {NID_subject_alt_name, "IP:127.0.0.1,DNS:localhost"},
+        {NID_basic_constraints, "critical,CA:TRUE"}};
+    for (const auto& [nid, value] : extensions) {
+      X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, &ctx, nid, value);
+      if (!ext) throw std::runtime_error("test certificate");
+      X509_add_ext(c, ext, -1);
+      X509_EXTENSION_free(ext);
+    }
+    if (X509_sign(c, id.Key, EVP_sha256()) <= 0) throw std::runtime_error("test certificate");
+    BIO* bio = BIO_new(BIO_s_mem());
+    PEM_write_bio_X509(bio, c);
+    char* data = nullptr;
+    const long n = BIO_get_mem_data(bio, &data);
+    id.Pem.assign(data, static_cast<size_t>(n));
+    BIO_free(bio);
+    return id;
+  }();
+  return identity;
+}
+
+struct TSslFree {
+  void operator()(SSL* ssl) const { SSL_free(ssl); }
+};
+
 }  // namespace
 
 std::string TRecordedRequest::Header(const std::string& name) const {
@@ -31,7 +89,15 @@ std::string TRecordedRequest::Header(const std::string& name) const {
   return {};
 }
 
-TLoopbackHttpServer::TLoopbackHttpServer() {
+TLoopbackHttpServer::TLoopbackHttpServer(bool tls) {
+  if (tls) {
+    const TlsIdentity& id = Identity();
+    SSL_CTX* ctx = SSL_CTX_new(TLS_server_method());
+    if (!ctx || SSL_CTX_use_certificate(ctx, id.Certificate) != 1 ||
+        SSL_CTX_use_PrivateKey(ctx, id.Key) != 1)
+      throw std::runtime_error("tls");
+    tls_ = ctx;
+  }
   listen_fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (listen_fd_ < 0) throw std::runtime_error("socket");
   sockaddr_in addr{};
@@ -50,8 +116,10 @@ TLoopbackHttpServer::TLoopbackHttpServer() {
 TLoopbackHttpServer::~TLoopbackHttpServer() { Stop(); }
 
 std::string TLoopbackHttpServer::Url() const {
-  return "http://127.0.0.1:" + std::to_string(port_);
+  return (tls_ ? "https://127.0.0.1:" : "http://127.0.0.1:") + std::to_string(port_);
 }
+
+std::string TLoopbackHttpServer::CertificatePem() { return Identity().Pem; }
 
 void TLoopbackHttpServer::Route(const std::string& key, TLoopbackRoute route) {
   std::lock_guard lock(m_);
@@ -85,6 +153,8 @@ void TLoopbackHttpServer::Stop() {
   }
   for (auto& t : threads) t.join();
   ::close(listen_fd_);
+  SSL_CTX_free(static_cast<SSL_CTX*>(tls_));
+  tls_ = nullptr;
 }
 
 std::string TLoopbackHttpServer::PatternBytes(int64_t offset, int64_t count) {
@@ -149,11 +219,45 @@ void TLoopbackHttpServer::Serve(int fd) {
     }
     return false;
   };
+  // Over https the socket does not block: each read or write of the TLS
+  // layer that wants the socket waits for it the same bounded way.
+  std::unique_ptr<SSL, TSslFree> ssl;
+  auto tls_wait = [&](int result) {
+    const int e = SSL_get_error(ssl.get(), result);
+    if (e == SSL_ERROR_WANT_READ) return wait_for(POLLIN);
+    if (e == SSL_ERROR_WANT_WRITE) return wait_for(POLLOUT);
+    return false;
+  };
+  if (tls_) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ssl.reset(SSL_new(static_cast<SSL_CTX*>(tls_)));
+    SSL_set_fd(ssl.get(), fd);
+    for (int r; (r = SSL_accept(ssl.get())) != 1;)
+      if (!tls_wait(r)) return;
+  }
+  // Some bytes of the request; 0 or less at its end or a failure.
+  auto receive = [&](char* data, size_t size) -> ssize_t {
+    if (!ssl) return wait_for(POLLIN) ? ::recv(fd, data, size, 0) : -1;
+    for (;;) {
+      const int n = SSL_read(ssl.get(), data, static_cast<int>(size));
+      if (n > 0) return n;
+      if (!tls_wait(n)) return -1;
+    }
+  };
   auto send_all = [&](const char* data, size_t size) {
     while (size > 0) {
-      if (!wait_for(POLLOUT)) return false;
-      const ssize_t n = ::send(fd, data, size, MSG_NOSIGNAL);
-      if (n <= 0) return false;
+      ssize_t n;
+      if (ssl) {
+        n = SSL_write(ssl.get(), data, static_cast<int>(std::min<size_t>(size, 1 << 20)));
+        if (n <= 0) {
+          if (!tls_wait(static_cast<int>(n))) return false;
+          continue;
+        }
+      } else {
+        if (!wait_for(POLLOUT)) return false;
+        n = ::send(fd, data, size, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+      }
       data += n;
       size -= static_cast<size_t>(n);
     }
@@ -168,8 +272,8 @@ void TLoopbackHttpServer::Serve(int fd) {
   char buf[16384];
   size_t head_end;
   while ((head_end = in.find("\r\n\r\n")) == std::string::npos) {
-    if (in.size() > (1 << 20) || !wait_for(POLLIN)) return;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    if (in.size() > (1 << 20)) return;
+    const ssize_t n = receive(buf, sizeof buf);
     if (n <= 0) return;
     in.append(buf, static_cast<size_t>(n));
   }
@@ -208,8 +312,7 @@ void TLoopbackHttpServer::Serve(int fd) {
     if (!send_all(kContinue, sizeof kContinue - 1)) return;
   }
   while (in.size() < length) {
-    if (!wait_for(POLLIN)) return;
-    const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+    const ssize_t n = receive(buf, sizeof buf);
     if (n <= 0) return;
     in.append(buf, static_cast<size_t>(n));
   }
@@ -223,12 +326,15 @@ void TLoopbackHttpServer::Serve(int fd) {
   if (!found) route.Status = 404;
 
   if (route.Silent) {
-    while (wait_for(POLLIN)) {
-      if (::recv(fd, buf, sizeof buf, 0) <= 0) return;
+    while (receive(buf, sizeof buf) > 0) {
     }
     return;
   }
   sleep_ms(route.PauseBeforeMs);
+  if (!route.Raw.empty()) {
+    send_all(route.Raw.data(), route.Raw.size());
+    return;
+  }
   int status = route.Status;
   if (!route.RedirectTo.empty() && (status < 300 || status >= 400)) status = 302;
   const int64_t size =

@@ -1,7 +1,9 @@
 // An HTTP/1.1 server inside the test process, on 127.0.0.1 and a port the
 // system picks, answering from scripted routes and recording every request.
 // Each connection answers one request and closes. Every loop is bounded by
-// the server's stop flag, so a silent route never outlives the server.
+// the server's stop flag, so a silent route never outlives the server. It
+// speaks https too, with a certificate made for the test run, which clients
+// trust through SetHttpTrustedCertificates.
 #pragma once
 
 #include <atomic>
@@ -33,6 +35,8 @@ struct TLoopbackRoute {
   bool Silent = false;
   // A 302 with this Location (Status is then taken as the redirect status when 3xx).
   std::string RedirectTo{};
+  // Sent as they are in place of a reply: a server that speaks no HTTP.
+  std::string Raw{};
 };
 
 struct TRecordedRequest {
@@ -48,12 +52,16 @@ struct TRecordedRequest {
 
 class TLoopbackHttpServer {
  public:
-  TLoopbackHttpServer();
+  // With `tls`, every connection is an https one.
+  explicit TLoopbackHttpServer(bool tls = false);
   ~TLoopbackHttpServer();
 
   int Port() const { return port_; }
-  // "http://127.0.0.1:PORT".
+  // "http://127.0.0.1:PORT", or "https://...".
   std::string Url() const;
+  // The certificate every https server of the run shows (PEM), for
+  // 127.0.0.1 and localhost; a client that trusts it reaches them.
+  static std::string CertificatePem();
 
   // Routes by method and path ("GET /a"), else by path ("/a"); unknown paths get 404.
   void Route(const std::string& key, TLoopbackRoute route);
@@ -71,6 +79,7 @@ class TLoopbackHttpServer {
   void Serve(int fd);
   bool Find(const TRecordedRequest& r, TLoopbackRoute& route);
 
+  void* tls_ = nullptr;  // the server's SSL_CTX when it speaks https
   int listen_fd_ = -1;
   int port_ = 0;
   std::atomic<bool> stop_{false};

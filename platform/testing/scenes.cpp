@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QWindow>
 #include <QImage>
 #include <QPainter>
 #include <QPixmap>
@@ -69,9 +71,16 @@ bool RenderScene(const TScene& scene, const std::string& dir, std::string* error
     if (error) *error = scene.Name + ": no window";
     return false;
   }
+  // On a real display the window manager maps, places and perhaps
+  // maximises the window first.
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+    PumpUntil([&] { return widget->windowHandle() && widget->windowHandle()->isExposed(); }, 10000);
+    PumpFor(400);
+  }
   if (scene.Shown) {
     scene.Shown(*form);
     PumpFor(30);
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) PumpFor(400);
   }
   const QImage image = WithPopups(*widget);
   const std::string path = dir + "/" + scene.Name + ".png";

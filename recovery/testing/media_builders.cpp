@@ -120,6 +120,27 @@ std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes) {
   return w.Bytes();
 }
 
+std::vector<uint8_t> TiffDataFirst(bool little_endian, uint32_t strip_bytes, bool texts) {
+  const uint32_t dir = 8 + (strip_bytes + 1) / 2 * 2;
+  TiffWriter w(little_endian, dir);
+  std::vector<uint8_t> strip(strip_bytes);
+  for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 7 + 3);
+  w.Raw(8, strip);
+  std::vector<TiffEntry> entries = {{256, kShort, 1, 64}, {257, kShort, 1, 32},
+                                    {273, kLong, 1, 8}, {279, kLong, 1, strip_bytes}};
+  if (!texts) {
+    w.Directory(dir, entries);
+    return w.Bytes();
+  }
+  const uint32_t values = dir + 2 + 6 * 12 + 4;
+  entries.push_back({305, kAscii, 12, values});
+  entries.push_back({306, kAscii, 20, values + 12});
+  w.Directory(dir, entries);
+  w.Text(values, "Corvane 7.1");
+  w.Text(values + 12, "2024:05:01 12:00:00");
+  return w.Bytes();
+}
+
 std::vector<uint8_t> RawWithPreview(std::string_view make, const std::vector<uint8_t>& preview,
                                     uint32_t raw_bytes, bool dng) {
   TiffWriter w(true, 8);

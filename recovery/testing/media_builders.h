@@ -49,6 +49,11 @@ class TiffWriter {
 // A plain TIFF: one directory with one strip of `strip_bytes` at 200; the
 // file ends with the strip.
 std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes);
+// A TIFF as many writers lay it out: its one strip of `strip_bytes` first,
+// the directory after it and, with `texts`, the values that do not fit in
+// their entries (a software name and a date) after that. The file ends with
+// the date's terminating zero, or without `texts` with the directory itself.
+std::vector<uint8_t> TiffDataFirst(bool little_endian, uint32_t strip_bytes, bool texts);
 // A camera raw file: IFD0 names the maker and points at a JPEG preview
 // (tags 513 and 514, at offset 301) and at a sub-directory whose one strip of
 // `raw_bytes` follows the preview; `dng` adds the DNG version tag. The file

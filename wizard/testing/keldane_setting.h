@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,6 +21,8 @@
 #include "recovery/recovery_engine.h"
 #include "recovery/testing/fat_image_builder.h"
 #include "ui/message_dialog.h"
+#include "wizard/keldane_program.h"
+#include "wizard/page_states.h"
 #include "wizard/testing/page_fixture.h"
 
 namespace wizard::testing {
@@ -129,5 +132,14 @@ class TMessageNotes {
 Bytes ReadBytes(const std::string& path);
 // The names of the plain files in a folder.
 std::set<std::string> FilesIn(const std::string& folder);
+
+// The frame of the given class among the running program's wizard pages.
+template <class T>
+T& PageFrame(const TKeldaneProgram& program) {
+  auto* gear = program.PageGear();
+  for (int i = 0; i < gear->PageCount(); ++i)
+    if (auto* frame = dynamic_cast<T*>(gear->Pages(i)->Control)) return *frame;
+  throw std::runtime_error("no such page frame");
+}
 
 }  // namespace wizard::testing

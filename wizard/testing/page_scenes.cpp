@@ -6,6 +6,7 @@
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 #include "platform/testing/scenes.h"
 #include "recovery/work_gear.h"
@@ -117,6 +118,8 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
   TXDRDiskFrm* page = nullptr;
   plat::TCustomForm* form = BuildPage<TXDRDiskFrm>(caption, &page);
   page->RefreshDrivesBtnClick(page->RefreshDrivesBtn);
+  // The scene's devices go with this function: the drive's answer is waited for.
+  plat::testing::PumpUntil([&] { return !page->Probing(); });
   last_disk_page = page;
   if (unknown_size) {
     page->CustomSizeBtn->SetChecked(true);

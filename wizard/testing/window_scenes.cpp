@@ -13,6 +13,7 @@
 #include "core/language_pack.h"
 #include "platform/jpeg.h"
 #include "platform/testing/fake_devices.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 #include "platform/testing/scenes.h"
 #include "recovery/recovery_settings.h"
@@ -235,6 +236,7 @@ void ToDisk(TSceneProgram& program, TXVLMPageID page) {
   program.Gear().GoTo(page);
   auto* disk = FrameOf<TXDRDiskFrm>(program, page);
   disk->RefreshDrivesBtnClick(disk->RefreshDrivesBtn);
+  plat::testing::PumpUntil([&] { return !disk->Probing(); });
 }
 
 void ToImageFile(TSceneProgram& program, bool done) {
@@ -323,6 +325,16 @@ const TSceneRegistrar scanning("wizard_window_scanning", [] {
 const TSceneRegistrar results(
     "wizard_window_results", [] { return WindowScene(ToResults, 1100, 760); },
     [](plat::TCustomForm&) { results_page->RecoveredList->Items(1)->SetSelected(true); });
+// Maximised, as the scan leaves the window: on a desktop (scripts/screenshots
+// --desktop) the window manager gives it the whole screen.
+const TSceneRegistrar results_maximised(
+    "wizard_window_results_maximised", [] { return WindowScene(ToResults); },
+    [](plat::TCustomForm& form) {
+      // The scene's window is not the program's main form, which the
+      // scanning page maximises: it is maximised here.
+      form.SetWindowState(plat::TWindowState::wsMaximized);
+      results_page->RecoveredList->Items(1)->SetSelected(true);
+    });
 const TSceneRegistrar restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
 const TSceneRegistrar finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 

@@ -1,0 +1,62 @@
+#include "desktop/x_input.h"
+
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "platform/testing/gui_testing.h"
+
+namespace desktop {
+
+bool OnDesktop() {
+  const char* platform = std::getenv("QT_QPA_PLATFORM");
+  return platform && std::string(platform) == "xcb" && std::getenv("DISPLAY");
+}
+
+bool XDoTool(const std::vector<std::string>& args) {
+  const plat::TProcessID pid = plat::StartProcess("xdotool", args);
+  const bool ok = pid > 0 && plat::WaitForProcess(pid) == 0;
+  if (!ok) ADD_FAILURE() << "xdotool " << (args.empty() ? "" : args.front()) << " failed";
+  return ok;
+}
+
+void XKeys(std::initializer_list<std::string> keys) {
+  for (const std::string& key : keys) {
+    XDoTool({"key", "--clearmodifiers", key});
+    // Each key reaches the program before the next, as a typist's would.
+    plat::testing::PumpFor(60);
+  }
+}
+
+void XClick(plat::TControl& control, int button) {
+  const plat::TPoint centre = control.ClientToScreen({control.Width() / 2, control.Height() / 2});
+  QWidget* w = control.WidgetOrNull();
+  const QPoint at = w ? w->mapToGlobal(QPoint(control.Width() / 2, control.Height() / 2))
+                      : QPoint(centre.X, centre.Y);
+  // xdotool speaks in the server's pixels.
+  const qreal ratio = w ? w->devicePixelRatioF() : 1.0;
+  XDoTool({"mousemove", "--sync", std::to_string(qRound(at.x() * ratio)), std::to_string(qRound(at.y() * ratio))});
+  plat::testing::PumpFor(60);
+  XDoTool({"click", std::to_string(button)});
+  plat::testing::PumpFor(60);
+}
+
+bool WaitActive(plat::TCustomForm& form, int deadline_ms) {
+  return plat::testing::PumpUntil(
+      [&] {
+        QWidget* w = form.WidgetOrNull();
+        return w && w->isVisible() && w->isActiveWindow() && form.Active();
+      },
+      deadline_ms);
+}
+
+std::string WindowId(plat::TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  return w ? std::to_string(w->winId()) : std::string("0");
+}
+
+}  // namespace desktop
