@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr plat::UINT kAddBatchMessage = plat::WM_USER + 1;
+constexpr uintptr_t kBatchTimer = 1;
 
 using XDR::Frames::NewChild;
 
@@ -63,9 +63,11 @@ void TXDRImagesFrm::BuildDesign() {
   preview_object_.reset(plat::New<TXImageObject>());
   large_images_.reset(plat::New<plat::TImageList>());
   small_images_.reset(plat::New<plat::TImageList>());
-  // Flattened onto the list's colour: 3 bytes a pixel for each thumbnail.
+  // Flattened onto the list's colour: 3 bytes a pixel for each thumbnail;
+  // those out of view are kept packed.
   large_images_->SetBkColor(ListColor);
   large_images_->SetSize(ThumbnailSize.Width, ThumbnailSize.Height);
+  large_images_->SetReadyLimit(kReadyThumbnails);
   small_images_->SetBkColor(ListColor);
   small_images_->SetSize(22, 16);
 
@@ -281,14 +283,15 @@ plat::TStream* TXDRImagesFrm::PreviewSource() const {
 void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* notification) {
   TXCustomDRFrame::ProcessInitDataNotification(notification);
   if (auto* preview = AspectOf<TXDRDialogInitPageDataPreviewAspect>(notification)) {
-    AddPendingFiles();
     show_preview_ = preview->ShowPreview != 0;
     ImagePanel->SetVisible(show_preview_);
     ClearPreview();
     LayoutPreview();
+    // Files still waiting for their batch keep arriving in their turn: the
+    // count includes them.
     if (show_preview_)
       FoundGroupBox->SetCaption(GetText(wizard::kTextFoundFiles) + ": " +
-                                std::to_string(RecoveredList->ItemCount()));
+                                std::to_string(RecoveredList->ItemCount() + PendingFiles()));
     return;
   }
   if (AspectOf<XPulse::Dlgs::TXDialogInitDataAspect>(notification) &&
@@ -366,22 +369,29 @@ void TXDRImagesFrm::SyncSortCombo() {
 
 // --- found files
 
+// The thumbnail goes into the image list as the file arrives, so that no
+// found file holds its picture while it waits for its batch; the list item
+// comes with the batch.
 void TXDRImagesFrm::OnAddFile(IXNotification* notification) {
   auto* aspect = AspectOf<TXDRAddFileAspect>(notification);
   if (!aspect || !aspect->Item) return;
+  TakeThumbnail(*aspect->Item);
   pending_.push_back(aspect->Item);
   PostBatch();
 }
 
 void TXDRImagesFrm::PostBatch() {
   if (batch_posted_ || !batch_wnd_ || pending_.empty()) return;
-  batch_posted_ = plat::PostMessage(batch_wnd_, kAddBatchMessage, 0, 0);
-  // Without a queue to post to, the files go in at once.
+  // The next batch waits as a timer does, behind the loop's posted messages,
+  // paint, input and the timers already due: a backlog of thousands of
+  // files (those a scan announces at its end) never holds the loop.
+  batch_posted_ = plat::SetTimer(batch_wnd_, kBatchTimer, 0, true) != 0;
+  // Without a queue for the timer, the files go in at once.
   if (!batch_posted_) AddPendingFiles();
 }
 
 void TXDRImagesFrm::BatchWndProc(plat::TMessage& message) {
-  if (message.Msg != kAddBatchMessage) {
+  if (message.Msg != plat::WM_TIMER || message.WParam != kBatchTimer) {
     message.Result = plat::DefWindowProc(batch_wnd_, message.Msg, message.WParam, message.LParam);
     return;
   }
@@ -436,7 +446,7 @@ int TXDRImagesFrm::AddThumbnail(const TXImageObject& thumbnail) {
   return large_images_->Add(bitmap);
 }
 
-void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
+void TXDRImagesFrm::TakeThumbnail(TXDRFileItem& file) {
   const int kind = wizard::FileKindIndex(file.Extension);
   file.SmallImageIndex = kind;
   file.LargeImageIndex = kind;
@@ -450,6 +460,9 @@ void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
     // From here on the picture lives in the image list only.
     thumbnail->Clear();
   }
+}
+
+void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
   plat::TListItem* item = RecoveredList->AddItem(file.Name);
   item->SetData(&file);
   item->SetChecked(file.Selected);

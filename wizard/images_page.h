@@ -3,10 +3,11 @@
 // of its kind); on the results page the user checks the files to restore and
 // sees a larger preview of the one selected, read again from the source.
 //
-// The thumbnail leaves the found file once it is in the large image list,
-// so that each picture is held once. Files arrive one notification each, and
-// a single drain of the engine's queue can carry thousands: they are taken
-// in batches inside one list update, the main loop running between batches.
+// The thumbnail leaves the found file for the large image list as the file
+// arrives, so that each picture is held once. Files arrive one notification
+// each, and a single drain of the engine's queue can carry thousands: their
+// list items are made in batches inside one list update, the main loop
+// running between batches.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,8 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   // main loop runs again.
   static constexpr int kAddBatch = 256;
   static constexpr uint32_t kBatchMillis = 40;
+  // How many thumbnails stay ready to draw (more when more are on show).
+  static constexpr int kReadyThumbnails = 128;
 
   // The view gear's file-kind pictures (not owned), entry i for entry i of
   // the extension list; made into the image lists when the page is emptied,
@@ -138,6 +141,8 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   void ApplySettings();
   void SaveSettings();
   void SyncSortCombo();
+  // The file's kind icon, and its thumbnail moved into the large list.
+  void TakeThumbnail(TXDRFileItem& file);
   void AddFileItem(TXDRFileItem& file);
   // The thumbnail framed into the large list; -1 when it does not draw.
   int AddThumbnail(const TXImageObject& thumbnail);

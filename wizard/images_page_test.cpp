@@ -439,17 +439,24 @@ TEST_F(ResultsPage, RefreshReadsTheSelectionBackFromTheFiles) {
 
 // ---- batches
 
-TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderOnceTheLoopRuns) {
+// The batches wait their turn as timers do: a timer already due, the
+// window's paint and input run between them, and so does entering the
+// results page at the scan's end, which leaves the files waiting in line.
+TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderBetweenTheLoopsOtherWork) {
   Init();
   const int count = TXDRImagesFrm::kAddBatch * 2 + 5;
   for (int i = 0; i < count; ++i) Announce(NewFile({"F" + std::to_string(i) + ".JPG"}));
   EXPECT_EQ(page_->RecoveredList->ItemCount(), 0);
   EXPECT_EQ(page_->PendingFiles(), count);
-  // Each round of the loop adds at least one file.
-  for (int round = 0; round <= count && page_->PendingFiles(); ++round)
-    plat::Application().ProcessMessages();
+  int waiting_then = -1;
+  plat::SetThreadTimer(0, [&](uintptr_t) { waiting_then = page_->PendingFiles(); }, true);
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return waiting_then >= 0; }));
+  EXPECT_GT(waiting_then, 0);
+  ShowResults(true);
+  EXPECT_EQ(page_->PendingFiles(), waiting_then);
+  EXPECT_EQ(page_->FoundGroupBox->Caption(), GetText(wizard::kTextFoundFiles) + ": " + std::to_string(count));
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page_->PendingFiles() == 0; }));
   ASSERT_EQ(page_->RecoveredList->ItemCount(), count);
-  EXPECT_EQ(page_->PendingFiles(), 0);
   for (int i = 0; i < count; ++i) EXPECT_EQ(Item(i)->Data(), files_[i]) << i;
 }
 
@@ -596,6 +603,7 @@ TEST_F(ResultsPage, WithoutSettersThePageUsesTheEnginesSettingsAndOpenSource) {
   page->OnAddFile(TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(file)).Get());
   page->ProcessInitDataNotification(
       TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(1)).Get());
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page->PendingFiles() == 0; }));
   page->RecoveredList->Items(0)->SetSelected(true);
   EXPECT_FALSE(page->PreviewObject()->IsEmpty());
   page->Free();
