@@ -114,12 +114,15 @@ TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
   std::vector<uint8_t> large_negative = {0, 0, 0, 1, 'm', 'd', 'a', 't',
                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0};
   std::vector<uint8_t> large_small = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 12};
+  std::vector<uint8_t> large_ftyp = {0, 0, 0, 1, 'f', 't', 'y', 'p',
+                                     0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   std::vector<uint8_t> large_ok = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 40};
   large_ok.resize(40);
   const Case cases[] = {
       {BoxOfSize("free", 4, 16), 24},        // smaller than its header
       {large_negative, 24},                  // negative as a 64-bit number
       {large_small, 24},                     // 64-bit size under its 16-byte header
+      {large_ftyp, 24},                      // largest 64-bit size, past any offset
       {Concat({large_ok, std::vector<uint8_t>(8, 0)}), 64},
       {BoxOfSize("abcd", 100, 100), 24},     // unknown type
   };
