@@ -24,8 +24,10 @@ void Populate(uint8_t* block, size_t bytes) {
 #endif
 }
 
-// A write to every page: what makes both the guest and the host back it.
+// The kernel's prefault, then a write to every page: what makes the host
+// back them too, in little more than half the time of the writes alone.
 void WritePages(uint8_t* block, size_t bytes, size_t page) {
+  Populate(block, bytes);
   for (size_t at = 0; at < bytes; at += page) *static_cast<volatile uint8_t*>(block + at) = 0;
 }
 
