@@ -21,8 +21,8 @@ namespace plat {
 class TPrefaultedBlocks {
  public:
   // Blocks of `block_bytes` (at least 1) cut from regions of about
-  // `region_bytes`; the worker writes at most `ahead` blocks beyond the last
-  // one taken, so it never holds much more memory than is in use.
+  // `region_bytes`; the worker keeps at most `ahead` blocks written and not
+  // taken, so it never holds much more memory than is in use (0: no worker).
   TPrefaultedBlocks(size_t block_bytes, size_t region_bytes, int ahead);
   // Stops the worker, then unmaps every block.
   ~TPrefaultedBlocks();
