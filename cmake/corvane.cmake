@@ -1,12 +1,19 @@
-# corvane_library(NAME DEPS <libs...> TEST_DEPS <libs...>)
+# corvane_library(NAME DEPS <libs...> TEST_DEPS <libs...> [UNITY_SKIP <files...>])
 #
 # Every folder is one static library made of its *.cpp files; *_test.cpp files
 # become one GoogleTest program per folder (NAME_tests, registered with
 # corvane_test_program), and *_fuzz.cpp files libFuzzer targets. Files under
 # testing/ form the folder's test-support library, which the tests of this and
 # of later folders link. New files are picked up without edits.
+#
+# UNITY_SKIP <files...> names the folder's sources that compile on their own in
+# the batched (unity) build, because a file-local name of theirs clashes with
+# one of a neighbour in the same batch.
 function(corvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
+  if(ARG_UNITY_SKIP)
+    set_source_files_properties(${ARG_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")
