@@ -2,10 +2,13 @@
 // found files with distinct 72 x 72 thumbnails, grouped, in icon view, added
 // in batches of 250 from the main loop; a 10 ms timer records the loop's
 // largest gap. Then sorts, checks and view switches (each with the repaint
-// that follows), and the memory growth per item. Last, the time it takes this
+// that follows), and the memory growth per item. Then the time it takes this
 // machine only to write as many fresh bytes as the thumbnails hold, in
 // ordinary heap blocks: what the page faults alone would cost a store without
-// huge pages. Usage: list_view [ITEMS] (default 50000); without a display,
+// huge pages. Last, the reference: the toolkit's own item view and model
+// (a list view in icon mode over a standard item model) filled with the same
+// items and pictures in the same batches, its time and largest gap printed
+// beside ours. Usage: list_view [ITEMS] (default 50000); without a display,
 // run it with QT_QPA_PLATFORM=offscreen.
 #include <algorithm>
 #include <chrono>
@@ -20,6 +23,7 @@
 #include "platform/forms.h"
 #include "platform/list_view.h"
 #include "platform/message_queue.h"
+#include "platform/plain_item_view.h"
 
 namespace {
 
@@ -120,7 +124,9 @@ int main(int argc, char** argv) {
   });
   plat::RunMessageLoopUntil([&] { return added >= items; });
   plat::KillTimer(0, feed);
-  std::printf("%-28s %9.1f ms (%d items)\n", "fill in batches of 250", Ms(start), items);
+  const double fill_ms = Ms(start);
+  const double fill_gap = largest_gap;
+  std::printf("%-28s %9.1f ms (%d items)\n", "fill in batches of 250", fill_ms, items);
   std::printf("%-28s %9.1f ms\n", "  of which making pictures", making);
   std::printf("%-28s %9.1f ms\n", "largest main-loop gap", largest_gap);
   plat::KillTimer(0, tick);
@@ -160,5 +166,39 @@ int main(int argc, char** argv) {
       std::memset(blocks.back().get(), static_cast<int>(done >> 20), 1 << 20);
     }
   });
+
+  // The reference, last: its pictures are the toolkit's own, 4 bytes a pixel.
+  form.reset();
+  thumbnails.Clear();
+  plat::Application().ProcessMessages();
+  double plain_ms = 0, plain_gap = 0;
+  {
+    plat::TPlainItemView plain(800, 600, kSide);
+    added = 0;
+    largest_gap = 0;
+    last_tick = Clock::now();
+    const auto plain_start = Clock::now();
+    const uintptr_t plain_tick = plat::SetThreadTimer(10, [&](uintptr_t) {
+      largest_gap = std::max(largest_gap, Ms(last_tick));
+      last_tick = Clock::now();
+    });
+    const uintptr_t plain_feed = plat::SetThreadTimer(1, [&](uintptr_t) {
+      for (int i = 0; i < kBatch && added < items; ++i, ++added) {
+        MakeThumbnail(picture, added);
+        plain.AddItem("IMG_" + std::to_string(added) + ".JPG", std::to_string(added * 7919 % 100000), picture,
+                      false);
+      }
+    });
+    plat::RunMessageLoopUntil([&] { return added >= items; });
+    plat::KillTimer(0, plain_feed);
+    plain_ms = Ms(plain_start);
+    plat::Application().ProcessMessages();
+    plat::KillTimer(0, plain_tick);
+    plain_gap = largest_gap;
+  }
+  std::printf("%-28s %9.1f ms (%d items), largest gap %.1f ms\n", "toolkit's own view, fill", plain_ms, items,
+              plain_gap);
+  std::printf("%-28s %9.1f ms, largest gap %.1f ms: %.2f x the toolkit's\n", "our list view, fill", fill_ms,
+              fill_gap, plain_ms > 0 ? fill_ms / plain_ms : 0.0);
   return 0;
 }

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Makes a FAT32 test card image: random bytes everywhere, then a file system
 # with photos and videos in folders of 1,000 files, a third of them deleted.
+# With --sparse the free space is left as holes that read as zeros, so that a
+# large card takes on disk only what its files take.
 # Then it scans the card page-cached and cold, and times `cat` reading the
 # image cold beside it. When PhotoRec (Debian package testdisk) is installed
 # it is run on the image too, and both figures are printed.
 #
-#   bench/make_test_card.sh [--cluster KIB] [--photos N] [--videos N] IMAGE [SIZE_MIB]
+#   bench/make_test_card.sh [--cluster KIB] [--photos N] [--videos N] [--sparse] IMAGE [SIZE_MIB]
 #
 # SIZE_MIB defaults to 2048; the cluster to 4 KiB (512 bytes below 1 GiB,
 # where FAT32 would otherwise have too few clusters); 36 photos and 8 videos.
@@ -16,24 +18,31 @@ bin="${CORVANE_RELEASE_BUILD:-$root/build/release}/bench"
 cluster_kib=""
 photos=36
 videos=8
+sparse=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --cluster) cluster_kib="$2"; shift 2 ;;
     --photos) photos="$2"; shift 2 ;;
     --videos) videos="$2"; shift 2 ;;
+    --sparse) sparse=1; shift ;;
     *) break ;;
   esac
 done
-image="${1:?usage: make_test_card.sh [--cluster KIB] [--photos N] [--videos N] IMAGE [SIZE_MIB]}"
+image="${1:?usage: make_test_card.sh [--cluster KIB] [--photos N] [--videos N] [--sparse] IMAGE [SIZE_MIB]}"
 size_mib="${2:-2048}"
 mkfs="$(command -v mkfs.fat || echo /usr/sbin/mkfs.fat)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export MTOOLS_SKIP_CHECK=1
 
-head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$image"
-# mkfs.fat leaves the root directory's cluster as it finds it.
-dd if=/dev/zero of="$image" bs=1M count=16 conv=notrunc status=none
+if [ -n "$sparse" ]; then
+  rm -f "$image"
+  truncate -s "$((size_mib * 1024 * 1024))" "$image"
+else
+  head -c "$((size_mib * 1024 * 1024))" /dev/urandom > "$image"
+  # mkfs.fat leaves the root directory's cluster as it finds it.
+  dd if=/dev/zero of="$image" bs=1M count=16 conv=notrunc status=none
+fi
 if [ -n "$cluster_kib" ]; then
   spc=$((cluster_kib * 2))
 else

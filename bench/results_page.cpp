@@ -1,17 +1,21 @@
 // Builds the scanning and results page on the real engine and scans a card
-// into it, as the wizard does, offscreen. Prints the headless scan's time
-// (bench/deep_scan, run beside this program on the same card first, which
-// also brings the card into the page cache) and the page's: files found and
-// how many show a thumbnail, peak memory and its growth per file, the
-// largest gaps of a 10 ms timer while files arrive (p99 and max), then the
-// time to switch views both ways and to sort by size and back.
+// into it, as the wizard does, offscreen: the page groups by type, and when
+// the scan ends it becomes the results page with its preview. Prints the
+// headless scan's time (bench/deep_scan, run beside this program on the
+// same card first, which also brings the card into the page cache) and the
+// page's: files found and how many show a thumbnail, peak memory and its
+// growth per file, the gaps of a 10 ms timer from the first announced file
+// until the page is ready after the scan (p99 and max), the largest gap
+// while scrolling through every row in thumbnail view, then the time to
+// switch views both ways and to sort by size and back.
 //
 //   results_page CARD [--runs N] [--no-page] [--trace]
 //
 // --runs: how many headless scans first (0: none); --no-page: the page is
 // built but not told of the files, for the engine's own share of the memory;
 // --trace: a line a second with the files announced and listed and the
-// resident memory.
+// resident memory, and for each largest gap the call paths the main thread
+// was seen in during it.
 //
 // Without a display, run it with QT_QPA_PLATFORM=offscreen.
 #include <fcntl.h>
@@ -24,10 +28,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/proc_status.h"
+#include "bench/stall_sampler.h"
 #include "core/app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
@@ -87,6 +93,7 @@ class Watcher : public plat::TObject {
   PLAT_CLASS(Watcher, plat::TObject)
 
  public:
+  TXDRImagesFrm* Page = nullptr;
   int Added = 0;
   bool Ended = false;
   Clock::time_point First, End;
@@ -95,16 +102,65 @@ class Watcher : public plat::TObject {
     if (AspectOf<TXOperationThreadTerminatedAspect>(n)) {
       Ended = true;
       End = Clock::now();
+      // The wizard moves on to the results page at once.
+      if (Page) Page->ProcessInitDataNotification(InitPreview(1).Get());
     }
+  }
+  static TXNotificationRef InitPreview(uint8_t show) {
+    return TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(show));
   }
 };
 
-double Percentile(std::vector<double> values, double p) {
-  if (values.empty()) return 0;
-  std::sort(values.begin(), values.end());
-  const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
-  return values[at];
-}
+// The gaps of a 10 ms timer between two moments, the largest with where it
+// began; with a sampler, what the main thread ran meanwhile.
+class GapMeter {
+ public:
+  explicit GapMeter(TStallSampler* sampler) : sampler_(sampler) {}
+  void Tick() {
+    Clock::time_point start;
+    const double gap = sampler_ ? sampler_->Tick(&start) : Since(&start);
+    if (!on_) return;
+    gaps_.push_back(gap);
+    if (gap > largest_) {
+      largest_ = gap;
+      largest_start_ = start;
+    }
+  }
+  // From Start on, each tick's gap counts, the one running then too.
+  void Start() { on_ = true; }
+  void Stop() { on_ = false; }
+  const std::vector<double>& Gaps() const { return gaps_; }
+  double Largest() const { return largest_; }
+  void Print(const char* label, Clock::time_point origin) {
+    std::printf("%-34s %9.1f ms p99, %.1f ms max (%zu ticks)\n", label, Percentile(gaps_, 0.99), largest_,
+                gaps_.size());
+    if (!sampler_ || gaps_.empty()) return;
+    std::printf("  the largest began %.2f s in; the main thread was in:\n",
+                std::chrono::duration<double>(largest_start_ - origin).count());
+    sampler_->Print(stdout, largest_start_);
+  }
+
+ private:
+  static double Percentile(std::vector<double> values, double p) {
+    if (values.empty()) return 0;
+    std::sort(values.begin(), values.end());
+    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    return values[at];
+  }
+  double Since(Clock::time_point* start) {
+    const auto now = Clock::now();
+    *start = last_;
+    const double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+    last_ = now;
+    return gap;
+  }
+  TStallSampler* sampler_;
+  bool on_ = false;
+  Clock::time_point last_ = Clock::now();
+  std::vector<double> gaps_;
+  double largest_ = 0;
+  Clock::time_point largest_start_{};
+};
 
 template <class F>
 void Time(const char* label, F&& body) {
@@ -157,26 +213,33 @@ int main(int argc, char** argv) {
   page->Engine = engine.get();
   page->SetParent(form.get());
   page->SetAlign(plat::TAlign::alClient);
+  page->SetGroupByType(true);
   page->SetFileKindImages(&small_kinds, &large_kinds);
+  // What the scanning page's state sends when it is entered.
   page->ProcessInitDataNotification(
       TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+  page->ProcessInitDataNotification(Watcher::InitPreview(0).Get());
   form->Show();
   plat::Application().ProcessMessages();
 
   plat::Owned<Watcher> watcher(plat::New<Watcher>());
+  if (feed_page) watcher->Page = page;
   engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
   if (feed_page) engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page));
 
   // Memory from here on is the scan's and the page's.
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long base_kib = StatusKiB("VmRSS:");
-  std::vector<double> gaps;
-  auto last_tick = Clock::now();
+  std::unique_ptr<TStallSampler> sampler(trace ? new TStallSampler() : nullptr);
+  GapMeter scan_gaps(sampler.get());
+  bool ready = false, closed = false;
   const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) {
-    const auto now = Clock::now();
-    if (watcher->Added > 0 && (!watcher->Ended || page->PendingFiles() > 0))
-      gaps.push_back(std::chrono::duration<double, std::milli>(now - last_tick).count());
-    last_tick = now;
+    if (!ready && watcher->Added > 0) scan_gaps.Start();
+    scan_gaps.Tick();
+    if (ready) {
+      scan_gaps.Stop();
+      closed = true;
+    }
   });
   const auto trace_start = Clock::now();
   const uintptr_t tracer = !trace ? 0 : plat::SetThreadTimer(1000, [&](uintptr_t) {
@@ -185,10 +248,14 @@ int main(int argc, char** argv) {
   });
   const auto start = Clock::now();
   engine->ViewGear()->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
-  plat::RunMessageLoopUntil(
-      [&] { return watcher->Ended && plat::LiveThreadCount() == 0 && page->PendingFiles() == 0; });
+  // Ready: the scan over, its thread gone and every file listed; the gap
+  // running then is measured to its end.
+  plat::RunMessageLoopUntil([&] {
+    ready = ready || (watcher->Ended && plat::LiveThreadCount() == 0 && page->PendingFiles() == 0);
+    return ready;
+  });
   const double listed_ms = Ms(start);
-  plat::KillTimer(0, tick);
+  plat::RunMessageLoopUntil([&] { return closed; });
   if (tracer) plat::KillTimer(0, tracer);
   const double scan_ms = std::chrono::duration<double, std::milli>(watcher->End - start).count();
 
@@ -199,14 +266,37 @@ int main(int argc, char** argv) {
   const int files = engine->DataGear()->Files->Count();
   const long peak_kib = StatusKiB("VmHWM:");
   std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added);
-  std::printf("%-34s %9.1f ms\n", "every file listed", listed_ms);
+  std::printf("%-34s %9.1f ms\n", "page ready", listed_ms);
   std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files, thumbnails);
   std::printf("%-34s %9.1f MiB (%.1f MiB before the scan)\n", "peak RSS", peak_kib / 1024.0, base_kib / 1024.0);
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
-  std::printf("%-34s %9.1f ms p99, %.1f ms max (%zu ticks)\n", "10 ms timer gaps while files arrive",
-              Percentile(gaps, 0.99), gaps.empty() ? 0.0 : *std::max_element(gaps.begin(), gaps.end()),
-              gaps.size());
+  scan_gaps.Print("10 ms timer gaps, file 1 to ready", start);
+
+  // Through every row, a step of most of a page every 16 ms, as a user
+  // dragging the scroll bar down sees them.
+  GapMeter scroll_gaps(sampler.get());
+  list.Scroll(0, -(1 << 30));
+  plat::Application().ProcessMessages();
+  bool bottom = false;
+  int steps = 0;
+  const auto scroll_start = Clock::now();
+  scroll_gaps.Start();
+  plat::KillTimer(0, tick);
+  const uintptr_t scroll_tick = plat::SetThreadTimer(10, [&](uintptr_t) { scroll_gaps.Tick(); });
+  const uintptr_t scroller = plat::SetThreadTimer(16, [&](uintptr_t) {
+    if (!list.Scroll(0, std::max(1, list.ClientHeight() * 3 / 4)))
+      bottom = true;
+    else
+      ++steps;
+  });
+  plat::RunMessageLoopUntil([&] { return bottom; });
+  plat::KillTimer(0, scroller);
+  plat::KillTimer(0, scroll_tick);
+  std::printf("%-34s %9.1f ms (%d steps)\n", "scroll through every row", Ms(scroll_start), steps);
+  scroll_gaps.Print("10 ms timer gaps while scrolling", scroll_start);
+  std::printf("%-34s %9.2f KiB per file\n", "peak growth after scrolling",
+              files ? static_cast<double>(StatusKiB("VmHWM:") - base_kib) / files : 0.0);
 
   Time("switch to details", [&] {
     page->ShowDetailsBtn->SetChecked(true);

@@ -1,16 +1,19 @@
-# corvane_library(NAME DEPS <libs...> TEST_DEPS <libs...> [UNITY_SKIP <files...>])
+# corvane_library(NAME DEPS <libs...> [TEST_DEPS <libs...>] [FUZZ_DEPS <libs...>]
+#                 [UNITY_SKIP <files...>])
 #
 # Every folder is one static library made of its *.cpp files; *_test.cpp files
 # become one GoogleTest program per folder (NAME_tests, registered with
 # corvane_test_program), and *_fuzz.cpp files libFuzzer targets. Files under
 # testing/ form the folder's test-support library, which the tests of this and
-# of later folders link. New files are picked up without edits.
+# of later folders link. New files are picked up without edits. A fuzz target
+# links only its folder's library and the FUZZ_DEPS, so that building one
+# compiles no more than the reader it drives needs.
 #
 # UNITY_SKIP <files...> names the folder's sources that compile on their own in
 # the batched (unity) build, because a file-local name of theirs clashes with
 # one of a neighbour in the same batch.
 function(corvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;UNITY_SKIP" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS;UNITY_SKIP" ${ARGN})
   if(ARG_UNITY_SKIP)
     set_source_files_properties(${ARG_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
   endif()
@@ -48,7 +51,7 @@ function(corvane_library name)
     foreach(src ${fuzz_sources})
       get_filename_component(fuzz_name ${src} NAME_WE)
       add_executable(${fuzz_name} ${src})
-      target_link_libraries(${fuzz_name} PRIVATE ${name} ${testing_libs})
+      target_link_libraries(${fuzz_name} PRIVATE ${name} ${ARG_FUZZ_DEPS})
       target_link_options(${fuzz_name} PRIVATE -fsanitize=fuzzer)
     endforeach()
   endif()

@@ -177,6 +177,33 @@ TEST_F(AppWizard, APackThatNoLongerReadsFallsBackToTheEmbeddedOneOrKeepsTheLangu
   XPulse::Lg::UnregisterLocalizer(TXAnyProcedure::Of<&Localizer::Localize>(&a));
 }
 
+// A pack that is only its file header and an end record: a sound container
+// without the group that would make it a language.
+std::string Hollow(plat::TMemoryStream& pack) {
+  std::string bytes(reinterpret_cast<const char*>(pack.Memory()), kXQFirstSlot);
+  return bytes + std::string("XXEQ", 4) + std::string(12, '\0');
+}
+
+TEST_F(AppWizard, AHollowPackIsNeverOfferedAndChoosingOneThatBecameHollowFallsBack) {
+  auto en = Pack(9, "English"), de = Pack(7, "Deutsch");
+  const std::string hollow = Hollow(*de);
+  plat::Owned<plat::TMemoryStream> memory(plat::New<plat::TMemoryStream>());
+  memory->WriteBuffer(hollow.data(), static_cast<int64_t>(hollow.size()));
+  EXPECT_FALSE(wizard_->AddLanguageFile(memory.get()));
+  EXPECT_EQ(wizard_->KnownLanguages().Count(), 0);
+
+  const std::string file = folder_ + "deutsch.xlg";
+  std::ofstream(file, std::ios::binary)
+      .write(reinterpret_cast<const char*>(de->Memory()), std::streamsize(de->Size()));
+  ASSERT_TRUE(wizard_->AddLanguagePackFile(file));
+  ASSERT_TRUE(wizard_->AddLanguageFile(en.get()));
+  std::ofstream(file, std::ios::binary | std::ios::trunc) << hollow;
+  ASSERT_EQ(Offered(*wizard_), (std::vector<uint32_t>{9, 7}));
+  EXPECT_TRUE(wizard_->SelectLanguage(1));
+  EXPECT_EQ(XPulse::Lg::GetText(0x81004792), "OK 9");
+  EXPECT_EQ(wizard_->LgID, 9u);
+}
+
 TEST_F(AppWizard, ACardIniWithAPositiveCardModeMakesTheProgramPortable) {
   core::test::TTempKeyStore store;
   XPulse::App::CVApp()->SetProgramFolder(folder_);

@@ -143,6 +143,8 @@ struct TXApplicationHooks {
   std::function<void(const std::string&)> SetTitle;
   // Bind the application's events to a message window's relays and undo it.
   std::function<void(XEngine::TXMsgWindow&)> HookEvents;
+  // The application's own handling of a new hint when nobody takes it.
+  std::function<void()> HintAction;
   std::function<void(XEngine::TXMsgWindow&)> UnhookEvents;
   // Whether a component is a form, and showing one.
   std::function<bool(plat::TComponent*)> IsForm;

@@ -229,6 +229,22 @@ void TXMsgWindow::MessageRelay(plat::TMsg& msg, bool& handled) {
   if (!handled && OnMessage) OnMessage(msg, handled);
 }
 
+void TXMsgWindow::ActionExecuteRelay(plat::TBasicAction* action, bool& handled) {
+  if (OnActionExecute) OnActionExecute(action, handled);
+}
+
+void TXMsgWindow::ActionUpdateRelay(plat::TBasicAction* action, bool& handled) {
+  if (OnActionUpdate) OnActionUpdate(action, handled);
+}
+
+void TXMsgWindow::ActivateRelay(plat::TObject* sender) {
+  if (OnActivate) OnActivate(sender);
+}
+
+void TXMsgWindow::DeactivateRelay(plat::TObject* sender) {
+  if (OnDeactivate) OnDeactivate(sender);
+}
+
 void TXMsgWindow::ExceptionRelay(plat::TObject* sender, std::exception_ptr error) {
   try {
     std::rethrow_exception(error);
@@ -237,6 +253,42 @@ void TXMsgWindow::ExceptionRelay(plat::TObject* sender, std::exception_ptr error
   } catch (...) {
   }
   if (OnException) OnException(sender, error);
+}
+
+bool TXMsgWindow::HelpRelay(uint16_t command, intptr_t data, bool& call_help) {
+  return OnHelp && OnHelp(command, data, call_help);
+}
+
+void TXMsgWindow::HintRelay(plat::TObject* sender) {
+  if (OnHint)
+    OnHint(sender);
+  else if (const auto& f = XPulse::App::ApplicationHooks().HintAction)
+    f();
+}
+
+void TXMsgWindow::IdleRelay(plat::TObject* sender, bool& done) {
+  if (OnIdle) OnIdle(sender, done);
+}
+
+void TXMsgWindow::MinimizeRelay(plat::TObject* sender) {
+  if (OnMinimize) OnMinimize(sender);
+}
+
+void TXMsgWindow::RestoreRelay(plat::TObject* sender) {
+  if (OnRestore) OnRestore(sender);
+}
+
+void TXMsgWindow::ShowHintRelay(std::string& hint_str, bool& can_show, plat::THintInfo& info) {
+  if (OnShowHint) OnShowHint(hint_str, can_show, info);
+}
+
+void TXMsgWindow::ShortCutRelay(plat::TWMKey& msg, bool& handled) {
+  if (OnShortCut) OnShortCut(msg, handled);
+}
+
+void TXMsgWindow::SettingChangeRelay(plat::TObject* sender, int32_t flag, const std::string& section,
+                                     plat::LRESULT& result) {
+  if (OnSettingChange) OnSettingChange(sender, flag, section, result);
 }
 
 void TXMsgWindow::ModalBeginRelay(plat::TObject* sender) {

@@ -16,6 +16,7 @@
 #include "core/collections.h"
 #include "core/object_model.h"
 #include "core/start_timer.h"
+#include "platform/app_events.h"
 #include "platform/message_queue.h"
 
 namespace XEngine {
@@ -165,7 +166,8 @@ class TXEngineBox : public TXGearBox {
 // programs find it, and answers what they send: the activation message with
 // 2 (close request) runs OnTerminate and answers 1; WM_COPYDATA takes the
 // data as UTF-16 text, brings the application forward (kind 1 restores it),
-// runs OnWMCopyData and answers 1; anything else goes to OnXMessage.
+// runs OnWMCopyData and answers 1; anything else goes to OnXMessage. It
+// carries the application's events too, which a TXMsgWindow relays.
 class TXCoreMsgWindow : public TXEngineBox {
   PLAT_CLASS(TXCoreMsgWindow, TXEngineBox)
 
@@ -177,10 +179,32 @@ class TXCoreMsgWindow : public TXEngineBox {
   void SetOwnerForm(plat::TComponent* form) { owner_form_ = form; }
 
   void WndProc(plat::TMessage& msg) override;
+  // The application's minimise and restore.
   virtual void Minimize();
   virtual void Restore();
   // Shows the owner form when there is one; the window layer does it.
   virtual void ShowOwnerForm();
+
+  // The application's events, of its own types.
+  plat::TActionEvent OnActionExecute;
+  plat::TActionEvent OnActionUpdate;
+  plat::TNotifyEvent OnActivate;
+  plat::TNotifyEvent OnDeactivate;
+  // With the relay bound, an exception that reaches the loop is shown only
+  // by OnException; a silent abort never reaches it.
+  TXExceptionEvent OnException;
+  plat::TIdleEvent OnIdle;
+  plat::THelpEvent OnHelp;
+  plat::TNotifyEvent OnHint;
+  // Runs for a message of the main loop that is not handled yet.
+  plat::TMessageHandler OnMessage;
+  plat::TNotifyEvent OnMinimize;
+  plat::TNotifyEvent OnRestore;
+  plat::TShowHintEvent OnShowHint;
+  plat::TShortCutEvent OnShortCut;
+  plat::TSettingChangeEvent OnSettingChange;
+  plat::TNotifyEvent OnModalBegin;
+  plat::TNotifyEvent OnModalEnd;
 
   TXHandledMessageEvent OnXMessage;
   plat::TNotifyEvent OnOpen;  // for users of the class; nothing here fires it
@@ -192,8 +216,8 @@ class TXCoreMsgWindow : public TXEngineBox {
 };
 
 // A message window that takes over the application's events while it
-// exists: messages other than the activation message reach OnMessage, and
-// the window layer binds its application's events to the relays below.
+// exists: the window layer binds them to the relays below, each of which
+// calls the event of the same name with the same arguments.
 class TXMsgWindow : public TXCoreMsgWindow {
   PLAT_CLASS(TXMsgWindow, TXCoreMsgWindow)
 
@@ -203,18 +227,27 @@ class TXMsgWindow : public TXCoreMsgWindow {
   void BeforeDestruction() override;
 
   void HookApplication();
+  // Clears the application's events that still go to this window's relays.
   void UnhookApplication();
 
-  // Runs for a message of the main loop that is not handled yet.
-  plat::TMessageHandler OnMessage;
-  // With the relay bound, an exception that reaches the loop is shown only
-  // by OnException; a silent abort never reaches it.
-  TXExceptionEvent OnException;
-  plat::TNotifyEvent OnModalBegin;
-  plat::TNotifyEvent OnModalEnd;
-
   // The relays the application's events are bound to.
+  void ActionExecuteRelay(plat::TBasicAction* action, bool& handled);
+  void ActionUpdateRelay(plat::TBasicAction* action, bool& handled);
+  void ActivateRelay(plat::TObject* sender);
+  void DeactivateRelay(plat::TObject* sender);
+  // A silent abort is dropped.
   void ExceptionRelay(plat::TObject* sender, std::exception_ptr error);
+  // False when OnHelp is not assigned.
+  bool HelpRelay(uint16_t command, intptr_t data, bool& call_help);
+  // Without OnHint, the application's hint action runs (its default).
+  void HintRelay(plat::TObject* sender);
+  void IdleRelay(plat::TObject* sender, bool& done);
+  void MinimizeRelay(plat::TObject* sender);
+  void RestoreRelay(plat::TObject* sender);
+  void ShowHintRelay(std::string& hint_str, bool& can_show, plat::THintInfo& info);
+  void ShortCutRelay(plat::TWMKey& msg, bool& handled);
+  void SettingChangeRelay(plat::TObject* sender, int32_t flag, const std::string& section,
+                          plat::LRESULT& result);
   void ModalBeginRelay(plat::TObject* sender);
   void ModalEndRelay(plat::TObject* sender);
 

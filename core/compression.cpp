@@ -64,7 +64,9 @@ int zlib_level(TXCompressionLevel level) {
   return Z_DEFAULT_COMPRESSION;
 }
 
-void set_worker_percent_hook(TXWorkerPercentHook hook) { g_percent_hook.store(hook); }
+TXWorkerPercentHook set_worker_percent_hook(TXWorkerPercentHook hook) {
+  return g_percent_hook.exchange(hook);
+}
 
 }  // namespace core
 

@@ -30,9 +30,10 @@ namespace core {
 int zlib_level(TXCompressionLevel level);
 
 // How a percentage reaches a worker's progress object; installed by the unit
-// that implements workers, so that compression needs no engine.
+// that implements workers, so that compression needs no engine. Answers the
+// hook it replaces.
 using TXWorkerPercentHook = void (*)(IXWorker* worker, uint8_t percent);
-void set_worker_percent_hook(TXWorkerPercentHook hook);
+TXWorkerPercentHook set_worker_percent_hook(TXWorkerPercentHook hook);
 
 }  // namespace core
 

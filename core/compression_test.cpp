@@ -379,7 +379,7 @@ void RecordPercent(IXWorker*, uint8_t p) { g_percents->push_back(p); }
 TEST(ZBlocks, ProgressStaysWithinAHundredPercent) {
   std::vector<int> percents;
   g_percents = &percents;
-  core::set_worker_percent_hook(&RecordPercent);
+  const core::TXWorkerPercentHook before = core::set_worker_percent_hook(&RecordPercent);
   auto* worker = reinterpret_cast<IXWorker*>(&percents);  // only passed through
   const auto data = Bytes(1 << 20, true);
   std::unique_ptr<plat::TMemoryStream> source(Memory(data));
@@ -394,7 +394,7 @@ TEST(ZBlocks, ProgressStaysWithinAHundredPercent) {
   ASSERT_FALSE(percents.empty());
   for (int p : percents) EXPECT_LE(p, 100);
   EXPECT_EQ(percents.back(), 100);
-  core::set_worker_percent_hook(nullptr);
+  core::set_worker_percent_hook(before);
   g_percents = nullptr;
 }
 

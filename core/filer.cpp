@@ -6,6 +6,7 @@
 
 #include "core/error_registry.h"
 #include "core/object_text.h"
+#include "core/progress.h"
 #include "core/string_utils.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
@@ -14,6 +15,7 @@ using XCore::Errors::ClearError;
 using XCore::Errors::ReplaceError;
 using XCore::Errors::SetError;
 using XCore::Errors::SetResult;
+namespace P = XCore::Progress;
 
 namespace {
 
@@ -84,6 +86,11 @@ TXDataIndexItem* TXDataIndexCollection::AddEntry(const std::string& name,
   return item;
 }
 
+int32_t TXDataIndexCollection::IdxOfName(const std::string& name) const {
+  const TXDataIndexItem* entry = FindByName(name);
+  return entry ? entry->GetIdx() : 0;
+}
+
 TXDataIndex::TXDataIndex() : entries_(plat::New<TXDataIndexCollection>()) {}
 TXDataIndex::~TXDataIndex() = default;
 
@@ -132,6 +139,28 @@ bool TXFilerGroup::SaveItemText(plat::TObject*, std::string& text, uint8_t, TXPr
   text.clear();
   return true;
 }
+bool TXFilerGroup::LoadObjectRawText(const std::string&, TXProgress*, uint8_t) { return true; }
+bool TXFilerGroup::SaveObjectRawText(std::string& raw_text, TXProgress*, uint8_t) {
+  raw_text.clear();
+  return true;
+}
+bool TXFilerGroup::LoadObjectStream(plat::TStream&, TXProgress*, uint8_t) { return true; }
+bool TXFilerGroup::SaveObjectStream(plat::TStream&, TXProgress*, uint8_t) { return true; }
+plat::TObject* TXFilerGroup::LoadItemRawText(plat::TObject* item, const std::string&, uint8_t,
+                                             TXProgress*) {
+  return item;
+}
+plat::TObject* TXFilerGroup::LoadItemStream(plat::TObject* item, plat::TStream&, uint8_t,
+                                            TXProgress*) {
+  return item;
+}
+bool TXFilerGroup::SaveItemRawText(plat::TObject*, std::string& raw_text, uint8_t, TXProgress*) {
+  raw_text.clear();
+  return true;
+}
+bool TXFilerGroup::SaveItemStream(plat::TObject*, plat::TStream&, uint8_t, TXProgress*) {
+  return true;
+}
 bool TXFilerGroup::SaveToText(std::string& text, TXProgress*, uint8_t) {
   text.clear();
   return true;
@@ -140,6 +169,7 @@ bool TXFilerGroup::SaveToRawText(std::string& raw_text, TXProgress*, uint8_t) {
   raw_text.clear();
   return true;
 }
+bool TXFilerGroup::SaveToStream(plat::TStream&, TXProgress*, uint8_t) { return true; }
 
 plat::TCollection* TXFilerGroup::ItemCollection() const {
   return dynamic_cast<plat::TCollection*>(Items);
@@ -219,14 +249,23 @@ bool TXFiler::AltLoadFromRawText(const std::string& raw_text, TXProgress* progre
   return AltLoadFromText(raw_text, progress, raise_on_error);
 }
 
-bool TXFiler::LoadFromStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
+namespace {
+
+// The end of an operation that has nothing to read or write with.
+bool Refused(TXProgress* progress, int32_t code, uint8_t raise_on_error) {
+  P::EndSection(progress);
+  SetResult(false, code, 0, {}, raise_on_error);
   return false;
 }
 
-bool TXFiler::AltLoadFromStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
-  return false;
+}  // namespace
+
+bool TXFiler::LoadFromStream(plat::TStream&, TXProgress* progress, uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
+}
+
+bool TXFiler::AltLoadFromStream(plat::TStream&, TXProgress* progress, uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
 }
 
 bool TXFiler::LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
@@ -251,14 +290,12 @@ bool TXFiler::SaveToRawText(std::string& raw_text, TXProgress* progress, uint8_t
   return TXFiler::SaveToText(raw_text, progress, raise_on_error);
 }
 
-bool TXFiler::SaveToStream(plat::TStream&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errWrite, 0, {}, raise_on_error);
-  return false;
+bool TXFiler::SaveToStream(plat::TStream&, TXProgress* progress, uint8_t raise_on_error) {
+  return Refused(progress, errWrite, raise_on_error);
 }
 
-bool TXFiler::UpdateFile(const std::string&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errWrite, 0, {}, raise_on_error);
-  return false;
+bool TXFiler::UpdateFile(const std::string&, TXProgress* progress, uint8_t raise_on_error) {
+  return Refused(progress, errWrite, raise_on_error);
 }
 
 bool TXFiler::AppendToFile(const std::string& file_name, TXProgress* progress,
@@ -275,7 +312,8 @@ namespace {
 // The load modes: 0 clears the groups first, 2 takes the alternative reader,
 // another mode fails.
 template <class Load, class AltLoad>
-bool ByLoadMode(TXFiler& filer, uint8_t raise_on_error, Load load, AltLoad alt_load) {
+bool ByLoadMode(TXFiler& filer, TXProgress* progress, uint8_t raise_on_error, Load load,
+                AltLoad alt_load) {
   switch (filer.LoadMode) {
     case lmClearFirst:
       filer.ClearGroups();
@@ -285,6 +323,7 @@ bool ByLoadMode(TXFiler& filer, uint8_t raise_on_error, Load load, AltLoad alt_l
     case lmAlternative:
       return alt_load();
     default:
+      P::EndSection(progress);
       ReplaceError(errRead, 0, {}, raise_on_error);
       return false;
   }
@@ -294,7 +333,7 @@ bool ByLoadMode(TXFiler& filer, uint8_t raise_on_error, Load load, AltLoad alt_l
 
 bool TXFiler::Load(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) {
   return ByLoadMode(
-      *this, raise_on_error, [&] { return LoadFromStream(stream, progress, raise_on_error); },
+      *this, progress, raise_on_error, [&] { return LoadFromStream(stream, progress, raise_on_error); },
       [&] { return AltLoadFromStream(stream, progress, raise_on_error); });
 }
 
@@ -340,15 +379,24 @@ bool TXFiler::SaveToFile(const std::string& file_name, TXProgress* progress,
 bool TXTextFilerGroup::SaveToText(std::string& text, TXProgress* progress,
                                   uint8_t raise_on_error) {
   text.clear();
+  plat::TCollection* coll = ItemCollection();
+  // The object's step first, then one for each item.
+  P::SetStepCount(progress, static_cast<uint32_t>(coll ? coll->Count() : 0) + 1);
   bool ok = BeforeSaveGroup();
-  if (ok && HasFilerOption(SaveOptions, 1)) ok = SaveObjectText(text, progress, eaRecord);
-  if (auto* coll = ItemCollection()) {
+  TXProgress* step = P::NextStep(progress);
+  if (ok && HasFilerOption(SaveOptions, 1))
+    ok = SaveObjectText(text, step, eaRecord) && AfterSaveObject();
+  if (ok && coll) {
+    ok = BeforeSaveItems();
     for (int i = 0; ok && i < coll->Count(); ++i) {
       std::string item;
-      ok = SaveItemText(coll->Items(i), item, eaRecord, progress);
+      ok = SaveItemText(coll->Items(i), item, eaRecord, P::NextStep(progress)) &&
+           AfterSaveItem(coll->Items(i));
       text += item;
     }
+    ok = ok && AfterSaveItems();
   }
+  ok = ok && AfterSaveGroup();
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }
@@ -358,21 +406,21 @@ bool TXTextFilerGroup::SaveToRawText(std::string& raw_text, TXProgress*, uint8_t
   return true;
 }
 
-bool TXTextFiler::LoadFromText(const std::string&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
-  return false;
+bool TXTextFiler::LoadFromText(const std::string&, TXProgress* progress,
+                               uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
 }
-bool TXTextFiler::LoadFromRawText(const std::string&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
-  return false;
+bool TXTextFiler::LoadFromRawText(const std::string&, TXProgress* progress,
+                                  uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
 }
-bool TXTextFiler::AltLoadFromText(const std::string&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
-  return false;
+bool TXTextFiler::AltLoadFromText(const std::string&, TXProgress* progress,
+                                  uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
 }
-bool TXTextFiler::AltLoadFromRawText(const std::string&, TXProgress*, uint8_t raise_on_error) {
-  SetResult(false, errRead, 0, {}, raise_on_error);
-  return false;
+bool TXTextFiler::AltLoadFromRawText(const std::string&, TXProgress* progress,
+                                     uint8_t raise_on_error) {
+  return Refused(progress, errRead, raise_on_error);
 }
 
 namespace {
@@ -399,40 +447,46 @@ bool TXTextFiler::AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
 
 bool TXTextFiler::LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) {
   return ByLoadMode(
-      *this, raise_on_error, [&] { return LoadFromText(text, progress, raise_on_error); },
+      *this, progress, raise_on_error, [&] { return LoadFromText(text, progress, raise_on_error); },
       [&] { return AltLoadFromText(text, progress, raise_on_error); });
 }
 
 bool TXTextFiler::LoadRawText(const std::string& raw_text, TXProgress* progress,
                               uint8_t raise_on_error) {
   return ByLoadMode(
-      *this, raise_on_error, [&] { return LoadFromRawText(raw_text, progress, raise_on_error); },
+      *this, progress, raise_on_error, [&] { return LoadFromRawText(raw_text, progress, raise_on_error); },
       [&] { return AltLoadFromRawText(raw_text, progress, raise_on_error); });
 }
 
-bool TXTextFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+namespace {
+
+// The groups' texts in group order, one progress step each; the node closed.
+bool JoinGroupTexts(TXFilerGroupList& groups, std::string& text, TXProgress* progress,
+                    uint8_t raise_on_error,
+                    bool (TXFilerGroup::*save)(std::string&, TXProgress*, uint8_t)) {
   text.clear();
+  P::SetStepCount(progress, static_cast<uint32_t>(groups.Count()));
   bool ok = true;
-  for (TXFilerGroup* g : Groups()) {
+  for (TXFilerGroup* g : groups) {
     std::string part;
-    if (!g->SaveToText(part, progress, eaRecord)) ok = false;
+    if (!(g->*save)(part, P::NextStep(progress), eaRecord)) ok = false;
     text += part;
   }
+  P::EndSection(progress);
   SetResult(ok, errWrite, 0, {}, raise_on_error);
   return ok;
+}
+
+}  // namespace
+
+bool TXTextFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
+  return JoinGroupTexts(Groups(), text, progress, raise_on_error, &TXFilerGroup::SaveToText);
 }
 
 bool TXTextFiler::SaveToRawText(std::string& raw_text, TXProgress* progress,
                                 uint8_t raise_on_error) {
-  raw_text.clear();
-  bool ok = true;
-  for (TXFilerGroup* g : Groups()) {
-    std::string part;
-    if (!g->SaveToRawText(part, progress, eaRecord)) ok = false;
-    raw_text += part;
-  }
-  SetResult(ok, errWrite, 0, {}, raise_on_error);
-  return ok;
+  return JoinGroupTexts(Groups(), raw_text, progress, raise_on_error,
+                        &TXFilerGroup::SaveToRawText);
 }
 
 bool TXTextFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
@@ -528,13 +582,22 @@ bool TXTagFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t rai
   return ok;
 }
 
+namespace {
+
+// How many item blocks of `tag` the text holds.
+int CountItemBlocks(const std::string& text, const std::string& tag);
+
+}  // namespace
+
 bool TXTagFiler::LoadFromText(const std::string& text, TXProgress* progress,
                               uint8_t raise_on_error) {
   bool ok = true;
   try {
     if (!DocumentTag.empty() && text.find(DocumentTag) == std::string::npos) ok = false;
+    P::SetStepCount(progress, static_cast<uint32_t>(Groups().Count()));
     for (TXFilerGroup* g : Groups()) {
       if (!ok) break;
+      TXProgress* group_step = P::NextStep(progress);
       auto* group = dynamic_cast<TXTagFilerGroup*>(g);
       if (!group) continue;
       std::string section;
@@ -542,21 +605,33 @@ bool TXTagFiler::LoadFromText(const std::string& text, TXProgress* progress,
         section = text;
       else if (!Section(text, group->Name, section))
         continue;
+      if (!group->BeforeLoadGroup()) {
+        ok = false;
+        break;
+      }
+      const bool has_items = !group->Name.empty() && (group->ItemCollection() || group->ItemList());
+      // The object's step, then one for each item.
+      P::SetStepCount(group_step, 1 + static_cast<uint32_t>(
+                                          has_items ? CountItemBlocks(section, group->ItemTag) : 0));
+      TXProgress* object_step = P::NextStep(group_step);
       if (group->Obj && !group->ObjectTag.empty()) {
         std::string object_text;
         if (Section(section, group->ObjectTag, object_text))
-          ok = group->LoadObjectText(object_text, progress, eaRecord);
+          ok = group->LoadObjectText(object_text, object_step, eaRecord);
       }
-      if (ok && !group->Name.empty()) {
-        if (auto* coll = group->ItemCollection())
-          ok = LoadCollectionItems(group, coll, section);
-        else if (auto* list = group->ItemList())
-          ok = LoadListItems(group, list, section);
+      if (ok && has_items) {
+        ok = group->BeforeLoadItems();
+        if (ok && group->ItemCollection())
+          ok = LoadCollectionItems(group, group->ItemCollection(), section, group_step);
+        else if (ok)
+          ok = LoadListItems(group, group->ItemList(), section, group_step);
+        ok = ok && group->AfterLoadItems();
       }
     }
   } catch (const std::exception&) {
     ok = false;
   }
+  P::EndSection(progress);
   SetResult(ok, errRead, 0, {}, raise_on_error);
   return ok;
 }
@@ -593,16 +668,25 @@ bool NextItemBlock(const std::string& text, const std::string& tag, size_t& from
   }
 }
 
+int CountItemBlocks(const std::string& text, const std::string& tag) {
+  size_t from = 0;
+  std::string block, name;
+  int count = 0;
+  while (NextItemBlock(text, tag, from, block, name)) ++count;
+  return count;
+}
+
 }  // namespace
 
 bool TXTagFiler::LoadCollectionItems(TXTagFilerGroup* group, plat::TCollection* collection,
-                                     const std::string& text) {
+                                     const std::string& text, TXProgress* progress) {
   size_t from = 0;
   std::string block, name;
-  while (NextItemBlock(text, group->ItemTag, from, block, name)) {
+  for (int32_t index = 0; NextItemBlock(text, group->ItemTag, from, block, name); ++index) {
+    if (!group->BeforeLoadItem(index)) return false;
     plat::TCollectionItem* item = collection->Add();
     item->SetDisplayName(name);
-    if (!group->LoadItemText(item, block, eaRecord, nullptr)) {
+    if (!group->LoadItemText(item, block, eaRecord, P::NextStep(progress))) {
       collection->Delete(item->Index());
       return false;
     }
@@ -611,12 +695,14 @@ bool TXTagFiler::LoadCollectionItems(TXTagFilerGroup* group, plat::TCollection* 
 }
 
 bool TXTagFiler::LoadListItems(TXTagFilerGroup* group, TXCustomObjectList* list,
-                               const std::string& text) {
+                               const std::string& text, TXProgress* progress) {
   size_t from = 0;
   std::string block, name;
   const plat::TClass* base = list->ElementClass();
   if (!base) base = &plat::TPersistent::StaticClass();
-  while (NextItemBlock(text, group->ItemTag, from, block, name)) {
+  for (int32_t index = 0; NextItemBlock(text, group->ItemTag, from, block, name); ++index) {
+    if (!group->BeforeLoadItem(index)) return false;
+    TXProgress* step = P::NextStep(progress);
     std::string class_name;
     const size_t open = block.find("<class>");
     if (open != std::string::npos) {
@@ -632,14 +718,14 @@ bool TXTagFiler::LoadListItems(TXTagFilerGroup* group, TXCustomObjectList* list,
       if (!cls || !cls->InheritsFrom(*base)) return false;
       made = XCore::Factory::CreateObjectOfClass(cls);
       if (!made) return false;
-      obj = group->LoadItemText(made.get(), block, eaRecord, nullptr);
+      obj = group->LoadItemText(made.get(), block, eaRecord, step);
       if (!obj) return false;
       if (obj == made.get()) made.release();
       list->Add(obj);
     } else {
       obj = list->AddNew();
       if (!obj) continue;
-      if (!group->LoadItemText(obj, block, eaRecord, nullptr)) {
+      if (!group->LoadItemText(obj, block, eaRecord, step)) {
         list->Remove(obj);
         return false;
       }

@@ -102,6 +102,8 @@ class TXDataIndexCollection : public TXLocalizedCollection<TXDataIndexItem> {
   int32_t IndexBase = 0;
   // A new entry whose Idx is its index plus IndexBase.
   TXDataIndexItem* AddEntry(const std::string& name, const std::string& xfilter, uint32_t lg_id);
+  // The Idx of the entry of that name (ASCII case ignored); 0 when none.
+  int32_t IdxOfName(const std::string& name) const;
 };
 
 class TXDataIndex : public TXFilerablePersistent {
@@ -170,13 +172,48 @@ class TXFilerGroup : public plat::TPersistent {
   virtual bool LoadObjectText(const std::string& text, TXProgress* progress,
                               uint8_t raise_on_error);
   virtual bool SaveObjectText(std::string& text, TXProgress* progress, uint8_t raise_on_error);
+  // The object as raw text and as a stream; no filer of the system stores
+  // it so, and each answers true.
+  virtual bool LoadObjectRawText(const std::string& raw_text, TXProgress* progress,
+                                 uint8_t raise_on_error);
+  virtual bool SaveObjectRawText(std::string& raw_text, TXProgress* progress,
+                                 uint8_t raise_on_error);
+  virtual bool LoadObjectStream(plat::TStream& stream, TXProgress* progress,
+                                uint8_t raise_on_error);
+  virtual bool SaveObjectStream(plat::TStream& stream, TXProgress* progress,
+                                uint8_t raise_on_error);
   // Fills the item from its text; answers the item filled, none on failure.
   virtual plat::TObject* LoadItemText(plat::TObject* item, const std::string& text,
                                       uint8_t raise_on_error, TXProgress* progress);
   virtual bool SaveItemText(plat::TObject* item, std::string& text, uint8_t raise_on_error,
                             TXProgress* progress);
+  // The raw-text and stream forms of the item hooks: the loaders answer the
+  // item, the raw-text saver gives empty text.
+  virtual plat::TObject* LoadItemRawText(plat::TObject* item, const std::string& raw_text,
+                                         uint8_t raise_on_error, TXProgress* progress);
+  virtual plat::TObject* LoadItemStream(plat::TObject* item, plat::TStream& stream,
+                                        uint8_t raise_on_error, TXProgress* progress);
+  virtual bool SaveItemRawText(plat::TObject* item, std::string& raw_text,
+                               uint8_t raise_on_error, TXProgress* progress);
+  virtual bool SaveItemStream(plat::TObject* item, plat::TStream& stream,
+                              uint8_t raise_on_error, TXProgress* progress);
+  // Further points of a group's load and save; false fails the operation
+  // that runs them.
+  virtual bool BeforeLoadGroup() { return true; }
+  virtual bool AfterSaveGroup() { return true; }
+  virtual bool AfterSaveObject() { return true; }
+  virtual bool BeforeLoadItem(int32_t) { return true; }  // the item's index in its medium
+  virtual bool AfterSaveItem(plat::TObject*) { return true; }
+  virtual bool BeforeLoadItems() { return true; }
+  virtual bool AfterLoadItems() { return true; }
+  virtual bool BeforeSaveItems() { return true; }
+  virtual bool AfterSaveItems() { return true; }
+  // One progress step per item of a collection (text filers).
   virtual bool SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error);
   virtual bool SaveToRawText(std::string& raw_text, TXProgress* progress, uint8_t raise_on_error);
+  // The group written to a stream of its own; none of the system's filers
+  // does, and it answers true.
+  virtual bool SaveToStream(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error);
 
   // DoClear, then empties the items.
   void Clear();
@@ -212,6 +249,8 @@ class TXFiler : public plat::TPersistent {
   virtual bool AfterSave() { return true; }
   // Remembers the three and frees every group; subclasses add theirs.
   virtual void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options);
+  // The text, raw-text and stream operations close the progress node they
+  // are given (a child node is freed with it).
   virtual bool LoadFromText(const std::string& text, TXProgress* progress, uint8_t raise_on_error);
   virtual bool LoadFromRawText(const std::string& raw_text, TXProgress* progress,
                                uint8_t raise_on_error);
@@ -319,12 +358,13 @@ class TXTagFiler : public TXTextFiler {
 
   bool LoadFromText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) override;
   bool SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) override;
-  // The item blocks of a section into new collection items / list entries.
-  // A list entry's class comes from its "class" element and must be
-  // registered and of the list's element class.
+  // The item blocks of a section into new collection items / list entries,
+  // one step of `progress` each. A list entry's class comes from its "class"
+  // element and must be registered and of the list's element class.
   bool LoadCollectionItems(TXTagFilerGroup* group, plat::TCollection* collection,
-                           const std::string& text);
-  bool LoadListItems(TXTagFilerGroup* group, TXCustomObjectList* list, const std::string& text);
+                           const std::string& text, TXProgress* progress = nullptr);
+  bool LoadListItems(TXTagFilerGroup* group, TXCustomObjectList* list, const std::string& text,
+                     TXProgress* progress = nullptr);
 };
 
 namespace XCore::Filer {

@@ -7,6 +7,8 @@
 #include "core/error_registry.h"
 #include "core/testing/sample_persistents.h"
 #include "core/object_text.h"
+#include "core/progress.h"
+#include "core/testing/progress_positions.h"
 #include "core/xml_filer.h"
 
 namespace {
@@ -41,11 +43,13 @@ class TTagGroup : public TXTagFilerGroup {
     return true;
   }
   plat::TObject* LoadItemText(plat::TObject* item, const std::string& text, uint8_t,
-                              TXProgress*) override {
+                              TXProgress* progress) override {
     if (auto* i = dynamic_cast<TXSampleItem*>(item))
       i->Value = std::stoi("0" + Between(text, "<value>", "</value>"));
     else if (auto* s = dynamic_cast<TXSampleSub*>(item))
       s->Level = std::stoi("0" + Between(text, "<level>", "</level>"));
+    // As the catalogue does: the item's step is closed here.
+    XCore::Progress::EndSection(progress);
     return item;
   }
 };
@@ -127,6 +131,26 @@ TEST_F(Filers, TaggedDocumentRoundTrips) {
   EXPECT_EQ(back->Items()->Count(), 4);
 }
 
+TEST_F(Filers, TaggedDocumentsReportAStepPerGroupAndItem) {
+  auto obj = plat::MakeOwned<TXSampleObject>();
+  FillSample(*obj);
+  std::string text;
+  for (const bool saving : {true, false}) {
+    auto manager = plat::MakeOwned<TXProgressManager>();
+    testing_support::ProgressPositions seen;
+    manager->SubscribeAll(seen.M());
+    TTagFiler filer;
+    auto back = plat::MakeOwned<TXSampleObject>();
+    filer.Bind(saving ? obj.get() : back.get(), 0, {});
+    ASSERT_TRUE(saving ? filer.SaveToText(text, manager->Start("x"), eaRecord)
+                       : filer.LoadText(text, manager->Start("x"), eaRecord));
+    // Two groups of 500: the first has its object and two items (steps of
+    // 167, rounded), the second (a list, not written as text) one step; the
+    // node is closed.
+    EXPECT_EQ(seen.got, (std::vector<int32_t>{167, 334, 500, 1000})) << saving;
+  }
+}
+
 TEST_F(Filers, TaggedDocumentsThatCannotLoadFailWith44) {
   const char* cases[] = {
       // The document tag is missing, though the groups are there.
@@ -205,6 +229,9 @@ TEST_F(Filers, DataIndexEntriesCountFromTheirBaseAndSurviveAsObjects) {
   EXPECT_EQ(back->DataIndex()->Items(1)->GetIdx(), 4);
   EXPECT_EQ(back->DataIndex()->Items(1)->GetXFilter(), "en");
   EXPECT_EQ(back->DataIndex()->Items(1)->LgID(), 7u);
+  struct Case { const char* name; int32_t idx; };
+  for (const Case& c : {Case{"Data", 3}, Case{"caption", 4}, Case{"Missing", 0}, Case{"", 0}})
+    EXPECT_EQ(back->DataIndex()->IdxOfName(c.name), c.idx) << c.name;
 }
 
 }  // namespace

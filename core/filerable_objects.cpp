@@ -2,6 +2,7 @@
 
 #include "core/object_model.h"
 #include "platform/exceptions.h"
+#include "platform/install_files.h"
 #include "platform/volumes.h"
 
 // TXChangeCounter
@@ -139,13 +140,9 @@ int TXObjectList::Add(plat::TObject* item) {
 void TXObjectList::AddCopies(TXCustomObjectList* source) {
   if (!source) return;
   for (plat::TObject* element : *source) {
-    auto* persistent = dynamic_cast<TXPersistent*>(element);
-    if (!persistent) continue;
-    plat::Owned<plat::TObject> made =
-        XCore::Factory::CreateObjectOfClass(&persistent->ClassType());
-    auto* copy = dynamic_cast<TXPersistent*>(made.get());
-    if (!copy) continue;
-    copy->Assign(persistent);
+    plat::Owned<TXPersistent> made = ClonePersistent(element);
+    if (!made) continue;
+    TXPersistent* copy = made.get();
     const int index = Add(made.release());
     if (TXCustomObjectList::Items(index) != copy) copy->Free();
   }
@@ -168,6 +165,66 @@ bool TXObjectList::IsEmpty() const {
     if (!f || !f->IsEmpty()) return false;
   }
   return true;
+}
+
+// TXPersistentCollection
+
+void TXPersistentCollection::AddCopiesFrom(plat::TCollection* source) {
+  if (!source || source == this) return;
+  BeginUpdate();
+  try {
+    for (int i = 0; i < source->Count(); ++i) Add()->Assign(source->Items(i));
+  } catch (...) {
+    EndUpdate();
+    throw;
+  }
+  EndUpdate();
+}
+
+void TXPersistentCollection::Assign(plat::TPersistent* source) {
+  auto* other = dynamic_cast<plat::TCollection*>(source);
+  if (!other) {
+    TXCustomCollection::Assign(source);
+    return;
+  }
+  if (other == this) return;
+  Clear();
+  AddCopiesFrom(other);
+}
+
+plat::TCollectionItem* TXPersistentCollection::First() {
+  return Count() == 0 ? Add() : Items(0);
+}
+
+// TXCollection
+
+TXCollection::TXCollection() : lg_object_(plat::New<TXLgObject>()) {}
+
+TXCollection::TXCollection(const plat::TClass& item_class, plat::TPersistent* owner)
+    : TXPersistentCollection(item_class, owner), lg_object_(plat::New<TXLgObject>()) {}
+
+TXCollection::~TXCollection() = default;
+
+void TXCollection::AddCopiesFrom(plat::TCollection* source) {
+  if (auto* other = dynamic_cast<TXCollection*>(source); other && other != this)
+    lg_object_->Assign(other->lg_object_.get());
+  TXPersistentCollection::AddCopiesFrom(source);
+}
+
+plat::Owned<TXPersistent> ClonePersistent(plat::TObject* object) {
+  auto* persistent = dynamic_cast<TXPersistent*>(object);
+  if (!persistent) return nullptr;
+  plat::Owned<plat::TObject> made = XCore::Factory::CreateObjectOfClass(&persistent->ClassType());
+  auto* copy = dynamic_cast<TXPersistent*>(made.get());
+  if (!copy) return nullptr;
+  made.release();
+  plat::Owned<TXPersistent> owned(copy);
+  owned->Assign(persistent);
+  return owned;
+}
+
+bool SaveStringToFile(const std::string& file_name, const std::string& text) {
+  return plat::WriteFileReplacing(file_name, text);
 }
 
 void ListLogicalDrives(plat::TStrings& list) {

@@ -3,7 +3,9 @@
 // persistent that uses it, a persistent with a language id and a few
 // bookkeeping fields, an object list with optional sorted insertion,
 // duplicate handling and a header object (base of the catalogue's panel
-// groups and the installer's item and undo lists), and the list of drives.
+// groups and the installer's item and undo lists), collections that copy
+// item by item (the installer's programs), the list of drives, and copying
+// a persistent or a text into a new object or file.
 #pragma once
 
 #include <cstdint>
@@ -130,6 +132,49 @@ class TXObjectList : public TXCustomObjectList {
  private:
   plat::Owned<TXLgObject> header_;
 };
+
+// A collection that assigns item by item: each item of a source collection
+// becomes a new item assigned from it.
+class TXPersistentCollection : public TXCustomCollection {
+  PLAT_CLASS(TXPersistentCollection, TXCustomCollection)
+
+ public:
+  using TXCustomCollection::TXCustomCollection;
+
+  // A new item for each item of the source, assigned from it.
+  virtual void AddCopiesFrom(plat::TCollection* source);
+  // A collection: cleared, then AddCopiesFrom; anything else as the
+  // platform assigns.
+  void Assign(plat::TPersistent* source) override;
+  // The first item, added when the collection is empty.
+  plat::TCollectionItem* First();
+};
+
+// A collection with a language object that copying takes along.
+class TXCollection : public TXPersistentCollection {
+  PLAT_CLASS(TXCollection, TXPersistentCollection)
+
+ public:
+  TXCollection();
+  explicit TXCollection(const plat::TClass& item_class, plat::TPersistent* owner = nullptr);
+  ~TXCollection() override;
+
+  TXLgObject* LgObject() const { return lg_object_.get(); }
+  // The other collection's language object (when it has one), then its items.
+  void AddCopiesFrom(plat::TCollection* source) override;
+  bool IsEmpty() const { return Count() == 0; }
+
+ private:
+  plat::Owned<TXLgObject> lg_object_;
+};
+
+// A new instance of the object's class assigned from it; none for anything
+// that is not a TXPersistent.
+plat::Owned<TXPersistent> ClonePersistent(plat::TObject* object);
+
+// Creates (or replaces) the file with the text as it stands (UTF-8): written
+// beside it and renamed over it, so a failed write leaves the old file.
+bool SaveStringToFile(const std::string& file_name, const std::string& text);
 
 // The root of every mounted file system the user can reach ("/" first).
 void ListLogicalDrives(plat::TStrings& list);

@@ -4,7 +4,12 @@
 
 #include <vector>
 
+#include "core/locale.h"
 #include "platform/exceptions.h"
+#include "platform/testing/fake_devices.h"
+
+#include <fstream>
+#include <sstream>
 
 namespace {
 
@@ -149,6 +154,66 @@ TEST(FilerableObjects, ClearingAndCopying) {
   EXPECT_EQ(copy->StateFlags, 1 << 6);
   copy->Clear();
   EXPECT_TRUE(copy->IsEmpty());
+}
+
+TEST(PersistentCollection, CopiesItemByItem) {
+  XClasses::TXCollection source(TXLocalizedCollectionItem::StaticClass());
+  for (uint32_t id : {7u, 9u}) static_cast<TXLocalizedCollectionItem*>(source.Add())->SetLgID(id);
+  source.LgObject()->FirstText = "header";
+  auto ids = [](plat::TCollection& c) {
+    std::vector<uint32_t> out;
+    for (int i = 0; i < c.Count(); ++i) out.push_back(static_cast<TXLocalizedCollectionItem*>(c.Items(i))->LgID());
+    return out;
+  };
+
+  XClasses::TXCollection target(TXLocalizedCollectionItem::StaticClass());
+  EXPECT_TRUE(target.IsEmpty());
+  plat::TCollectionItem* first = target.First();  // added to the empty collection
+  EXPECT_EQ(target.Count(), 1);
+  EXPECT_EQ(target.First(), first);
+  static_cast<TXLocalizedCollectionItem*>(first)->SetLgID(1);
+  target.AddCopiesFrom(&source);
+  EXPECT_EQ(ids(target), (std::vector<uint32_t>{1, 7, 9}));
+  EXPECT_EQ(target.LgObject()->FirstText, "header");
+  EXPECT_NE(target.Items(1), source.Items(0));
+
+  target.Assign(&source);  // cleared first
+  EXPECT_EQ(ids(target), (std::vector<uint32_t>{7, 9}));
+  target.Assign(&target);
+  EXPECT_EQ(ids(target), (std::vector<uint32_t>{7, 9}));
+  target.AddCopiesFrom(&target);  // never copies into itself
+  EXPECT_EQ(target.Count(), 2);
+  target.AddCopiesFrom(nullptr);
+  EXPECT_EQ(target.Count(), 2);
+}
+
+TEST(PersistentCollection, ClonePersistentMakesAnAssignedInstanceOfTheSameClass) {
+  plat::Owned<TKeyed> original(Keyed(3, 4));
+  plat::Owned<TXPersistent> copy = XClasses::ClonePersistent(original.get());
+  auto* keyed = dynamic_cast<TKeyed*>(copy.get());
+  ASSERT_NE(keyed, nullptr);
+  EXPECT_NE(keyed, original.get());
+  EXPECT_EQ(keyed->Key, 3);
+  EXPECT_EQ(keyed->Tag, 4);
+  plat::Owned<plat::TObject> plain(plat::New<plat::TObject>());
+  EXPECT_EQ(XClasses::ClonePersistent(plain.get()), nullptr);
+  EXPECT_EQ(XClasses::ClonePersistent(nullptr), nullptr);
+}
+
+TEST(PersistentCollection, SaveStringToFileReplacesTheWholeFile) {
+  plat::test::TTempDir dir;
+  const std::string file = dir.File("note.txt");
+  auto read = [&] {
+    std::ifstream in(file);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  };
+  ASSERT_TRUE(XClasses::SaveStringToFile(file, "first text, longer"));
+  EXPECT_EQ(read(), "first text, longer");
+  ASSERT_TRUE(XClasses::SaveStringToFile(file, "\xC3\xA4 short"));
+  EXPECT_EQ(read(), "\xC3\xA4 short");
+  EXPECT_FALSE(XClasses::SaveStringToFile(dir.File("missing/note.txt"), "x"));
 }
 
 }  // namespace

@@ -63,6 +63,19 @@ bool TXImageObject::LoadFromStream(const std::string& data_class, plat::TStream&
   }
 }
 
+bool TXImageObject::AssignToPicture(plat::TPicture& picture) const {
+  if (IsEmpty() || DataClass().empty()) return false;
+  try {
+    ForcePictureType(picture, FindPictureClass(DataClass()));
+    if (!picture.Graphic()) return false;
+    DataStream()->SetPosition(0);
+    picture.Graphic()->LoadFromStream(*DataStream());
+    return true;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool TXImageObject::LoadFromFile(const std::string& file_name, bool after_load) {
   Clear();
   try {

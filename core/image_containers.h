@@ -11,6 +11,7 @@
 #include "core/stream_containers.h"
 #include "platform/component.h"
 #include "platform/graphics.h"
+#include "platform/picture.h"
 
 class TXImageObject : public TXCustomSizeStreamObject {
   PLAT_CLASS(TXImageObject, TXCustomSizeStreamObject)
@@ -26,6 +27,10 @@ class TXImageObject : public TXCustomSizeStreamObject {
   // The file's extension chooses the picture class; the data class is that
   // class's name. False (and cleared) when the file does not decode.
   bool LoadFromFile(const std::string& file_name, bool after_load = false) override;
+  // Makes the picture hold a picture of the class registered under the data
+  // class, decoded from the data; false without data or class, or when the
+  // data does not decode (the picture may then hold an empty picture).
+  bool AssignToPicture(plat::TPicture& picture) const;
 
   bool IsIcon() const;
   // The two kinds that carry transparency.

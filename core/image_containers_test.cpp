@@ -119,6 +119,22 @@ TEST(ImageContainers, ConvertingAnUnknownClassGivesNothingAndRaisesNothing) {
   EXPECT_TRUE(picture.Graphic()->Empty());
 }
 
+TEST(ImageContainers, AssignToPictureDecodesWithTheRegisteredClass) {
+  plat::TPicture picture;
+  auto png = Image("TPngImage", plat::test::MakePng(5, 3, 0xFF00FF00u));
+  ASSERT_TRUE(png->AssignToPicture(picture));
+  ASSERT_NE(picture.Graphic(), nullptr);
+  EXPECT_EQ(picture.Graphic()->Width(), 5);
+  EXPECT_EQ(picture.Graphic()->Height(), 3);
+
+  auto empty = plat::MakeOwned<TXImageObject>();
+  EXPECT_FALSE(empty->AssignToPicture(picture));
+  png->SetDataClass("");
+  EXPECT_FALSE(png->AssignToPicture(picture));
+  png->SetDataClass("TJPEGImage");  // PNG bytes under a JPEG name
+  EXPECT_FALSE(png->AssignToPicture(picture));
+}
+
 TEST(ImageContainers, ImagesBoxAssignmentCopiesDeeply) {
   auto a = plat::MakeOwned<TXImagesBox>(nullptr);
   auto* item = a->Images()->Add();

@@ -35,16 +35,8 @@ void ForcePictureType(plat::TPicture& picture, plat::TGraphicClass graphic_class
 }  // namespace XMedia::Graphics::Converters
 
 void TXImageObjectToPictureConverter::Convert(plat::TPicture& picture) {
-  using namespace XMedia::Graphics::Converters;
-  if (!image_ || image_->IsEmpty() || image_->DataClass().empty()) return;
-  try {
-    ForcePictureType(picture, FindPictureClass(image_->DataClass()));
-    if (!picture.Graphic()) return;
-    image_->DataStream()->SetPosition(0);
-    picture.Graphic()->LoadFromStream(*image_->DataStream());
-  } catch (const std::exception&) {
-    // A picture that does not decode is shown as nothing.
-  }
+  // A picture that does not decode is shown as nothing.
+  if (image_) image_->AssignToPicture(picture);
 }
 
 void TXImageCollectionToImageListConverter::Convert(plat::TImageList& list) {

@@ -9,6 +9,7 @@
 #include "core/collections.h"
 #include "core/string_utils.h"
 #include "platform/file_utils.h"
+#include "platform/install_files.h"
 #include "platform/text.h"
 
 namespace XCore::IO {
@@ -171,6 +172,40 @@ bool DeleteFileIfExists(const std::string& file) {
   if (!FileOrFolderExists(file)) return true;
   plat::ClearFileAttributes(file);
   return plat::DeleteFile(file);
+}
+
+namespace {
+
+void DeleteTreeNoFollow(const std::string& folder) {
+  for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
+    const std::string path = AddPathDelimiter(folder) + e.Name;
+    if (e.IsFolder && !e.IsLink)
+      DeleteTreeNoFollow(path);
+    else
+      plat::DeleteEntryNoFollow(path);
+  }
+  plat::RemoveDir(folder);
+}
+
+bool Gone(const std::string& name) {
+  return !plat::FileOrDirectoryExists(name) && !plat::IsLinkEntry(name);
+}
+
+}  // namespace
+
+bool DeleteFolderChecked(const std::string& folder, bool recursive) {
+  const std::string name = plat::ExcludeTrailingPathDelimiter(folder);
+  if (name.empty() || Gone(name)) return true;
+  if (name == "/") return false;
+  if (plat::IsLinkEntry(name))
+    plat::DeleteEntryNoFollow(name);
+  else if (recursive)
+    DeleteTreeNoFollow(name);
+  else
+    plat::RemoveDir(name);
+  // Deleting is done when the calls return here: no pause is needed before
+  // looking.
+  return Gone(name);
 }
 
 bool DeleteFileRetry(const std::string& file, TSleepProc sleep_ms) {

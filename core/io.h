@@ -63,6 +63,13 @@ bool IsFolderWritable(const std::string& folder);
 // True when the file does not exist; else makes it writable and deletes it.
 bool DeleteFileIfExists(const std::string& file);
 
+// True at once when nothing of that name exists; otherwise deletes the
+// folder (with everything in it when recursive, errors ignored) and answers
+// whether it is gone. Nothing is followed: a link inside goes as a link, and
+// a link in the folder's place is removed, never entered. "/" is never
+// deleted.
+bool DeleteFolderChecked(const std::string& folder, bool recursive);
+
 // Up to 101 attempts to delete the file, 100 ms apart, stopping as soon as it
 // is gone; whether the last attempt succeeded. `sleep_ms` stands in for the
 // wait (tests pass their own).

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 
 namespace XCore::IO {
@@ -88,6 +89,41 @@ TEST_F(IOTest, DeletesRetryUntilTheFileIsGone) {
   EXPECT_TRUE(DeleteFileIfExists(dir_ + "f"));
   EXPECT_FALSE(fs::exists(dir_ + "f"));
   EXPECT_FALSE(DeleteFileIfExists(dir_ + "stuck"));
+}
+
+TEST_F(IOTest, DeleteFolderCheckedRemovesNothingBeyondTheFolder) {
+  fs::create_directories(dir_ + "outside");
+  Touch("outside/keep");
+  struct Case {
+    const char* what;
+    std::function<void(const std::string&)> make;
+    bool recursive, gone;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::string&) {}, false, true},
+      {"empty", [](const std::string& f) { fs::create_directory(f); }, false, true},
+      {"full, not recursive",
+       [](const std::string& f) { fs::create_directories(f + "/sub"); std::ofstream(f + "/a") << "a"; },
+       false, false},
+      {"full, recursive",
+       [](const std::string& f) { fs::create_directories(f + "/sub"); std::ofstream(f + "/sub/a") << "a"; },
+       true, true},
+      {"a link inside",
+       [this](const std::string& f) { fs::create_directory(f); fs::create_directory_symlink(dir_ + "outside", f + "/l"); },
+       true, true},
+      {"a link in its place",
+       [this](const std::string& f) { fs::create_directory_symlink(dir_ + "outside", f); }, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = dir_ + "victim";
+    fs::remove_all(folder);
+    c.make(folder);
+    EXPECT_EQ(DeleteFolderChecked(folder + "/", c.recursive), c.gone);
+    EXPECT_EQ(!fs::exists(fs::symlink_status(folder)), c.gone);
+    EXPECT_TRUE(fs::exists(dir_ + "outside/keep"));
+  }
+  EXPECT_FALSE(DeleteFolderChecked("/", true));
 }
 
 TEST(IO, FilterItemsAndPaths) {

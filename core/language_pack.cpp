@@ -16,6 +16,7 @@ void TXLgFilerGroup::BindObjectEntries() {
   if (!e) return;
   e->Bound = true;
   e->Target = &project->Words();
+  e->DeclaredSize = XPulse::Lg::kMaxWordStreamSize;
 }
 
 void TXLgFilerGroup::AddObjectEntries() {
@@ -25,7 +26,8 @@ void TXLgFilerGroup::AddObjectEntries() {
 
 TXLgFiler::TXLgFiler() {
   ContainerClass = &TXQStream::StaticClass();
-  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, 0, 0, 0, 0, "Language");
+  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, 0, 0, 0, 0,
+                     XPulse::Lg::kLanguageGroup);
 }
 
 void TXLgFiler::Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) {
@@ -33,16 +35,28 @@ void TXLgFiler::Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& o
   auto* header = dynamic_cast<TXLgHeader*>(obj);
   if (!header) return;
   InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, header->AppID, header->AppVer, 0,
-                     0, "Language");
+                     0, XPulse::Lg::kLanguageGroup);
   if (mode == 1) {
     // The header's own properties only: neither the words nor the documents.
-    TXFilerGroup* g =
-        Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), nullptr, header, "Language");
+    TXFilerGroup* g = Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), nullptr,
+                                             header, XPulse::Lg::kLanguageGroup);
     g->LoadOptions = FilerOptions({1});
   } else if (auto* project = dynamic_cast<TXLgProject*>(obj)) {
     Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), &project->Documents(), project,
-                           "Language");
+                           XPulse::Lg::kLanguageGroup);
   }
+}
+
+bool TXLgFiler::LoadGroups(TXRStream& container, TXProgress* progress) {
+  const TXRGroupObject* group = container.Groups().FindByName(XPulse::Lg::kLanguageGroup);
+  if (!group || !group->Valid) {
+    const int32_t code = container.DamageCode() ? container.DamageCode()
+                         : container.EndSeen()  ? errRead
+                                                : errNoEndRecord;
+    XCore::Errors::ReplaceError(code);
+    return false;
+  }
+  return TXRStreamFiler::LoadGroups(container, progress);
 }
 
 namespace XPulse::Lg {

@@ -18,7 +18,8 @@ class TXLgFilerGroup : public TXRStreamItemsFilerGroup {
 
  public:
   TXLgFilerGroup();
-  // Points the entry "Words" at the project's word stream, emptied first.
+  // Points the entry "Words" at the project's word stream, emptied first,
+  // within kMaxWordStreamSize.
   void BindObjectEntries() override;
   void AddObjectEntries() override;
 };
@@ -32,11 +33,24 @@ class TXLgFiler : public TXRStreamFiler {
  public:
   TXLgFiler();
   void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override;
+  // A pack without a sound "Language" group is no pack: where the generic
+  // filer would load nothing and succeed, this fails with the code of the
+  // damage that cost the group (47 for a pack cut short, 44 when the
+  // container simply has none).
+  bool LoadGroups(TXRStream& container, TXProgress* progress) override;
 };
 
 namespace XPulse::Lg {
 
 inline constexpr uint32_t kLanguagePackFormat = 100;
+// The name of the pack's identity and of its one group.
+inline constexpr const char* kLanguageGroup = "Language";
+// The most one language's word stream may inflate to. The packs we ship hold
+// about 15 KB of words for some 260 texts; a whole translation in a script of
+// three-byte characters stays well below a megabyte. Beyond the bound the
+// pack counts as damaged, so a small forged pack cannot ask for hundreds of
+// megabytes.
+inline constexpr int64_t kMaxWordStreamSize = int64_t{4} << 20;
 
 // Reads a pack from the stream's start into the header (header only) or the
 // project (everything); false with the error entry set on failure.

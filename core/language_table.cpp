@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <exception>
+#include <string_view>
 
 #include "platform/properties.h"
 #include "platform/text.h"
@@ -24,21 +25,27 @@ bool g_suspended = false;
 
 bool TXW::LoadFromStream(plat::TStream& stream) {
   std::string pending;
-  auto take_line = [&](const std::string& line) {
+  // Bytes of `pending` already searched for a line end: each byte is looked
+  // at once, however long its line.
+  size_t searched = 0;
+  auto take_line = [&](std::string_view line) {
     size_t eq = line.find('=');
-    if (eq == std::string::npos) return;
+    if (eq == std::string_view::npos) return;
     uint32_t id = XPulse::Lg::ParseTextId(line.substr(0, eq));
-    if (id != 0) Add(id, line.substr(eq + 1));
+    if (id != 0) Add(id, std::string(line.substr(eq + 1)));
   };
   auto take_complete_lines = [&] {
     size_t start = 0, nl;
-    while ((nl = pending.find_first_of("\r\n", start)) != std::string::npos) {
+    while ((nl = pending.find_first_of("\r\n", std::max(start, searched))) != std::string::npos) {
       // A CR at the very end may be the first half of a CR LF still to come.
       if (pending[nl] == '\r' && nl + 1 == pending.size()) break;
-      take_line(pending.substr(start, nl - start));
+      take_line(std::string_view(pending).substr(start, nl - start));
       start = nl + ((pending[nl] == '\r' && pending[nl + 1] == '\n') ? 2 : 1);
     }
     pending.erase(0, start);
+    // What is left holds no line end, but a CR that ended it may still
+    // begin a CR LF.
+    searched = pending.empty() || pending.back() != '\r' ? pending.size() : pending.size() - 1;
   };
   try {
     char buf[65536];

@@ -6,6 +6,10 @@
 #include "core/testing/english.h"
 #include "core/string_utils.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 std::string Packed(const std::string& text) { return XCore::Strings::EncodeRadixGroups(text, 36); }
@@ -44,6 +48,42 @@ TEST(LanguageTable, LooksTextsUpByIdAndDecodesThemEachTime) {
   // Odd length: the last character is dropped.
   EXPECT_EQ(lg->Words().Values(0x32).size() % 2, 1u);
   EXPECT_EQ(lg->GetText(0x32), "caf\xc3\xa9");
+}
+
+TEST(LanguageTable, LongLinesAndLineEndsAcrossReadsLoadInOnePass) {
+  constexpr size_t kLong = size_t{8} << 20;  // read in 128 steps of 64 KiB
+  const std::string nine = Packed("9");
+  const std::string head = "00000001=" + nine;
+  struct Case {
+    const char* what;
+    std::string words;
+    std::vector<std::pair<uint32_t, size_t>> want;  // id and stored length
+  };
+  const Case cases[] = {
+      {"one long line without an end", "00000002=" + std::string(kLong, 'A'), {{2, kLong}}},
+      {"a long line before a short one",
+       "00000002=" + std::string(kLong, 'A') + "\r\n" + head + "\r\n",
+       {{2, kLong}, {1, nine.size()}}},
+      {"a long line that is no entry", std::string(kLong, 'Z') + "\r\n" + head,
+       {{1, nine.size()}}},
+      {"CR LF split between two reads",
+       "00000002=" + std::string(65536 - 10, 'B') + "\r\n" + head,
+       {{2, 65536 - 10}, {1, nine.size()}}},
+      {"a lone CR at the end of a read",
+       "00000002=" + std::string(65536 - 10, 'B') + "\r" + head + "\r",
+       {{2, 65536 - 10}, {1, nine.size()}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TXW table;
+    auto words = Words(c.words);
+    ASSERT_TRUE(table.LoadFromStream(*words));
+    ASSERT_EQ(table.Count(), static_cast<int>(c.want.size()));
+    for (size_t i = 0; i < c.want.size(); ++i) {
+      EXPECT_EQ(table.Items(static_cast<int>(i)).Key, c.want[i].first);
+      EXPECT_EQ(table.Items(static_cast<int>(i)).Value.size(), c.want[i].second);
+    }
+  }
 }
 
 TEST(LanguageTable, WithoutALanguageIdTheIdIsZero) {

@@ -7,6 +7,7 @@
 
 #include "core/object_text.h"
 #include "core/testing/sample_persistents.h"
+#include "platform/testing/fuzz_deadline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool registered = [] {
@@ -14,6 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return true;
   }();
   (void)registered;
+  plat::testing::TFuzzDeadline deadline;
   const std::string text(reinterpret_cast<const char*>(data), size);
 
   auto carrier = plat::MakeOwned<TXObjectComponent>();

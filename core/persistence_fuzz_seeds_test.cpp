@@ -7,7 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "core/embedded_english.h"
+#include "core/language_pack.h"
 #include "core/testing/sample_persistents.h"
+#include "core/testing/test_language_packs.h"
 #include "core/xml_persistence.h"
 #include "core/xq_filers.h"
 #include "platform/testing/fuzz_seeds.h"
@@ -64,6 +67,26 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   empty.OpenStream(xoCreate | xoWrite, &bare, 0, nullptr, 0);
   empty.Close();
   seeds["xq_stream"].push_back(Bytes(bare));
+
+  // The program's own English pack, and a small one with a document.
+  const auto english = XPulse::Lg::EmbeddedEnglishPack();
+  seeds["language_pack"].emplace_back(english.begin(), english.end());
+  auto small = core::test::LanguagePack(7, "Deutsch", XPulse::Lg::kEmbeddedAppID,
+                                        XPulse::Lg::kEmbeddedAppVer,
+                                        {{0x81004792, "OK"}, {0x87000201, "langsam#13#10Platte"}},
+                                        {{"vlmhelp", "{\\rtf1 Hilfe}"}});
+  seeds["language_pack"].push_back(Bytes(*small));
+
+  // Word streams: a small one, one with a long line and line ends of every
+  // kind.
+  TXW words;
+  words.AddText(1, "7");
+  words.AddText(0x87000201, "langsam#13#10Platte");
+  plat::TMemoryStream lines;
+  words.SaveToStream(lines);
+  seeds["word_stream"].push_back(Bytes(lines));
+  seeds["word_stream"].push_back("00000001=" + std::string(70000, 'A') + "\r\n00000002=3C\r" +
+                                 "ZZ=41\n0000000a=4142\r\n=\r\n00000000=41");
   return seeds;
 }
 

@@ -106,3 +106,25 @@ class TXProgressGear : public TXGear {
  private:
   plat::Owned<TXProgressManager> manager_;
 };
+
+// The steps of an operation that may be given no progress node: each does
+// nothing without one. A node passed to an operation that closes it (the
+// filers' text and stream operations) is freed there when it is a child, so
+// callers hand such operations a section of their own and never touch it
+// again.
+namespace XCore::Progress {
+
+inline TXProgress* BeginSection(TXProgress* progress, uint8_t percent) {
+  return progress ? progress->BeginSection(percent) : nullptr;
+}
+inline TXProgress* NextStep(TXProgress* progress) {
+  return progress ? progress->NextStep() : nullptr;
+}
+inline void SetStepCount(TXProgress* progress, uint32_t count) {
+  if (progress) progress->SetStepCount(count);
+}
+inline void EndSection(TXProgress* progress) {
+  if (progress) progress->EndSection();
+}
+
+}  // namespace XCore::Progress

@@ -8,11 +8,9 @@
 #include "platform/persistent.h"
 #include "platform/properties.h"
 
-namespace XEngine {
+namespace XPulse::VCL {
 
-namespace {
-
-bool IsSimple(plat::TTypeKind kind) {
+bool IsStringPropKind(plat::TTypeKind kind) {
   using plat::TTypeKind;
   switch (kind) {
     case TTypeKind::tkInteger:
@@ -27,6 +25,19 @@ bool IsSimple(plat::TTypeKind kind) {
       return false;
   }
 }
+
+void GetStringPropNames(plat::TObject* obj, std::vector<std::string>& names) {
+  std::vector<std::string> objects;
+  XEngine::ListStoredProperties(obj, names, objects);
+}
+
+}  // namespace XPulse::VCL
+
+namespace XEngine {
+
+namespace {
+
+using XPulse::VCL::IsStringPropKind;
 
 bool IsObject(plat::TTypeKind kind) {
   using plat::TTypeKind;
@@ -142,7 +153,7 @@ void ListStoredProperties(plat::TObject* obj, std::vector<std::string>& simple,
   try {
     for (const plat::TPropInfo& prop : obj->ClassType().Properties().All()) {
       if (!prop.IsStored(*obj)) continue;
-      if (IsSimple(prop.Kind))
+      if (IsStringPropKind(prop.Kind))
         simple.push_back(prop.Name);
       else if (IsObject(prop.Kind))
         objects.push_back(prop.Name);
@@ -208,7 +219,7 @@ bool LoadPublishedFromRegistry(plat::TObject* obj, const std::string& key) {
         } catch (...) {
           text.clear();
         }
-        if (const plat::TPropInfo* prop = plat::FindProp(*obj, name); prop && IsSimple(prop->Kind))
+        if (const plat::TPropInfo* prop = plat::FindProp(*obj, name); prop && IsStringPropKind(prop->Kind))
           SetPropertyText(obj, name, text);
       }
       sub_keys = reg->GetKeyNames();

@@ -11,6 +11,18 @@
 #include <vector>
 
 #include "platform/object.h"
+#include "platform/properties.h"
+
+namespace XPulse::VCL {
+
+// The kinds of property that hold one plain value: numbers, booleans,
+// enumerations, sets and texts.
+bool IsStringPropKind(plat::TTypeKind kind);
+// The names of the object's stored published properties of those kinds, in
+// declaration order.
+void GetStringPropNames(plat::TObject* obj, std::vector<std::string>& names);
+
+}  // namespace XPulse::VCL
 
 namespace XEngine {
 

@@ -70,6 +70,22 @@ void AddItems(TFrame& frame, std::initializer_list<const char*> captions) {
   for (const char* c : captions) static_cast<TPageItem*>(frame.items->Add())->caption = c;
 }
 
+TEST(PublishedNames, StringPropNamesAreTheStoredPlainValuesInOrder) {
+  TFrame frame;
+  std::vector<std::string> names{"stale"};
+  XPulse::VCL::GetStringPropNames(&frame, names);
+  // The list is filled anew. Tag comes from the component (an empty Name is
+  // not stored); Hidden is not stored; Layout and Items hold objects.
+  EXPECT_EQ(names, (std::vector<std::string>{"Tag", "Title"}));
+  TLayout layout;
+  names.clear();
+  XPulse::VCL::GetStringPropNames(&layout, names);
+  EXPECT_EQ(names, (std::vector<std::string>{"Wide", "Look"}));
+  names.clear();
+  XPulse::VCL::GetStringPropNames(nullptr, names);
+  EXPECT_TRUE(names.empty());
+}
+
 TEST(PropertyPath, ResolvesChildrenObjectsAndCollectionItems) {
   plat::Owned<plat::TComponent> owner(plat::New<plat::TComponent>());
   auto* frame = plat::New<TFrame>(owner.get());

@@ -3,11 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/compression.h"
+
 namespace XCore::Worker {
 
 int32_t Round(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 }  // namespace XCore::Worker
+
+namespace {
+
+// The compression blocks' percentage goes to the worker's progress, as the
+// share of the section the caller opened for them.
+void SetWorkerPercent(IXWorker* worker, uint8_t percent) {
+  if (const plat::IRef<IXProgress> progress = worker->GetProgress()) progress->SetPercent(percent);
+}
+
+const bool g_percent_hook_installed = [] {
+  core::set_worker_percent_hook(&SetWorkerPercent);
+  return true;
+}();
+
+}  // namespace
 
 using XCore::Worker::Round;
 

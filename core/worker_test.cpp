@@ -8,22 +8,12 @@
 
 #include "core/engine.h"
 #include "core/progress.h"
+#include "core/testing/progress_positions.h"
 #include "platform/message_queue.h"
 
 namespace {
 
-// Records the positions a progress announces, and where.
-struct Positions : plat::TObject {
-  std::vector<int32_t> got;
-  std::vector<plat::TThreadID> threads;
-  std::vector<std::string> kinds;
-  void Seen(IXNotification* n) {
-    kinds.push_back(n->GetAspect()->ClassName());
-    threads.push_back(plat::CurrentThreadId());
-    if (auto* p = AspectOf<TXProgressChangedAspect>(n)) got.push_back(p->Position);
-  }
-  TXObserverMethod M() { return TXObserverMethod::Of<&Positions::Seen>(this); }
-};
+using Positions = testing_support::ProgressPositions;
 
 TEST(WorkerProgress, NestedSectionsAddUpToTheOverallPermille) {
   struct Case {

@@ -1,6 +1,7 @@
 #include "core/xml_filer.h"
 
 #include "core/error_registry.h"
+#include "core/progress.h"
 #include "core/xml_persistence.h"
 
 namespace {
@@ -11,7 +12,7 @@ plat::TObject* FirstObject(TXFiler& filer) {
 
 }  // namespace
 
-bool TXCustomXMLFiler::LoadFromStream(plat::TStream& stream, TXProgress*,
+bool TXCustomXMLFiler::LoadFromStream(plat::TStream& stream, TXProgress* progress,
                                       uint8_t raise_on_error) {
   bool ok = true;
   try {
@@ -22,6 +23,7 @@ bool TXCustomXMLFiler::LoadFromStream(plat::TStream& stream, TXProgress*,
   } catch (const std::exception&) {
     ok = false;
   }
+  XCore::Progress::EndSection(progress);
   XCore::Errors::SetError(ok, errRead, 0, {}, raise_on_error);
   return ok;
 }
@@ -31,7 +33,8 @@ bool TXCustomXMLFiler::AltLoadFromStream(plat::TStream& stream, TXProgress* prog
   return TXCustomXMLFiler::LoadFromStream(stream, progress, raise_on_error);
 }
 
-bool TXCustomXMLFiler::SaveToStream(plat::TStream& stream, TXProgress*, uint8_t raise_on_error) {
+bool TXCustomXMLFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
+                                    uint8_t raise_on_error) {
   bool ok = true;
   try {
     if (plat::TObject* obj = FirstObject(*this))
@@ -39,6 +42,7 @@ bool TXCustomXMLFiler::SaveToStream(plat::TStream& stream, TXProgress*, uint8_t 
   } catch (const std::exception&) {
     ok = false;
   }
+  XCore::Progress::EndSection(progress);
   XCore::Errors::SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }

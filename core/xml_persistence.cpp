@@ -259,11 +259,20 @@ bool SaveObjectXML(plat::TObject* obj, plat::TStream& stream, bool indented) {
 
 bool LoadObjectXMLText(plat::TObject* obj, const std::string& text) {
   if (text.empty()) return true;
+  // A refused document (a DTD, an entity, nesting too deep) is a read
+  // failure like any other, with the parser's reason.
+  auto refuse = [](const std::string& reason) {
+    Errors::ReplaceError(errRead, 0, reason);
+    return false;
+  };
   plat::TXmlDocument doc;
-  if (!doc.LoadFromText(text) || doc.Root()->Name() != "objects") return false;
+  std::string reason;
+  if (!doc.LoadFromText(text, &reason)) return refuse(reason);
+  if (doc.Root()->Name() != "objects") return refuse("the root element is not \"objects\"");
   const plat::TXmlElement* o = doc.Root()->FirstChild("o");
-  if (!o) return false;
-  return ReadObjectXML(obj, o);
+  if (!o) return refuse("no object element");
+  if (!ReadObjectXML(obj, o)) return refuse("the object could not be read");
+  return true;
 }
 
 bool LoadObjectXML(plat::TObject* obj, plat::TStream& stream) {

@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <locale>
+#include <string>
 
 #include "core/compression.h"
 #include "core/error_registry.h"
 #include "core/testing/sample_persistents.h"
+#include "platform/xml_document.h"
 
 namespace {
 
@@ -136,17 +138,33 @@ TEST_F(XmlObjects, UnknownPropertiesAndForeignClassesAreIgnored) {
   EXPECT_EQ(obj->List()->Items(0)->Level, 2);
 }
 
-TEST_F(XmlObjects, MalformedOrHostileDocumentsFail) {
-  const char* cases[] = {
+TEST_F(XmlObjects, MalformedOrHostileDocumentsFailWithCode44) {
+  std::string deep = "<objects><o>";
+  for (int i = 0; i < plat::TXmlDocument::kMaxDepth; ++i) deep += "<o name=\"Child\">";
+  // Nine levels of ten references each: a billion letters if expanded.
+  std::string laughs = "<!DOCTYPE objects [<!ENTITY a \"aaaaaaaaaa\">";
+  for (char c = 'b'; c <= 'j'; ++c) {
+    laughs += std::string("<!ENTITY ") + c + " \"";
+    for (int i = 0; i < 10; ++i) laughs += std::string("&") + char(c - 1) + ";";
+    laughs += "\">";
+  }
+  laughs += "]><objects><o><p name=\"Title\">&j;</p></o></objects>";
+  const std::string cases[] = {
       "<objects><o>",
       "not xml at all",
       "<other><o/></other>",
+      "<objects></objects>",
       "<!DOCTYPE objects [<!ENTITY a \"aaaa\">]><objects><o><p name=\"Title\">&a;</p></o></objects>",
       "<objects><o><p name=\"Title\">&ext;</p></o></objects>",
+      laughs,
+      deep,
   };
-  for (const char* c : cases) {
+  for (const std::string& c : cases) {
+    SCOPED_TRACE(c.substr(0, 60));
+    XCore::Errors::ClearError();
     auto obj = plat::MakeOwned<TXSampleObject>();
-    EXPECT_FALSE(LoadObjectXMLText(obj.get(), c)) << c;
+    EXPECT_FALSE(LoadObjectXMLText(obj.get(), c));
+    EXPECT_EQ(XCore::Errors::GetErrorCode(), 44);
   }
 }
 

@@ -9,6 +9,7 @@
 #include "core/error_registry.h"
 #include "core/image_containers.h"
 #include "core/object_text.h"
+#include "core/progress.h"
 #include "core/stream_containers.h"
 #include "core/string_containers.h"
 #include "platform/text.h"
@@ -18,6 +19,7 @@ using XCore::Errors::GetErrorCode;
 using XCore::Errors::ReplaceError;
 using XCore::Errors::SetError;
 using XCore::Errors::SetResult;
+namespace P = XCore::Progress;
 
 namespace {
 
@@ -110,9 +112,12 @@ TXRHeaderObject* TXRStreamFilerGroup::HeaderAt(TXRStream& container, int header_
   return g->Headers()->Items(header_index);
 }
 
-bool TXRStreamFilerGroup::SaveEntries(TXRStream& container, plat::TObject* item) {
+bool TXRStreamFilerGroup::SaveEntries(TXRStream& container, plat::TObject* item,
+                                      TXProgress* progress) {
   TXDataIndexCollection* entries = data_index_->DataIndex();
+  P::SetStepCount(progress, static_cast<uint32_t>(entries->Count()));
   for (int i = 0; i < entries->Count(); ++i) {
+    P::NextStep(progress);
     TXDataIndexItem* e = entries->Items(i);
     bool ok;
     if (auto* s = dynamic_cast<plat::TStream*>(e->Target))
@@ -128,16 +133,16 @@ bool TXRStreamFilerGroup::SaveEntries(TXRStream& container, plat::TObject* item)
   return true;
 }
 
-bool TXRStreamFilerGroup::SaveObjectEntries(TXRStream& container, TXProgress*) {
-  return SaveEntries(container, nullptr);
+bool TXRStreamFilerGroup::SaveObjectEntries(TXRStream& container, TXProgress* progress) {
+  return SaveEntries(container, nullptr, progress);
 }
 
 bool TXRStreamFilerGroup::SaveItemEntries(plat::TObject* item, TXRStream& container,
-                                          TXProgress*) {
-  return SaveEntries(container, item);
+                                          TXProgress* progress) {
+  return SaveEntries(container, item, progress);
 }
 
-bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress*) {
+bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress* progress) {
   bool ok = false;
   try {
     if (!Obj) {
@@ -155,8 +160,8 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress*) {
       if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
         ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
                                                eaRecord);
-      ok = ok && SaveObjectEntries(container, nullptr) &&
-           container.EndHeaderChecked(nullptr, eaRecord);
+      ok = ok && SaveObjectEntries(container, P::BeginSection(progress, 30)) &&
+           container.EndHeaderChecked(nullptr, eaRecord) && AfterSaveObject();
     }
   } catch (const std::exception&) {
     ok = false;
@@ -165,7 +170,8 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress*) {
   return ok;
 }
 
-bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container) {
+bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container,
+                                   TXProgress* progress) {
   bool ok = false;
   try {
     data_index_->Clear();
@@ -188,13 +194,14 @@ bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container) {
       if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
         ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
                                                eaRecord);
-      ok = ok && SaveItemEntries(item, container, nullptr) &&
+      ok = ok && SaveItemEntries(item, container, P::BeginSection(progress, 20)) &&
            container.EndHeaderChecked(nullptr, eaRecord);
       if (ok) {
         if (auto* f = plat::Supports<IXFilerable>(item)) {
           TXRGroupObject* g = container.Groups().FindByName(Name);
           f->SetIdx(g ? g->Headers()->Count() - 1 : -1);
         }
+        ok = AfterSaveItem(item);
       }
     }
   } catch (const std::exception&) {
@@ -205,16 +212,26 @@ bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container) {
 }
 
 bool TXRStreamFilerGroup::SaveToContainer(TXRStream& container, TXProgress* progress) {
+  plat::TCollection* coll = ItemCollection();
+  TXCustomObjectList* list = coll ? nullptr : ItemList();
+  const int count = coll ? coll->Count() : list ? list->Count() : 0;
   bool ok = container.CanWrite() && BeforeSaveGroup();
+  // A step for the group record, one for the object's header, one per item.
+  P::SetStepCount(progress, static_cast<uint32_t>(count) + 2);
+  P::NextStep(progress);
   if (ok && !container.Groups().FindByName(Name))
     ok = container.AddGroupFromString(Name, "", eaRecord, nullptr);
   if (ok) container.Groups().SelectGroup(Name);
-  if (ok && HasFilerOption(SaveOptions, 1)) ok = SaveGroup(container, progress);
-  if (auto* coll = ItemCollection()) {
-    for (int i = 0; ok && i < coll->Count(); ++i) ok = SaveItem(coll->Items(i), container);
-  } else if (auto* list = ItemList()) {
-    for (int i = 0; ok && i < list->Count(); ++i) ok = SaveItem(list->Items(i), container);
+  TXProgress* object_step = P::NextStep(progress);
+  if (ok && HasFilerOption(SaveOptions, 1)) ok = SaveGroup(container, object_step);
+  if (ok && (coll || list)) {
+    ok = BeforeSaveItems();
+    for (int i = 0; ok && i < count; ++i)
+      ok = SaveItem(coll ? static_cast<plat::TObject*>(coll->Items(i)) : list->Items(i), container,
+                    P::NextStep(progress));
+    ok = ok && AfterSaveItems();
   }
+  ok = ok && AfterSaveGroup();
   SetError(ok, errWrite);
   return ok;
 }
@@ -244,7 +261,8 @@ bool TXRStreamFilerGroup::LoadObject(TXRStream& container) {
 }
 
 bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* header,
-                                      int index_resource, plat::TObject* item) {
+                                      int index_resource, plat::TObject* item,
+                                      TXProgress* progress) {
   data_index_->Clear();
   if (!header || header->Count() <= index_resource ||
       std::abs(int64_t{header->Table[static_cast<size_t>(index_resource)].Kind}) !=
@@ -260,7 +278,9 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
   else
     BindObjectEntries();
   TXDataIndexCollection* entries = data_index_->DataIndex();
+  P::SetStepCount(progress, static_cast<uint32_t>(entries->Count()));
   for (int i = 0; i < entries->Count(); ++i) {
+    P::NextStep(progress);
     TXDataIndexItem* e = entries->Items(i);
     if (!e->Bound || e->GetIdx() <= 0 || !e->Target) continue;
     const int64_t cap = e->DeclaredSize > 0 ? e->DeclaredSize : container.InflateCap;
@@ -288,23 +308,26 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
   return true;
 }
 
-bool TXRStreamFilerGroup::LoadObjectEntries(TXRStream& container, TXProgress*) {
-  const bool ok = LoadEntries(container, ObjectHeader(container), 1, nullptr);
+bool TXRStreamFilerGroup::LoadObjectEntries(TXRStream& container, TXProgress* progress) {
+  const bool ok = LoadEntries(container, ObjectHeader(container), 1, nullptr, progress);
   if (!ok) SetError(false, errRead);
   return ok;
 }
 
-bool TXRStreamFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container, TXProgress*,
-                                          int header_index) {
-  const bool ok = LoadEntries(container, HeaderAt(container, header_index), 2, item);
+bool TXRStreamFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container,
+                                          TXProgress* progress, int header_index) {
+  const bool ok = LoadEntries(container, HeaderAt(container, header_index), 2, item, progress);
   if (!ok) SetError(false, errRead);
   return ok;
 }
 
 bool TXRStreamFilerGroup::LoadGroupObject(TXRStream& container, TXProgress* progress) {
   if (!Obj) return true;
+  // Half for the object, half for its entries.
+  P::BeginSection(progress, 50);
   return LoadObject(container) &&
-         (!HasFilerOption(LoadOptions, 2) || LoadObjectEntries(container, progress));
+         (!HasFilerOption(LoadOptions, 2) ||
+          LoadObjectEntries(container, P::BeginSection(progress, 50)));
 }
 
 void TXRStreamFilerGroup::RemoveItem(plat::TObject* item) {
@@ -316,7 +339,7 @@ void TXRStreamFilerGroup::RemoveItem(plat::TObject* item) {
 
 plat::TObject* TXRStreamFilerGroup::LoadItem(TXRStream& container, int header_index) {
   TXRHeaderObject* header = HeaderAt(container, header_index);
-  if (!header) {
+  if (!header || !BeforeLoadItem(header_index)) {
     SetError(false, errRead);
     return nullptr;
   }
@@ -363,10 +386,13 @@ plat::TObject* TXRStreamFilerGroup::LoadItem(TXRStream& container, int header_in
   }
 }
 
-plat::TObject* TXRStreamFilerGroup::LoadItemWithEntries(TXRStream& container, int header_index) {
+plat::TObject* TXRStreamFilerGroup::LoadItemWithEntries(TXRStream& container, int header_index,
+                                                        TXProgress* progress) {
+  // Half for the item, half for its entries.
+  P::BeginSection(progress, 50);
   plat::TObject* item = LoadItem(container, header_index);
   if (item && HasFilerOption(LoadOptions, 4) &&
-      !LoadItemEntries(item, container, nullptr, header_index)) {
+      !LoadItemEntries(item, container, P::BeginSection(progress, 50), header_index)) {
     RemoveItem(item);
     return nullptr;
   }
@@ -380,26 +406,42 @@ bool TXRStreamFilerGroup::LoadFromContainer(TXRStream& container, TXProgress* pr
   }
   TXRGroupObject* g = container.Groups().SelectGroup(Name);
   if (!g) return true;
+  if (!BeforeLoadGroup()) {
+    SetError(false, errRead);
+    return false;
+  }
   int object_index = -1;
   if (HasFilerOption(LoadOptions, 1) || HasFilerOption(SaveOptions, 1)) {
     for (int i = 0; i < g->Headers()->Count() && object_index < 0; ++i)
       if (g->Headers()->Items(i)->Body.Key == ObjectKey) object_index = i;
   }
-  if (HasFilerOption(LoadOptions, 1) && !LoadGroupObject(container, progress)) {
+  // A step for the object, one per header.
+  P::SetStepCount(progress, static_cast<uint32_t>(g->Headers()->Count()) + 1);
+  TXProgress* object_step = P::NextStep(progress);
+  if (HasFilerOption(LoadOptions, 1) && !LoadGroupObject(container, object_step)) {
     SetError(false, errRead);
     return false;
   }
   if (Items) {
+    if (!BeforeLoadItems()) {
+      SetError(false, errRead);
+      return false;
+    }
     for (int i = 0; i < g->Headers()->Count(); ++i) {
+      TXProgress* step = P::NextStep(progress);
       // Only item headers are items: an appended container repeats the
       // object header.
       if (i == object_index || g->Headers()->Items(i)->Body.Key != ItemKey) continue;
       ClearError();
-      if (LoadItemWithEntries(container, i)) continue;
+      if (LoadItemWithEntries(container, i, step)) continue;
       if (GetErrorCode() == kRefusedByFilter) {
         ClearError();
         continue;
       }
+      SetError(false, errRead);
+      return false;
+    }
+    if (!AfterLoadItems()) {
       SetError(false, errRead);
       return false;
     }
@@ -471,13 +513,15 @@ bool TXRStreamFiler::SetIdentity(TXRStream& container) {
 
 namespace {
 
-// Every container group in order; the first that fails ends the walk with
-// its code in the error entry.
+// Every container group in order, one progress step each; the first that
+// fails ends the walk with its code in the error entry.
 bool EachGroup(TXFilerGroupList& groups, TXRStream& container, TXProgress* progress,
                bool (TXRStreamFilerGroup::*step)(TXRStream&, TXProgress*)) {
+  P::SetStepCount(progress, static_cast<uint32_t>(groups.Count()));
   for (TXFilerGroup* g : groups) {
+    TXProgress* group_step = P::NextStep(progress);
     auto* group = dynamic_cast<TXRStreamFilerGroup*>(g);
-    if (group && !(group->*step)(container, progress)) return false;
+    if (group && !(group->*step)(container, group_step)) return false;
   }
   return true;
 }
@@ -506,17 +550,21 @@ bool TXRStreamFiler::LoadFromStream(plat::TStream& stream, TXProgress* progress,
     }
     if (ok) {
       ClearError();
-      ok = LoadGroups(*container, progress);
+      ok = LoadGroups(*container, P::BeginSection(progress, 80));
     }
     container->Close();
   } catch (const std::exception&) {
     ok = false;
   }
+  P::EndSection(progress);
   SetError(ok, errRead, 0, {}, raise_on_error);
   return ok;
 }
 
-bool TXRStreamFiler::AltLoadFromStream(plat::TStream&, TXProgress*, uint8_t) { return false; }
+bool TXRStreamFiler::AltLoadFromStream(plat::TStream&, TXProgress* progress, uint8_t) {
+  P::EndSection(progress);
+  return false;
+}
 
 bool TXRStreamFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
                                   uint8_t raise_on_error) {
@@ -526,11 +574,12 @@ bool TXRStreamFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
     plat::Owned<TXRStream> container = MakeContainer();
     container->SetIdentity(Identity);
     ok = container->OpenStream(xoCreate | xoWrite, &stream, eaRecord, nullptr, BaseOffset) &&
-         SaveGroups(*container, progress);
+         SaveGroups(*container, P::BeginSection(progress, 80));
     container->Close();
   } catch (const std::exception&) {
     ok = false;
   }
+  P::EndSection(progress);
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }
@@ -546,11 +595,12 @@ bool TXRStreamFiler::SaveIntoFile(const std::string& file_name, bool append,
     ok = (append ? container->OpenFileForAppend(xoOpenOrCreate | xoRead | xoWrite, file_name,
                                                 eaRecord, nullptr, 0)
                  : container->OpenFile(xoRead | xoWrite, file_name, eaRecord, nullptr, 0)) &&
-         SaveGroups(*container, progress);
+         SaveGroups(*container, P::BeginSection(progress, 80));
     container->Close();
   } catch (const std::exception&) {
     ok = false;
   }
+  P::EndSection(progress);
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }

@@ -62,22 +62,29 @@ class TXRStreamFilerGroup : public TXFilerGroup {
   bool BeforeSaveObject() override;
   bool BeforeSaveItem(plat::TObject* item) override;
 
+  // Progress: a step for the group record, one for the object's header and
+  // one per item.
   bool SaveToContainer(TXRStream& container, TXProgress* progress);
   // A group that the container does not hold loads nothing and succeeds.
+  // Progress: a step for the object and one per header.
   bool LoadFromContainer(TXRStream& container, TXProgress* progress);
-  bool SaveItem(plat::TObject* item, TXRStream& container);
+  // The item's entries take the last 20 per cent of `progress`.
+  bool SaveItem(plat::TObject* item, TXRStream& container, TXProgress* progress = nullptr);
   // The new item, none on failure (code -1: refused by the XFilter list).
   plat::TObject* LoadItem(TXRStream& container, int header_index);
-  plat::TObject* LoadItemWithEntries(TXRStream& container, int header_index);
+  // The item, then its entries, half of `progress` each.
+  plat::TObject* LoadItemWithEntries(TXRStream& container, int header_index,
+                                     TXProgress* progress = nullptr);
   bool LoadObject(TXRStream& container);
 
  protected:
   // The object's header in the group; none when absent.
   TXRHeaderObject* ObjectHeader(TXRStream& container) const;
   TXRHeaderObject* HeaderAt(TXRStream& container, int header_index) const;
+  // One progress step per entry.
   bool LoadEntries(TXRStream& container, TXRHeaderObject* header, int index_resource,
-                   plat::TObject* item);
-  bool SaveEntries(TXRStream& container, plat::TObject* item);
+                   plat::TObject* item, TXProgress* progress);
+  bool SaveEntries(TXRStream& container, plat::TObject* item, TXProgress* progress);
   void RemoveItem(plat::TObject* item);
 
  private:
@@ -118,11 +125,12 @@ class TXRStreamFiler : public TXFiler {
 
   virtual bool CheckIdentity(TXRStream& container);
   virtual bool SetIdentity(TXRStream& container);
-  // Every TXRStreamFilerGroup in order; the first group that fails fails
-  // the whole, its code kept.
+  // Every TXRStreamFilerGroup in order, one progress step each; the first
+  // group that fails fails the whole, its code kept.
   virtual bool LoadGroups(TXRStream& container, TXProgress* progress);
   virtual bool SaveGroups(TXRStream& container, TXProgress* progress);
 
+  // The groups take 80 per cent of the progress; the node is closed.
   bool LoadFromStream(plat::TStream& stream, TXProgress* progress,
                       uint8_t raise_on_error) override;
   bool AltLoadFromStream(plat::TStream& stream, TXProgress* progress,

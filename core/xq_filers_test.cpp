@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "core/error_registry.h"
 #include "core/stream_containers.h"
+#include "core/progress.h"
 #include "core/string_containers.h"
+#include "core/testing/progress_positions.h"
 #include "core/testing/sample_persistents.h"
 
 namespace {
@@ -81,10 +84,40 @@ class TPackFiler : public TXRStreamFiler {
  public:
   void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override {
     TXRStreamFiler::Bind(obj, mode, options);
-    Groups().AddNamedGroup(this, TEntryGroup::StaticClass(), doc->items.get(), doc->obj.get(),
-                           "Data");
+    Groups().AddNamedGroup(this, *group_class, doc->items.get(), doc->obj.get(), "Data");
   }
   TDocument* doc = nullptr;
+  const plat::TClass* group_class = &TEntryGroup::StaticClass();
+  // For the hooked group: the hooks met, and the one that answers false.
+  std::vector<std::string> hooks;
+  std::string refuse;
+};
+
+// Notes every further load and save point of its filer's group.
+class THookedGroup : public TEntryGroup {
+  PLAT_CLASS(THookedGroup, TEntryGroup)
+
+ public:
+  bool BeforeLoadGroup() override { return Met("BeforeLoadGroup"); }
+  bool AfterSaveGroup() override { return Met("AfterSaveGroup"); }
+  bool AfterSaveObject() override { return Met("AfterSaveObject"); }
+  bool BeforeLoadItem(int32_t index) override {
+    return Met("BeforeLoadItem " + std::to_string(index));
+  }
+  bool AfterSaveItem(plat::TObject* item) override {
+    return Met("AfterSaveItem " + static_cast<TFiledItem*>(item)->GetDisplayName());
+  }
+  bool BeforeLoadItems() override { return Met("BeforeLoadItems"); }
+  bool AfterLoadItems() override { return Met("AfterLoadItems"); }
+  bool BeforeSaveItems() override { return Met("BeforeSaveItems"); }
+  bool AfterSaveItems() override { return Met("AfterSaveItems"); }
+
+ private:
+  bool Met(const std::string& hook) {
+    auto* filer = static_cast<TPackFiler*>(Filer);
+    filer->hooks.push_back(hook);
+    return hook != filer->refuse;
+  }
 };
 
 void Fill(TDocument& d) {
@@ -125,6 +158,7 @@ class XQFilers : public ::testing::Test {
   void SetUp() override {
     RegisterSamplePersistents();
     plat::RegisterClass(TFiledItem::StaticClass());
+    plat::RegisterClass(THookedGroup::StaticClass());
     XCore::Errors::ClearError();
   }
 };
@@ -354,6 +388,99 @@ TEST_F(XQFilers, StreamItemsKeepTheirNamesAndData) {
   EXPECT_EQ(back.Items(1)->Name(), "file1");
   EXPECT_EQ(Text(*back.Items(1)->Data()->DataStream()), "012345678");
   EXPECT_EQ(back.Items(1)->Data()->DataClass(), ".bin");
+}
+
+TEST_F(XQFilers, SavingAndLoadingReportProgressByGroupHeaderAndEntry) {
+  TDocument d;
+  Fill(d);
+  plat::TMemoryStream s;
+  for (const bool saving : {true, false}) {
+    auto manager = plat::MakeOwned<TXProgressManager>();
+    ProgressPositions seen;
+    manager->SubscribeAll(seen.M());
+    TDocument back;
+    TPackFiler filer;
+    filer.doc = saving ? &d : &back;
+    filer.Bind(filer.doc->obj.get(), 0, {});
+    s.SetPosition(0);
+    ASSERT_TRUE(saving ? filer.SaveToStream(s, manager->Start("x"), eaRecord)
+                       : filer.LoadFromStream(s, manager->Start("x"), eaRecord));
+    const std::vector<int32_t>& got = seen.got;
+    EXPECT_TRUE(std::is_sorted(got.begin(), got.end())) << saving;
+    // The group takes 80 per cent in five steps: saving, the group record,
+    // the object's header and three items; loading, the object and the
+    // four headers. Each item's entries are steps of their own within it.
+    for (int32_t mark : {160, 320, 480, 640, 800, 1000})
+      EXPECT_NE(std::find(got.begin(), got.end(), mark), got.end()) << saving << " " << mark;
+    EXPECT_EQ(got.back(), 1000);
+    EXPECT_GT(got.size(), 12u) << saving;
+  }
+}
+
+TEST_F(XQFilers, AFilerClosesTheProgressNodeItIsGiven) {
+  TDocument d;
+  Fill(d);
+  auto manager = plat::MakeOwned<TXProgressManager>();
+  TXProgress* root = manager->Start("Saving");
+  plat::TMemoryStream s;
+  TPackFiler filer;
+  filer.doc = &d;
+  filer.Bind(d.obj.get(), 0, {});
+  ASSERT_TRUE(filer.SaveToStream(s, root->BeginSection(50), eaRecord));
+  EXPECT_EQ(manager->Current(), root);
+  EXPECT_EQ(manager->GetPosition(), 500);
+  // A filer without a reader closes it too.
+  TXFiler plain;
+  EXPECT_FALSE(plain.LoadFromStream(s, root->BeginSection(50), eaRecord));
+  EXPECT_EQ(manager->GetPosition(), 1000);
+}
+
+TEST_F(XQFilers, EveryFurtherHookRunsOnceAtItsPointAndMayRefuse) {
+  TDocument d;
+  Fill(d);
+  plat::TMemoryStream s;
+  TPackFiler out;
+  out.doc = &d;
+  out.group_class = &THookedGroup::StaticClass();
+  out.Bind(d.obj.get(), 0, {});
+  ASSERT_TRUE(out.SaveToStream(s, nullptr, eaRecord));
+  EXPECT_EQ(out.hooks, (std::vector<std::string>{"AfterSaveObject", "BeforeSaveItems",
+                                                 "AfterSaveItem item0", "AfterSaveItem item1",
+                                                 "AfterSaveItem item2", "AfterSaveItems",
+                                                 "AfterSaveGroup"}));
+  TDocument back;
+  TPackFiler in;
+  in.doc = &back;
+  in.group_class = &THookedGroup::StaticClass();
+  in.Bind(back.obj.get(), 0, {});
+  s.SetPosition(0);
+  ASSERT_TRUE(in.Load(s, nullptr, eaRecord));
+  EXPECT_EQ(in.hooks, (std::vector<std::string>{"BeforeLoadGroup", "BeforeLoadItems",
+                                                "BeforeLoadItem 1", "BeforeLoadItem 2",
+                                                "BeforeLoadItem 3", "AfterLoadItems"}));
+
+  // A hook that answers false fails the operation with the filer's code.
+  for (const std::string& hook : out.hooks) {
+    TPackFiler refusing;
+    refusing.doc = &d;
+    refusing.group_class = &THookedGroup::StaticClass();
+    refusing.refuse = hook;
+    refusing.Bind(d.obj.get(), 0, {});
+    plat::TMemoryStream again;
+    EXPECT_FALSE(refusing.SaveToStream(again, nullptr, eaRecord)) << hook;
+    EXPECT_EQ(GetErrorCode(), errWrite) << hook;
+  }
+  for (const std::string& hook : in.hooks) {
+    TDocument none;
+    TPackFiler refusing;
+    refusing.doc = &none;
+    refusing.group_class = &THookedGroup::StaticClass();
+    refusing.refuse = hook;
+    refusing.Bind(none.obj.get(), 0, {});
+    s.SetPosition(0);
+    EXPECT_FALSE(refusing.Load(s, nullptr, eaRecord)) << hook;
+    EXPECT_EQ(GetErrorCode(), errRead) << hook;
+  }
 }
 
 }  // namespace

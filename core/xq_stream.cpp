@@ -8,6 +8,7 @@
 #include "core/capped_stream.h"
 #include "core/crc32.h"
 #include "core/error_registry.h"
+#include "core/worker.h"
 #include "platform/exceptions.h"
 #include "platform/text.h"
 
@@ -267,6 +268,7 @@ void TXRStream::Reset() {
   base_ = 0;
   end_slot_ = 0;
   open_ = append_ = damaged_ = end_seen_ = false;
+  damage_code_ = 0;
   open_flags_ = 0;
   added_ = 0;
   last_read_count_ = 0;
@@ -307,6 +309,13 @@ void TXRStream::WriteAt(int64_t offset, const void* buffer, int64_t count) {
 }
 
 int64_t TXRStream::StreamSize() { return stream_->Size() - base_; }
+
+void TXRStream::MarkDamaged() {
+  // Each record read clears the entry, so the first damage's code is kept
+  // here for readers that refuse what it cost them.
+  if (!damaged_) damage_code_ = XCore::Errors::GetErrorCode();
+  damaged_ = true;
+}
 
 void TXRStream::SetIdentity(const TXStreamIdentity& identity) {
   file_header_ = identity;
@@ -375,7 +384,7 @@ bool TXRStream::ReadIndex() {
   end_seen_ = false;
   if (!ReadFileHeader()) {
     SetError(false, errFormatVersion);
-    damaged_ = true;
+    MarkDamaged();
     return false;
   }
   try {
@@ -392,14 +401,14 @@ bool TXRStream::ReadIndex() {
       }
       if (magic != LinkMagic) {
         ReplaceError(errChecksumMismatch);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       const uint64_t next = U64(rec + 8);
       if (next == 0) break;
       if (Crc(rec + 8, 8) != U32(rec + 4)) {
         ReplaceError(errChecksumMismatch);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       // Every link must lead past a record behind it and stay in the
@@ -407,17 +416,17 @@ bool TXRStream::ReadIndex() {
       if (next <= static_cast<uint64_t>(slot + kXQSlotSize + 8) ||
           next > static_cast<uint64_t>(size)) {
         ReplaceError(errIndexing);
-        damaged_ = true;
+        MarkDamaged();
         return false;
       }
       if (!groups_.ReadRecord(*this, slot + kXQSlotSize, static_cast<int64_t>(next)))
-        damaged_ = true;
+        MarkDamaged();
       slot = static_cast<int64_t>(next);
       end_slot_ = slot;
     }
   } catch (const std::exception&) {
     SetError(false, errIndexing);
-    damaged_ = true;
+    MarkDamaged();
     return false;
   }
   if (!end_seen_) SetError(false, errNoEndRecord);
@@ -660,13 +669,37 @@ bool TXRStream::ReadResourceBuffer(TXRHeaderObject* header, int index, IXWorker*
   return true;
 }
 
-bool TXRStream::CopyTo(plat::TStream& dest, IXWorker*, uint8_t raise_on_error) {
+namespace {
+
+// The worker's progress; none without a worker.
+plat::IRef<IXProgress> ProgressOf(IXWorker* worker) {
+  return worker ? worker->GetProgress() : plat::IRef<IXProgress>();
+}
+
+// Compaction keeps what was read back sound and is not marked deleted.
+bool Copied(const TXRGroupObject& group) { return group.Valid && !group.Body.Deleted; }
+bool Copied(const TXRHeaderObject& header) { return header.Valid && !header.Body.Deleted; }
+
+}  // namespace
+
+bool TXRStream::CopyTo(plat::TStream& dest, IXWorker* worker, uint8_t raise_on_error) {
   bool ok = CanRead();
+  const plat::IRef<IXProgress> progress = ProgressOf(worker);
   try {
     if (ok) {
       dest.SetPosition(0);
       stream_->SetPosition(base_);
       dest.CopyFrom(*stream_, kXQFirstSlot);
+      // One step each for the file header, the counting and the end, and one
+      // per header copied.
+      uint32_t headers = 0;
+      for (TXRGroupObject* g : groups_)
+        if (Copied(*g))
+          for (TXRHeaderObject* h : *g->Headers()) headers += Copied(*h) ? 1 : 0;
+      if (progress) {
+        progress->SetStepCount(3 + headers);
+        progress->StepBy(2);
+      }
       int64_t slot = kXQFirstSlot;
       auto copy_record = [&](int64_t offset, int64_t extent) {
         const uint64_t next = static_cast<uint64_t>(slot + kXQSlotSize + extent);
@@ -682,17 +715,21 @@ bool TXRStream::CopyTo(plat::TStream& dest, IXWorker*, uint8_t raise_on_error) {
         slot = static_cast<int64_t>(next);
       };
       for (TXRGroupObject* g : groups_) {
-        if (!g->Valid || g->Body.Deleted) continue;
+        if (!Copied(*g)) continue;
         // A group known only by its headers has no record of its own to copy.
         if (g->Offset != 0)
           copy_record(g->Offset, g->RecordSize() + static_cast<int64_t>(g->Body.DataSize));
-        for (TXRHeaderObject* h : *g->Headers())
-          if (h->Valid && !h->Body.Deleted) copy_record(h->Offset, h->RecordExtent());
+        for (TXRHeaderObject* h : *g->Headers()) {
+          if (!Copied(*h)) continue;
+          copy_record(h->Offset, h->RecordExtent());
+          if (progress) progress->StepIt();
+        }
       }
       uint8_t end[kXQSlotSize] = {};
       std::memcpy(end, &EndMagic, 4);
       dest.SetPosition(slot);
       dest.WriteBuffer(end, sizeof end);
+      if (progress) progress->StepIt();
     }
   } catch (const std::exception&) {
     ok = false;
@@ -775,9 +812,18 @@ bool TXRStream::AddResourceString(int32_t kind, const std::string& text, uint8_t
 bool TXRStream::WriteItem(const std::string& group_name, int32_t key, plat::TStream& stream,
                           int32_t kind, IXWorker* worker, uint8_t raise_on_error) {
   ClearError();
-  const bool ok = BeginHeaderInGroup(group_name, key, eaRecord, worker, 1) &&
-                  AddResourceStream(kind, stream, eaRecord, worker) &&
-                  EndHeaderChecked(worker, eaRecord);
+  // Three sections of the worker's progress: 10, 80 and 10 per cent.
+  const plat::IRef<IXProgress> progress = ProgressOf(worker);
+  const auto section = [&](uint8_t percent, auto step) {
+    if (progress) progress->BeginUntitledSection(percent);
+    const bool done = step();
+    if (progress) progress->Complete();
+    return done;
+  };
+  const bool ok =
+      section(10, [&] { return BeginHeaderInGroup(group_name, key, eaRecord, worker, 1); }) &&
+      section(80, [&] { return AddResourceStream(kind, stream, eaRecord, worker); }) &&
+      section(10, [&] { return EndHeaderChecked(worker, eaRecord); });
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }

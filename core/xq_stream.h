@@ -199,6 +199,8 @@ class TXRStream : public TXPersistent {
                                    IXWorker* worker, int64_t base);
   virtual bool OpenFileForAppend(uint8_t flags, const std::string& file_name,
                                  uint8_t raise_on_error, IXWorker* worker, int64_t base);
+  // The compacted copy. The worker's progress (when a worker is given) gets a
+  // step for the file header, the counting and the end, and one per header.
   virtual bool CopyTo(plat::TStream& dest, IXWorker* worker, uint8_t raise_on_error);
 
   void SetIdentity(const TXStreamIdentity& identity);
@@ -214,6 +216,8 @@ class TXRStream : public TXPersistent {
   // Damage met while indexing: a dropped or invalid record, a walk that
   // stopped early.
   bool IndexDamaged() const { return damaged_; }
+  // The code recorded when the first damage was met; 0 without damage.
+  int32_t DamageCode() const { return damage_code_; }
   bool EndSeen() const { return end_seen_; }
   int64_t Base() const { return base_; }
   int64_t EndSlot() const { return end_slot_; }
@@ -236,6 +240,8 @@ class TXRStream : public TXPersistent {
                          IXWorker* worker);
   bool AddResourceString(int32_t kind, const std::string& text, uint8_t raise_on_error,
                          IXWorker* worker);
+  // A header with one resource: beginning it, the resource and ending it
+  // are sections of 10, 80 and 10 per cent of the worker's progress.
   bool WriteItem(const std::string& group_name, int32_t key, plat::TStream& stream, int32_t kind,
                  IXWorker* worker, uint8_t raise_on_error);
   bool ReadResourceByIndex(const std::string& group_name, int header_index, int resource_index,
@@ -270,7 +276,7 @@ class TXRStream : public TXPersistent {
   bool Open(uint8_t flags, plat::TStream* stream, int64_t base, bool append);
   bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
                   int64_t base, bool append);
-  void MarkDamaged() { damaged_ = true; }
+  void MarkDamaged();
 
   TXStreamIdentity file_header_;
   int64_t base_ = 0;
@@ -281,6 +287,7 @@ class TXRStream : public TXPersistent {
   bool append_ = false;
   bool damaged_ = false;
   bool end_seen_ = false;
+  int32_t damage_code_ = 0;
   uint8_t open_flags_ = 0;
   TXRGroupList groups_;
   plat::Owned<TXRHeaderObject> open_header_;

@@ -1,11 +1,15 @@
-// Any bytes as an XQ container: the index walk, every resource, compaction
-// and a filer load end without crash, hang or unbounded memory.
+// Any bytes as an XQ container, as they come and with their checksums made
+// right: the index walk, every resource, compaction and a filer load end
+// without crash, hang or unbounded memory.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "core/testing/sample_persistents.h"
+#include "core/testing/xq_checksums.h"
 #include "core/xq_filers.h"
 #include "core/xq_stream.h"
+#include "platform/testing/fuzz_deadline.h"
 
 namespace {
 
@@ -20,16 +24,9 @@ class TFuzzFiler : public TXRStreamFiler {
   }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    testing_support::RegisterSamplePersistents();
-    return true;
-  }();
-  (void)registered;
+void ReadContainer(const std::string& bytes) {
   plat::TMemoryStream s;
-  s.WriteBuffer(data, static_cast<int64_t>(size));
+  s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
 
   TXQStream xq;
   xq.InflateCap = 4 << 20;
@@ -57,5 +54,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   filer.Bind(obj.get(), 0, {});
   s.SetPosition(0);
   filer.Load(s, nullptr, 0);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool registered = [] {
+    testing_support::RegisterSamplePersistents();
+    return true;
+  }();
+  (void)registered;
+  plat::testing::TFuzzDeadline deadline;
+  // As it came, and with every checksum made right, so that changes also
+  // reach what lies behind the checks.
+  std::string bytes(reinterpret_cast<const char*>(data), size);
+  ReadContainer(bytes);
+  if (core::test::FixXQChecksums(bytes)) ReadContainer(bytes);
   return 0;
 }

@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "core/error_registry.h"
+#include "core/testing/progress_positions.h"
+#include "core/worker.h"
 
 namespace {
 
@@ -405,3 +408,56 @@ TEST(XQStream, LongNamesAreCutTo50Characters) {
 }
 
 }  // namespace
+
+namespace {
+
+// A worker with a progress of its own, and what that progress announces.
+struct RecordedWorker {
+  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+  testing_support::ProgressPositions seen;
+  RecordedWorker() { worker->SubscribeAll(seen.M()); }
+};
+
+}  // namespace
+
+TEST(XQStream, AWrittenItemReportsItsThreeSectionsToTheWorker) {
+  plat::TMemoryStream s;
+  TXQStream xq;
+  ASSERT_TRUE(xq.OpenStream(xoCreate | xoWrite, &s, eaRecord, nullptr, 0));
+  ASSERT_TRUE(xq.AddGroupFromString("G", "", eaRecord, nullptr));
+  // Large enough that the compression reports its share on the way.
+  plat::TMemoryStream item;
+  for (uint32_t i = 0; i < (1u << 18); ++i) {
+    const uint32_t v = i * 2654435761u;
+    item.WriteBuffer(&v, 4);
+  }
+  RecordedWorker w;
+  ASSERT_TRUE(xq.WriteItem("G", 4, item, -2, w.worker.get(), eaRecord));
+  const std::vector<int32_t>& got = w.seen.got;
+  ASSERT_GE(got.size(), 4u);
+  EXPECT_EQ(got.front(), 100);  // the header begun
+  EXPECT_TRUE(std::is_sorted(got.begin(), got.end()));
+  // The resource's section fills from 100 to 900 as it is compressed.
+  EXPECT_TRUE(std::any_of(got.begin(), got.end(), [](int32_t p) { return p > 100 && p < 900; }));
+  EXPECT_EQ(std::vector<int32_t>(got.end() - 2, got.end()), (std::vector<int32_t>{900, 1000}));
+}
+
+TEST(XQStream, CompactionCountsAStepPerHeaderOnTheWorker) {
+  plat::TMemoryStream s;
+  {
+    TXQStream xq;
+    ASSERT_TRUE(xq.OpenStream(xoCreate | xoWrite, &s, eaRecord, nullptr, 0));
+    ASSERT_TRUE(xq.AddGroupFromString("A", "a", eaRecord, nullptr));
+    ASSERT_TRUE(xq.AddGroupFromString("B", "b", eaRecord, nullptr));
+    plat::TMemoryStream item;
+    item.WriteBuffer("x", 1);
+    for (const char* g : {"A", "A", "B"}) ASSERT_TRUE(xq.WriteItem(g, 4, item, -1, nullptr, eaRecord));
+  }
+  TXQStream xq;
+  ASSERT_TRUE(xq.OpenStream(xoRead, &s, eaRecord, nullptr, 0));
+  RecordedWorker w;
+  plat::TMemoryStream copy;
+  ASSERT_TRUE(xq.CopyTo(copy, w.worker.get(), eaRecord));
+  // Six steps: the file header and the counting, three headers, the end.
+  EXPECT_EQ(w.seen.got, (std::vector<int32_t>{333, 500, 667, 833, 1000}));
+}

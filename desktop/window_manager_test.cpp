@@ -214,8 +214,9 @@ TEST_F(KeldaneOnTheDesktop, TheResultsFillTheMaximisedWindowAndRestoringGivesThe
   // On a screen 1280 pixels wide every column is in sight. A screen of
   // fewer logical pixels (1280 at 120 dots per inch is 1024) leaves the list
   // less than its columns beside the preview's fixed width: it scrolls.
-  if (Screen().Width() >= 1280)
+  if (Screen().Width() >= 1280) {
     EXPECT_LE(columns, area->viewport()->width()) << list.ColumnCount() << " columns in a list of " << list.Width();
+  }
 
   desktop::XKeys({"super+Down"});
   ASSERT_TRUE(PumpUntil([&] { return Window().WindowState() == TWindowState::wsNormal; }));

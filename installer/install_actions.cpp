@@ -398,16 +398,15 @@ bool DeleteInstalledFile(const std::string& file_name) {
 }
 
 namespace {
-bool WriteBytes(TXUIFileOptions options, const std::string& protected_release,
-                std::string& file_name, const std::string& bytes, const std::string& version,
-                double date) {
+// Whether the file may be written (the rename answer may have named another
+// place); its folder made.
+bool PrepareTarget(TXUIFileOptions options, const std::string& protected_release,
+                   std::string& file_name, const std::string& version, double date) {
   if (!IsPathAllowed(file_name)) return Refuse(errFile, file_name);
   if (!CanWriteFile(options, file_name, protected_release, version, date)) return false;
-  // The rename answer may have named another place.
   if (!IsPathAllowed(file_name) || plat::DirectoryExists(file_name))
     return Refuse(errFile, file_name);
   plat::ForceDirectories(plat::ExtractFilePath(file_name));
-  if (!plat::WriteFileReplacing(file_name, bytes, date)) return Refuse(errFile, file_name);
   return true;
 }
 }  // namespace
@@ -416,12 +415,16 @@ bool WriteStreamToFile(TXUIFileOptions options, const std::string& protected_rel
                        std::string& file_name, TXStreamObject& data) {
   plat::TMemoryStream* s = data.DataStream();
   const std::string bytes(reinterpret_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
-  return WriteBytes(options, protected_release, file_name, bytes, data.Version(),
-                    data.TimeStamp());
+  if (!PrepareTarget(options, protected_release, file_name, data.Version(), data.TimeStamp()))
+    return false;
+  if (!plat::WriteFileReplacing(file_name, bytes, data.TimeStamp())) return Refuse(errFile, file_name);
+  return true;
 }
 
 bool WriteTextToFile(TXUIFileOptions options, std::string& file_name, const std::string& text) {
-  return WriteBytes(options, {}, file_name, text, {}, 0);
+  if (!PrepareTarget(options, {}, file_name, {}, 0)) return false;
+  if (!XClasses::SaveStringToFile(file_name, text)) return Refuse(errFile, file_name);
+  return true;
 }
 
 bool CopyFileChecked(TXUIFileOptions options, std::string& target_name,

@@ -11,9 +11,12 @@
 #include "core/system.h"
 #include "installer/install_actions.h"
 #include "installer/install_helpers.h"
+#include "installer/install_windows.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/known_folders.h"
+#include "platform/process.h"
+#include "platform/text.h"
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 #include "ui/shared_fonts.h"
@@ -52,17 +55,33 @@ std::string Expanded(std::string text) {
   return text;
 }
 
-// A link of a read-me or licence: the desktop's handler, a warning when
-// there is none.
+// The program the desktop registers for the scheme, the address after its
+// own arguments. An address that would read as an option is never passed.
+bool OpenWithAssociatedProgram(const std::string& scheme, const std::string& address) {
+  std::string program, arguments;
+  if (address.empty() || address.front() == '-' ||
+      !XInstallV::Windows::FindAssociatedProgramAnyRoot(scheme, program, arguments))
+    return false;
+  std::string quoted = "\"";
+  for (char c : address) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+  quoted += '"';
+  return plat::ShellExecute("open", program, {}, arguments.empty() ? quoted : arguments + " " + quoted);
+}
+
+// A link of a read-me or licence: the desktop's handler, then the program
+// registered for the scheme, a warning when neither starts.
 void OpenWebAddress(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenDocument(address)) return;
+  if (OpenWithAssociatedProgram("http", address)) return;
   Warn(F(kTxtSetupWebFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
 }
 
 void SendMailTo(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenMailTo(address)) return;
+  const bool has_scheme = plat::LowerCase(std::string_view(address).substr(0, 7)) == "mailto:";
+  if (OpenWithAssociatedProgram("mailto", has_scheme ? address : "mailto:" + address)) return;
   Warn(F(kTxtSetupMailFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
 }
 
@@ -324,17 +343,9 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
   if (!ins) return;
   TXUIDesignObject* design = ins->Design();
   TopImage->Picture().SetGraphic(nullptr);
-  if (TXImageObject* image = design->TopImage(); image && image->DataStream()->Size() > 0) {
-    // A picture that does not decode leaves the panel plain.
-    if (plat::Owned<plat::TGraphic> g = plat::NewGraphic(plat::FindGraphicClass(image->DataClass()))) {
-      try {
-        image->DataStream()->SetPosition(0);
-        g->LoadFromStream(*image->DataStream());
-        TopImage->Picture().SetGraphic(std::move(g));
-      } catch (const std::exception&) {
-      }
-    }
-  }
+  // A picture that does not decode leaves the panel plain.
+  if (TXImageObject* image = design->TopImage(); image && !image->AssignToPicture(TopImage->Picture()))
+    TopImage->Picture().SetGraphic(nullptr);
   TopImage->PictureChanged();
   TopPanel->SetColor(design->TopColor1);
   PageLabel->Font().SetColor(design->FontColor);

@@ -1,9 +1,12 @@
 #include "installer/install_dialog.h"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -312,6 +315,31 @@ TEST_F(InstallDialogTest, TheFolderPageWantsAnAbsoluteFolderWithoutAnOldVersion)
 
 // "/", the home, a standard folder, one above them or a link: the page
 // says why and stays, and the install folder is not taken from it.
+TEST_F(InstallDialogTest, TheFolderTreeScrollsToTheProposedFolder) {
+  // Many folders before the proposal, so that it lies far below the tree's
+  // first rows.
+  namespace fs = std::filesystem;
+  for (int i = 0; i < 60; ++i) fs::create_directories(home_->Root() + "apps/A" + std::to_string(100 + i));
+  fs::create_directories(home_->Root() + "apps/Corvane Velmora");
+  TXInstallDlg* form = Bind({});
+  form->Show();
+  form->NextBtnClick(nullptr);
+  ASSERT_EQ(form->CurrentPage(), spFolder);
+  EXPECT_EQ(form->DestFolderTree->Path(), home_->Root() + "apps/Corvane Velmora");
+  // The tree reads its folders in the background: the folder stays in view
+  // however the rows above it arrive.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  bool visible = false;
+  while (!visible && std::chrono::steady_clock::now() < until) {
+    plat::Application().ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    visible = form->DestFolderTree->SelectionVisible();
+  }
+  EXPECT_TRUE(visible);
+  for (int i = 0; i < 10; ++i) plat::Application().ProcessMessages();
+  EXPECT_TRUE(form->DestFolderTree->SelectionVisible());
+}
+
 TEST_F(InstallDialogTest, TheFolderPageRefusesAFolderThatIsNotTheProgramsOwn) {
   TXInstallDlg* form = Bind({});
   form->NextBtnClick(nullptr);
@@ -524,6 +552,45 @@ TEST_F(InstallDialogTest, LinksInTheTextsGoToTheDesktopAndFailuresAreReported) {
   ASSERT_EQ(messages_.size(), 2u);
   EXPECT_NE(messages_[0].find("https://corvane.example/help"), std::string::npos);
   EXPECT_NE(messages_[1].find("support@corvane.example"), std::string::npos);
+}
+
+TEST_F(InstallDialogTest, WithoutADesktopHandlerLinksGoToTheProgramsAssociatedWithThem) {
+  namespace fs = std::filesystem;
+  const std::string root = home_->Root();
+  auto write = [](const std::string& path, const std::string& text) {
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path) << text;
+  };
+  for (const char* name : {"bin/browse", "bin/mailer"}) {
+    write(root + name, "#!/bin/sh\n");
+    fs::permissions(root + name, fs::perms::owner_all);
+  }
+  write(root + "home/.config/mimeapps.list",
+        "[Default Applications]\nx-scheme-handler/http=gone.desktop;browse.desktop\n");
+  write(root + "home/.local/share/applications/browse.desktop",
+        "[Desktop Entry]\nType=Application\nExec=" + root + "bin/browse --new-window %u\n");
+  write(root + "system/xdg/mimeapps.list", "[Added Associations]\nx-scheme-handler/mailto=mailer.desktop\n");
+  write(root + "system/share/applications/mailer.desktop",
+        "[Desktop Entry]\nExec=\"" + root + "bin/mailer\" -compose %U\n");
+
+  std::vector<plat::TLaunch> launches;
+  plat::SetDesktopLauncher([&](const plat::TLaunch& launch) {
+    if (launch.document) return false;  // no desktop handler
+    launches.push_back(launch);
+    return true;
+  });
+  TXInstallDlg* form = Bind({true});
+  form->RichEditURLClick(nullptr, "http://corvane.example/a b", plat::TMouseButton::mbLeft);
+  form->RichEditURLClick(nullptr, "mailto:support@corvane.example", plat::TMouseButton::mbLeft);
+  form->RichEditURLClick(nullptr, "-flag", plat::TMouseButton::mbLeft);  // never an option
+  plat::SetDesktopLauncher({});
+  ASSERT_EQ(launches.size(), 2u);
+  EXPECT_EQ(launches[0].program, root + "bin/browse");
+  EXPECT_EQ(launches[0].args, (std::vector<std::string>{"--new-window", "http://corvane.example/a b"}));
+  EXPECT_EQ(launches[1].program, root + "bin/mailer");
+  EXPECT_EQ(launches[1].args, (std::vector<std::string>{"-compose", "mailto:support@corvane.example"}));
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_NE(messages_[0].find("-flag"), std::string::npos);
 }
 
 TEST_F(InstallDialogTest, TheDialogBindsItsFormToTheEngine) {

@@ -11,6 +11,7 @@
 #include "core/application.h"
 #include "core/english_texts.h"
 #include "core/error_registry.h"
+#include "core/io.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
@@ -196,16 +197,24 @@ bool TXCustomUninstallEngine::Run() {
       A::RunState().InstallFolder = undo_->AppItems()->GetItem(0)->Folder;
     // The log lives in the uninstall-information folder, which it removes too.
     A::RunState().UIFolder = XInstallV::Helpers::ParentFolder(A::RunState().SetupFile);
-    // Nothing in this program supplies an uninstall dialog, so the log is
-    // undone as it stands and the run reports false, as the base does.
-    RunUninstall(true);
-    result = false;
+    if (UninstallDialog) {
+      UninstallDialog->SetEngine(this);
+      result = UninstallDialog->Execute();
+    } else {
+      RunUninstall(true);
+      result = false;
+    }
   } catch (...) {
     result = false;
   }
   A::UnregisterInstallMacros();
   if (optStandalone) plat::Application().Terminate();
   return result;
+}
+
+IXUninstallEngine* TXCustomUninstallEngine::SetProgressEvent(TXInstallProgressEvent event) {
+  ProgressEvent = event;
+  return this;
 }
 
 bool TXCustomUninstallEngine::RunUninstall(bool clean_up) {
@@ -307,10 +316,8 @@ std::vector<std::string> FoldersToMake(const std::string& target) {
 
 // A fresh item of the same class with the same properties.
 plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
-  plat::Owned<TXUICustomItem> copy(static_cast<TXUICustomItem*>(item->ClassType().NewInstance()));
-  plat::Finish(copy.get());
-  copy->AssignFrom(item);
-  return copy;
+  return plat::Owned<TXUICustomItem>(
+      static_cast<TXUICustomItem*>(XClasses::ClonePersistent(item).release()));
 }
 
 // The packs handed to the application wizard: it reads them again whenever
@@ -318,24 +325,6 @@ plat::Owned<TXUICustomItem> CopyOf(TXUICustomItem* item) {
 std::vector<plat::Owned<plat::TMemoryStream>>& KeptLanguagePacks() {
   static std::vector<plat::Owned<plat::TMemoryStream>> packs;
   return packs;
-}
-
-// Removes a folder and everything in it without following a link: a link
-// inside goes as a link, and a link in place of the folder is not entered.
-void DeleteTreeNoFollow(const std::string& folder) {
-  if (folder.empty() || folder == "/") return;
-  if (plat::IsLinkEntry(folder)) {
-    plat::DeleteEntryNoFollow(folder);
-    return;
-  }
-  for (const plat::TFolderEntry& e : plat::ListFolderEntries(folder)) {
-    const std::string path = WithSlash(folder) + e.Name;
-    if (e.IsFolder && !e.IsLink)
-      DeleteTreeNoFollow(path);
-    else
-      plat::DeleteEntryNoFollow(path);
-  }
-  ::rmdir(folder.c_str());
 }
 
 }  // namespace
@@ -776,7 +765,7 @@ bool TXCustomInstallEngine::RunDemo() {
   auto rollback = plat::MakeOwned<TXCustomUninstallEngine>(this);
   const auto finish = [&] {
     rollback->RunUninstall(false);
-    DeleteTreeNoFollow(tmpl);
+    XCore::IO::DeleteFolderChecked(tmpl, true);
     state.InstallFolder = install_folder;
     state.UIFolder = ui_folder;
     // In place, item by item: the wizard may hold the items themselves.

@@ -79,6 +79,34 @@ class IXInstallEngine {
   ~IXInstallEngine() = default;
 };
 
+class IXUninstallEngine;
+
+// A window that leads an uninstall run. Nothing in this system provides one:
+// the uninstall engine then undoes the log as it stands.
+class IXUninstallDialog {
+ public:
+  virtual IXUninstallEngine* GetEngine() = 0;
+  virtual void SetEngine(IXUninstallEngine* engine) = 0;
+  // True when the uninstall ran to its end.
+  virtual bool Execute() = 0;
+
+ protected:
+  ~IXUninstallDialog() = default;
+};
+
+// What an uninstall dialog asks of the engine.
+class IXUninstallEngine {
+ public:
+  virtual TXUndo* GetUndo() = 0;
+  virtual TXInstallProgressEvent GetProgressEvent() = 0;
+  // Answers the engine, so that a dialog can bind and go on in one line.
+  virtual IXUninstallEngine* SetProgressEvent(TXInstallProgressEvent event) = 0;
+  virtual bool RunUninstall(bool clean_up) = 0;
+
+ protected:
+  ~IXUninstallEngine() = default;
+};
+
 // The common base of the install and uninstall engines.
 class TXCustomUIEngine : public XEngine::TXMsgWindow {
   PLAT_CLASS(TXCustomUIEngine, XEngine::TXMsgWindow)
@@ -126,7 +154,7 @@ class TXCustomUIEngine : public XEngine::TXMsgWindow {
 };
 
 // Undoes the items of one log from the last to the first.
-class TXCustomUninstallEngine : public TXCustomUIEngine {
+class TXCustomUninstallEngine : public TXCustomUIEngine, public IXUninstallEngine {
   PLAT_CLASS(TXCustomUninstallEngine, TXCustomUIEngine)
 
  public:
@@ -134,12 +162,19 @@ class TXCustomUninstallEngine : public TXCustomUIEngine {
   explicit TXCustomUninstallEngine(plat::TComponent* owner);
   ~TXCustomUninstallEngine() override;
 
-  TXUndo* GetUndo() const { return undo_.get(); }
+  // IXUninstallEngine
+  TXUndo* GetUndo() override { return undo_.get(); }
+  TXInstallProgressEvent GetProgressEvent() override { return ProgressEvent; }
+  IXUninstallEngine* SetProgressEvent(TXInstallProgressEvent event) override;
   // Each item undone from the last; an item undone is removed from the log,
   // one that fails stays. With `clean_up` the start-up entries naming files
   // the log removes go first. The result of the last item run (true for an
   // empty log).
-  bool RunUninstall(bool clean_up);
+  bool RunUninstall(bool clean_up) override;
+
+  // The dialog that leads a stand-alone run (not owned); without one the
+  // log is undone as it stands.
+  IXUninstallDialog* UninstallDialog = nullptr;
 
  protected:
   void Init() override;

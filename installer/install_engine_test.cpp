@@ -105,6 +105,7 @@ class InstallEngine : public ::testing::Test {
 class TUninstall : public TXCustomUninstallEngine {
  public:
   using TXCustomUninstallEngine::TXCustomUninstallEngine;
+  using TXCustomUninstallEngine::Run;
   std::vector<std::string> steps;
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
     steps.push_back(std::to_string(section) + " " + std::to_string(percent) + " " + text);
@@ -217,17 +218,19 @@ TEST_F(InstallEngine, AfterATrialTheUserChoosesInstallOrNoThanks) {
   }
 }
 
+// A file in the install folder and the log that removes it.
+void WriteLogOfOneFile(const std::string& folder, const std::string& log_file) {
+  WriteFile(folder + "a.txt", "a");
+  TXUndo undo;
+  plat::Finish(&undo);
+  undo.AppItems()->First()->Folder = folder;
+  undo.Items()->Add(XInstallV::Classes::NewDelFileItem(folder + "a.txt", eoIgnore, nullptr));
+  ASSERT_TRUE(XInstallV::Filer::SaveLog(log_file, undo));
+}
+
 TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
   const std::string log_file = home.Root() + "ui/app.xui";
-  WriteFile(home.Install() + "a.txt", "a");
-  {
-    TXUndo undo;
-    plat::Finish(&undo);
-    undo.AppItems()->First()->Folder = home.Install();
-    undo.Items()->Add(
-        XInstallV::Classes::NewDelFileItem(home.Install() + "a.txt", eoIgnore, nullptr));
-    ASSERT_TRUE(XInstallV::Filer::SaveLog(log_file, undo));
-  }
+  WriteLogOfOneFile(home.Install(), log_file);
   TUninstall engine;
   plat::Finish(&engine);
   CommandLine({"/file:" + log_file});
@@ -244,6 +247,44 @@ TEST_F(InstallEngine, AStandAloneUninstallReadsItsLogOrReportsIt) {
   EXPECT_EQ(g_boxes[0].icon, kXIconError);
 }
 
+// An uninstall dialog as a separate uninstaller would bring one: it leads
+// the run through the engine's interface.
+class TUninstallDialog : public IXUninstallDialog {
+ public:
+  IXUninstallEngine* GetEngine() override { return engine; }
+  void SetEngine(IXUninstallEngine* e) override { engine = e; }
+  bool Execute() override {
+    int items = engine->GetUndo()->Items()->Count();
+    undone = engine->SetProgressEvent(engine->GetProgressEvent())->RunUninstall(false);
+    seen_items = items;
+    return answer;
+  }
+  IXUninstallEngine* engine = nullptr;
+  int seen_items = -1;
+  bool undone = false;
+  bool answer = true;
+};
+
+TEST_F(InstallEngine, AnUninstallDialogLeadsTheRunAndGivesItsResult) {
+  const std::string log_file = home.Root() + "ui/app.xui";
+  for (bool answer : {true, false}) {
+    SCOPED_TRACE(answer);
+    WriteLogOfOneFile(home.Install(), log_file);
+    TUninstall engine;
+    plat::Finish(&engine);
+    TUninstallDialog dialog;
+    dialog.answer = answer;
+    engine.UninstallDialog = &dialog;
+    CommandLine({"/file:" + log_file});
+    EXPECT_EQ(engine.Run(), answer);
+    EXPECT_EQ(dialog.engine, static_cast<IXUninstallEngine*>(&engine));
+    EXPECT_EQ(dialog.seen_items, 1);
+    EXPECT_TRUE(dialog.undone);
+    EXPECT_FALSE(fs::exists(home.Install() + "a.txt"));
+  }
+}
+
+// ---- install and trial runs
 // ---- install and trial runs
 
 // The engine with its load steps open to the tests.

@@ -12,10 +12,7 @@ namespace {
 constexpr int32_t rkPicture = -1001;
 
 TXDataIndexItem* Entry(TXDataIndex* index, const std::string& name) {
-  TXDataIndexCollection* entries = index->DataIndex();
-  for (int i = 0; i < entries->Count(); ++i)
-    if (entries->Items(i)->Name() == name) return entries->Items(i);
-  return nullptr;
+  return index->DataIndex()->FindByName(name);
 }
 
 void PutLE(std::string& out, int64_t v) {
@@ -85,8 +82,8 @@ void TXInstallFilerGroup::BindItemEntries(plat::TObject* item) {
   auto* fi = dynamic_cast<TXUIFileItem*>(item);
   if (!fi) return;
   fi->Data()->DataStream()->Clear();
+  fi->ResourceIndex = static_cast<uint16_t>(DataIndex()->DataIndex()->IdxOfName("Data"));
   TXDataIndexItem* e = Entry(DataIndex(), "Data");
-  fi->ResourceIndex = e ? static_cast<uint16_t>(e->GetIdx()) : 0;
   if (!e) return;
   e->Bound = true;
   e->Target = fi->Data()->DataStream();

@@ -1,9 +1,11 @@
-// Writes the seed corpus of the package fuzzer when CORVANE_FUZZ_CORPUS
+// Writes the seed corpus of the package fuzzers when CORVANE_FUZZ_CORPUS
 // names a folder (scripts/fuzz sets it); skipped otherwise.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "installer/install_filer.h"
 #include "installer/testing/install_fixtures.h"
@@ -29,6 +31,16 @@ TEST(FuzzSeeds, InstallPackage) {
   XInstallV::Classes::NewDelFileItem("/i/a", eoIgnore, &undo);
   XInstallV::Classes::NewDelRegKeyItem(plat::HKEY_CURRENT_USER, "K", optrNone, eoIgnore, &undo);
   ASSERT_TRUE(XInstallV::Filer::SaveLog(dir + "log.xui", undo));
+
+  // CVSetup as it ships, and a bare package: the locator's seeds.
+  const std::string located = std::string(corpus) + "/package_locator/";
+  std::filesystem::create_directories(located);
+  std::ofstream(located + "program", std::ios::binary) << "\x7f" "ELF a program";
+  ASSERT_TRUE(XInstallV::Filer::AppendPackage(located + "program", dir + "small.0",
+                                              located + "setup"));
+  std::filesystem::remove(located + "program");
+  std::filesystem::copy_file(dir + "small.0", located + "bare",
+                             std::filesystem::copy_options::overwrite_existing);
   XInstallV::Classes::FinalizeUnit();
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/error_registry.h"
+#include "core/published_properties.h"
 #include "installer/install_actions.h"
 
 namespace A = XInstallV::Actions;
@@ -20,19 +21,13 @@ const std::vector<std::string> kConditions = {
     "cdAlways", "cdDemo",     "cdReinstall",   "cdNotReinstall", "cdOld",
     "cdNotOld", "cdCardMode", "cdNotCardMode", "cdAllUsers",     "cdSingleUser"};
 
-bool SimpleKind(plat::TTypeKind k) {
-  using plat::TTypeKind;
-  return k != TTypeKind::tkStrings && k != TTypeKind::tkClass && k != TTypeKind::tkCollection &&
-         k != TTypeKind::tkObjectList && k != TTypeKind::tkMethod;
-}
-
 // Copies the properties of `cls` (not those of its parent) from source.
 void CopyDeclared(const plat::TClass& cls, plat::TObject& target, plat::TObject& source) {
   const auto& all = cls.Properties().All();
   const size_t inherited = cls.ClassParent() ? cls.ClassParent()->Properties().All().size() : 0;
   for (size_t i = inherited; i < all.size(); ++i) {
     const plat::TPropInfo& p = all[i];
-    if (SimpleKind(p.Kind)) {
+    if (XPulse::VCL::IsStringPropKind(p.Kind)) {
       if (!p.Writable()) continue;
       // Ordinals as they are: a key root such as HKEY_CURRENT_USER does not
       // survive the trip through its signed text.
@@ -141,10 +136,10 @@ bool TXUICustomItem::SameItemAs(TXUICustomItem* other) const {
   try {
     if (!other || &other->ClassType() != &ClassType()) return false;
     auto& self = const_cast<TXUICustomItem&>(*this);
-    for (const plat::TPropInfo& p : ClassType().Properties().All()) {
-      if (!SimpleKind(p.Kind) || !p.IsStored(self)) continue;
-      if (plat::GetPropText(self, p) != plat::GetPropText(*other, p)) return false;
-    }
+    std::vector<std::string> names;
+    XPulse::VCL::GetStringPropNames(&self, names);
+    for (const std::string& name : names)
+      if (plat::GetPropText(self, name) != plat::GetPropText(*other, name)) return false;
     return true;
   } catch (...) {
     return false;
@@ -650,7 +645,6 @@ bool TXUIAppItem::AssignFrom(plat::TPersistent* source) {
   return TXLocalizedCollectionItem::AssignFrom(source);
 }
 
-TXUIAppItem* TXUIAppCollection::First() { return Count() == 0 ? Add() : Items(0); }
 
 TXCustomUI::TXCustomUI()
     : design_(plat::New<TXUIDesignObject>()),
@@ -682,11 +676,8 @@ bool TXCustomUI::AssignFrom(plat::TPersistent* source) {
     design_->Assign(s->design_.get());
     app_items_->Assign(s->app_items_.get());
     items_->Clear();
-    for (plat::TObject* o : *s->items_) {
-      auto* item = static_cast<TXUICustomItem*>(plat::Finish(o->ClassType().NewInstance()));
-      item->Assign(static_cast<TXUICustomItem*>(o));
-      items_->Add(item);
-    }
+    for (plat::TObject* o : *s->items_)
+      if (plat::Owned<TXPersistent> copy = XClasses::ClonePersistent(o)) items_->Add(copy.release());
   }
   return TXLocalizedPersistent::AssignFrom(source);
 }

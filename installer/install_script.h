@@ -494,14 +494,19 @@ class TXUIAppItem : public TXLocalizedCollectionItem {
   plat::Owned<TXStringCollection<>> title_extension_;
 };
 
-class TXUIAppCollection : public TXCollection<TXUIAppItem> {
-  PLAT_CLASS(TXUIAppCollection, TXCollection<TXUIAppItem>)
+class TXUIAppCollection : public XClasses::TXCollection {
+  PLAT_CLASS(TXUIAppCollection, XClasses::TXCollection)
 
  public:
-  using TXCollection<TXUIAppItem>::TXCollection;
+  explicit TXUIAppCollection(plat::TPersistent* owner = nullptr)
+      : XClasses::TXCollection(TXUIAppItem::StaticClass(), owner) {}
+  TXUIAppItem* Items(int index) const {
+    return static_cast<TXUIAppItem*>(XClasses::TXCollection::Items(index));
+  }
   TXUIAppItem* GetItem(int index) const { return Items(index); }
+  TXUIAppItem* Add() { return static_cast<TXUIAppItem*>(XClasses::TXCollection::Add()); }
   // The first item, added when the collection is empty.
-  TXUIAppItem* First();
+  TXUIAppItem* First() { return static_cast<TXUIAppItem*>(XClasses::TXCollection::First()); }
 };
 
 // The root of a package or a log; owns its items, which the filer stores as

@@ -5,6 +5,7 @@
 
 #include "core/application.h"
 #include "core/string_utils.h"
+#include "platform/mime_associations.h"
 #include "platform/named_mutex.h"
 
 namespace XInstallV::Windows {
@@ -74,6 +75,24 @@ bool CloseRunningInstances(const std::string& titles) {
                                 activate, 2, 0, kCloseTimeoutMs);
   }
   return reached;
+}
+
+bool FindAssociatedProgram(plat::HKEY root, const std::string& file_type, std::string& program,
+                           std::string& arguments) {
+  plat::TAssociationScope scope;
+  if (root == plat::HKEY_CURRENT_USER)
+    scope = plat::TAssociationScope::User;
+  else if (root == plat::HKEY_CLASSES_ROOT)
+    scope = plat::TAssociationScope::System;
+  else
+    return false;
+  return plat::FindDefaultApplication(scope, plat::MimeTypeOfFileType(file_type), program, arguments);
+}
+
+bool FindAssociatedProgramAnyRoot(const std::string& file_type, std::string& program,
+                                  std::string& arguments) {
+  return FindAssociatedProgram(plat::HKEY_CURRENT_USER, file_type, program, arguments) ||
+         FindAssociatedProgram(plat::HKEY_CLASSES_ROOT, file_type, program, arguments);
 }
 
 }  // namespace XInstallV::Windows

@@ -1,12 +1,14 @@
 // The installer's questions to the programs it replaces: whether one still
 // holds its single-instance mutex, and messages to their windows, which the
-// message queue finds across the user's programs.
+// message queue finds across the user's programs; and the program the
+// desktop opens a kind of file or address with.
 #pragma once
 
 #include <string>
 #include <vector>
 
 #include "installer/install_script.h"
+#include "platform/key_store.h"
 #include "platform/message_queue.h"
 
 namespace XInstallV::Windows {
@@ -30,5 +32,15 @@ bool MessageToWindows(const std::vector<plat::HWND>& windows, TXUIMessageOptions
 // `titles` to close (the activation message, first parameter 2); true when
 // any window was reached.
 bool CloseRunningInstances(const std::string& titles);
+
+// The program the desktop opens a file type with ("http", "mailto", ".txt"
+// or a MIME type) and its fixed arguments, by the associations of a root:
+// HKEY_CURRENT_USER the user's own, HKEY_CLASSES_ROOT the system's; false
+// for another root or when none is set or installed.
+bool FindAssociatedProgram(plat::HKEY root, const std::string& file_type, std::string& program,
+                           std::string& arguments);
+// The user's association first, then the system's.
+bool FindAssociatedProgramAnyRoot(const std::string& file_type, std::string& program,
+                                  std::string& arguments);
 
 }  // namespace XInstallV::Windows

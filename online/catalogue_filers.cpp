@@ -1,6 +1,7 @@
 #include "online/catalogue_filers.h"
 
 #include "core/error_registry.h"
+#include "core/progress.h"
 #include "core/string_utils.h"
 
 TXTocItemFilerGroup::TXTocItemFilerGroup() {
@@ -26,7 +27,7 @@ void TXTocItemTagFilerGroup::ItemToText(plat::TObject* item, std::string& text) 
 }
 
 plat::TObject* TXTocItemTagFilerGroup::LoadItemText(plat::TObject* item, const std::string& text,
-                                                    uint8_t, TXProgress*) {
+                                                    uint8_t, TXProgress* progress) {
   const std::string bin = XCore::Strings::TextBetweenAnsi(
       XCore::Strings::OpenTag("bin"), XCore::Strings::CloseTag("bin"), text, 1);
   if (auto* entry = dynamic_cast<TXTocItem*>(item); entry && !bin.empty()) {
@@ -37,6 +38,8 @@ plat::TObject* TXTocItemTagFilerGroup::LoadItemText(plat::TObject* item, const s
       entry->SetDisplayName(name);
     }
   }
+  // The entry's step is done whether its container loaded or not.
+  XCore::Progress::EndSection(progress);
   return item;
 }
 

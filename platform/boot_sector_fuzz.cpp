@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/testing/fuzz_deadline.h"
 #include "platform/volumes.h"
 
 namespace {
@@ -52,6 +53,7 @@ class TFuzzVolume : public plat::TDeviceFile {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::testing::TFuzzDeadline deadline;
   for (int64_t claimed : {int64_t{0}, int64_t{-1}, int64_t{1} << 40}) {
     TFuzzVolume volume(data, size, claimed);
     plat::TVolumeFileSystem fs;

@@ -5,8 +5,11 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QHelpEvent>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+#include <QToolTip>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
 
@@ -239,7 +242,68 @@ class TChildInputFilter : public QObject {
 
 // --- The bridge between the toolkit and the controls
 
+namespace {
+
+// The control under the pointer, as the toolkit's enter and leave events
+// tell it: leaving a widget puts the pointer back on its parent's.
+QPointer<QWidget> mouse_widget;
+
+void PointerEntered(QWidget* widget) { mouse_widget = widget; }
+
+void PointerLeft(QWidget* widget) {
+  if (mouse_widget != widget) return;
+  QWidget* parent = widget->isWindow() ? nullptr : widget->parentWidget();
+  mouse_widget = parent;
+}
+
+// The desktop's settings as the toolkit reports their changes.
+class TDesktopWatch : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (watched != QCoreApplication::instance()) return false;
+    if (e->type() == QEvent::ApplicationFontChange)
+      detail::DesktopSettingChanged(SPI_SETNONCLIENTMETRICS, "WindowMetrics");
+    else if (e->type() == QEvent::ApplicationPaletteChange)
+      detail::DesktopSettingChanged(0, "ImmersiveColorSet");
+    return false;
+  }
+};
+
+void WatchScreen(QScreen* screen) {
+  QObject::connect(screen, &QScreen::availableGeometryChanged, bridge,
+                   [] { detail::DesktopSettingChanged(SPI_SETWORKAREA, ""); });
+  QObject::connect(screen, &QScreen::logicalDotsPerInchChanged, bridge,
+                   [] { detail::DesktopSettingChanged(SPI_SETNONCLIENTMETRICS, "WindowMetrics"); });
+}
+
+void WatchDesktop() {
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app) return;
+  app->installEventFilter(new TDesktopWatch(bridge));
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, bridge, [](Qt::ApplicationState state) {
+    detail::SetApplicationActive(state == Qt::ApplicationActive);
+  });
+  for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
+  QObject::connect(app, &QGuiApplication::screenAdded, bridge, [](QScreen* screen) {
+    WatchScreen(screen);
+    detail::DesktopSettingChanged(SPI_SETWORKAREA, "");
+  });
+  QObject::connect(app, &QGuiApplication::screenRemoved, bridge,
+                   [](QScreen*) { detail::DesktopSettingChanged(SPI_SETWORKAREA, ""); });
+}
+
+}  // namespace
+
 namespace detail {
+
+TControl* MouseControl() {
+  for (QWidget* w = mouse_widget; w; w = w->parentWidget())
+    if (TControl* c = FindControl(w); c && c->WidgetOrNull() == w) return c;
+  return nullptr;
+}
 
 void EnsureGui() {
   if (bridge) return;
@@ -273,6 +337,8 @@ void EnsureGui() {
     if (timeout_ms < 0 || timeout_ms > kLongestWait) timeout_ms = kLongestWait;
     QTimer limit;
     limit.setSingleShot(true);
+    bool timed_out = false;
+    QObject::connect(&limit, &QTimer::timeout, [&timed_out] { timed_out = true; });
     limit.start(timeout_ms);
     if (timeout_ms == 0)
       QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -280,7 +346,11 @@ void EnsureGui() {
       QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
     bridge->in_loop_wait = false;
     bridge->FlushDoomed();
+    // What the toolkit brought (input, a repaint) counts as work done, after
+    // which the loop has its idle moment.
+    return timeout_ms > 0 && !timed_out;
   });
+  WatchDesktop();
 }
 
 void TPaintWidget::paintEvent(QPaintEvent*) {
@@ -341,6 +411,18 @@ bool TControlBridge::event(QEvent* e) {
 }
 
 void TControlBridge::Paint(TControl* control, QPainter& painter) {
+  if (auto* form = dynamic_cast<TCustomForm*>(control); form && form->FrameInsets() != TRect{}) {
+    // The frame first, then the client area in its own coordinates.
+    try {
+      form->PaintFrame(painter);
+    } catch (...) {
+      HandleControlException(std::current_exception());
+    }
+    const TPoint o = form->ClientOffset();
+    const TRect c = form->ClientRect();
+    painter.translate(o.X, o.Y);
+    painter.setClipRect(QRect(0, 0, c.Width(), c.Height()));
+  }
   detail::Deliver(control, WM_PAINT, 0, reinterpret_cast<LPARAM>(&painter));
 }
 
@@ -355,8 +437,32 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
   using detail::Deliver;
   using detail::MakeLParam;
   switch (e->type()) {
-    case QEvent::Enter: Deliver(control, CM_MOUSEENTER); break;
-    case QEvent::Leave: Deliver(control, CM_MOUSELEAVE); break;
+    case QEvent::Enter:
+      PointerEntered(widget);
+      Deliver(control, CM_MOUSEENTER);
+      break;
+    case QEvent::Leave:
+      PointerLeft(widget);
+      Deliver(control, CM_MOUSELEAVE);
+      break;
+    case QEvent::ToolTip: {
+      // Hints are the application's: it decides whether and what to show.
+      auto* he = static_cast<QHelpEvent*>(e);
+      THintInfo info;
+      const QPoint g = he->globalPos();
+      bool shown = false;
+      try {
+        shown = Application().ActivateHint(*control, TPoint{g.x(), g.y()}, info);
+      } catch (...) {
+        HandleControlException(std::current_exception());
+      }
+      if (shown && alive())
+        QToolTip::showText(QPoint(info.HintPos.X, info.HintPos.Y), QString::fromStdString(info.HintStr), widget);
+      else
+        QToolTip::hideText();
+      eat = true;
+      break;
+    }
     case QEvent::FocusIn: Deliver(control, WM_SETFOCUS); break;
     case QEvent::FocusOut: Deliver(control, WM_KILLFOCUS); break;
     case QEvent::Close:
@@ -401,7 +507,25 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
     case QEvent::MouseButtonDblClick:
     case QEvent::MouseMove: {
       auto* me = static_cast<QMouseEvent*>(e);
-      const QPoint p = me->position().toPoint();
+      QPoint p = me->position().toPoint();
+      if (auto* form = dynamic_cast<TCustomForm*>(control); form && widget->isWindow()) {
+        // A form that paints its own frame moves and sizes by it.
+        if (e->type() == QEvent::MouseButtonPress && me->button() == Qt::LeftButton) {
+          const QPoint g = me->globalPosition().toPoint();
+          bool taken = false;
+          try {
+            taken = form->FramePress(TPoint{g.x(), g.y()});
+          } catch (...) {
+            HandleControlException(std::current_exception());
+          }
+          if (taken) {
+            eat = true;
+            break;
+          }
+        }
+        const TPoint o = form->ClientOffset();
+        p -= QPoint(o.X, o.Y);
+      }
       const UINT msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : ButtonMessage(e->type(), me->button());
       if (msg != 0)
         Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), MakeLParam(p.x(), p.y()));
@@ -449,10 +573,15 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
       break;
     }
     case QEvent::WindowActivate:
-      if (widget->isWindow()) Deliver(control, CM_ACTIVATE);
-      break;
     case QEvent::WindowDeactivate:
-      if (widget->isWindow()) Deliver(control, CM_DEACTIVATE);
+      if (widget->isWindow()) {
+        // The frame, the window, then the form, as the original platform
+        // tells a window of its activation.
+        const bool on = e->type() == QEvent::WindowActivate;
+        Deliver(control, WM_NCACTIVATE, on ? 1 : 0);
+        if (alive()) Deliver(control, WM_ACTIVATE, on ? WA_ACTIVE : WA_INACTIVE);
+        if (alive()) Deliver(control, on ? CM_ACTIVATE : CM_DEACTIVATE);
+      }
       break;
     default: break;
   }
@@ -487,6 +616,33 @@ void SetControlExceptionHook(std::function<void(std::exception_ptr)> hook) {
   ExceptionHook() = std::move(hook);
 }
 }  // namespace detail
+
+void PaintParentBehind(TControl& child, TCanvas& canvas) {
+  TWinControl* parent = child.Parent();
+  if (!parent) return;
+  detail::WithPainter(canvas, [&](QPainter& painter) {
+    painter.translate(-child.Left(), -child.Top());
+    Owned<TCanvas> behind = MakeOwned<TCanvas>();
+    {
+      detail::TCanvasBinding binding(*behind, painter, Rect(0, 0, parent->Width(), parent->Height()));
+      behind->Font.Assign(&parent->Font());
+      behind->Brush.Color = parent->Color();
+      parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(behind.get()));
+    }
+    const TRect area = child.BoundsRect();
+    for (int i = 0; i < parent->ControlCount(); ++i) {
+      TControl* c = parent->Controls(i);
+      if (c == &child || c->Is<TWinControl>() || !c->Visible()) continue;
+      const TRect b = c->BoundsRect();
+      if (b.Right <= area.Left || b.Left >= area.Right || b.Bottom <= area.Top || b.Top >= area.Bottom)
+        continue;
+      painter.save();
+      painter.translate(c->Left(), c->Top());
+      detail::Deliver(c, WM_PAINT, 0, reinterpret_cast<LPARAM>(&painter));
+      painter.restore();
+    }
+  });
+}
 
 TControl* FindControl(QWidget* widget) {
   if (!widget) return nullptr;
@@ -528,6 +684,7 @@ void TWinControl::RegisterHandlers() {
   OnMessage<&TWinControl::WMKeyUp, TWinControl>(WM_KEYUP);
   OnMessage<&TWinControl::WMChar, TWinControl>(WM_CHAR);
   OnMessage<&TWinControl::WMSysChar, TWinControl>(WM_SYSCHAR);
+  OnMessage<&TWinControl::WMHelp, TWinControl>(WM_HELP);
   OnMessage<&TWinControl::CMDialogKey, TWinControl>(CM_DIALOGKEY);
   OnMessage<&TWinControl::CMDialogCharWin, TWinControl>(CM_DIALOGCHAR);
   OnMessage<&TWinControl::WMGetDlgCode, TWinControl>(WM_GETDLGCODE);
@@ -589,8 +746,7 @@ void TControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   if (!(control_state_ & csAligning)) UpdateAnchorRules();
-  if (widget_ && !widget_->isWindow()) ApplyGeometry(widget_, BoundsRect());
-  else if (widget_) ApplyGeometry(widget_, BoundsRect());
+  if (widget_) ApplyGeometry(widget_, widget_->isWindow() ? BoundsRect() : WidgetBounds());
   if (moved) Perform(WM_MOVE, 0, detail::MakeLParam(left, top));
   if (sized) Perform(WM_SIZE, SIZE_RESTORED, detail::MakeLParam(width, height));
   if (parent_ && !(control_state_ & csAligning) &&
@@ -713,6 +869,56 @@ void TControl::SetCursor(TCursor cursor) {
   Perform(CM_CURSORCHANGED);
 }
 
+bool TControl::ShowHint() const {
+  if (parent_show_hint_ && parent_) return parent_->ShowHint();
+  return show_hint_;
+}
+
+void TControl::SetShowHint(bool v) {
+  show_hint_ = v;
+  parent_show_hint_ = false;
+}
+
+TBiDiMode TControl::BiDiMode() const {
+  if (parent_bidi_mode_ && parent_) return parent_->BiDiMode();
+  return bidi_mode_;
+}
+
+void TControl::SetBiDiMode(TBiDiMode mode) {
+  bidi_mode_ = mode;
+  parent_bidi_mode_ = false;
+  ApplyBiDiMode();
+}
+
+void TControl::SetParentBiDiMode(bool value) {
+  if (value == parent_bidi_mode_) return;
+  parent_bidi_mode_ = value;
+  ApplyBiDiMode();
+}
+
+void TControl::ApplyBiDiMode() {
+  if (!widget_) return;
+  // Right-to-left reading alone keeps the layout.
+  const TBiDiMode mode = BiDiMode();
+  const bool mirrored = mode == TBiDiMode::bdRightToLeft || mode == TBiDiMode::bdRightToLeftNoAlign;
+  if (mirrored)
+    widget_->setLayoutDirection(Qt::RightToLeft);
+  else if (parent_bidi_mode_)
+    widget_->unsetLayoutDirection();
+  else
+    widget_->setLayoutDirection(Qt::LeftToRight);
+}
+
+void TControl::SetHelpContext(int32_t v) {
+  help_context_ = v;
+  help_type_ = THelpType::htContext;
+}
+
+void TControl::SetHelpKeyword(const std::string& v) {
+  help_keyword_ = v;
+  help_type_ = THelpType::htKeyword;
+}
+
 void TControl::SetPopupMenu(TComponent* menu) {
   if (popup_menu_) popup_menu_->RemoveFreeNotification(this);
   popup_menu_ = menu;
@@ -783,9 +989,26 @@ void TControl::DefaultHandler(TMessage& message) {
     canvas.Font.Assign(&font_);
     canvas.Brush.Color = color_;
     canvas.Brush.Style = TBrushStyle::bsSolid;
-    // A control that shows its parent's background leaves it under itself.
-    if (!(control_style_ & csParentBackground)) canvas.FillRect(Rect(0, 0, width_, height_));
+    // A windowed control erases its background through WM_ERASEBKGND (its
+    // handler may leave or paint it otherwise); a windowless one is filled.
+    if (Is<TWinControl>()) {
+      Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(&canvas));
+      canvas.Brush.Color = color_;
+      canvas.Brush.Style = TBrushStyle::bsSolid;
+    } else if (!(control_style_ & csParentBackground)) {
+      canvas.FillRect(Rect(0, 0, width_, height_));
+    }
     Paint();
+    return;
+  }
+  if (message.Msg == WM_ERASEBKGND && message.WParam) {
+    // A control that shows its parent's background leaves it under itself.
+    if (control_style_ & csParentBackground) return;
+    auto& canvas = *reinterpret_cast<TCanvas*>(message.WParam);
+    canvas.Brush.Color = color_;
+    canvas.Brush.Style = TBrushStyle::bsSolid;
+    canvas.FillRect(Rect(0, 0, width_, height_));
+    message.Result = 1;
   }
 }
 
@@ -903,11 +1126,20 @@ void TControl::ConstrainedResize(int& width, int& height) {
 
 QWidget* TControl::CreateWidget(QWidget* parent) { return new detail::TPaintWidget(parent); }
 
+TRect TControl::WidgetBounds() const {
+  TRect r = BoundsRect();
+  if (parent_) {
+    const TPoint o = parent_->ClientOffset();
+    r = Bounds(r.Left + o.X, r.Top + o.Y, r.Width(), r.Height());
+  }
+  return r;
+}
+
 void TControl::InitWidget() {
-  ApplyGeometry(widget_, BoundsRect());
+  ApplyGeometry(widget_, widget_->isWindow() ? BoundsRect() : WidgetBounds());
   widget_->setEnabled(enabled_);
   widget_->setFont(detail::ToQFont(font_));
-  if (!hint_.empty()) widget_->setToolTip(QString::fromStdString(hint_));
+  ApplyBiDiMode();
 }
 
 void TControl::DestroyWidget() {
@@ -1081,7 +1313,7 @@ void TWinControl::InsertControl(TControl* control) {
   if (widget_) {
     if (control->widget_) {
       control->widget_->setParent(widget_);
-      ApplyGeometry(control->widget_, control->BoundsRect());
+      ApplyGeometry(control->widget_, control->WidgetBounds());
       control->UpdateWidgetShowing();
     } else {
       control->EnsureWidget();
@@ -1467,11 +1699,28 @@ TWinControl* RootOf(TWinControl* control) {
 
 }  // namespace
 
+bool TWinControl::IsMenuKey(WPARAM key, LPARAM shift) {
+  TWMKey k{WM_KEYDOWN, static_cast<uint16_t>(key), shift, 0};
+  TCustomForm* form = ParentForm();
+  if (form && form->IsShortCut(k)) return true;
+  return Application().IsShortCut(k, form);
+}
+
 void TWinControl::WMKeyDown(TMessage& m) {
+  // Short cuts come before the control's own keys, as on the original
+  // platform.
+  if (IsMenuKey(m.WParam, m.LParam)) {
+    m.Result = 1;
+    return;
+  }
   WPARAM key = m.WParam;
   const auto shift = static_cast<TShiftState>(m.LParam);
   KeyDown(key, shift);
   if (key == 0) {
+    m.Result = 1;
+    return;
+  }
+  if (key == VK_F1 && !(shift & (ssShift | ssCtrl | ssAlt)) && Perform(WM_HELP) != 0) {
     m.Result = 1;
     return;
   }
@@ -1501,6 +1750,15 @@ void TWinControl::WMSysChar(TMessage& m) {
 }
 
 void TWinControl::CMDialogKey(TMessage& m) { Broadcast(m); }
+
+void TWinControl::WMHelp(TMessage& m) {
+  const TControl* c = this;
+  while (c && (c->HelpType() == THelpType::htContext ? c->HelpContext() == 0 : c->HelpKeyword().empty()))
+    c = c->Parent();
+  if (!c) return;
+  m.Result = c->HelpType() == THelpType::htContext ? Application().HelpContext(c->HelpContext())
+                                                    : Application().HelpKeyword(c->HelpKeyword());
+}
 
 void TWinControl::CMDialogCharWin(TMessage& m) { Broadcast(m); }
 

@@ -60,16 +60,34 @@ inline constexpr TCursor crCross = -3;
 inline constexpr TCursor crIBeam = -4;
 inline constexpr TCursor crHourGlass = -11;
 inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crDrag = -12;
+
+// Whether a press starts dragging the control by itself (dmAutomatic) or
+// only through BeginDrag, and whether it is dragged or docked.
+enum class TDragMode { dmManual, dmAutomatic };
+enum class TDragKind { dkDrag, dkDock };
+// Reading order: right-to-left modes mirror the control's layout.
+enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
 
 // Virtual key codes the controls look at.
 inline constexpr WPARAM VK_RETURN = 0x0D;
 inline constexpr WPARAM VK_ESCAPE = 0x1B;
 inline constexpr WPARAM VK_SPACE = 0x20;
 inline constexpr WPARAM VK_TAB = 0x09;
+inline constexpr WPARAM VK_F1 = 0x70;
+
+// How a control names its help: a context number or a keyword.
+enum class THelpType { htKeyword, htContext };
 
 using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
                                  int y)>;
 using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
+// Dragging and docking: what is dropped or dragged over the control, the
+// start and end of a drag or dock.
+using TDragDropEvent = TMethod<void(TObject* sender, TObject* source, int x, int y)>;
+using TDragOverEvent = TMethod<void(TObject* sender, TObject* source, int x, int y, bool& accept)>;
+using TEndDragEvent = TMethod<void(TObject* sender, TObject* target, int x, int y)>;
+using TStartDragEvent = TMethod<void(TObject* sender, TObject*& drag_object)>;
 using TKeyEvent = TMethod<void(TObject* sender, WPARAM& key, TShiftState shift)>;
 // A typed character (a UTF-16 unit, as WM_CHAR carries it); set to 0, it is
 // swallowed.
@@ -194,10 +212,37 @@ class TControl : public TComponent {
   void SetCursor(TCursor cursor);
   const std::string& Hint() const { return hint_; }
   void SetHint(const std::string& hint) { hint_ = hint; }
-  bool ShowHint() const { return show_hint_; }
-  void SetShowHint(bool v) { show_hint_ = v; }
+  // Whether the control shows its hint; while ParentShowHint is on (as
+  // made) it follows its parent. Setting it turns ParentShowHint off.
+  bool ShowHint() const;
+  void SetShowHint(bool v);
+  bool ParentShowHint() const { return parent_show_hint_; }
+  void SetParentShowHint(bool v) { parent_show_hint_ = v; }
+  // The help F1 asks for: the context number or the keyword, by HelpType;
+  // a control without either takes its parent's.
+  THelpType HelpType() const { return help_type_; }
+  void SetHelpType(THelpType v) { help_type_ = v; }
+  int32_t HelpContext() const { return help_context_; }
+  void SetHelpContext(int32_t v);
+  const std::string& HelpKeyword() const { return help_keyword_; }
+  void SetHelpKeyword(const std::string& v);
   TComponent* PopupMenu() const { return popup_menu_; }
   void SetPopupMenu(TComponent* menu);
+
+  TCursor DragCursor() const { return drag_cursor_; }
+  void SetDragCursor(TCursor cursor) { drag_cursor_ = cursor; }
+  TDragKind DragKind() const { return drag_kind_; }
+  void SetDragKind(TDragKind kind) { drag_kind_ = kind; }
+  TDragMode DragMode() const { return drag_mode_; }
+  void SetDragMode(TDragMode mode) { drag_mode_ = mode; }
+  // The reading order; while ParentBiDiMode is on (as made) it follows the
+  // parent's. Setting it turns ParentBiDiMode off; a right-to-left mode
+  // mirrors the window's layout.
+  TBiDiMode BiDiMode() const;
+  void SetBiDiMode(TBiDiMode mode);
+  bool ParentBiDiMode() const { return parent_bidi_mode_; }
+  void SetParentBiDiMode(bool value);
+  bool UseRightToLeftReading() const { return BiDiMode() != TBiDiMode::bdLeftToRight; }
 
   // Scales position, size and, unless inherited, the font by m/d.
   void ScaleBy(int m, int d);
@@ -230,6 +275,12 @@ class TControl : public TComponent {
   TMouseEvent OnMouseDown;
   TMouseEvent OnMouseUp;
   TMouseMoveEvent OnMouseMove;
+  TDragDropEvent OnDragDrop;
+  TDragOverEvent OnDragOver;
+  TEndDragEvent OnEndDock;
+  TEndDragEvent OnEndDrag;
+  TStartDragEvent OnStartDock;
+  TStartDragEvent OnStartDrag;
 
   uint16_t ControlState() const { return control_state_; }
   TControlStyle ControlStyle() const { return control_style_; }
@@ -238,6 +289,9 @@ class TControl : public TComponent {
   // For the platform's widget bridge.
   QWidget* WidgetOrNull() const { return widget_; }
   virtual QWidget* EnsureWidget();
+  // Where the control's widget goes in its parent's widget: its bounds
+  // moved by the parent's frame (a form that paints its own).
+  TRect WidgetBounds() const;
 
  protected:
   virtual void Click();
@@ -323,6 +377,16 @@ class TControl : public TComponent {
   TCursor cursor_ = crDefault;
   std::string hint_;
   bool show_hint_ = false;
+  bool parent_show_hint_ = true;
+  TCursor drag_cursor_ = crDrag;
+  TDragKind drag_kind_ = TDragKind::dkDrag;
+  TDragMode drag_mode_ = TDragMode::dmManual;
+  TBiDiMode bidi_mode_ = TBiDiMode::bdLeftToRight;
+  bool parent_bidi_mode_ = true;
+  void ApplyBiDiMode();
+  THelpType help_type_ = THelpType::htContext;
+  int32_t help_context_ = 0;
+  std::string help_keyword_;
   TComponent* popup_menu_ = nullptr;  // not owned; free notification
   uint16_t control_state_ = 0;
   TControlStyle control_style_ = 0;
@@ -363,6 +427,9 @@ class TWinControl : public TControl {
 
   const TPadding& Padding() const { return padding_; }
   void SetPadding(const TPadding& padding);
+  // Where the client area starts within the window (a frame the window
+  // paints itself lies before it).
+  virtual TPoint ClientOffset() const { return TPoint{0, 0}; }
   // The area the aligned children share: the client rectangle less Padding.
   virtual void AdjustClientRect(TRect& rect);
   void Realign();
@@ -433,6 +500,10 @@ class TWinControl : public TControl {
   void WMChar(TMessage& m);
   // Alt and a letter: always an accelerator, never text.
   void WMSysChar(TMessage& m);
+  // F1: the help of the first control up the parents that names one.
+  void WMHelp(TMessage& m);
+  // A key down the form or the application takes as a short cut.
+  bool IsMenuKey(WPARAM key, LPARAM shift);
   // The dialog's keys and characters go round every control below.
   void CMDialogKey(TMessage& m);
   void CMDialogCharWin(TMessage& m);
@@ -494,5 +565,10 @@ void HandleControlException(std::exception_ptr error);
 TWinControl* FindFocusedControl();
 // The control behind a widget, if any.
 TControl* FindControl(QWidget* widget);
+
+// Paints on `canvas`, the canvas `child` paints with, what its parent shows
+// behind it: the parent's background (WM_ERASEBKGND on a canvas of the
+// parent's) and the parent's windowless controls, moved to the child's place.
+void PaintParentBehind(TControl& child, TCanvas& canvas);
 
 }  // namespace plat

@@ -42,6 +42,11 @@ void DeleteWidget(QWidget* widget);
 // (it goes to the application's handler). Answers the result.
 LRESULT Deliver(TControl* control, UINT msg, WPARAM wparam = 0, LPARAM lparam = 0);
 
+// The control under the pointer, if any.
+TControl* MouseControl();
+// The desktop's settings changed (the application's WM_SETTINGCHANGE).
+void DesktopSettingChanged(int32_t flag, const char* section);
+
 // Shows the control's popup menu at a screen point (WM_CONTEXTMENU).
 void ShowPopupMenu(TComponent* menu, TControl* control, int x, int y);
 

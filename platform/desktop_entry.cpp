@@ -61,8 +61,7 @@ std::string DesktopExecValue(const std::string& program, const std::vector<std::
   return EscapeString(exec);
 }
 
-bool ParseDesktopExec(const std::string& value, std::vector<std::string>& argv) {
-  const std::string s = UnescapeString(value);
+bool ParseDesktopExec(const std::string& s, std::vector<std::string>& argv) {
   argv.clear();
   size_t i = 0;
   while (i < s.size()) {

@@ -25,7 +25,10 @@ std::string DesktopEntryText(const TDesktopEntry& entry);
 // The Exec value: each argument quoted when it needs it, "%" as "%%", then
 // escaped as a string value.
 std::string DesktopExecValue(const std::string& program, const std::vector<std::string>& args);
-// Reads back Exec into the program and its arguments; false when malformed.
+// Reads back an Exec value into the program and its arguments; false when
+// malformed. The value is taken as DesktopEntryValue answers it, its string
+// escapes undone: what is left is the quoting of the arguments, as the
+// desktops read it.
 bool ParseDesktopExec(const std::string& value, std::vector<std::string>& argv);
 // The value of a key of the [Desktop Entry] group, unescaped; empty if none.
 std::string DesktopEntryValue(const std::string& text, const std::string& key);

@@ -1,5 +1,7 @@
 #include "platform/ext_controls.h"
 
+#include <QPainter>
+#include <QPaintEvent>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -7,6 +9,8 @@
 #include <algorithm>
 
 #include "platform/controls_qt.h"
+#include "platform/graphics_qt.h"
+#include "platform/themes.h"
 #include "platform/draw_text.h"
 #include "platform/screen.h"
 
@@ -701,28 +705,67 @@ void TProgressBar::SetStyle(TProgressBarStyle style) {
   if (style == style_) return;
   style_ = style;
   UpdateWidget();
+  Perform(PBM_SETMARQUEE, style == TProgressBarStyle::pbstMarquee ? 1 : 0);
 }
 
+namespace {
+// The toolkit's bar, unless the bar's hook paints it.
+class TProgressWidget : public QProgressBar {
+ public:
+  using QProgressBar::QProgressBar;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override {
+    auto* bar = dynamic_cast<TProgressBar*>(FindControl(this));
+    if (!bar || !bar->StyleHook()) return QProgressBar::paintEvent(event);
+    QPainter painter(this);
+    bar->PaintHooked(painter);
+  }
+};
+}  // namespace
+
 QWidget* TProgressBar::CreateWidget(QWidget* parent) {
-  auto* bar = new QProgressBar(parent);
+  auto* bar = new TProgressWidget(parent);
   bar->setTextVisible(false);
   return bar;
 }
 
 void TProgressBar::InitWidget() {
   TWinControl::InitWidget();
+  if (!hook_) hook_.reset(TStyleManager::CreateStyleHook(*this));
   UpdateWidget();
+}
+
+void TProgressBar::BeforeDestruction() {
+  hook_.reset();
+  TWinControl::BeforeDestruction();
+}
+
+void TProgressBar::WndProc(TMessage& message) {
+  if (hook_ && hook_->HandleMessage(message)) return;
+  TWinControl::WndProc(message);
+}
+
+void TProgressBar::PaintHooked(QPainter& painter) {
+  TCanvas& canvas = PaintCanvas();
+  detail::TCanvasBinding binding(canvas, painter, Rect(0, 0, Width(), Height()));
+  try {
+    hook_->PaintControl(canvas);
+  } catch (...) {
+    HandleControlException(std::current_exception());
+  }
 }
 
 void TProgressBar::UpdateWidget() {
   auto* bar = qobject_cast<QProgressBar*>(WidgetOrNull());
   if (!bar) return;
-  if (style_ == TProgressBarStyle::pbstMarquee) {
+  if (style_ == TProgressBarStyle::pbstMarquee && !hook_) {
     bar->setRange(0, 0);  // the toolkit's busy indicator
   } else {
     bar->setRange(min_, max_);
     bar->setValue(position_);
   }
+  bar->update();
 }
 
 }  // namespace plat

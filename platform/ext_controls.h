@@ -8,6 +8,9 @@
 
 #include "platform/controls.h"
 #include "platform/picture.h"
+#include "platform/themes.h"
+
+class QPainter;
 
 namespace plat {
 
@@ -302,6 +305,10 @@ class TImage : public TGraphicControl {
 
 enum class TProgressBarStyle { pbstNormal, pbstMarquee };
 
+// Sent to a progress bar when marquee mode is switched on (1) or off (0).
+inline constexpr UINT PBM_SETMARQUEE = WM_USER + 10;
+
+
 class TProgressBar : public TWinControl {
   PLAT_CLASS(TProgressBar, TWinControl)
 
@@ -326,12 +333,22 @@ class TProgressBar : public TWinControl {
   // Marquee: the bar runs on its own, Position is ignored.
   void SetStyle(TProgressBarStyle style);
 
+  // The hook registered for progress bars, made with the bar's window: it
+  // sees the bar's messages first and paints the bar (none: the toolkit's
+  // own bar).
+  TStyleHook* StyleHook() const { return hook_.get(); }
+  void WndProc(TMessage& message) override;
+  // For the widget: paints the bar through its hook.
+  void PaintHooked(QPainter& painter);
+
  protected:
   QWidget* CreateWidget(QWidget* parent) override;
   void InitWidget() override;
+  void BeforeDestruction() override;
 
  private:
   void UpdateWidget();
+  Owned<TStyleHook> hook_;
   int min_ = 0;
   int max_ = 100;
   int position_ = 0;

@@ -4,11 +4,17 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
+#include <QtGui/qguiapplication_platform.h>
+#if QT_CONFIG(xcb)
+#include <xcb/xcb.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/actions.h"
 #include "platform/controls_qt.h"
 #include "platform/screen.h"
 #include "platform/std_controls.h"
@@ -34,6 +40,19 @@ detail::TModalHook& ModalHook() {
   static detail::TModalHook hook;
   return hook;
 }
+
+// Hands what the window layer asked of the X server to it now, not at the
+// next turn of the loop (a fade's steps happen between two turns).
+void FlushWindowSystem() {
+#if QT_CONFIG(xcb)
+  // Only on the X server's own platform: others may answer the X11
+  // interface without a connection of theirs.
+  auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
+  if (!app || QGuiApplication::platformName() != QLatin1String("xcb")) return;
+  if (auto* x11 = app->nativeInterface<QNativeInterface::QX11Application>())
+    if (xcb_connection_t* c = x11->connection()) xcb_flush(c);
+#endif
+}
 }  // namespace
 
 void detail::SetModalHook(TModalHook hook) { ModalHook() = std::move(hook); }
@@ -47,6 +66,8 @@ void TCustomForm::RegisterHandlers() {
   OnMessage<&TCustomForm::CMDialogKey, TCustomForm>(CM_DIALOGKEY);
   OnMessage<&TCustomForm::CMActivate, TCustomForm>(CM_ACTIVATE);
   OnMessage<&TCustomForm::CMDeactivate, TCustomForm>(CM_DEACTIVATE);
+  OnMessage<&TCustomForm::WMNCCalcSize, TCustomForm>(WM_NCCALCSIZE);
+  OnMessage<&TCustomForm::WMNCHitTest, TCustomForm>(WM_NCHITTEST);
 }
 
 TCustomForm::~TCustomForm() {
@@ -261,14 +282,30 @@ LRESULT TCustomForm::SysCommand(WPARAM command, const TRect* bounds) {
 
 void TCustomForm::WMSysCommand(TMessage& m) {
   const TRect* r = reinterpret_cast<const TRect*>(m.LParam);
-  switch (m.WParam & SC_COMMAND_MASK) {
+  const WPARAM command = m.WParam & SC_COMMAND_MASK;
+  // The main form's minimise and restore are the application's.
+  if (Application().MainForm() == this &&
+      (command == SC_MINIMIZE || command == SC_MAXIMIZE || command == SC_RESTORE)) {
+    Application().MainFormCommand(command);
+    return;
+  }
+  switch (command) {
     case SC_MINIMIZE: SetWindowState(TWindowState::wsMinimized); break;
     case SC_MAXIMIZE: SetWindowState(TWindowState::wsMaximized); break;
     case SC_RESTORE: SetWindowState(TWindowState::wsNormal); break;
     case SC_CLOSE: Close(); break;
     case SC_SIZE:
     case SC_MOVE:
-      if (r) {
+      if (!r) {
+        // Without bounds: the pointer drags the window (a caption of the
+        // form's own), through the window manager.
+        if (QWindow* w = widget_ ? widget_->windowHandle() : nullptr) {
+          if (command == SC_MOVE)
+            w->startSystemMove();
+          else
+            w->startSystemResize(Qt::BottomEdge | Qt::RightEdge);
+        }
+      } else {
         before_system_size_ = BoundsRect();
         in_system_request_ = true;
         if ((m.WParam & SC_COMMAND_MASK) == SC_SIZE)
@@ -401,6 +438,8 @@ QWidget* TCustomForm::CreateWidget(QWidget*) {
 void TCustomForm::InitWidget() {
   TWinControl::InitWidget();
   ApplyWindowState();
+  ApplyAlpha();
+  ApplyRegion();
 }
 
 void TCustomForm::UpdateWidgetShowing() {
@@ -493,6 +532,131 @@ void TCustomForm::ApplyPosition() {
   }
 }
 
+// --- The window's blending, shape and frame
+
+void TCustomForm::SetAlphaBlend(bool value) {
+  if (value == alpha_blend_) return;
+  alpha_blend_ = value;
+  ApplyAlpha();
+}
+
+void TCustomForm::SetAlphaBlendValue(uint8_t value) {
+  if (value == alpha_value_) return;
+  alpha_value_ = value;
+  ApplyAlpha();
+}
+
+void TCustomForm::ApplyAlpha() {
+  if (!widget_) return;
+  const qreal opacity = alpha_blend_ ? alpha_value_ / 255.0 : 1.0;
+  if (widget_->windowOpacity() == opacity) return;
+  widget_->setWindowOpacity(opacity);
+  FlushWindowSystem();
+}
+
+void TCustomForm::SetWindowRgn(std::optional<TRegion> region) {
+  window_rgn_ = std::move(region);
+  ApplyRegion();
+}
+
+void TCustomForm::ApplyRegion() {
+  if (!widget_) return;
+  if (window_rgn_)
+    widget_->setMask(detail::ToQRegion(*window_rgn_));
+  else
+    widget_->clearMask();
+  FlushWindowSystem();
+}
+
+TRect TCustomForm::ClientRect() const {
+  const TRect& f = frame_insets_;
+  return Rect(0, 0, std::max(0, Width() - f.Left - f.Right), std::max(0, Height() - f.Top - f.Bottom));
+}
+
+void TCustomForm::WMNCCalcSize(TMessage&) {}
+
+void TCustomForm::WMNCHitTest(TMessage& m) { m.Result = HTCLIENT; }
+
+void TCustomForm::FrameChanged() {
+  TRect r = Rect(0, 0, Width(), Height());
+  Perform(WM_NCCALCSIZE, 0, reinterpret_cast<LPARAM>(&r));
+  const TRect insets = Rect(std::max(0, r.Left), std::max(0, r.Top), std::max(0, Width() - r.Right),
+                            std::max(0, Height() - r.Bottom));
+  if (insets == frame_insets_) return;
+  frame_insets_ = insets;
+  for (int i = 0; i < ControlCount(); ++i)
+    if (QWidget* w = Controls(i)->WidgetOrNull(); w && !w->isWindow()) {
+      const TRect b = Controls(i)->WidgetBounds();
+      w->setGeometry(b.Left, b.Top, std::max(0, b.Width()), std::max(0, b.Height()));
+    }
+  Realign();
+  Invalidate();
+}
+
+void TCustomForm::PaintFrame(QPainter& painter) {
+  if (!frame_canvas_) frame_canvas_ = MakeOwned<TCanvas>();
+  const TRect c = ClientRect();
+  painter.save();
+  QRegion frame(0, 0, Width(), Height());
+  frame -= QRegion(frame_insets_.Left, frame_insets_.Top, c.Width(), c.Height());
+  painter.setClipRegion(frame);
+  {
+    detail::TCanvasBinding binding(*frame_canvas_, painter, Rect(0, 0, Width(), Height()));
+    frame_canvas_painting_ = true;
+    try {
+      Perform(WM_NCPAINT);
+    } catch (...) {
+      frame_canvas_painting_ = false;
+      painter.restore();
+      throw;
+    }
+    frame_canvas_painting_ = false;
+  }
+  painter.restore();
+}
+
+bool TCustomForm::FramePress(TPoint screen_point) {
+  if (frame_insets_ == TRect{}) return false;
+  const LRESULT hit = Perform(WM_NCHITTEST, 0, detail::MakeLParam(screen_point.X, screen_point.Y));
+  QWindow* w = widget_ ? widget_->windowHandle() : nullptr;
+  if (!w) return false;
+  Qt::Edges edges;
+  switch (hit) {
+    case HTCAPTION:
+      w->startSystemMove();
+      return true;
+    case HTLEFT: edges = Qt::LeftEdge; break;
+    case HTRIGHT: edges = Qt::RightEdge; break;
+    case HTTOP: edges = Qt::TopEdge; break;
+    case HTBOTTOM: edges = Qt::BottomEdge; break;
+    case HTTOPLEFT: edges = Qt::TopEdge | Qt::LeftEdge; break;
+    case HTTOPRIGHT: edges = Qt::TopEdge | Qt::RightEdge; break;
+    case HTBOTTOMLEFT: edges = Qt::BottomEdge | Qt::LeftEdge; break;
+    case HTBOTTOMRIGHT: edges = Qt::BottomEdge | Qt::RightEdge; break;
+    default: return false;
+  }
+  w->startSystemResize(edges);
+  return true;
+}
+
+bool TCustomForm::IsShortCut(TWMKey& message) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(message, handled);
+  return handled;
+}
+
+namespace {
+void UpdateActionsOf(TComponent& owner) {
+  for (int i = 0; i < owner.ComponentCount(); ++i) {
+    TComponent* c = owner.Components(i);
+    if (c->Is<TBasicAction>()) static_cast<TBasicAction*>(c)->Update();
+    UpdateActionsOf(*c);
+  }
+}
+}  // namespace
+
+void TCustomForm::UpdateActions() { UpdateActionsOf(*this); }
+
 // --- Frames and data modules
 
 void TCustomFrame::Construct() {
@@ -528,6 +692,157 @@ void TApplication::Construct() {
   AddQuitHandler(TQuitHandler::Of<&TApplication::QuitHandler>(this));
   detail::SetControlExceptionHook([this](std::exception_ptr e) { HandleException(e); });
   SetLoopExceptionHandler([this](std::exception_ptr e) { HandleException(e); });
+  SetIdleHook([this] { return Idle(); });
+}
+
+std::string GetShortHint(const std::string& hint) {
+  const size_t bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(0, bar);
+}
+
+std::string GetLongHint(const std::string& hint) {
+  const size_t bar = hint.find('|');
+  return bar == std::string::npos ? hint : hint.substr(bar + 1);
+}
+
+namespace {
+// The hint of the control, else of the first parent that has one.
+std::string HintOf(const TControl* control) {
+  for (; control; control = control->Parent())
+    if (!control->Hint().empty()) return control->Hint();
+  return {};
+}
+}  // namespace
+
+bool TApplication::Idle() {
+  bool done = true;
+  try {
+    SetHint(GetLongHint(HintOf(detail::MouseControl())));
+    if (OnIdle) OnIdle(this, done);
+    if (done) {
+      const std::vector<TCustomForm*> forms = Screen().forms_;
+      for (TCustomForm* form : forms)
+        if (form->Visible() && form->Enabled() && form->HandleAllocated()) form->UpdateActions();
+    }
+  } catch (...) {
+    HandleException(std::current_exception());
+  }
+  return done;
+}
+
+bool TApplication::ExecuteAction(TBasicAction& action) {
+  bool handled = false;
+  if (OnActionExecute) OnActionExecute(&action, handled);
+  return handled;
+}
+
+bool TApplication::UpdateAction(TBasicAction& action) {
+  bool handled = false;
+  if (OnActionUpdate) OnActionUpdate(&action, handled);
+  return handled;
+}
+
+void detail::SetApplicationActive(bool active) { Application().SetActive(active); }
+
+void TApplication::SetActive(bool active) {
+  if (active == active_) return;
+  active_ = active;
+  if (active ? OnActivate : OnDeactivate) (active ? OnActivate : OnDeactivate)(this);
+}
+
+void TApplication::Minimize() {
+  if (!main_form_ || main_form_->WindowState() == TWindowState::wsMinimized) return;
+  restore_state_ = main_form_->WindowState();
+  main_form_->SetWindowState(TWindowState::wsMinimized);
+  if (OnMinimize) OnMinimize(this);
+}
+
+void TApplication::Restore() {
+  if (!main_form_ || main_form_->WindowState() != TWindowState::wsMinimized) return;
+  main_form_->SetWindowState(restore_state_);
+  if (OnRestore) OnRestore(this);
+}
+
+void TApplication::MainFormCommand(WPARAM command) {
+  const bool minimized = main_form_->WindowState() == TWindowState::wsMinimized;
+  switch (command) {
+    case SC_MINIMIZE: Minimize(); break;
+    case SC_MAXIMIZE:
+      if (minimized) {
+        restore_state_ = TWindowState::wsMaximized;
+        Restore();
+      } else {
+        main_form_->SetWindowState(TWindowState::wsMaximized);
+      }
+      break;
+    default:
+      if (minimized)
+        Restore();
+      else
+        main_form_->SetWindowState(TWindowState::wsNormal);
+      break;
+  }
+}
+
+bool TApplication::HelpCommand(uint16_t command, intptr_t data) {
+  // No help system stands behind: what OnHelp does not take goes nowhere.
+  bool call_help = true;
+  return OnHelp && OnHelp(command, data, call_help);
+}
+
+bool TApplication::HelpContext(int32_t context) { return HelpCommand(HELP_CONTEXT, context); }
+
+bool TApplication::HelpKeyword(const std::string& keyword) {
+  return HelpCommand(HELP_COMMAND, reinterpret_cast<intptr_t>(keyword.c_str()));
+}
+
+void TApplication::SetHint(const std::string& hint) {
+  if (hint == hint_) return;
+  hint_ = hint;
+  if (OnHint)
+    OnHint(this);
+  else
+    ExecuteHintAction();
+}
+
+void TApplication::ExecuteHintAction() {
+  Owned<THintAction> action(New<THintAction>());
+  action->Hint = hint_;
+  action->Execute();
+}
+
+bool TApplication::ActivateHint(TControl& control, TPoint screen_point, THintInfo& info) {
+  const std::string hint = HintOf(&control);
+  if (!show_hint_ || !control.ShowHint() || hint.empty()) return false;
+  info = THintInfo{};
+  info.HintControl = &control;
+  info.CursorPos = control.ScreenToClient(screen_point);
+  info.CursorRect = control.ClientRect();
+  // Below the pointer, as a hint window stands.
+  info.HintPos = TPoint{screen_point.X, screen_point.Y + MulDiv(20, ScreenPixelsPerInchY(), 96)};
+  info.HintMaxWidth = Screen().Width();
+  info.HideTimeout = 2500;
+  info.HintStr = GetShortHint(hint);
+  bool can_show = true;
+  if (OnShowHint) OnShowHint(info.HintStr, can_show, info);
+  return can_show && !info.HintStr.empty();
+}
+
+bool TApplication::IsShortCut(TWMKey& message, TCustomForm* from) {
+  bool handled = false;
+  if (OnShortCut) OnShortCut(message, handled);
+  if (handled) return true;
+  return main_form_ && main_form_ != from && main_form_->Enabled() && main_form_->IsShortCut(message);
+}
+
+void detail::DesktopSettingChanged(int32_t flag, const char* section) {
+  Application().SettingChange(flag, section);
+}
+
+void TApplication::SettingChange(int32_t flag, const std::string& section) {
+  Screen().ForgetMonitors();
+  LRESULT result = 0;
+  if (OnSettingChange) OnSettingChange(this, flag, section, result);
 }
 
 void TApplication::Notification(TComponent* component, TOperation operation) {
@@ -630,6 +945,10 @@ void TScreen::Refresh() const {
     m->info_ = infos[i];
     monitors_.push_back(std::move(m));
   }
+}
+
+void TScreen::ForgetMonitors() {
+  if (fake_.empty()) monitors_.clear();
 }
 
 void TScreen::SetMonitorsForTesting(const std::vector<TMonitorInfo>& monitors) {

@@ -6,11 +6,16 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "platform/app_events.h"
 #include "platform/controls.h"
 #include "platform/icon.h"
+#include "platform/regions.h"
+
+class QPainter;
 
 namespace plat {
 
@@ -55,7 +60,9 @@ class TCustomForm : public TWinControl {
   void Notification(TComponent* component, TOperation operation) override;
 
   bool Showing() const override { return Visible(); }
-  TPoint ClientOrigin() const override { return TPoint{Left(), Top()}; }
+  TPoint ClientOrigin() const override {
+    return TPoint{Left() + frame_insets_.Left, Top() + frame_insets_.Top};
+  }
 
   TFormBorderStyle BorderStyle() const { return border_style_; }
   void SetBorderStyle(TFormBorderStyle style);
@@ -104,6 +111,33 @@ class TCustomForm : public TWinControl {
   bool Active() const { return active_; }
   void BringToFront();
 
+  // The window's blending with what lies behind it: AlphaBlendValue (0 clear
+  // to 255 opaque) while AlphaBlend is on; the window follows at once.
+  bool AlphaBlend() const { return alpha_blend_; }
+  void SetAlphaBlend(bool value);
+  uint8_t AlphaBlendValue() const { return alpha_value_; }
+  virtual void SetAlphaBlendValue(uint8_t value);
+  // The window's shape in window coordinates; none: the whole window.
+  const std::optional<TRegion>& WindowRgn() const { return window_rgn_; }
+  void SetWindowRgn(std::optional<TRegion> region);
+
+  // The frame a form without the window manager's border paints itself:
+  // its widths, as WM_NCCALCSIZE answered them (none for other forms).
+  TRect FrameInsets() const { return frame_insets_; }
+  // The frame's widths changed: WM_NCCALCSIZE is asked again, the children
+  // laid out and the window repainted.
+  void FrameChanged();
+  // The canvas of the whole window while WM_NCPAINT runs, clipped to the
+  // frame; none otherwise.
+  TCanvas* FrameCanvas() const { return frame_canvas_painting_ ? frame_canvas_.get() : nullptr; }
+  TRect ClientRect() const override;
+  TPoint ClientOffset() const override { return TPoint{frame_insets_.Left, frame_insets_.Top}; }
+
+  // The form's own short cuts (OnShortCut); true when it took the key.
+  virtual bool IsShortCut(TWMKey& message);
+  // Runs Update of every action the form owns.
+  void UpdateActions();
+
   TNotifyEvent OnCreate;
   TNotifyEvent OnDestroy;
   TNotifyEvent OnShow;
@@ -112,6 +146,13 @@ class TCustomForm : public TWinControl {
   TNotifyEvent OnDeactivate;
   TCloseEvent OnClose;
   TCloseQueryEvent OnCloseQuery;
+  TShortCutEvent OnShortCut;
+
+  // For the window layer: the frame painted (WM_NCPAINT) on the window's
+  // painter before the client area, and a press on the frame moving or
+  // sizing the window as WM_NCHITTEST answers for the point.
+  void PaintFrame(QPainter& painter);
+  bool FramePress(TPoint screen_point);
 
  protected:
   void CreateParams(TCreateParams& params) override;
@@ -143,11 +184,15 @@ class TCustomForm : public TWinControl {
   void CMDialogKey(TMessage& m);
   void CMActivate(TMessage& m);
   void CMDeactivate(TMessage& m);
+  void WMNCCalcSize(TMessage& m);
+  void WMNCHitTest(TMessage& m);
 
  private:
   friend class TScreen;
   void CloseModal();
   void ApplyWindowState();
+  void ApplyAlpha();
+  void ApplyRegion();
 
   TFormBorderStyle border_style_ = TFormBorderStyle::bsSizeable;
   TBorderIcons border_icons_ = biSystemMenu | biMinimize | biMaximize;
@@ -170,6 +215,12 @@ class TCustomForm : public TWinControl {
   bool system_sized_ = false;
   bool in_system_request_ = false;
   TRect before_system_size_;
+  bool alpha_blend_ = false;
+  uint8_t alpha_value_ = 255;
+  std::optional<TRegion> window_rgn_;
+  TRect frame_insets_;
+  Owned<TCanvas> frame_canvas_;
+  bool frame_canvas_painting_ = false;
 };
 
 class TForm : public TCustomForm {
@@ -218,6 +269,11 @@ class TDataModule : public TComponent {
 
 using TExceptionEvent = TMethod<void(TObject* sender, std::exception_ptr error)>;
 
+namespace detail {
+// The toolkit's word that the program's windows gained or lost the focus.
+void SetApplicationActive(bool active);
+}  // namespace detail
+
 class TApplication : public TComponent {
   PLAT_CLASS(TApplication, TComponent)
 
@@ -250,7 +306,65 @@ class TApplication : public TComponent {
   void SetTitle(const std::string& title) { title_ = title; }
   bool ShowMainForm = true;
   bool MainFormOnTaskBar = false;
+
+  // The loop ran out of messages: the hint follows the control under the
+  // pointer, OnIdle runs, and unless it asks to be called again at once the
+  // forms update their actions. The main thread's loops call it; answers
+  // whether the loop may wait.
+  bool Idle();
+  // OnActionExecute and OnActionUpdate: whether a handler took the action.
+  bool ExecuteAction(TBasicAction& action);
+  bool UpdateAction(TBasicAction& action);
+
+  // Whether one of the program's windows has the focus; each change raises
+  // OnActivate or OnDeactivate once.
+  bool Active() const { return active_; }
+  // Minimises the main form (OnMinimize), or brings it back to the state it
+  // had (OnRestore); nothing when it already is so.
+  void Minimize();
+  void Restore();
+
+  // Help through OnHelp: a context number, a keyword or a command and its
+  // data. Answers whether a handler took it.
+  bool HelpContext(int32_t context);
+  bool HelpKeyword(const std::string& keyword);
+  bool HelpCommand(uint16_t command, intptr_t data);
+
+  // The long hint of the control under the pointer; a change raises OnHint,
+  // else executes the hint action.
+  const std::string& Hint() const { return hint_; }
+  void SetHint(const std::string& hint);
+  // Whether hints are shown at all (a control shows its own when its
+  // ShowHint is on, too).
+  bool ShowHint() const { return show_hint_; }
+  void SetShowHint(bool value) { show_hint_ = value; }
+  // The hint of `control` about to be shown at the screen point: OnShowHint
+  // may change or refuse it. Answers whether it is shown, and what.
+  bool ActivateHint(TControl& control, TPoint screen_point, THintInfo& info);
+  // Executes a hint action with the current hint.
+  void ExecuteHintAction();
+
+  // A key down that neither the control's form took: OnShortCut, then the
+  // main form's short cuts. True when one took it.
+  bool IsShortCut(TWMKey& message, TCustomForm* from = nullptr);
+
+  // The desktop's settings changed (see SPI_ in app_events.h): the screen
+  // measures again and OnSettingChange is raised.
+  void SettingChange(int32_t flag, const std::string& section);
+
+  TActionEvent OnActionExecute;
+  TActionEvent OnActionUpdate;
+  TNotifyEvent OnActivate;
+  TNotifyEvent OnDeactivate;
   TExceptionEvent OnException;
+  THelpEvent OnHelp;
+  TNotifyEvent OnHint;
+  TIdleEvent OnIdle;
+  TNotifyEvent OnMinimize;
+  TNotifyEvent OnRestore;
+  TShowHintEvent OnShowHint;
+  TShortCutEvent OnShortCut;
+  TSettingChangeEvent OnSettingChange;
   TNotifyEvent OnModalBegin;
   TNotifyEvent OnModalEnd;
 
@@ -259,12 +373,20 @@ class TApplication : public TComponent {
 
  private:
   friend class TCustomForm;
+  friend void detail::SetApplicationActive(bool active);
   void QuitHandler(int code);
+  void SetActive(bool active);
+  // The main form's SC_MINIMIZE, SC_RESTORE or SC_MAXIMIZE.
+  void MainFormCommand(WPARAM command);
 
   TCustomForm* main_form_ = nullptr;
   bool terminated_ = false;
   int modal_level_ = 0;
   std::string title_;
+  bool active_ = false;
+  std::string hint_;
+  bool show_hint_ = true;
+  TWindowState restore_state_ = TWindowState::wsNormal;
 };
 
 struct TMonitorInfo {
@@ -347,7 +469,10 @@ class TScreen : public TComponent {
  private:
   friend class TCustomForm;
   friend class TDataModule;
+  friend class TApplication;
   void Refresh() const;
+  // The monitors are measured again when next asked (the desktop changed).
+  void ForgetMonitors();
 
   std::vector<TCustomForm*> forms_;  // not owned
   std::vector<TDataModule*> data_modules_;
@@ -356,6 +481,11 @@ class TScreen : public TComponent {
   std::vector<TMonitorInfo> fake_;
   mutable std::vector<Owned<TMonitor>> monitors_;
 };
+
+// The part of a hint before "|" (what the hint window shows), and the part
+// after it (the application's Hint); a hint without "|" is both.
+std::string GetShortHint(const std::string& hint);
+std::string GetLongHint(const std::string& hint);
 
 // The program's application and screen, made on first use.
 TApplication& Application();

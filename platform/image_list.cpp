@@ -14,8 +14,10 @@
 #include <cstring>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "platform/graphics_qt.h"
+#include "platform/pixel_packing.h"
 
 namespace plat {
 
@@ -114,6 +116,9 @@ void Blend(const uint32_t* in, uint8_t* out, int count, const uint8_t back[3]) {
   }
 }
 
+constexpr int kLeastReady = 16;
+constexpr size_t kPackPiece = size_t{1} << 20;
+
 }  // namespace
 
 void TImageList::SetSize(int width, int height) {
@@ -134,7 +139,108 @@ void TImageList::Clear() {
   heap_blocks_.clear();
   regions_.clear();
   region_left_ = 0;
+  kept_.clear();
+  slots_.clear();
+  slot_picture_.clear();
+  slot_used_.clear();
+  uses_ = 0;
+  packs_.clear();
+  pack_left_ = 0;
+  pack_bytes_ = 0;
   count_ = 0;
+}
+
+void TImageList::SetReadyLimit(int count) {
+  count = count <= 0 ? 0 : std::max(count, kLeastReady);
+  const bool kind_changes = (count == 0) != (ready_limit_ == 0);
+  ready_limit_ = count;
+  if (kind_changes)
+    Clear();
+  else if (count > 0)
+    DropSlots(static_cast<size_t>(count));
+}
+
+void TImageList::EnsureReady(int count) {
+  if (ready_limit_ > 0 && count > ready_limit_) ready_limit_ = count;
+}
+
+// The slots beyond `keep`, those used longest ago, packed and given back.
+void TImageList::DropSlots(size_t keep) const {
+  while (slots_.size() > keep) {
+    const size_t oldest = static_cast<size_t>(
+        std::min_element(slot_used_.begin(), slot_used_.end()) - slot_used_.begin());
+    if (slot_picture_[oldest] >= 0) {
+      Pack(slot_picture_[oldest]);
+      kept_[static_cast<size_t>(slot_picture_[oldest])].slot = -1;
+    }
+    const size_t last = slots_.size() - 1;
+    if (oldest != last) {
+      std::swap(slots_[oldest], slots_[last]);
+      slot_picture_[oldest] = slot_picture_[last];
+      slot_used_[oldest] = slot_used_[last];
+      if (slot_picture_[oldest] >= 0) kept_[static_cast<size_t>(slot_picture_[oldest])].slot = static_cast<int>(oldest);
+    }
+    slots_.pop_back();
+    slot_picture_.pop_back();
+    slot_used_.pop_back();
+  }
+}
+
+int TImageList::TakeSlot(int index) const {
+  size_t slot;
+  if (slots_.size() < static_cast<size_t>(ready_limit_)) {
+    slots_.push_back(std::make_unique_for_overwrite<uint8_t[]>(PictureBytes()));
+    slot_picture_.push_back(-1);
+    slot_used_.push_back(0);
+    slot = slots_.size() - 1;
+  } else {
+    slot = static_cast<size_t>(std::min_element(slot_used_.begin(), slot_used_.end()) - slot_used_.begin());
+    if (const int old = slot_picture_[slot]; old >= 0) {
+      Pack(old);
+      kept_[static_cast<size_t>(old)].slot = -1;
+    }
+  }
+  slot_picture_[slot] = index;
+  slot_used_[slot] = ++uses_;
+  kept_[static_cast<size_t>(index)].slot = static_cast<int>(slot);
+  return static_cast<int>(slot);
+}
+
+// A picture's pixels packed once: pictures never change, so the packed bytes
+// serve every later return.
+void TImageList::Pack(int index) const {
+  TKept& kept = kept_[static_cast<size_t>(index)];
+  if (kept.packed || kept.slot < 0) return;
+  thread_local std::vector<uint8_t> packed;
+  PackRows(slots_[static_cast<size_t>(kept.slot)].get(), static_cast<size_t>(width_) * BytesPerPixel(), height_,
+           BytesPerPixel(), packed);
+  const size_t size = packed.size();
+  if (pack_left_ < size) {
+    const size_t piece = std::max(kPackPiece, size);
+    packs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(piece));
+    pack_piece_ = piece;
+    pack_left_ = piece;
+    pack_bytes_ += piece;
+  }
+  uint8_t* at = packs_.back().get() + (pack_piece_ - pack_left_);
+  std::memcpy(at, packed.data(), size);
+  pack_left_ -= size;
+  kept.packed = at;
+  kept.size = static_cast<uint32_t>(size);
+}
+
+uint8_t* TImageList::Ready(int index) const {
+  TKept& kept = kept_[static_cast<size_t>(index)];
+  if (kept.slot >= 0) {
+    slot_used_[static_cast<size_t>(kept.slot)] = ++uses_;
+    return slots_[static_cast<size_t>(kept.slot)].get();
+  }
+  uint8_t* target = slots_[static_cast<size_t>(TakeSlot(index))].get();
+  // Our own bytes: they always unpack whole.
+  if (!UnpackRows(kept.packed, kept.size, static_cast<size_t>(width_) * BytesPerPixel(), height_,
+                  BytesPerPixel(), target))
+    std::memset(target, 0, PictureBytes());
+  return target;
 }
 
 void TImageList::TUnmap::operator()(uint8_t* base) const { munmap(base, size); }
@@ -165,12 +271,23 @@ uint8_t* TImageList::NewBlock() {
 
 int TImageList::Add(const TBitmap& image, const TBitmap*) {
   const size_t bytes = PictureBytes();
-  uint8_t* block = count_ % kPerBlock == 0 ? NewBlock() : blocks_.back();
-  uint8_t* target = block + bytes * static_cast<size_t>(count_ % kPerBlock);
+  uint8_t* target;
+  if (ready_limit_ > 0) {
+    kept_.emplace_back();
+    try {
+      target = slots_[static_cast<size_t>(TakeSlot(count_))].get();
+    } catch (...) {
+      kept_.pop_back();
+      throw;
+    }
+  } else {
+    uint8_t* block = count_ % kPerBlock == 0 ? NewBlock() : blocks_.back();
+    target = block + bytes * static_cast<size_t>(count_ % kPerBlock);
+  }
   const int row = width_ * BytesPerPixel();
   if (bk_color_ != clNone) {
     Flatten(image, target);
-    return count_++;
+    return Added();
   }
   QImage picture(target, width_, height_, row, FormatFor(BytesPerPixel()));
   picture.fill(Qt::transparent);
@@ -180,7 +297,15 @@ int TImageList::Add(const TBitmap& image, const TBitmap*) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.drawImage(0, 0, image.Image());
   }
-  return count_++;
+  return Added();
+}
+
+// Under a ready limit a picture is packed as it comes, so that drawing never
+// waits for one to be packed to free a slot.
+int TImageList::Added() {
+  const int index = count_++;
+  if (ready_limit_ > 0) Pack(index);
+  return index;
 }
 
 // The picture over the background colour in one pass, straight into the
@@ -210,6 +335,7 @@ void TImageList::Flatten(const TBitmap& image, uint8_t* target) const {
 const uint8_t* TImageList::Pixels(int index) const {
   if (index < 0 || index >= count_)
     throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+  if (ready_limit_ > 0) return Ready(index);
   return blocks_[static_cast<size_t>(index / kPerBlock)] +
          PictureBytes() * static_cast<size_t>(index % kPerBlock);
 }
@@ -228,6 +354,8 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const {
   detail::PaintImage(canvas, Rect(x, y, x + width_, y + height_), view, BytesPerPixel() == 4);
 }
 
-size_t TImageList::AllocatedBytes() const { return blocks_.size() * BlockBytes(); }
+size_t TImageList::AllocatedBytes() const {
+  return blocks_.size() * BlockBytes() + slots_.size() * PictureBytes() + pack_bytes_;
+}
 
 }  // namespace plat

@@ -1,7 +1,9 @@
 // The class library's image list: a row of same-sized pictures, each kept
 // once in shared blocks, so that a list of tens of thousands of thumbnails
 // costs their pixels and little else. With a background colour the pictures
-// are flattened onto it and kept at 3 bytes a pixel.
+// are flattened onto it and kept at 3 bytes a pixel. With a ready limit only
+// the pictures drawn or added last are kept as pixels; all are packed
+// without loss as they come (PackRows) and unpacked when drawn again.
 #pragma once
 
 #include <algorithm>
@@ -28,6 +30,13 @@ class TImageList : public TObject {
   void SetBkColor(TColor color);
   int Count() const { return count_; }
   void Clear();
+  // How many pictures stay ready to draw, at least 16; 0 (the default): all
+  // of them, none packed. Switching between 0 and a limit empties the list;
+  // a new limit keeps the pictures. EnsureReady raises a limit (a view that
+  // shows more pictures at once than it holds), and leaves 0 alone.
+  int ReadyLimit() const { return ready_limit_; }
+  void SetReadyLimit(int count);
+  void EnsureReady(int count);
   // Adds the image, cut or padded to the list's size; the mask is accepted
   // for symmetry (32-bit images carry their own alpha). Answers the new index.
   int Add(const TBitmap& image, const TBitmap* mask = nullptr);
@@ -37,9 +46,11 @@ class TImageList : public TObject {
 
   // The stored pixels of one picture, rows of Width() * BytesPerPixel()
   // bytes: RGB, or premultiplied ARGB in native byte order. Range-checked.
+  // With a ready limit, valid until the limit's worth of other pictures
+  // has been added or drawn.
   const uint8_t* Pixels(int index) const;
   int BytesPerPixel() const { return bk_color_ == clNone ? 4 : 3; }
-  // The bytes the pictures hold, blocks included.
+  // The bytes the pictures hold, blocks included (ready and packed ones).
   size_t AllocatedBytes() const;
 
  private:
@@ -51,6 +62,19 @@ class TImageList : public TObject {
   };
   uint8_t* NewBlock();
   void Flatten(const TBitmap& image, uint8_t* target) const;
+  // Under a ready limit: a picture packed, or ready in one of the slots.
+  struct TKept {
+    const uint8_t* packed = nullptr;
+    uint32_t size = 0;
+    int slot = -1;
+  };
+  // A slot for a picture, freed from the one used longest ago (packed first
+  // unless it already is).
+  int TakeSlot(int index) const;
+  uint8_t* Ready(int index) const;
+  void Pack(int index) const;
+  void DropSlots(size_t keep) const;
+  int Added();
   size_t PictureBytes() const {
     return static_cast<size_t>(width_) * height_ * static_cast<size_t>(BytesPerPixel());
   }
@@ -65,6 +89,18 @@ class TImageList : public TObject {
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
   std::vector<std::unique_ptr<uint8_t, TUnmap>> regions_;
   size_t region_left_ = 0;  // bytes not yet cut from the last region
+
+  int ready_limit_ = 0;
+  mutable std::vector<TKept> kept_;
+  mutable std::vector<std::unique_ptr<uint8_t[]>> slots_;
+  mutable std::vector<int> slot_picture_;     // -1: free
+  mutable std::vector<uint64_t> slot_used_;   // when last drawn or added
+  mutable uint64_t uses_ = 0;
+  // Packed pictures, end to end in large pieces.
+  mutable std::vector<std::unique_ptr<uint8_t[]>> packs_;
+  mutable size_t pack_piece_ = 0;  // the size of the last piece
+  mutable size_t pack_left_ = 0;   // of it, not yet used
+  mutable size_t pack_bytes_ = 0;  // all the pieces
 };
 
 }  // namespace plat

@@ -4,6 +4,9 @@
 
 #include <QImage>
 
+#include <cstring>
+#include <vector>
+
 #include "platform/graphics_qt.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
@@ -94,6 +97,83 @@ TEST(ImageList, ChangingSizeOrKindOfStorageEmptiesIt) {
   EXPECT_EQ(list.Count(), 1);
   list.SetSize(22, 16);
   EXPECT_EQ(list.Count(), 0);
+  list.Add(*test::MakeBitmap(16, 16, clRed));
+  list.SetReadyLimit(20);  // now packed when out of use: emptied
+  EXPECT_EQ(list.Count(), 0);
+  list.Add(*test::MakeBitmap(16, 16, clRed));
+  list.SetReadyLimit(40);
+  EXPECT_EQ(list.Count(), 1);
+}
+
+// A picture of noise over a gradient, as a photo's thumbnail is, with a
+// see-through corner.
+Owned<TBitmap> Photo(int index) {
+  QImage image(72, 54, QImage::Format_ARGB32);
+  uint32_t seed = static_cast<uint32_t>(index) * 2654435761u + 1;
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = static_cast<int>(seed >> 30);
+      image.setPixel(x, y, qRgba((x * 3 + noise) & 0xFF, (y * 4 + index) & 0xFF, (index * 37 + noise) & 0xFF,
+                                 x < 4 && y < 4 ? 100 : 255));
+    }
+  auto bitmap = MakeOwned<TBitmap>();
+  bitmap->SetImage(image);
+  return bitmap;
+}
+
+// Packed and unpacked again, in any order, every picture is the same to the
+// byte as in a list that keeps them all ready.
+TEST(ImageList, PicturesOutOfUseArePackedAndComeBackTheSame) {
+  for (TColor bk : {clWhite, clNone}) {
+    TImageList all, packed;
+    for (TImageList* list : {&all, &packed}) {
+      list->SetSize(72, 72);
+      list->SetBkColor(bk);
+    }
+    packed.SetReadyLimit(16);
+    for (int i = 0; i < 200; ++i) {
+      all.Add(*Photo(i));
+      packed.Add(*Photo(i));
+    }
+    const size_t bytes = static_cast<size_t>(72 * 72 * all.BytesPerPixel());
+    for (int round = 0; round < 2; ++round)
+      for (int k = 0; k < 200; ++k) {
+        const int i = round == 0 ? k : (k * 37) % 200;
+        ASSERT_EQ(std::memcmp(packed.Pixels(i), all.Pixels(i), bytes), 0) << i << " " << round;
+      }
+    // The 16 ready ones and the packed rest take less than the pictures would.
+    EXPECT_LT(packed.AllocatedBytes(), 200 * bytes * 3 / 4);
+    auto copy = packed.Bitmap(5);
+    EXPECT_EQ(copy->Canvas().Pixel(40, 30), all.Bitmap(5)->Canvas().Pixel(40, 30));
+  }
+}
+
+// What was drawn last stays ready; a view that shows more at once raises
+// the limit, and a lower limit packs what it no longer keeps.
+TEST(ImageList, TheLastPicturesDrawnStayReady) {
+  TImageList list;
+  list.SetSize(72, 72);
+  list.SetBkColor(clWhite);
+  list.SetReadyLimit(5);
+  EXPECT_EQ(list.ReadyLimit(), 16);
+  for (int i = 0; i < 40; ++i) list.Add(*Photo(i));
+  const uint8_t* first = list.Pixels(0);
+  for (int i = 1; i <= 15; ++i) list.Pixels(i);  // 15 others unpacked
+  EXPECT_EQ(list.Pixels(0), first);
+  list.EnsureReady(30);
+  EXPECT_EQ(list.ReadyLimit(), 30);
+  list.EnsureReady(20);
+  EXPECT_EQ(list.ReadyLimit(), 30);
+  std::vector<std::vector<uint8_t>> seen;
+  for (int i = 0; i < 30; ++i) seen.emplace_back(list.Pixels(i), list.Pixels(i) + 72 * 72 * 3);
+  list.SetReadyLimit(16);
+  EXPECT_EQ(list.Count(), 40);
+  for (int i = 29; i >= 0; --i)
+    ASSERT_EQ(std::vector<uint8_t>(list.Pixels(i), list.Pixels(i) + 72 * 72 * 3), seen[static_cast<size_t>(i)]) << i;
+  TImageList plain;
+  plain.EnsureReady(30);
+  EXPECT_EQ(plain.ReadyLimit(), 0);
 }
 
 }  // namespace

@@ -489,6 +489,10 @@ class TGridView : public QAbstractItemView {
     QStyleOptionViewItem option;
     initViewItemOption(&option);
     const QModelIndex current = currentIndex();
+    // Every picture on show stays ready while the view is painted again.
+    if (TCustomListView* list = bridge_->List())
+      if (TImageList* images = delegate_->Kind() == TCellKind::kLarge ? list->LargeImages() : list->SmallImages())
+        images->EnsureReady(last - first + 1);
     for (int row = first; row <= last; ++row) {
       const QModelIndex index = model()->index(row, 0);
       const QRect cell = visualRect(index);
@@ -925,6 +929,24 @@ void TCustomListView::ClearSelection() {
   BeginUpdate();
   for (auto& item : items_) item->SetSelected(false);
   EndUpdate();
+}
+
+bool TCustomListView::Scroll(int dx, int dy) {
+  auto* stack = qobject_cast<QStackedWidget*>(EnsureWidget());
+  auto* view = stack ? qobject_cast<QAbstractItemView*>(stack->currentWidget()) : nullptr;
+  if (!view) return false;
+  // A report view scrolls by lines: pixels are turned into lines of its height.
+  int line = 1;
+  if (auto* report = qobject_cast<QTreeView*>(view);
+      report && report->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
+    line = std::max(1, report->sizeHintForRow(0));
+  bool moved = false;
+  for (auto [bar, delta] : {std::pair{view->horizontalScrollBar(), dx}, {view->verticalScrollBar(), dy / line}}) {
+    const int before = bar->value();
+    bar->setValue(before + delta);
+    moved = moved || bar->value() != before;
+  }
+  return moved;
 }
 
 void TCustomListView::SetLargeImages(TImageList* images) {

@@ -137,6 +137,9 @@ class TCustomListView : public TWinControl {
   TListItem* Selected() const;
   int SelCount() const;
   void ClearSelection();
+  // Scrolls the view on show by `dx` and `dy` pixels (the report view by
+  // whole lines); answers whether it moved.
+  bool Scroll(int dx, int dy);
 
   // Not owned: the list's user keeps them.
   TImageList* LargeImages() const { return large_images_; }

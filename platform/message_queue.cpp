@@ -93,8 +93,13 @@ struct State {
   TMessageHandler handler;
   std::vector<TQuitHandler> quit_handlers;
   TLoopExceptionHandler exception_handler;
-  std::function<void(int32_t)> loop_wait;  // the main thread's GUI wait
+  std::function<bool(int32_t)> loop_wait;  // the main thread's GUI wait
+  std::function<bool()> idle;               // the main thread's idle moment
 };
+
+// Whether the main thread handled anything since its last idle moment; only
+// the main thread touches it.
+bool main_busy = false;
 
 // Never freed: threads may post while static objects are being destroyed.
 State& S() {
@@ -322,6 +327,7 @@ void Handle(TMsg& m) {
   try {
     bool handled = false;
     if (IsMainThread()) {
+      main_busy = true;
       TMessageHandler handler;
       {
         State& s = S();
@@ -619,8 +625,27 @@ namespace {
 // The loop's wait: the GUI's own event loop on the main thread when joined,
 // else the queue's.
 void LoopWait() {
-  std::function<void(int32_t)> hook;
+  std::function<bool(int32_t)> hook;
   if (IsMainThread()) {
+    std::function<bool()> idle;
+    {
+      State& s = S();
+      std::lock_guard hold(s.m);
+      idle = s.idle;
+    }
+    if (main_busy && idle) {
+      main_busy = false;
+      bool may_wait = true;
+      try {
+        may_wait = idle();
+      } catch (...) {
+        ReportLoopException(std::current_exception());
+      }
+      if (!may_wait) {
+        main_busy = true;
+        return;
+      }
+    }
     State& s = S();
     std::lock_guard hold(s.m);
     Queue& q = MyQueueLocked(s);
@@ -636,7 +661,7 @@ void LoopWait() {
     WaitMessage(-1);
     return;
   }
-  hook(MillisecondsToNextTimer());
+  if (hook(MillisecondsToNextTimer())) main_busy = true;
 }
 
 // A loop's next message. A due timer comes after the window system's own
@@ -646,13 +671,13 @@ void LoopWait() {
 bool TakeForLoop(TMsg& msg, HWND wnd, UINT min, UINT max) {
   if (TakeMessage(msg, wnd, min, max, PM_REMOVE, kAnyStamp, false)) return true;
   if (IsMainThread() && MillisecondsToNextTimer() == 0) {
-    std::function<void(int32_t)> hook;
+    std::function<bool(int32_t)> hook;
     {
       State& s = S();
       std::lock_guard hold(s.m);
       hook = s.loop_wait;
     }
-    if (hook) hook(0);
+    if (hook && hook(0)) main_busy = true;
   }
   return TakeMessage(msg, wnd, min, max, PM_REMOVE, kAnyStamp);
 }
@@ -924,10 +949,16 @@ void SetQueueWaker(std::function<void()> wake) {
   MyQueueLocked(s).waker = std::move(wake);
 }
 
-void SetLoopWaitHook(std::function<void(int32_t timeout_ms)> wait) {
+void SetLoopWaitHook(std::function<bool(int32_t timeout_ms)> wait) {
   State& s = S();
   std::lock_guard hold(s.m);
   s.loop_wait = std::move(wait);
+}
+
+void SetIdleHook(std::function<bool()> idle) {
+  State& s = S();
+  std::lock_guard hold(s.m);
+  s.idle = std::move(idle);
 }
 
 uint32_t GetTickCount() {

@@ -226,7 +226,14 @@ void SetQueueWaker(std::function<void()> wake);
 // loop runs its own events and returns once the waker fired or `timeout_ms`
 // passed (-1: no limit). Other waits (WaitMessage, thread joins, sends) never
 // run user input.
-void SetLoopWaitHook(std::function<void(int32_t timeout_ms)> wait);
+// `wait` answers whether anything came before the time ran out.
+void SetLoopWaitHook(std::function<bool(int32_t timeout_ms)> wait);
+// Called by the main thread's loops (GetMessage, HandleMessage,
+// RunMessageLoop, RunMessageLoopUntil) when they run out of messages after
+// having handled something (a message, or the GUI's own events), before they
+// wait: the application's idle moment. Answers whether the loop may wait;
+// false calls it again once the queue is looked at.
+void SetIdleHook(std::function<bool()> idle);
 
 // The system's tick count: milliseconds from an arbitrary start, wrapping
 // after 2^32.

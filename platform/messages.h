@@ -10,15 +10,23 @@ namespace plat {
 inline constexpr UINT WM_CREATE = 0x0001;
 inline constexpr UINT WM_MOVE = 0x0003;
 inline constexpr UINT WM_SIZE = 0x0005;
+// WM_ACTIVATE's first parameter: WA_INACTIVE or WA_ACTIVE; WM_NCACTIVATE's:
+// whether the frame shows the active state. Both come before CM_ACTIVATE
+// and CM_DEACTIVATE.
 inline constexpr UINT WM_ACTIVATE = 0x0006;
+inline constexpr WPARAM WA_INACTIVE = 0;
+inline constexpr WPARAM WA_ACTIVE = 1;
 inline constexpr UINT WM_SETFOCUS = 0x0007;
 inline constexpr UINT WM_KILLFOCUS = 0x0008;
 inline constexpr UINT WM_ENABLE = 0x000A;
 inline constexpr UINT WM_SETTEXT = 0x000C;
 inline constexpr UINT WM_PAINT = 0x000F;
 inline constexpr UINT WM_CLOSE = 0x0010;
+// A self-painted control's background, before WM_PAINT; the first
+// parameter is the TCanvas bound to the window. Answer 1 when erased.
 inline constexpr UINT WM_ERASEBKGND = 0x0014;
 inline constexpr UINT WM_SHOWWINDOW = 0x0018;
+inline constexpr UINT WM_SETTINGCHANGE = 0x001A;
 inline constexpr UINT WM_CANCELMODE = 0x001F;
 inline constexpr UINT WM_SETCURSOR = 0x0020;
 inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
@@ -26,8 +34,12 @@ inline constexpr UINT WM_MOUSEACTIVATE = 0x0021;
 inline constexpr LRESULT MA_ACTIVATE = 1;
 inline constexpr LRESULT MA_NOACTIVATE = 3;
 inline constexpr UINT WM_GETMINMAXINFO = 0x0024;
+// A help request (F1) for the control with the focus.
+inline constexpr UINT WM_HELP = 0x0053;
 inline constexpr UINT WM_WINDOWPOSCHANGED = 0x0047;
 inline constexpr UINT WM_CONTEXTMENU = 0x007B;
+// The second parameter points at the window's rectangle in its own
+// coordinates; the answer leaves the client area in it.
 inline constexpr UINT WM_NCCALCSIZE = 0x0083;
 inline constexpr UINT WM_NCHITTEST = 0x0084;
 // What keys a control takes itself rather than leaving to the dialog (Tab,
@@ -38,6 +50,8 @@ inline constexpr LRESULT DLGC_WANTTAB = 0x0002;
 inline constexpr LRESULT DLGC_WANTALLKEYS = 0x0004;
 inline constexpr LRESULT DLGC_WANTCHARS = 0x0080;
 inline constexpr LRESULT DLGC_BUTTON = 0x2000;
+// A form's own frame is to be painted, on its FrameCanvas (none: the whole
+// window is repainted soon).
 inline constexpr UINT WM_NCPAINT = 0x0085;
 inline constexpr UINT WM_NCACTIVATE = 0x0086;
 inline constexpr UINT WM_KEYDOWN = 0x0100;

@@ -7,8 +7,10 @@
 
 #include "platform/icon.h"
 #include "platform/jpeg.h"
+#include "platform/testing/fuzz_deadline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::testing::TFuzzDeadline deadline;
   std::vector<plat::TIconDirEntry> entries;
   if (plat::ReadIconDirectory(data, size, entries)) {
     for (const auto& e : entries) {

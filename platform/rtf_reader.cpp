@@ -46,13 +46,14 @@ constexpr double kMaxPicturePixels = 16384;
 constexpr int64_t kMaxDecodedPixels = int64_t{16} << 20;
 constexpr int kFamilyNameProperty = QTextFormat::UserProperty + 1;
 
-enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture };
+enum class Dest { Text, Skip, FontTable, ColorTable, FieldInstruction, Picture, ObjectClass };
 
 enum class Script { Normal, Super, Sub };
 
 struct CharProps {
   bool bold = false, italic = false, underline = false, strike = false;
   bool hidden = false, caps = false, small_caps = false;
+  bool protect = false;
   Script script = Script::Normal;
   int half_points = 24;
   int color = 0;
@@ -226,8 +227,8 @@ class CodePage {
 
 class Reader {
  public:
-  explicit Reader(QTextCursor& cursor)
-      : cursor_(cursor), pixels_per_twip_(PixelsPerTwip(*cursor.document())) {}
+  Reader(QTextCursor& cursor, bool pictures)
+      : cursor_(cursor), pixels_per_twip_(PixelsPerTwip(*cursor.document())), pictures_(pictures) {}
 
   void Run(std::string_view in) {
     in_ = in;
@@ -285,6 +286,7 @@ class Reader {
     if (stack_.size() == 2) final_para_ = Top().para;
     Dest dest = Top().dest;
     bool picture_ends = dest == Dest::Picture && stack_.size() == picture_depth_;
+    if (stack_.size() == object_depth_) object_depth_ = 0;
     stack_.pop_back();
     if (picture_ends) {
       InsertPicture();
@@ -411,6 +413,9 @@ class Reader {
             nibble_ = -1;
           }
         }
+        break;
+      case Dest::ObjectClass:
+        if (object_class_.size() < kMaxName) object_class_.push_back(static_cast<char>(c));
         break;
       case Dest::Skip:
         break;
@@ -548,6 +553,7 @@ class Reader {
       f.setVerticalAlignment(p.script == Script::Super ? QTextCharFormat::AlignSuperScript
                                                        : QTextCharFormat::AlignSubScript);
     if (p.caps || p.small_caps) f.setFontCapitalization(p.caps ? QFont::AllUppercase : QFont::SmallCaps);
+    if (p.protect) f.setProperty(kProtectedProperty, true);
     if (p.field >= 0) {
       QString href = HyperlinkTarget(fields_[p.field]);
       if (!href.isEmpty()) {
@@ -561,18 +567,24 @@ class Reader {
   }
 
   // HYPERLINK "target" [\l "bookmark"]; other fields show their result only.
-  static QString HyperlinkTarget(const std::string& instruction) {
+  static QString HyperlinkTarget(const std::string& instruction) { return FieldArgument(instruction, "HYPERLINK"); }
+
+  // The first argument of a field of that kind, quoted or not; empty for
+  // another kind. In a quoted argument "\\" stands for one backslash.
+  static QString FieldArgument(const std::string& instruction, std::string_view kind) {
     std::string_view s(instruction);
     size_t i = s.find_first_not_of(" \t");
-    if (i == std::string_view::npos || s.substr(i, 9) != "HYPERLINK") return {};
-    s.remove_prefix(i + 9);
+    if (i == std::string_view::npos || s.substr(i, kind.size()) != kind) return {};
+    s.remove_prefix(i + kind.size());
     i = s.find_first_not_of(" \t");
-    if (i == std::string_view::npos) return {};
+    if (i == std::string_view::npos || i == 0) return {};
     s.remove_prefix(i);
-    std::string_view target;
+    std::string target;
     if (s.front() == '"') {
-      size_t end = s.find('"', 1);
-      target = s.substr(1, end == std::string_view::npos ? std::string_view::npos : end - 1);
+      for (size_t k = 1; k < s.size() && s[k] != '"'; ++k) {
+        if (s[k] == '\\' && k + 1 < s.size() && s[k + 1] == '\\') ++k;
+        target.push_back(s[k]);
+      }
     } else {
       target = s.substr(0, s.find_first_of(" \t"));
     }
@@ -696,6 +708,8 @@ class Reader {
     picture_.clear();
     QBuffer buffer(&bytes);
     QImageReader reader(&buffer);
+    // Asked before reading: afterwards the device has nothing left to look at.
+    const QString format = QString::fromLatin1(reader.format()).toUpper();
     QSize size = reader.size();
     // A few bytes may claim a huge image; decode only what a page can show.
     if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels) image = reader.read();
@@ -711,6 +725,16 @@ class Reader {
     f.setName(name);
     f.setWidth(width);
     f.setHeight(height);
+    f.setProperty(kPictureFormatProperty, format);
+    if (object_depth_ > 0) f.setProperty(kObjectClassProperty, QString::fromLatin1(object_class_).trimmed());
+    if (const int field = Top().chars.field; field >= 0) {
+      const QString source = FieldArgument(fields_[field], "INCLUDEPICTURE");
+      if (!source.isEmpty()) {
+        f.setProperty(kLinkSourceProperty, source);
+        if (field_locked_[field]) f.setProperty(kLinkManualProperty, true);
+      }
+    }
+    if (Top().chars.protect) f.setProperty(kProtectedProperty, true);
     FlushBytes();
     FlushText();
     EnterOrLeaveTable();
@@ -733,13 +757,18 @@ class Reader {
     if (w == "colortbl") { s.dest = Dest::ColorTable; return; }
     if (w == "field") {
       fields_.emplace_back();
+      field_locked_.push_back(false);
       cp.field = static_cast<int>(fields_.size()) - 1;
+      return;
+    }
+    if (w == "fldlock") {
+      if (cp.field >= 0) field_locked_[cp.field] = true;
       return;
     }
     if (w == "fldinst") { s.dest = s.dest == Dest::Skip ? Dest::Skip : Dest::FieldInstruction; return; }
     if (w == "fldrslt") return;
     if (w == "pict") {
-      if (s.dest != Dest::Text) { s.dest = Dest::Skip; return; }
+      if (s.dest != Dest::Text || !pictures_) { s.dest = Dest::Skip; return; }
       FlushText();
       s.dest = Dest::Picture;
       picture_depth_ = stack_.size();
@@ -749,14 +778,25 @@ class Reader {
       picture_scale_x_ = picture_scale_y_ = 100;
       return;
     }
-    if (w == "shppict" || w == "result" || w == "object") return;
+    if (w == "object") {
+      if (s.dest == Dest::Text) {
+        object_depth_ = stack_.size();
+        object_class_.clear();
+      }
+      return;
+    }
+    if (w == "objclass") {
+      s.dest = s.dest == Dest::Text && object_depth_ > 0 ? Dest::ObjectClass : Dest::Skip;
+      return;
+    }
+    if (w == "shppict" || w == "result") return;
     // {\upr{ANSI text}{\*\ud{Unicode text}}}: the Unicode text stands for both.
     if (w == "upr") { s.unicode_dest = s.dest; s.dest = Dest::Skip; return; }
     if (w == "ud") { s.dest = s.unicode_dest; s.unicode_dest = Dest::Skip; return; }
     static constexpr std::string_view kSkipped[] = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
         "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-        "nonshppict", "objdata", "objclass", "objname", "pn", "generator", "xmlnstbl", "themedata",
+        "nonshppict", "objdata", "objname", "pn", "generator", "xmlnstbl", "themedata",
         "colorschememapping", "latentstyles", "datastore", "filetbl", "annotation", "atnid",
         "atnauthor", "private", "bkmkstart", "bkmkend", "template", "userprops"};
     for (const std::string_view k : kSkipped)
@@ -805,6 +845,7 @@ class Reader {
     else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") cp.underline = on;
     else if (w == "ulnone") cp.underline = false;
     else if (w == "strike") cp.strike = on;
+    else if (w == "protect") cp.protect = on;
     else if (w == "v") cp.hidden = on;
     else if (w == "super") cp.script = Script::Super;
     else if (w == "sub") cp.script = Script::Sub;
@@ -887,7 +928,12 @@ class Reader {
   int red_ = 0, green_ = 0, blue_ = 0;
   bool color_set_ = false;
   std::vector<std::string> fields_;
+  std::vector<bool> field_locked_;
   std::vector<std::pair<CharProps, QTextCharFormat>> formats_;
+  const bool pictures_;
+  // The group of the RTF object being read (0: none) and its class.
+  size_t object_depth_ = 0;
+  std::string object_class_;
 
   std::string picture_;
   size_t picture_depth_ = 0;
@@ -923,12 +969,12 @@ bool IsRtf(const char* data, size_t size) {
   return size - i >= 5 && std::memcmp(data + i, "{\\rtf", 5) == 0;
 }
 
-bool ReadRtf(const char* data, size_t size, QTextCursor& cursor) {
+bool ReadRtf(const char* data, size_t size, QTextCursor& cursor, bool pictures) {
   if (!IsRtf(data, size)) return false;
   size_t start = 0;
   while (data[start] != '{') ++start;
   cursor.beginEditBlock();
-  Reader reader(cursor);
+  Reader reader(cursor, pictures);
   reader.Run(std::string_view(data + start, size - start));
   cursor.endEditBlock();
   return true;

@@ -24,9 +24,29 @@ double PixelsPerTwip(const QTextDocument& doc);
 // Whether the bytes start as RTF does ("{\rtf", leading white space allowed).
 bool IsRtf(const char* data, size_t size);
 
+// Properties the reader gives the formats it makes, for the writer and the
+// memo to read back.
+enum : int {
+  // Text the user may not change freely (RTF \protect).
+  kProtectedProperty = QTextFormat::UserProperty + 2,
+  // On a picture: the format of its bytes ("PNG", "JPEG", ...).
+  kPictureFormatProperty,
+  // On the picture an RTF object shows: the object's class.
+  kObjectClassProperty,
+  // On a picture linked to its file (an INCLUDEPICTURE field): the file,
+  // and whether the link is updated only on request (a locked field).
+  kLinkSourceProperty,
+  kLinkManualProperty,
+  // On a picture shown as an icon: its own image's name and size.
+  kContentNameProperty,
+  kContentWidthProperty,
+  kContentHeightProperty,
+};
+
 // Inserts the RTF at the cursor; pictures become image resources of the
-// cursor's document. False (nothing inserted) when the bytes are not RTF.
-bool ReadRtf(const char* data, size_t size, QTextCursor& cursor);
+// cursor's document, or are left out without `pictures`. False (nothing
+// inserted) when the bytes are not RTF.
+bool ReadRtf(const char* data, size_t size, QTextCursor& cursor, bool pictures = true);
 
 // Clears doc and fills it from the RTF; false when the bytes are not RTF.
 bool ReadRtf(const char* data, size_t size, QTextDocument& doc);

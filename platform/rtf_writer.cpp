@@ -22,8 +22,8 @@ namespace {
 
 class Writer {
  public:
-  Writer(const QTextDocument& doc, int from, int to)
-      : doc_(doc), pixels_per_twip_(PixelsPerTwip(doc)), from_(from), to_(to) {}
+  Writer(const QTextDocument& doc, int from, int to, bool objects)
+      : doc_(doc), pixels_per_twip_(PixelsPerTwip(doc)), from_(from), to_(to), objects_(objects) {}
 
   std::string Run() {
     std::string body;
@@ -105,7 +105,8 @@ class Writer {
 
   void Fragment(const QTextCharFormat& f, const QString& text, std::string& out) {
     if (f.isImageFormat()) {
-      for (int i = 0; i < text.size(); ++i) Picture(f.toImageFormat(), out);
+      if (!objects_) return;
+      for (int i = 0; i < text.size(); ++i) Object(f.toImageFormat(), out);
       return;
     }
     std::string group = "{\\plain";
@@ -120,6 +121,7 @@ class Writer {
     if (f.fontItalic()) group += "\\i";
     if (f.fontUnderline()) group += "\\ul";
     if (f.fontStrikeOut()) group += "\\strike";
+    if (f.boolProperty(kProtectedProperty)) group += "\\protect";
     group += ' ' + Text(text) + '}';
     if (f.isAnchor() && !f.anchorHref().isEmpty()) {
       QString href = f.anchorHref();
@@ -133,16 +135,42 @@ class Writer {
   // Document pixels back into the twips the reader made them from.
   int Twips(double pixels) const { return static_cast<int>(std::lround(pixels / pixels_per_twip_)); }
 
+  // A picture; a linked one as the field that names its file, with the
+  // picture as the field's result. A picture shown as an icon is written as
+  // itself.
+  void Object(const QTextImageFormat& f, std::string& out) {
+    const QString source = f.stringProperty(kLinkSourceProperty);
+    if (source.isEmpty()) {
+      Picture(f, out);
+      return;
+    }
+    QString argument;
+    for (QChar c : source) {
+      if (c == '"') continue;
+      argument += c;
+      if (c == '\\') argument += c;
+    }
+    out += "{\\field";
+    if (f.boolProperty(kLinkManualProperty)) out += "\\fldlock";
+    out += "{\\*\\fldinst INCLUDEPICTURE \"" + Text(argument) + "\"}{\\fldrslt ";
+    Picture(f, out);
+    out += "}}";
+  }
+
   void Picture(const QTextImageFormat& f, std::string& out) {
-    QVariant v = doc_.resource(QTextDocument::ImageResource, QUrl(f.name()));
+    const bool icon = f.hasProperty(kContentNameProperty);
+    const QString name = icon ? f.stringProperty(kContentNameProperty) : f.name();
+    QVariant v = doc_.resource(QTextDocument::ImageResource, QUrl(name));
     QImage image = v.typeId() == QMetaType::QPixmap ? v.value<QPixmap>().toImage() : v.value<QImage>();
     if (image.isNull()) return;
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     if (!image.save(&buffer, "PNG")) return;
-    double w = f.width() > 0 ? f.width() : image.width();
-    double h = f.height() > 0 ? f.height() : image.height();
+    const double width = icon ? f.doubleProperty(kContentWidthProperty) : f.width();
+    const double height = icon ? f.doubleProperty(kContentHeightProperty) : f.height();
+    double w = width > 0 ? width : image.width();
+    double h = height > 0 ? height : image.height();
     out += "{\\pict\\pngblip\\picw" + std::to_string(image.width()) + "\\pich" + std::to_string(image.height()) +
            "\\picwgoal" + std::to_string(Twips(w)) + "\\pichgoal" + std::to_string(Twips(h)) +
            "\n";
@@ -196,6 +224,7 @@ class Writer {
   const QTextDocument& doc_;
   const double pixels_per_twip_;
   int from_, to_;
+  const bool objects_;
   std::vector<QString> fonts_;
   std::vector<QRgb> colors_;
   QTextTable* table_ = nullptr;
@@ -207,11 +236,11 @@ class Writer {
 
 }  // namespace
 
-std::string WriteRtf(const QTextDocument& doc, int from, int to) {
+std::string WriteRtf(const QTextDocument& doc, int from, int to, bool objects) {
   int end = doc.characterCount();
   if (to < 0 || to > end) to = end;
   from = std::clamp(from, 0, to);
-  return Writer(doc, from, to).Run();
+  return Writer(doc, from, to, objects).Run();
 }
 
 }  // namespace plat::detail

@@ -11,6 +11,7 @@ namespace plat::detail {
 
 // The document, or the part of it from position `from` up to `to` (-1: the
 // end), as RTF: 7-bit bytes, other characters as \u.
-std::string WriteRtf(const QTextDocument& doc, int from = 0, int to = -1);
+// Without `objects` the pictures are left out.
+std::string WriteRtf(const QTextDocument& doc, int from = 0, int to = -1, bool objects = true);
 
 }  // namespace plat::detail

@@ -1,10 +1,14 @@
 #include "platform/shell_tree_view.h"
 
+#include <QEvent>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QScrollBar>
+#include <QTimer>
 #include <QTreeView>
 
 #include <filesystem>
+#include <functional>
 
 namespace plat {
 
@@ -17,6 +21,56 @@ std::string Normalized(const std::string& folder) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
+
+// Brings the selection back into view when the tree is shown and while the
+// folders above it are still being read (the model reads them in the
+// background, and every row that arrives above the selection pushes it
+// down), until the user takes over with the mouse, the wheel or the keys.
+constexpr const char* kFollowing = "corvaneFollowSelection";
+
+class TFollowSelection : public QObject {
+ public:
+  TFollowSelection(QTreeView* tree, std::function<void()> scroll)
+      : QObject(tree), tree_(tree), scroll_(std::move(scroll)) {
+    tree->installEventFilter(this);
+    tree->viewport()->installEventFilter(this);
+    tree->verticalScrollBar()->installEventFilter(this);
+    auto* model = ModelOf(tree);
+    QObject::connect(model, &QFileSystemModel::directoryLoaded, this, [this] { Later(); });
+    QObject::connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Later(); });
+    QObject::connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Later(); });
+  }
+ protected:
+  bool eventFilter(QObject*, QEvent* e) override {
+    switch (e->type()) {
+      case QEvent::Show:
+        Later();
+        break;
+      case QEvent::MouseButtonPress:
+      case QEvent::Wheel:
+      case QEvent::KeyPress:
+        tree_->setProperty(kFollowing, false);
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  void Later() {
+    if (!Following() || pending_) return;
+    pending_ = true;
+    QTimer::singleShot(0, this, [this] {
+      pending_ = false;
+      if (Following() && tree_->isVisible()) scroll_();
+    });
+  }
+  bool Following() const { return tree_->property(kFollowing).toBool(); }
+  QTreeView* tree_;
+  std::function<void()> scroll_;
+  bool pending_ = false;
+};
 
 }  // namespace
 
@@ -73,6 +127,15 @@ void TShellTreeView::SelectInWidget() {
   tree->setCurrentIndex(index);
   tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
   selecting_ = false;
+  tree->setProperty(kFollowing, true);
+}
+
+void TShellTreeView::ScrollToSelection() {
+  auto* tree = qobject_cast<QTreeView*>(WidgetOrNull());
+  auto* model = ModelOf(tree);
+  if (!model || path_.empty()) return;
+  QModelIndex index = model->index(QString::fromStdString(path_));
+  if (index.isValid()) tree->scrollTo(index, QAbstractItemView::PositionAtCenter);
 }
 
 QWidget* TShellTreeView::CreateWidget(QWidget* parent) {
@@ -97,6 +160,7 @@ QWidget* TShellTreeView::CreateWidget(QWidget* parent) {
 void TShellTreeView::InitWidget() {
   auto* tree = static_cast<QTreeView*>(WidgetOrNull());
   TWinControl::InitWidget();
+  new TFollowSelection(tree, [this] { ScrollToSelection(); });
   if (!shown_.empty()) ShowFolder(shown_);
   SelectInWidget();
   QObject::connect(tree->selectionModel(), &QItemSelectionModel::currentChanged, tree,

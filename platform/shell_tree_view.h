@@ -21,8 +21,9 @@ class TShellTreeView : public TWinControl {
 
   // The selected folder; empty while none is selected.
   const std::string& Path() const { return path_; }
-  // Selects an existing folder and scrolls it into view; false (nothing
-  // changed) for anything else.
+  // Selects an existing folder and scrolls it into view, keeping it there
+  // while the folders above it are read and when the tree is shown, until
+  // the user scrolls; false (nothing changed) for anything else.
   bool SetPath(const std::string& folder);
   // Opens the branches down to the folder and scrolls it into view without
   // selecting it: the tree's starting place.
@@ -42,6 +43,7 @@ class TShellTreeView : public TWinControl {
 
  private:
   void SelectInWidget();
+  void ScrollToSelection();
   std::string path_;
   std::string shown_;
   bool selecting_ = false;

@@ -5,9 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/testing/fuzz_deadline.h"
 #include "platform/text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::testing::TFuzzDeadline deadline;
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   // Language packs hold the patterns: one of each argument kind.

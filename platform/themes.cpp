@@ -4,6 +4,7 @@
 #include <map>
 #include <mutex>
 
+#include "platform/ext_controls.h"
 #include "platform/std_controls.h"
 
 namespace plat {
@@ -48,6 +49,52 @@ std::vector<const TClass*> TStyleManager::StyleHooks(const TClass& control) {
 }  // namespace plat
 
 namespace plat {
+
+TStyleHook* TStyleManager::CreateStyleHook(TWinControl& control) {
+  for (const TClass* cls = &control.ClassType(); cls; cls = cls->ClassParent()) {
+    const std::vector<const TClass*> hooks = StyleHooks(*cls);
+    if (hooks.empty()) continue;
+    TObject* made = hooks.back()->NewInstance();
+    auto* hook = dynamic_cast<TStyleHook*>(made);
+    if (!hook) {
+      delete made;
+      return nullptr;
+    }
+    hook->control_ = &control;
+    return Finish(hook);
+  }
+  return nullptr;
+}
+
+void TProgressBarStyleHook::Paint(TCanvas& canvas) {
+  PaintFrame(canvas);
+  PaintBar(canvas);
+}
+
+void TProgressBarStyleHook::PaintFrame(TCanvas& canvas) {
+  if (!Control()) return;
+  const TRect r = Rect(0, 0, Control()->Width(), Control()->Height());
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.Brush.Color = clWindow;
+  canvas.FillRect(r);
+  canvas.Brush.Color = clBtnShadow;
+  canvas.FrameRect(r);
+}
+
+void TProgressBarStyleHook::PaintBar(TCanvas& canvas) {
+  auto* bar = dynamic_cast<TProgressBar*>(Control());
+  if (!bar) return;
+  TRect r = BarRect();
+  r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
+  if (bar->Style() == TProgressBarStyle::pbstNormal) {
+    const int span = std::max(1, bar->Max() - bar->Min());
+    r.Right = r.Left + static_cast<int>(static_cast<int64_t>(r.Width()) * (bar->Position() - bar->Min()) / span);
+  }
+  if (r.Width() <= 0 || r.Height() <= 0) return;
+  canvas.Brush.Style = TBrushStyle::bsSolid;
+  canvas.Brush.Color = clHighlight;
+  canvas.FillRect(r);
+}
 
 TRect TProgressBarStyleHook::BarRect() const {
   return Control() ? Control()->ClientRect() : TRect{};

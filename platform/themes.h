@@ -1,6 +1,6 @@
 // Style services as the framework meets them: one style, "Windows", the
-// system's, always enabled; style hooks register by control class in a table
-// and stay inert, since no other style is ever active.
+// system's, always enabled; style hooks register by control class and stay
+// inert (no other style is active), but a progress bar paints through its.
 #pragma once
 
 #include <string>
@@ -15,6 +15,7 @@ namespace plat {
 
 class TWinControl;
 class TCanvas;
+class TStyleHook;
 enum class TCheckBoxState;
 
 class TCustomStyleServices : public TObject {
@@ -46,6 +47,10 @@ class TStyleManager {
   static void UnRegisterStyleHook(const TClass& control, const TClass& hook);
   // The hooks registered for exactly this control class.
   static std::vector<const TClass*> StyleHooks(const TClass& control);
+  // A hook for the control: of the class registered last for the control's
+  // class or its nearest ancestor that has one; none without. The caller
+  // owns it.
+  static TStyleHook* CreateStyleHook(TWinControl& control);
 };
 
 // The themed elements a check box or radio button is drawn with.
@@ -62,7 +67,7 @@ enum class TThemedButton {
 
 // A style hook draws one control and takes its messages while a custom
 // style is active. Only the system style exists here, so hooks are
-// registered but made by tests alone.
+// registered but made by tests alone, the progress bar's excepted.
 class TStyleHook : public TObject {
   PLAT_CLASS(TStyleHook, TObject)
 
@@ -70,6 +75,12 @@ class TStyleHook : public TObject {
   TStyleHook() = default;
   explicit TStyleHook(TWinControl* control) : control_(control) {}
   TWinControl* Control() const { return control_; }
+
+  // Paints the whole control: the background, then the control itself.
+  void PaintControl(TCanvas& canvas) {
+    PaintBackground(canvas);
+    Paint(canvas);
+  }
 
   // True when the hook handled the message, so the control's own procedure
   // does not run: the hook's WndProc decides through Handled.
@@ -90,6 +101,7 @@ class TStyleHook : public TObject {
   virtual void PaintBackground(TCanvas&) {}
 
  private:
+  friend class TStyleManager;
   TWinControl* control_ = nullptr;  // not owned
 };
 
@@ -118,8 +130,11 @@ class TProgressBarStyleHook : public TStyleHook {
   virtual TRect BarRect() const;
 
  protected:
-  virtual void PaintFrame(TCanvas&) {}
-  virtual void PaintBar(TCanvas&) {}
+  void Paint(TCanvas& canvas) override;
+  // The system's look: a sunken frame, and the part done of Min..Max filled
+  // (a marquee bar still, as a full bar).
+  virtual void PaintFrame(TCanvas& canvas);
+  virtual void PaintBar(TCanvas& canvas);
 };
 
 class TCheckBoxStyleHook : public TStyleHook {

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/testing/fuzz_deadline.h"
 #include "recovery/carving.h"
 #include "recovery/sweep_stream.h"
 #include "recovery/testing/found_file_collector.h"
@@ -54,6 +55,7 @@ std::string SweptFound(plat::TStream& source, const TXBlocks& regions) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::testing::TFuzzDeadline deadline;
   plat::TMemoryStream source;
   source.SetSize(static_cast<int64_t>(size));
   if (size) std::memcpy(source.Memory(), data, size);

@@ -72,10 +72,13 @@ bool TXCarveLedger::Settle(TXDRFileCollection& files, plat::TStream& source) {
   return true;
 }
 
-void TXCarveLedger::Announce(IXWorker& worker) {
+void TXCarveLedger::Announce(IXWorker& worker, TXAnnouncePacer* pacer) {
   for (auto& pass : kept_)
     for (TXKept& k : pass)
-      if (k.Announce) worker.NotifyObservers(k.Note);
+      if (k.Announce) {
+        worker.NotifyObservers(k.Note);
+        if (pacer) pacer->Announced();
+      }
   kept_.clear();
   held_.clear();
 }

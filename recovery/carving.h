@@ -27,6 +27,8 @@
 #include "recovery/found_files.h"
 #include "recovery/scan_format.h"
 
+class TXAnnouncePacer;
+
 // The found files that carvers keep back, in the order found.
 class TXCarveLedger {
  public:
@@ -38,8 +40,9 @@ class TXCarveLedger {
   // false when an answer would have moved a pass elsewhere than it went (the
   // passes must then be run again).
   bool Settle(TXDRFileCollection& files, plat::TStream& source);
-  // Announces the settled files to the worker's observers.
-  void Announce(IXWorker& worker);
+  // Announces the settled files to the worker's observers, paced by
+  // `pacer` when given.
+  void Announce(IXWorker& worker, TXAnnouncePacer* pacer = nullptr);
 
   // Whether a file found before the carving but not yet in the collection
   // has these blocks and extension (lower case): a carved file equal to it is

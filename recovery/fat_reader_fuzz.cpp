@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/testing/fuzz_deadline.h"
 #include "recovery/fat_directory_pass.h"
 
 namespace {
@@ -80,6 +81,7 @@ class FuzzHost : public TXFATPassHost {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  plat::testing::TFuzzDeadline deadline;
   if (size < 1 || size > (1 << 20)) return 0;
   // The first byte: bit 0 chooses the type text, bit 1 pads the volume with
   // zeros (so that geometry pointing past the fuzzed bytes still finds

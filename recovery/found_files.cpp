@@ -61,6 +61,13 @@ bool TXDRFileItem::AssignFrom(plat::TPersistent* source) {
   return TXSplitItem::AssignFrom(source);
 }
 
+void TXDRFileItem::TakeFrom(TXDRFileItem& found) {
+  plat::Owned<TXImageObject> picture = std::move(found.thumbnail_);
+  found.thumbnail_.reset(plat::New<TXImageObject>());
+  Assign(&found);
+  thumbnail_ = std::move(picture);
+}
+
 TXDRFileItem* TXDRFileCollection::AddCopy(TXDRFileItem& found) {
   plat::TMonitorLock hold(*this);
   TXDRFileItem* item = Add();
@@ -68,13 +75,53 @@ TXDRFileItem* TXDRFileCollection::AddCopy(TXDRFileItem& found) {
   return item;
 }
 
+TXDRFileItem* TXDRFileCollection::AddTaking(TXDRFileItem& found) {
+  plat::TMonitorLock hold(*this);
+  TXDRFileItem* item = Add();
+  item->TakeFrom(found);
+  return item;
+}
+
+namespace {
+
+// Where a block list begins; lists without blocks (or none) apart.
+int64_t StartKey(const TXBlocks* blocks) {
+  if (!blocks) return INT64_MIN + 1;
+  return blocks->IsEmpty() ? INT64_MIN : blocks->First().Start;
+}
+
+}  // namespace
+
+void TXDRFileCollection::Notify(plat::TCollectionItem* item, plat::TCollectionNotification action) {
+  {
+    plat::TMonitorLock hold(*this);
+    if (action == plat::TCollectionNotification::cnAdded)
+      unindexed_.push_back(static_cast<TXDRFileItem*>(item));
+    else
+      reindex_ = true;
+  }
+  TXCollection<TXDRFileItem>::Notify(item, action);
+}
+
 int TXDRFileCollection::IndexOfBlocks(const TXBlocks& blocks) const {
   plat::TMonitorLock hold(*this);
-  for (int i = 0; i < Count(); ++i) {
-    const TXBlocks* b = Items(i)->Blocks();
-    if (b && TXBlocksComparer::Compare(*b, blocks) == 0) return i;
+  if (reindex_) {
+    by_start_.clear();
+    unindexed_.clear();
+    for (int i = 0; i < Count(); ++i) unindexed_.push_back(Items(i));
+    reindex_ = false;
   }
-  return -1;
+  for (TXDRFileItem* item : unindexed_) by_start_.emplace(StartKey(item->Blocks()), item);
+  unindexed_.clear();
+  int first = -1;
+  const auto [from, to] = by_start_.equal_range(StartKey(&blocks));
+  for (auto it = from; it != to; ++it) {
+    const TXBlocks* b = it->second->Blocks();
+    if (!b || TXBlocksComparer::Compare(*b, blocks) != 0) continue;
+    const int index = it->second->Index();
+    if (index >= 0 && (first < 0 || index < first)) first = index;
+  }
+  return first;
 }
 
 bool TXDRFileCollection::AnySelected() const {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "core/block_list.h"
 #include "core/collections.h"
@@ -70,6 +72,9 @@ class TXDRFileItem : public TXSplitItem {
   void DoCreate() override;
   // From another found file: the fields, the thumbnail, then the blocks.
   bool AssignFrom(plat::TPersistent* source) override;
+  // As Assign from a found file that is dropped next: its thumbnail moves
+  // here rather than being copied, so that the picture is held once.
+  void TakeFrom(TXDRFileItem& found);
 
  private:
   plat::Owned<TXImageObject> thumbnail_;
@@ -83,11 +88,24 @@ class TXDRFileCollection : public TXCollection<TXDRFileItem> {
 
   // A new item assigned from `found`, under the lock.
   TXDRFileItem* AddCopy(TXDRFileItem& found);
-  // The index of an item with an equal block list; -1 when none.
+  // The same for a found file that is dropped next (TakeFrom).
+  TXDRFileItem* AddTaking(TXDRFileItem& found);
+  // The index of the first item with an equal block list; -1 when none.
+  // Items are looked up by where their blocks begin (a scan asks for every
+  // deleted file it finds, against tens of thousands of files), so an
+  // item's blocks are set before it is first looked for and kept.
   int IndexOfBlocks(const TXBlocks& blocks) const;
   bool AnySelected() const;
   // The sum of the sizes of the selected items.
   int64_t SelectedSize() const;
+
+ protected:
+  void Notify(plat::TCollectionItem* item, plat::TCollectionNotification action) override;
+
+ private:
+  mutable std::unordered_multimap<int64_t, TXDRFileItem*> by_start_;
+  mutable std::vector<TXDRFileItem*> unindexed_;  // added since the last look-up
+  mutable bool reindex_ = false;                  // items went: start again
 };
 
 // A fresh found file that a scan pass announces; owns it.

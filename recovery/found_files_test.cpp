@@ -60,6 +60,52 @@ TEST(FoundFiles, AssigningAFoundItemCopiesItsBlocksAndThumbnail) {
   EXPECT_EQ(files.IndexOfBlocks(other), -1);
 }
 
+// A found file that is dropped once added hands its picture over: held once.
+TEST(FoundFiles, AddingAFoundFileTakesItsThumbnailOver) {
+  auto aspect = plat::MakeOwned<TXDRFoundFileAspect>();
+  TXDRFileItem& found = *aspect->Item();
+  found.Name = "IMG_0001.JPG";
+  found.Blocks()->AddBlock(4096, 300);
+  ASSERT_TRUE(found.Thumbnail()->LoadFromObject(plat::test::MakeBitmap(72, 54, plat::clRed).get()));
+  const std::vector<uint8_t> bytes = found.Thumbnail()->DataStream()->Bytes();
+  const uint8_t* memory = found.Thumbnail()->DataStream()->Memory();
+  TXDRFileCollection files;
+  TXDRFileItem* item = files.AddTaking(found);
+  EXPECT_EQ(item->Name, "IMG_0001.JPG");
+  EXPECT_EQ(item->Blocks()->ToVector(), found.Blocks()->ToVector());
+  EXPECT_EQ(item->Thumbnail()->Width(), 72);
+  EXPECT_EQ(item->Thumbnail()->DataStream()->Bytes(), bytes);
+  EXPECT_EQ(item->Thumbnail()->DataStream()->Memory(), memory);  // the same bytes, not a copy
+  EXPECT_TRUE(found.Thumbnail()->IsEmpty());
+}
+
+// Items added between look-ups, removed or moved are all found where they are.
+TEST(FoundFiles, IndexOfBlocksFindsTheFirstEqualListWhereverItNowIs) {
+  TXDRFileCollection files;
+  auto add = [&](std::initializer_list<TXBlock> blocks) {
+    TXDRFileItem* item = files.Add();
+    for (const TXBlock& b : blocks) item->Blocks()->AddBlock(b.Start, b.Length);
+    return item;
+  };
+  for (int i = 0; i < 100; ++i) add({{int64_t{4096} * i, 100}});
+  const TXBlocks split{{4096 * 7, 100}, {4096 * 50, 10}};
+  EXPECT_EQ(files.IndexOfBlocks(split), -1);  // the same start, another list
+  add({{4096 * 7, 100}, {4096 * 50, 10}});
+  add({{4096 * 7, 100}, {4096 * 50, 10}});
+  EXPECT_EQ(files.IndexOfBlocks(split), 100);
+  EXPECT_EQ(files.IndexOfBlocks(TXBlocks{{4096 * 7, 100}}), 7);
+  files.Delete(3);
+  EXPECT_EQ(files.IndexOfBlocks(split), 99);
+  EXPECT_EQ(files.IndexOfBlocks(TXBlocks{{4096 * 3, 100}}), -1);
+  files.Exchange(0, 99);
+  EXPECT_EQ(files.IndexOfBlocks(split), 0);
+  EXPECT_EQ(files.IndexOfBlocks(TXBlocks{{0, 100}}), 99);
+  add({});
+  EXPECT_EQ(files.IndexOfBlocks(TXBlocks{}), 101);
+  files.Clear();
+  EXPECT_EQ(files.IndexOfBlocks(split), -1);
+}
+
 TEST(FoundFiles, SelectedSizeCountsTheTickedItems) {
   TXDRFileCollection files;
   EXPECT_FALSE(files.AnySelected());

@@ -9,6 +9,8 @@
 #include "core/error_registry.h"
 #include "core/streams.h"
 #include "platform/exceptions.h"
+#include "platform/heap.h"
+#include "platform/pixel_packing.h"
 #include "recovery/fat_directory_pass.h"
 #include "recovery/sources.h"
 #include "recovery/sweep_stream.h"
@@ -272,9 +274,13 @@ void TXThumbnailQueue::Add(plat::Owned<TXDRScanFormat> format, TXNotificationRef
 
 void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
   if (!p.Format) return;
+  // A deleted file waits for every live file of the volume (they are found
+  // first) while its photo is decoded as the sweep passes it: its thumbnail
+  // waits packed.
+  if (p.Item->Status.Contains(drDeletedEntry)) p.Thumbnail = std::make_unique<TXPackedThumbnail>();
   // The decode's stream (and its window) goes with the decode.
   std::packaged_task<void()> task(
-      [format = p.Format.get(), &item = *p.Item, held = std::move(held),
+      [format = p.Format.get(), &item = *p.Item, held = std::move(held), packed = p.Thumbnail.get(),
        stream = std::make_unique<TXSharedStream>(source_, lock_)]() mutable {
         // A helper keeps its failures in an entry of its own; what it
         // raises reaches the scan when the file is announced.
@@ -282,11 +288,12 @@ void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
         XCore::Errors::SetRaiseMask(kRecoveryRaiseMask);
         if (!held) {
           XDR::Gears::Work::TakeThumbnail(*format, item, *stream);
-          return;
+        } else {
+          // Freed before the announcement, which may be far behind.
+          const std::unique_ptr<TXHeldFile> bytes = std::move(held);
+          XDR::Gears::Work::TakeThumbnail(*format, item, bytes->Bytes, bytes->Blocks);
         }
-        // Freed before the announcement, which may be far behind.
-        const std::unique_ptr<TXHeldFile> bytes = std::move(held);
-        XDR::Gears::Work::TakeThumbnail(*format, item, bytes->Bytes, bytes->Blocks);
+        if (packed) PackThumbnail(*item.Thumbnail(), *packed);
       });
   p.Done = task.get_future();
   {
@@ -294,6 +301,57 @@ void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
     tasks_.push_back(std::move(task));
   }
   tasks_changed_.notify_one();
+}
+
+namespace {
+
+uint32_t LittleEndian(const uint8_t* p, int bytes) {
+  uint32_t v = 0;
+  for (int i = bytes - 1; i >= 0; --i) v = v << 8 | p[i];
+  return v;
+}
+
+}  // namespace
+
+// A bitmap file: a file header of 14 bytes (the pixels' offset at 10), an
+// information header (width at 18, height at 22, bits a pixel at 28), then
+// rows of whole 32-bit words. Anything else stays as it is.
+void TXThumbnailQueue::PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail& packed) {
+  plat::TMemoryStream& stream = *thumbnail.DataStream();
+  const std::vector<uint8_t>& bytes = stream.Bytes();
+  if (bytes.size() < 30 || bytes[0] != 'B' || bytes[1] != 'M') return;
+  const size_t offset = LittleEndian(&bytes[10], 4);
+  const auto width = static_cast<int32_t>(LittleEndian(&bytes[18], 4));
+  const auto height = static_cast<int32_t>(LittleEndian(&bytes[22], 4));
+  const uint32_t bits = LittleEndian(&bytes[28], 2);
+  if (width <= 0 || height == 0 || height == INT32_MIN || (bits != 24 && bits != 32)) return;
+  const size_t row_bytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
+  const int rows = height < 0 ? -height : height;
+  if (offset > bytes.size() || (bytes.size() - offset) / row_bytes < static_cast<size_t>(rows)) return;
+  const size_t end = offset + row_bytes * static_cast<size_t>(rows);
+  packed.Head.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(offset));
+  packed.Tail.assign(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end());
+  packed.RowBytes = row_bytes;
+  packed.RowCount = rows;
+  packed.PixelBytes = static_cast<int>(bits / 8);
+  plat::PackRows(bytes.data() + offset, row_bytes, rows, packed.PixelBytes, packed.Rows);
+  packed.Rows.shrink_to_fit();
+  packed.Packed = true;
+  stream.Clear();
+}
+
+void TXThumbnailQueue::UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail) {
+  if (!packed.Packed) return;
+  plat::TMemoryStream& stream = *thumbnail.DataStream();
+  const size_t pixels = packed.RowBytes * static_cast<size_t>(packed.RowCount);
+  stream.SetSize(static_cast<int64_t>(packed.Head.size() + pixels + packed.Tail.size()));
+  uint8_t* out = stream.Memory();
+  std::copy(packed.Head.begin(), packed.Head.end(), out);
+  plat::UnpackRows(packed.Rows.data(), packed.Rows.size(), packed.RowBytes, packed.RowCount, packed.PixelBytes,
+                   out + packed.Head.size());
+  std::copy(packed.Tail.begin(), packed.Tail.end(), out + packed.Head.size() + pixels);
+  stream.SetPosition(0);
+  packed = TXPackedThumbnail();
 }
 
 bool TXThumbnailQueue::CanAwait(const TXBlocks& blocks) {
@@ -451,7 +509,15 @@ void TXThumbnailQueue::AnnounceOldest() {
     }
   }
   if (p.Awaited && p.Awaited->Refused) return;
+  if (p.Thumbnail) {
+    UnpackThumbnail(*p.Thumbnail, *p.Item->Thumbnail());
+    // The packed pictures were made in the helpers' parts of the heap, and
+    // what takes the thumbnails grows elsewhere: now and then the freed
+    // ones go back to the system.
+    if (++unpacked_ % kReturnEvery == 0) plat::ReturnFreedMemory();
+  }
   worker_.NotifyObservers(p.Note);
+  if (pacer_) pacer_->Announced();
 }
 
 void TXThumbnailQueue::AnnounceReady() {

@@ -27,6 +27,7 @@
 
 #include "core/engine_interfaces.h"
 #include "core/worker.h"
+#include "recovery/announce_pacer.h"
 #include "platform/stream.h"
 #include "recovery/found_files.h"
 #include "recovery/scan_format.h"
@@ -87,6 +88,8 @@ class TXThumbnailQueue {
 
   // The source for the scan's own reads while the queue lives.
   plat::TStream& Shared();
+  // Told of every announcement (not owned; none: announcements unpaced).
+  void SetPacer(TXAnnouncePacer* pacer) { pacer_ = pacer; }
   // Held for every read of the source by the queue's streams.
   std::mutex& SourceLock() { return lock_; }
   // Decodes the item's thumbnail with `format` (none: no thumbnail) on a
@@ -147,13 +150,26 @@ class TXThumbnailQueue {
     std::unique_ptr<TXHeldFile> Held;  // made when its first bytes pass
     int64_t Missing = 0;    // bytes not yet collected
   };
+  // A thumbnail's bitmap bytes while its file waits its turn: the pixel
+  // rows packed (PackRows), what comes before and after them as it is.
+  struct TXPackedThumbnail {
+    std::vector<uint8_t> Head, Rows, Tail;
+    size_t RowBytes = 0;
+    int RowCount = 0;
+    int PixelBytes = 0;
+    bool Packed = false;
+  };
   struct TXPending {
     TXNotificationRef Note;
     TXDRFileItem* Item = nullptr;
     plat::Owned<TXDRScanFormat> Format;
     std::future<void> Done;
     std::shared_ptr<TXAwaited> Awaited;
+    // Made for a file whose thumbnail waits packed.
+    std::unique_ptr<TXPackedThumbnail> Thumbnail;
   };
+  static void PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail& packed);
+  static void UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail);
   // One extent of an awaited file.
   struct TXPiece {
     int64_t Start, Length;
@@ -184,6 +200,9 @@ class TXThumbnailQueue {
 
   std::mutex lock_;  // held for every read of the source
   plat::TStream& source_;
+  TXAnnouncePacer* pacer_ = nullptr;
+  static constexpr int kReturnEvery = 256;
+  int unpacked_ = 0;  // packed thumbnails announced
   std::unique_ptr<TXSharedStream> shared_;
   IXWorker& worker_;
   size_t depth_;

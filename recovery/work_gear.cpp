@@ -149,7 +149,9 @@ void TXCustomDRThread::FinishWorker() {
 // --- TXCustomDRScanThread
 
 TXCustomDRScanThread::TXCustomDRScanThread(IXWorker* worker, TXDRData* data)
-    : TXCustomDRThread(worker, data) {
+    : TXCustomDRThread(worker, data),
+      Pacer([this] { return Data()->FilesPosted.load() - Data()->FilesDelivered.load(); },
+            [this] { return Stopped(); }) {
   StopWithScan(Search);
 }
 
@@ -168,6 +170,9 @@ void TXCustomDRScanThread::Work() {
   TXDRData& data = *Data();
   const double start = plat::Now();
   data.Duration = start;
+  // What an earlier run left undelivered (a cancelled one) does not count.
+  data.FilesPosted = 0;
+  data.FilesDelivered = 0;
   XCore::Errors::ClearError();
   progress_ = worker.GetProgress();
   OperationName = "Scan";
@@ -279,8 +284,10 @@ void TXCustomDRScanThread::OnFoundFile(IXNotification* notification) {
     std::snprintf(number, sizeof number, "%06d", FoundCount);
     found.Name = number + found.Extension;
   }
-  TXDRFileItem* item = data.Files->AddCopy(found);
+  // The found file goes with its notification: its picture moves.
+  TXDRFileItem* item = data.Files->AddTaking(found);
   TraceFileItem(*item);
+  ++data.FilesPosted;
   Worker()->Notify(
       TXNotification<TXDRAddFileAspect>::Make(plat::New<TXDRAddFileAspect>(item), nullptr));
 }
@@ -307,6 +314,7 @@ void TXDRDeepScanThread::Scan() {
   // The files of a card wait for their thumbnails while the sweep runs.
   constexpr size_t kWaiting = 4096;
   TXThumbnailQueue thumbnails(*source, *Worker(), helpers, kWaiting);
+  thumbnails.SetPacer(&Pacer);
   struct TXDone {
     TXThumbnailQueue*& queue;
     ~TXDone() { queue = nullptr; }
@@ -345,12 +353,13 @@ void TXDRDeepScanThread::Scan() {
 }
 
 void TXDRDeepScanThread::Sweep(bool fat) {
-  // Chunks large enough that a device reads at its full speed, few enough
-  // that a scan's memory stays small; a small source gets smaller ones, so
-  // that its progress still moves.
-  constexpr int64_t kChunk = 4 << 20;
+  // Chunks large enough that a device reads at its full speed, small enough
+  // that the dozen held (two behind the pass, the rest for the ends of files
+  // looked for ahead of it) and those read ahead keep a scan's memory small;
+  // a small source gets smaller ones, so that its progress still moves.
+  constexpr int64_t kChunk = 1 << 20;
   constexpr int64_t kSmallest = 64 << 10;
-  constexpr int kChunks = 6;
+  constexpr int kChunks = 12;
   // Readers at once where the source reads positionally: enough to keep a
   // device's queue full and to copy out of the page cache at memory speed.
   constexpr int kReaders = 3;
@@ -431,7 +440,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
     if (queue) queue->Drain();
     if (Stopped()) {
       // What was found before the cancel is kept.
-      ledger.Announce(*Worker());
+      ledger.Announce(*Worker(), &Pacer);
       return;
     }
     if (!second) {
@@ -457,7 +466,7 @@ void TXDRDeepScanThread::Sweep(bool fat) {
     CarveRange(last);
     progress.Complete();
   } else {
-    ledger.Announce(*Worker());
+    ledger.Announce(*Worker(), &Pacer);
   }
   data.UsedBlocks.Clear();
   if (Stopped()) return;
@@ -519,6 +528,7 @@ void TXDRWorkerGear::BeforeDestruction() {
 
 void TXDRWorkerGear::Relay(IXNotification* notification) {
   NotifyObservers(TXNotificationRef(notification));
+  if (AspectOf<TXDRAddFileAspect>(notification)) ++data_->FilesDelivered;
 }
 
 void TXDRWorkerGear::OnAssemble(IXNotification* /*notification*/) {

@@ -21,6 +21,7 @@
 #include "core/engine.h"
 #include "core/worker.h"
 #include "platform/thread.h"
+#include "recovery/announce_pacer.h"
 #include "recovery/byte_search.h"
 #include "recovery/fat_directory_pass.h"
 #include "recovery/scan_format.h"
@@ -50,6 +51,10 @@ class TXDRData : public TXPersistent {
   TXDRFileCollection* Files = nullptr;  // the engine's, not owned
   // The start time while running, the elapsed time afterwards (days).
   double Duration = 0;
+  // Found files posted by the scan thread, and those the main thread has
+  // delivered: how far the scan runs ahead of the pages.
+  std::atomic<int64_t> FilesPosted{0};
+  std::atomic<int64_t> FilesDelivered{0};
 
   void CloseSource();
 };
@@ -136,6 +141,8 @@ class TXCustomDRScanThread : public TXCustomDRThread, public TXFATPassHost {
   // While set (the FAT pass before a sweep), photos the thumbnails read
   // whole await their bytes from the sweep instead of being read now.
   bool AwaitSweep = false;
+  // Keeps runs of announcements within reach of the main thread.
+  TXAnnouncePacer Pacer;
 
  private:
   // Whether a found file (of `format`, when known) awaits the sweep.

@@ -9,22 +9,39 @@ namespace {
 
 plat::TCustomForm* main_form() { return plat::Application().MainForm(); }
 
-void hook_events(XEngine::TXMsgWindow& window) {
+using XEngine::TXMsgWindow;
+
+// Each application event with the window's relay for it: binding and
+// unbinding walk the same list.
+template <class F>
+void for_each_relay(TXMsgWindow& w, F&& f) {
   plat::TApplication& app = plat::Application();
-  app.OnException = plat::TExceptionEvent::Of<&XEngine::TXMsgWindow::ExceptionRelay>(&window);
-  app.OnModalBegin = plat::TNotifyEvent::Of<&XEngine::TXMsgWindow::ModalBeginRelay>(&window);
-  app.OnModalEnd = plat::TNotifyEvent::Of<&XEngine::TXMsgWindow::ModalEndRelay>(&window);
+  f(app.OnActionExecute, plat::TActionEvent::Of<&TXMsgWindow::ActionExecuteRelay>(&w));
+  f(app.OnActionUpdate, plat::TActionEvent::Of<&TXMsgWindow::ActionUpdateRelay>(&w));
+  f(app.OnActivate, plat::TNotifyEvent::Of<&TXMsgWindow::ActivateRelay>(&w));
+  f(app.OnDeactivate, plat::TNotifyEvent::Of<&TXMsgWindow::DeactivateRelay>(&w));
+  f(app.OnException, plat::TExceptionEvent::Of<&TXMsgWindow::ExceptionRelay>(&w));
+  f(app.OnHelp, plat::THelpEvent::Of<&TXMsgWindow::HelpRelay>(&w));
+  f(app.OnHint, plat::TNotifyEvent::Of<&TXMsgWindow::HintRelay>(&w));
+  f(app.OnIdle, plat::TIdleEvent::Of<&TXMsgWindow::IdleRelay>(&w));
+  f(app.OnMinimize, plat::TNotifyEvent::Of<&TXMsgWindow::MinimizeRelay>(&w));
+  f(app.OnRestore, plat::TNotifyEvent::Of<&TXMsgWindow::RestoreRelay>(&w));
+  f(app.OnShowHint, plat::TShowHintEvent::Of<&TXMsgWindow::ShowHintRelay>(&w));
+  f(app.OnShortCut, plat::TShortCutEvent::Of<&TXMsgWindow::ShortCutRelay>(&w));
+  f(app.OnSettingChange, plat::TSettingChangeEvent::Of<&TXMsgWindow::SettingChangeRelay>(&w));
+  f(app.OnModalBegin, plat::TNotifyEvent::Of<&TXMsgWindow::ModalBeginRelay>(&w));
+  f(app.OnModalEnd, plat::TNotifyEvent::Of<&TXMsgWindow::ModalEndRelay>(&w));
+}
+
+void hook_events(TXMsgWindow& window) {
+  for_each_relay(window, [](auto& event, const auto& relay) { event = relay; });
 }
 
 // Clears only this window's relays: a later message window may have taken over.
-void unhook_events(XEngine::TXMsgWindow& window) {
-  plat::TApplication& app = plat::Application();
-  if (app.OnException == plat::TExceptionEvent::Of<&XEngine::TXMsgWindow::ExceptionRelay>(&window))
-    app.OnException = {};
-  if (app.OnModalBegin == plat::TNotifyEvent::Of<&XEngine::TXMsgWindow::ModalBeginRelay>(&window))
-    app.OnModalBegin = {};
-  if (app.OnModalEnd == plat::TNotifyEvent::Of<&XEngine::TXMsgWindow::ModalEndRelay>(&window))
-    app.OnModalEnd = {};
+void unhook_events(TXMsgWindow& window) {
+  for_each_relay(window, [](auto& event, const auto& relay) {
+    if (event == relay) event = {};
+  });
 }
 
 }  // namespace
@@ -37,12 +54,9 @@ void install_application_hooks() {
     plat::TCustomForm* form = main_form();
     return form && form->WindowState() == plat::TWindowState::wsMinimized;
   };
-  hooks.Minimize = [] {
-    if (plat::TCustomForm* form = main_form()) form->SetWindowState(plat::TWindowState::wsMinimized);
-  };
-  hooks.Restore = [] {
-    if (plat::TCustomForm* form = main_form()) form->SetWindowState(plat::TWindowState::wsNormal);
-  };
+  hooks.Minimize = [] { plat::Application().Minimize(); };
+  hooks.Restore = [] { plat::Application().Restore(); };
+  hooks.HintAction = [] { plat::Application().ExecuteHintAction(); };
   hooks.BringToFront = [] {
     if (plat::TCustomForm* form = main_form()) form->BringToFront();
   };

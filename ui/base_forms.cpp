@@ -50,6 +50,12 @@ void XForms::ApplicationFormsChanged() {
   if (TXCVApp* app = XPulse::App::CVApp()) app->AppFormsChanged();
 }
 
+void XForms::PaintParentBackground(plat::TWinControl& panel, plat::TMessage& erase) {
+  erase.Result = 1;
+  if (erase.WParam && panel.Parent())
+    plat::PaintParentBehind(panel, *reinterpret_cast<plat::TCanvas*>(erase.WParam));
+}
+
 void XForms::ListInApplication(plat::TCustomForm& form, bool listed) {
   TXCVApp* app = XPulse::App::CVApp();
   if (!app || form.HasState(plat::csDesigning)) return;
@@ -123,6 +129,67 @@ void TXWinForm::CMShowingChanged(plat::TMessage& m) {
   }
   XForms::ApplicationFormsChanged();
   Inherited(TXWinForm::StaticClass(), m);
+}
+
+// --- TXSkinCaptionFrame
+
+namespace {
+const bool caption_frame_registered = (plat::RegisterClass(TXSkinCaptionFrame::StaticClass()), true);
+}  // namespace
+
+void TXSkinCaptionFrame::RegisterHandlers() {
+  plat::OnMessage<&TXSkinCaptionFrame::XMFormChanged, TXSkinCaptionFrame>(XM_FORMACTIVECHANGED);
+  plat::OnMessage<&TXSkinCaptionFrame::XMFormChanged, TXSkinCaptionFrame>(XM_FORMTEXTCHANGED);
+}
+
+void TXSkinCaptionFrame::Construct() {
+  static const bool registered = (RegisterHandlers(), true);
+  (void)registered;
+  (void)caption_frame_registered;
+  plat::TFrame::Construct();
+  SetAlign(plat::TAlign::alTop);
+  SetHeight(plat::MulDiv(26, plat::ScreenPixelsPerInchY(), 96));
+  title_ = plat::New<plat::TLabel>(this);
+  title_->SetParent(this);
+  title_->SetAlign(plat::TAlign::alClient);
+  title_->SetLayout(plat::TTextLayout::tlCenter);
+  title_->SetAutoSize(false);
+  title_->OnMouseDown = plat::TMouseEvent::Of<&TXSkinCaptionFrame::TitleMouseDown>(this);
+  SetPadding(plat::TPadding{8, 0, 8, 0});
+}
+
+void TXSkinCaptionFrame::SetPlainFrame(bool plain) {
+  plain_ = plain;
+  UpdateCaption();
+}
+
+void TXSkinCaptionFrame::UpdateCaption() {
+  auto* form = dynamic_cast<TXForm*>(Parent());
+  if (!form) return;
+  title_->SetCaption(form->Caption());
+  TXCustomFormSkinData* data = form->SkinData();
+  if (plain_ || !data) {
+    SetColor(plat::clBtnFace);
+    title_->Font().SetColor(plat::clBtnText);
+  } else {
+    SetColor(data->CaptionColor()->Colors(form->IsActive()));
+    title_->Font().SetColor(plat::clWhite);
+  }
+  title_->Font().SetStyle(plat::fsBold);
+}
+
+void TXSkinCaptionFrame::XMFormChanged(plat::TMessage&) { UpdateCaption(); }
+
+void TXSkinCaptionFrame::MouseDown(plat::TMouseButton button, plat::TShiftState shift, int x, int y) {
+  plat::TFrame::MouseDown(button, shift, x, y);
+  // No bounds: the window manager moves the window with the pointer.
+  if (button == plat::mbLeft)
+    if (auto* form = dynamic_cast<plat::TCustomForm*>(Parent())) form->Perform(plat::WM_SYSCOMMAND, plat::SC_MOVE);
+}
+
+void TXSkinCaptionFrame::TitleMouseDown(plat::TObject*, plat::TMouseButton button, plat::TShiftState shift,
+                                        int x, int y) {
+  MouseDown(button, shift, x + title_->Left(), y + title_->Top());
 }
 
 // --- TXAlphaForm
@@ -422,9 +489,11 @@ void TXForm::ApplySkin() {
       shadow->Release();
     }
     SetColor(plat::clBtnFace);
-    region_.reset();
+    SetWindowRgn(std::nullopt);
     SetBorderStyle(style_->BorderStyle());
   }
+  // The frame's widths follow the skin data (WM_NCCALCSIZE).
+  FrameChanged();
   const int new_caption = caption_frame_ ? caption_frame_->Height() : 0;
   SetClientSize(cw, ch + new_caption - old_caption);
   if (data) {
@@ -471,7 +540,7 @@ void TXForm::UpdateRegion() {
   plat::OffsetRgn(children, b.Left(), b.Top());
   plat::TRegion region = XForms::BorderRegion(b, Width(), Height());
   plat::CombineRgn(region, region, children, plat::RGN_OR);
-  region_ = std::move(region);
+  SetWindowRgn(std::move(region));
   Invalidate();
 }
 
@@ -531,10 +600,13 @@ void TXForm::WMNCCalcSize(plat::TMessage& m) {
 
 void TXForm::WMNCPaint(plat::TMessage& m) {
   if (!Painted()) return Inherited(TXForm::StaticClass(), m);
-  // The frame is what lies outside the client rectangle.
-  plat::TBitmap frame;
-  frame.SetSize(Width(), Height());
-  SkinData()->PaintFrame(*this, frame.Canvas());
+  // The window layer lends the window's canvas, clipped to what lies
+  // outside the client rectangle, while it paints; asked at another time,
+  // the frame is repainted with the window.
+  if (plat::TCanvas* canvas = FrameCanvas())
+    SkinData()->PaintFrame(*this, *canvas);
+  else
+    Invalidate();
 }
 
 void TXForm::WMMove(plat::TMessage& m) {

@@ -4,9 +4,10 @@
 // minimise, maximise and close, and the link to the dialog that owns it.
 // TXForm is driven by a TXFormStyle (border, position, monitor, task-bar
 // listing) and may carry form skin data that paints its frame, with a
-// caption frame, fades and a translucent shadow form behind it. No skin of
-// this system carries form skin data, so that path is dormant: its handlers
-// exist and are reached by test classes only.
+// caption frame, fades and a translucent shadow form behind it. The frame is
+// painted on the real window, and the alpha and the region are the window's.
+// No skin this system ships carries form skin data: a program (or a skin
+// file) that adds one gets the painted frame.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include "core/component_gears.h"
 #include "core/object_model.h"
 #include "platform/forms.h"
+#include "platform/ext_controls.h"
 #include "platform/regions.h"
 #include "ui/skin_data.h"
 #include "ui/skinned_frame.h"
@@ -36,6 +38,9 @@ namespace XForms {
 void ListInApplication(plat::TCustomForm& form, bool listed);
 // The application's list of shown windows changed, or may have.
 void ApplicationFormsChanged();
+// A transparent panel's WM_ERASEBKGND: its parent's background and the
+// parent's windowless controls painted behind it; answers 1.
+void PaintParentBackground(plat::TWinControl& panel, plat::TMessage& erase);
 }  // namespace XForms
 
 // A request that a handler may take over by setting Handled.
@@ -67,13 +72,6 @@ class TXWinForm : public plat::TForm {
   // bottom is shown with that edge at the point.
   plat::TPoint AnchorPoint;
 
-  // The blending of the window with what is behind it. Stored: the window
-  // layer has no translucent windows, so it shows every form opaque.
-  bool AlphaBlend() const { return alpha_blend_; }
-  void SetAlphaBlend(bool value) { alpha_blend_ = value; }
-  uint8_t AlphaBlendValue() const { return alpha_value_; }
-  virtual void SetAlphaBlendValue(uint8_t value) { alpha_value_ = value; }
-
   TXFormRequestEvent OnRequestClose;
   TXFormRequestEvent OnRequestMinimize;
   TXFormRequestEvent OnRequestMaximize;
@@ -100,8 +98,6 @@ class TXWinForm : public plat::TForm {
  private:
   bool list_in_app_ = true;
   XEngine::TXGear* owner_dialog_ = nullptr;  // not owned; free notification
-  bool alpha_blend_ = false;
-  uint8_t alpha_value_ = 255;
 };
 
 // The shadow behind a skinned form: never active, borderless, black at half
@@ -126,6 +122,34 @@ class IXCaptionFrame {
 
  protected:
   ~IXCaptionFrame() = default;
+};
+
+// The caption frame a skin names with "TXSkinCaptionFrame": the form's
+// caption on a strip in the skin's caption colour for the form's state (the
+// system's face colours when plain); a press on it moves the form.
+class TXSkinCaptionFrame : public plat::TFrame, public IXCaptionFrame {
+  PLAT_CLASS(TXSkinCaptionFrame, plat::TFrame)
+
+ public:
+  TXSkinCaptionFrame() = default;
+  explicit TXSkinCaptionFrame(plat::TComponent* owner) : plat::TFrame(owner) {}
+  void Construct() override;
+  void SetPlainFrame(bool plain) override;
+  bool PlainFrame() const { return plain_; }
+  // Takes the form's caption and the colours of its state.
+  void UpdateCaption();
+  plat::TLabel* Title() const { return title_; }
+
+ protected:
+  void MouseDown(plat::TMouseButton button, plat::TShiftState shift, int x, int y) override;
+  static void RegisterHandlers();
+  void XMFormChanged(plat::TMessage& m);
+
+ private:
+  void TitleMouseDown(plat::TObject* sender, plat::TMouseButton button, plat::TShiftState shift,
+                      int x, int y);
+  plat::TLabel* title_ = nullptr;  // owned by the frame
+  bool plain_ = true;
 };
 
 // A dialog component that forwards its style to the form it made.
@@ -248,8 +272,8 @@ class TXForm : public TXWinForm, public XSkin::IXSkinnedForm {
   TXCustomFormSkinData* SkinData() const { return style_->SkinData(); }
   plat::TCustomFrame* CaptionFrame() const { return caption_frame_; }
   TXAlphaForm* AlphaForm() const { return alpha_form_; }
-  // The window's shape; none: the whole window.
-  const std::optional<plat::TRegion>& WindowRegion() const { return region_; }
+  // The window's shape, as the window has it; none: the whole window.
+  const std::optional<plat::TRegion>& WindowRegion() const { return WindowRgn(); }
 
   bool NoActivate = false;
   bool Fade = false;
@@ -302,7 +326,6 @@ class TXForm : public TXWinForm, public XSkin::IXSkinnedForm {
   plat::Owned<TXFormStyle> style_;
   plat::TCustomFrame* caption_frame_ = nullptr;  // owned by the form
   TXAlphaForm* alpha_form_ = nullptr;            // owned by the form
-  std::optional<plat::TRegion> region_;
   bool active_ = false;
   bool fading_ = false;
   bool hide_pending_ = false;

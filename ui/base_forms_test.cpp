@@ -289,6 +289,17 @@ TEST_F(BaseForms, AShadowedSkinGivesACaptionFrameAShadowAndAShapedWindow) {
   EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 1, 150));  // the left border
   EXPECT_TRUE(plat::PtInRegion(*form->WindowRegion(), 30, 50));  // the panel, moved by it
   EXPECT_FALSE(plat::PtInRegion(*form->WindowRegion(), 200, 150));
+  // The window itself is shaped and blended so, and its shadow half clear.
+  EXPECT_TRUE(plat::testing::WindowShaped(*form));
+  EXPECT_TRUE(plat::testing::WindowShapeContains(*form, 1, 150));
+  EXPECT_TRUE(plat::testing::WindowShapeContains(*form, 30, 50));
+  EXPECT_FALSE(plat::testing::WindowShapeContains(*form, 200, 150));
+  EXPECT_NEAR(plat::testing::WindowOpacity(*form), 200 / 255.0, 0.01);
+  EXPECT_NEAR(plat::testing::WindowOpacity(*form->AlphaForm()), 90 / 255.0, 0.01);
+  // The frame the skin data paints: the border strip in the form's colour,
+  // the client area moved right by it.
+  EXPECT_EQ(form->FrameInsets(), plat::Rect(4, 0, 0, 0));
+  EXPECT_EQ(form->ClientOrigin().X, form->Left() + 4);
 
   form->SetBounds(120, 60, 300, 224);
   EXPECT_EQ(form->AlphaForm()->BoundsRect(), form->BoundsRect());
@@ -296,8 +307,11 @@ TEST_F(BaseForms, AShadowedSkinGivesACaptionFrameAShadowAndAShapedWindow) {
   form->Style().SetSkinData(nullptr);
   EXPECT_EQ(form->CaptionFrame(), nullptr);
   EXPECT_FALSE(form->WindowRegion().has_value());
+  EXPECT_FALSE(plat::testing::WindowShaped(*form));
+  EXPECT_EQ(form->FrameInsets(), plat::TRect{});
   EXPECT_EQ(form->Color(), plat::clBtnFace);
   EXPECT_EQ(form->AlphaBlendValue(), 255);
+  EXPECT_DOUBLE_EQ(plat::testing::WindowOpacity(*form), 1.0);
   EXPECT_EQ(form->ClientHeight(), 200);
   plat::UnregisterClass(TestCaptionFrame::StaticClass());
 }

@@ -66,6 +66,14 @@ void TXCustomButton::DescribeProperties(plat::TPropTable& t) {
   t.Enum("Style", {"bsPushButton", "bsCommandLink", "bsSplitButton"}, &plat::TButton::Style,
          &plat::TButton::SetStyle, plat::TButtonStyle::bsPushButton);
   t.Object("DropDownMenu", &plat::TButton::DropDownMenu, &plat::TButton::SetDropDownMenu);
+  t.Integer("DragCursor", &plat::TControl::DragCursor, &plat::TControl::SetDragCursor, plat::crDrag);
+  t.Enum("DragKind", {"dkDrag", "dkDock"}, &plat::TControl::DragKind, &plat::TControl::SetDragKind,
+         plat::TDragKind::dkDrag);
+  t.Enum("DragMode", {"dmManual", "dmAutomatic"}, &plat::TControl::DragMode, &plat::TControl::SetDragMode,
+         plat::TDragMode::dmManual);
+  t.Enum("BiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
+         &plat::TControl::BiDiMode, &plat::TControl::SetBiDiMode, plat::TBiDiMode::bdLeftToRight);
+  t.Boolean("ParentBiDiMode", &plat::TControl::ParentBiDiMode, &plat::TControl::SetParentBiDiMode, true);
 }
 
 // TXCheckBox

@@ -121,6 +121,30 @@ TEST_F(Buttons, ASplitButtonsStyleAndMenuArePublished) {
   EXPECT_EQ(plat::GetPropText(*button, "DropDownMenu"), "CheckPopupMenu");
 }
 
+TEST_F(Buttons, DragDockAndReadingOrderArePublishedAndTheReadingOrderMirrorsTheButton) {
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+  auto* button = plat::New<TXButton>(form.get());
+  button->SetParent(form.get());
+  EXPECT_EQ(plat::GetPropText(*button, "DragMode"), "dmManual");
+  EXPECT_EQ(plat::GetPropText(*button, "DragKind"), "dkDrag");
+  EXPECT_EQ(plat::GetPropText(*button, "DragCursor"), std::to_string(plat::crDrag));
+  EXPECT_EQ(plat::GetPropText(*button, "ParentBiDiMode"), "True");
+  plat::SetPropText(*button, "DragMode", "dmAutomatic");
+  plat::SetPropText(*button, "DragKind", "dkDock");
+  EXPECT_EQ(button->DragMode(), plat::TDragMode::dmAutomatic);
+  EXPECT_EQ(button->DragKind(), plat::TDragKind::dkDock);
+  // The parent's reading order, until the button is given its own.
+  form->SetBiDiMode(plat::TBiDiMode::bdRightToLeft);
+  EXPECT_TRUE(button->UseRightToLeftReading());
+  plat::SetPropText(*button, "BiDiMode", "bdLeftToRight");
+  EXPECT_FALSE(button->ParentBiDiMode());
+  EXPECT_FALSE(button->UseRightToLeftReading());
+  plat::SetPropText(*button, "ParentBiDiMode", "True");
+  EXPECT_EQ(plat::GetPropText(*button, "BiDiMode"), "bdRightToLeft");
+  form->Show();
+  EXPECT_TRUE(plat::testing::RightToLeftLayout(*button));
+}
+
 TEST(RadioButtonStyleHook, DrawStateFollowsTheMouseAndTheEnabledState) {
   using plat::TCheckBoxState;
   using plat::TThemedButton;

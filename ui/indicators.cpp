@@ -66,13 +66,9 @@ void TXProgressBarStyleHook::Tick(plat::TObject*) {
     timer_->SetEnabled(false);
     return;
   }
-  // The bar's picture is the hook's own while hooks stay inert; the control
-  // repaints from the platform's bar.
-  plat::TBitmap picture;
-  picture.SetSize(Control()->Width(), Control()->Height());
-  PaintFrame(picture.Canvas());
-  PaintBar(picture.Canvas());
-  Control()->Invalidate();
+  last_chunk_ = MarqueeChunk(MarqueeBarRect(BarRect()), step_);
+  step_ = NextMarqueeStep(step_);
+  Control()->Repaint();
 }
 
 void TXProgressBarStyleHook::PaintBar(plat::TCanvas& canvas) {
@@ -81,9 +77,10 @@ void TXProgressBarStyleHook::PaintBar(plat::TCanvas& canvas) {
     plat::TProgressBarStyleHook::PaintBar(canvas);
     return;
   }
-  plat::TRect area = MarqueeBarRect(BarRect());
-  last_chunk_ = MarqueeChunk(area, step_);
+  // Before the first tick the chunk stands at the start.
+  const plat::TRect chunk =
+      last_chunk_.Width() <= 0 ? MarqueeChunk(MarqueeBarRect(BarRect()), step_) : last_chunk_;
+  canvas.Brush.Style = plat::TBrushStyle::bsSolid;
   canvas.Brush.Color = plat::clHighlight;
-  canvas.FillRect(last_chunk_);
-  step_ = NextMarqueeStep(step_);
+  canvas.FillRect(chunk);
 }

@@ -1,6 +1,7 @@
 // Progress bars in marquee mode keep moving: the platform's progress-bar
 // hook paints a marquee bar still, so every progress bar gets this hook,
-// which steps a chunk across the bar on its own timer. The chunk and timer
+// which steps a chunk across the bar on its own timer; the bar's window is
+// painted by it. The chunk and timer
 // rules are pure routines, so they hold whatever draws the bar.
 #pragma once
 
@@ -26,8 +27,7 @@ int NextMarqueeStep(int step);
 // Whether the chunk should move: a visible marquee bar under an available style.
 bool MarqueeRuns(bool marquee, bool visible, bool style_available);
 
-// The Win32 message a progress bar gets when marquee mode is switched on or off.
-inline constexpr plat::UINT PBM_SETMARQUEE = plat::WM_USER + 10;
+using plat::PBM_SETMARQUEE;
 
 }  // namespace XPulse::VCL::Indicators
 
@@ -51,10 +51,10 @@ class TXProgressBarStyleHook : public plat::TProgressBarStyleHook {
   // Showing, hiding and the switch to marquee start or stop the timer, so a
   // bar shown again or made marquee later moves at once.
   void WndProc(plat::TMessage& message) override;
-  // One timer step: the frame and the bar painted, or the timer stopped when
-  // the bar no longer runs.
+  // One timer step: the chunk moves on and the bar is repainted at once, or
+  // the timer stops when the bar no longer runs.
   void Tick(plat::TObject* sender);
-  // The last chunk painted, in the bar's coordinates.
+  // The chunk the bar shows, in the bar's coordinates.
   const plat::TRect& LastChunk() const { return last_chunk_; }
 
  protected:

@@ -7,6 +7,7 @@
 
 #include "platform/forms.h"
 #include "platform/testing/gui_application.h"
+#include "platform/testing/gui_testing.h"
 
 using namespace XPulse::VCL::Indicators;
 
@@ -96,6 +97,38 @@ TEST_F(MarqueeBars, ASwitchToMarqueeStartsTheTimer) {
   bar->SetStyle(plat::TProgressBarStyle::pbstNormal);
   Send(PBM_SETMARQUEE);
   EXPECT_FALSE(hook->Timer().Enabled());
+}
+
+// What the user sees: the bar's window shows the chunk where the hook put
+// it, and nothing of the toolkit's own busy bar around it.
+TEST(MarqueeWindow, TheRenderedBarShowsTheChunkSteppingAcross) {
+  plat::test::EnsureGuiApplication();
+  InitializeUnit();
+  plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+  form->SetBounds(0, 0, 300, 100);
+  auto* bar = plat::New<plat::TProgressBar>(form.get());
+  bar->SetParent(form.get());
+  bar->SetBounds(10, 10, 202, 19);
+  bar->SetStyle(plat::TProgressBarStyle::pbstMarquee);
+  form->Show();
+  auto* hook = dynamic_cast<TXProgressBarStyleHook*>(bar->StyleHook());
+  ASSERT_NE(hook, nullptr);
+  EXPECT_TRUE(hook->Timer().Enabled());
+  const plat::TColor chunk_colour = plat::ColorToRGB(plat::clHighlight);
+  for (int step = 0; step < 11; ++step) {
+    hook->Tick(nullptr);
+    const int left = (step % MarqueeSteps) * 20;
+    ASSERT_EQ(hook->LastChunk().Left, left);
+    plat::TBitmap grab;
+    plat::testing::GrabControl(*bar, grab);
+    plat::TCanvas& px = grab.Canvas();
+    for (int x = 1; x < 201; ++x) {
+      const bool in_chunk = x >= left && x < left + 20;
+      EXPECT_EQ(px.Pixel(x, 9) == chunk_colour, in_chunk) << "step " << step << " x " << x;
+    }
+  }
+  form.reset();
+  FinalizeUnit();
 }
 
 TEST(MarqueeUnit, RegistersItsHookForEveryProgressBar) {

@@ -74,6 +74,20 @@ void TXCustomLabel::DrawStyledText(plat::TCanvas& canvas, const std::string& tex
                                    unsigned flags, plat::TRect& rect) {
   if (!EnabledWithParents() && !(flags & plat::DT_CALCRECT))
     canvas.Font.SetColor(plat::clGrayText);
+  if (glow_size_ > 0 && !(flags & plat::DT_CALCRECT)) {
+    // The glow: the text in the window colour, spread GlowSize pixels round
+    // it, under the text itself.
+    const plat::TColor colour = canvas.Font.Color();
+    canvas.Font.SetColor(plat::clWindow);
+    const int g = glow_size_;
+    for (int dy = -g; dy <= g; ++dy)
+      for (int dx = -g; dx <= g; ++dx) {
+        if ((dx == 0 && dy == 0) || dx * dx + dy * dy > g * g) continue;
+        plat::TRect moved = plat::Rect(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
+        plat::DrawText(canvas, text, moved, flags);
+      }
+    canvas.Font.SetColor(colour);
+  }
   plat::DrawText(canvas, text, rect, flags);
 }
 

@@ -27,9 +27,13 @@ class TXCustomLabel : public TXSkinned<plat::TCustomLabel> {
   // How text that does not fit is shortened (only while AutoSize is off).
   TXEllipsis Ellipsis() const { return ellipsis_; }
   void SetEllipsis(TXEllipsis value);
-  // Kept for the styles that draw a glow; the system style draws none.
+  // The glow round the text, in pixels (0: none); repaints.
   int GlowSize() const { return glow_size_; }
-  void SetGlowSize(int value) { glow_size_ = value; }
+  void SetGlowSize(int value) {
+    if (value == glow_size_) return;
+    glow_size_ = value;
+    Invalidate();
+  }
   void SetAutoSize(bool value) override;
 
   static void DescribeProperties(plat::TPropTable& t);

@@ -38,6 +38,26 @@ TEST_F(Labels, AnEffectLabelIsItsShadowDistanceWiderAndHigherThanAPlainOne) {
   EXPECT_EQ(effect->Height(), plain->Height() + 2);
 }
 
+TEST_F(Labels, AGlowIsDrawnRoundTheText) {
+  form_->SetColor(plat::clNavy);
+  auto* label = Make<TXLabel>("Glowing");
+  label->SetBounds(10, 10, 120, 30);
+  label->SetAutoSize(false);
+  form_->Show();
+  const plat::TColor glow = plat::ColorToRGB(plat::clWindow);
+  auto glowing = [&] {
+    plat::TBitmap grab;
+    plat::testing::GrabControl(*label, grab);
+    int n = 0;
+    for (int y = 0; y < label->Height(); ++y)
+      for (int x = 0; x < label->Width(); ++x) n += grab.Canvas().Pixel(x, y) == glow;
+    return n;
+  };
+  EXPECT_EQ(glowing(), 0);
+  label->SetGlowSize(2);
+  EXPECT_GT(glowing(), 20);
+}
+
 TEST_F(Labels, VerticalAutoSizeFollowsTheTextOnlyInHeight) {
   auto* label = Make<TXLabel>("");
   label->SetAutoSize(false);

@@ -7,7 +7,9 @@
 #include "platform/forms.h"
 #include "platform/graphics.h"
 #include "platform/colors.h"
+#include "platform/printers.h"
 #include "platform/text.h"
+#include "ui/rich_edit_ole.h"
 
 namespace {
 
@@ -135,7 +137,8 @@ void TXRichEditStrings::LoadFromStream(plat::TStream& stream, TXTextEncoding enc
   }
   const bool selection = (stream_mode_ & smSelection) != 0;
   plat::TCustomMemo& memo = Memo();
-  if (plain_text_ || !memo.LoadRichText(bytes, selection)) {
+  const bool objects = (stream_mode_ & smNoObjects) == 0;
+  if (plain_text_ || !memo.LoadRichText(bytes, selection, objects)) {
     std::string text;
     if (!DecodeText(bytes, encoding, text)) throw plat::EOutOfResources("Failed to Load Stream");
     if (text.ends_with('\r')) text.pop_back();
@@ -152,7 +155,7 @@ void TXRichEditStrings::SaveToStream(plat::TStream& stream, TXTextEncoding encod
     bytes = PreambleOf(encoding);
     bytes += EncodeText(selection ? Memo().SelText() : Memo().Lines(), encoding);
   } else {
-    bytes = Memo().SaveRichText(selection);
+    bytes = Memo().SaveRichText(selection, (stream_mode_ & smNoObjects) == 0);
   }
   if (stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
     throw plat::EOutOfResources("Failed to Save Stream");
@@ -355,8 +358,12 @@ void TXCustomRichEdit::Construct() {
   sel_attributes_.reset(plat::New<TXTextAttributes>(this, 1));
   word_attributes_.reset(plat::New<TXTextAttributes>(this, 2));
   paragraph_.reset(plat::New<TXParaAttributes>(this));
+  ole_callback_.reset(plat::New<TXRichEditOleCallback>(this));
   SetBounds(Left(), Top(), 185, 89);
   SetAutoUrlDetect(true);
+  SetWordSelection(true);
+  SetHideSelection(true);
+  SetUndoLimit(100);
 }
 
 TXCustomRichEdit::~TXCustomRichEdit() = default;
@@ -371,8 +378,6 @@ void TXCustomRichEdit::SetRightToLeft(bool value) {
   right_to_left_ = value;
   paragraph_->SetAlignment(alignment);
 }
-
-void TXCustomRichEdit::SetUndoLimit(int value) { undo_limit_ = std::max(0, value); }
 
 void TXCustomRichEdit::Change() {
   plat::TCustomMemo::Change();
@@ -457,11 +462,30 @@ void TXCustomRichEdit::SelectionChange() {
   if (OnSelectionChange) OnSelectionChange(this);
 }
 
+bool TXCustomRichEdit::ProtectedChanging(const plat::TMessage& cause, int start, int end) {
+  protect_cause_ = &cause;
+  const bool allow = ProtectChange(start, end);
+  protect_cause_ = nullptr;
+  return allow;
+}
+
+bool TXCustomRichEdit::ClipboardSaving(int num_objects, int num_chars) {
+  return SaveClipboard(num_objects, num_chars);
+}
+
+bool TXCustomRichEdit::AcceptingData(bool drop) {
+  return ole_callback_->QueryAcceptData(drop) == kOleOk;
+}
+
+bool TXCustomRichEdit::InsertingObject(int position) {
+  return AllowObjects() && ole_callback_->QueryInsertObject(position) == kOleOk;
+}
+
 bool TXCustomRichEdit::ProtectChange(int start_pos, int end_pos) {
   bool allow = false;
   if (OnProtectChangeEx) {
-    plat::TMessage msg{};
-    OnProtectChangeEx(this, msg, start_pos, end_pos, allow);
+    const plat::TMessage none{};
+    OnProtectChangeEx(this, protect_cause_ ? *protect_cause_ : none, start_pos, end_pos, allow);
   } else if (OnProtectChange) {
     OnProtectChange(this, start_pos, end_pos, allow);
   }
@@ -484,8 +508,30 @@ void TXCustomRichEdit::CloseFindDialog(plat::TObject* dialog) {
 
 TXSelectionType TXCustomRichEdit::SelectionType() const {
   if (!HandleAllocated()) return 0;
-  const int length = SelLength();
-  return length == 0 ? 0 : length == 1 ? stText : stText | stMultiChar;
+  const int start = SelStart(), length = SelLength();
+  int objects = 0;
+  for (const int position : ObjectPositions())
+    if (position >= start && position < start + length) ++objects;
+  const int chars = length - objects;
+  TXSelectionType type = 0;
+  if (chars > 0) type |= stText;
+  if (chars > 1) type |= stMultiChar;
+  if (objects > 0) type |= stObject;
+  if (objects > 1) type |= stMultiObject;
+  return type;
+}
+
+bool TXCustomRichEdit::SelectedObject(plat::TMemoObject& object) const {
+  return SelLength() == 1 && ObjectAt(SelStart(), object);
+}
+
+void TXCustomRichEdit::Print(const std::string& caption) { plat::TCustomMemo::Print(caption, page_rect_); }
+
+bool TXCustomRichEdit::PrintWithDialog(const std::string& caption) {
+  plat::TPrintDialog dialog;
+  if (!dialog.Execute()) return false;
+  Print(caption);
+  return true;
 }
 
 void TXCustomRichEdit::SetRichText(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "platform/stream.h"
 #include "platform/strings.h"
 #include "ui/control_skin.h"
+#include "ui/rich_edit_ole.h"
 
 class TXCustomRichEdit;
 
@@ -223,41 +224,35 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   bool RightToLeft() const { return right_to_left_; }
   void SetRightToLeft(bool value);
 
-  // Objects never exist here: these are kept and have no effect.
-  bool AllowObjects() const { return allow_objects_; }
-  void SetAllowObjects(bool value) { allow_objects_ = value; }
+  // The embedded objects are the pictures the text carries: off, loaded
+  // and pasted pictures are left out.
+  bool AllowObjects() const { return ObjectsAllowed(); }
+  void SetAllowObjects(bool value) { SetObjectsAllowed(value); }
   bool AllowInPlace() const { return allow_in_place_; }
   void SetAllowInPlace(bool value) { allow_in_place_ = value; }
   bool AutoVerbMenu() const { return auto_verb_menu_; }
   void SetAutoVerbMenu(bool value) { auto_verb_menu_ = value; }
-  // The verb menu of the one selected object, else the control's own pop-up
-  // menu: with no objects, always the latter.
+  // The control's own pop-up menu: a picture has no verbs to offer.
   plat::TComponent* GetPopupMenu() const { return PopupMenu(); }
-  // Runs the clicked item's verb on the selected object: there is none.
+  // Runs the clicked item's verb on the selected object: pictures have none.
   void ObjectVerbClick(plat::TObject* sender) { (void)sender; }
-  // Text, one or more characters; objects never. Empty without a window.
+  // Text, objects, several of either. Empty without a window.
   TXSelectionType SelectionType() const;
+  // The one object the selection holds; false when it holds none or several.
+  bool SelectedObject(plat::TMemoObject& object) const;
 
-  // Kept for the window, which has no counterpart of them: scroll bars show
-  // as needed, the selection shows as the toolkit shows it, there is no
-  // selection bar, words are selected by double clicks and the keyboard
-  // follows the system's.
-  bool HideScrollBars() const { return hide_scroll_bars_; }
-  void SetHideScrollBars(bool value) { hide_scroll_bars_ = value; }
-  bool HideSelection() const { return hide_selection_; }
-  void SetHideSelection(bool value) { hide_selection_ = value; }
+  // The toolkit's window has no selection bar nor the system's keyboard
+  // switching: these two are kept only.
   bool SelectionBar() const { return selection_bar_; }
   void SetSelectionBar(bool value) { selection_bar_ = value; }
-  bool WordSelection() const { return word_selection_; }
-  void SetWordSelection(bool value) { word_selection_ = value; }
   TXRichLangOptions LangOptions() const { return lang_options_; }
   void SetLangOptions(TXRichLangOptions value) { lang_options_ = value; }
   bool AutoURLDetect() const { return AutoUrlDetect(); }
   void SetAutoURLDetect(bool value);
-  int UndoLimit() const { return undo_limit_; }
-  void SetUndoLimit(int value);
   const std::string& Title() const { return title_; }
   void SetTitle(const std::string& value) { title_ = value; }
+  // Asked before data or objects come in, and for the form's in-place frame.
+  TXRichEditOleCallback& OleCallback() { return *ole_callback_; }
 
   // The platform's largest text when 0.
   static constexpr int kDefaultMaxLength = 16777215;
@@ -273,8 +268,14 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   // No metafiles exist here: false, height 0.
   virtual bool RenderToMetafile(plat::TObject* metafile, int width, int& height, int left_margin,
                                 int top_margin, int right_margin, int bottom_margin);
-  // No printer exists here.
-  virtual void Print(const std::string& caption) { (void)caption; }
+  // Prints the whole text on the platform's printer as a job of that title,
+  // inside PageRect (printer pixels; empty: the printable area).
+  virtual void Print(const std::string& caption);
+  const plat::TRect& PageRect() const { return page_rect_; }
+  void SetPageRect(const plat::TRect& value) { page_rect_ = value; }
+  // Asks the user for the printer (or a PDF file) and prints there; false
+  // when the user cancels.
+  bool PrintWithDialog(const std::string& caption);
 
   // (column, line) of the selection's end.
   plat::TPoint GetCaretPos() const;
@@ -299,13 +300,17 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   void Painted() override;
   void SelectionChanged() override { SelectionChange(); }
   void ContentResized(int width, int height) override;
+  bool ProtectedChanging(const plat::TMessage& cause, int start, int end) override;
+  bool ClipboardSaving(int num_objects, int num_chars) override;
+  bool AcceptingData(bool drop) override;
+  bool InsertingObject(int position) override;
   void WndProc(plat::TMessage& message) override;
   virtual void URLClick(const std::string& url_text, plat::TMouseButton button);
   // The laid-out text wants this rectangle (client origin, its height).
   virtual void RequestSize(const plat::TRect& rect);
   virtual void SelectionChange();
   // Protected text is about to change: false, unless a handler allows it,
-  // blocks the change. The toolkit has no protected text, so nothing asks.
+  // blocks the change.
   virtual bool ProtectChange(int start_pos, int end_pos);
   // Whether the clipboard keeps what the control put there when it goes.
   virtual bool SaveClipboard(int num_objects, int num_chars);
@@ -315,20 +320,20 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
 
  private:
   friend class TXRichEditStrings;  // announces its loads as changes
+  friend class TXRichEditOleCallback;  // runs SelectionChange on deactivation
   plat::Owned<TXRichEditStrings> lines_;
   plat::Owned<TXTextAttributes> sel_attributes_, def_attributes_, word_attributes_;
   plat::Owned<TXParaAttributes> paragraph_;
   bool right_to_left_ = false;
-  bool allow_objects_ = true;
   bool allow_in_place_ = true;
   bool auto_verb_menu_ = true;
-  bool hide_scroll_bars_ = true;
-  bool hide_selection_ = true;
   bool selection_bar_ = true;
-  bool word_selection_ = true;
   TXRichLangOptions lang_options_ = rlAutoFont;
-  int undo_limit_ = 100;
   std::string title_;
+  plat::TRect page_rect_{};
+  // The message behind the protected change being asked about.
+  const plat::TMessage* protect_cause_ = nullptr;
+  plat::Owned<TXRichEditOleCallback> ole_callback_;
   int link_start_ = -1;
   int link_end_ = -1;
 };

@@ -1,8 +1,13 @@
 #include "ui/rich_edit.h"
 
+#include <Qt>
 #include <gtest/gtest.h>
 
 #include "platform/exceptions.h"
+#include "platform/file_utils.h"
+#include "platform/forms.h"
+#include "platform/printers.h"
+#include "platform/testing/pdf_text.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 #include "ui/testing/notification_recorder.h"
@@ -370,3 +375,233 @@ TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
 }
 
 }  // namespace
+
+namespace printing {
+
+class RichEditPrinting : public RichEdit {
+ protected:
+  void SetUp() override {
+    RichEdit::SetUp();
+    dir_ = plat::test::MakeTempDir();
+  }
+  void TearDown() override {
+    plat::detail::SetPrintDialogHook(nullptr);
+    plat::Printer().SetFileName("");
+    RichEdit::TearDown();
+  }
+  std::string dir_;
+};
+
+TEST_F(RichEditPrinting, PrintsTheDocumentThroughTheDialogsChoiceUnderItsCaption) {
+  auto edit = MakeEdit();
+  Load(*edit, "{\\rtf1 {\\b Recovered} photos\\par second line}");
+  const std::string pdf = dir_ + "/printed.pdf";
+  plat::detail::SetPrintDialogHook([&](const plat::TPrintDialog&) {
+    return plat::detail::TPrintDialogAnswer{true, pdf, 1};
+  });
+  ASSERT_TRUE(edit->PrintWithDialog("Readme"));
+  plat::testing::TPdfText text;
+  ASSERT_TRUE(plat::testing::ReadPdfText(pdf, text));
+  EXPECT_EQ(text.Title, "Readme");
+  ASSERT_EQ(text.Pages.size(), 1u);
+  EXPECT_EQ(text.Pages[0], "Recovered photos\nsecond line\n");
+
+  // Cancelled: nothing is printed.
+  const std::string other = dir_ + "/cancelled.pdf";
+  plat::detail::SetPrintDialogHook([&](const plat::TPrintDialog&) { return plat::detail::TPrintDialogAnswer{}; });
+  plat::Printer().SetFileName(other);
+  EXPECT_FALSE(edit->PrintWithDialog("Readme"));
+  EXPECT_FALSE(plat::FileExists(other));
+}
+
+TEST_F(RichEditPrinting, ThePageRectangleNarrowsWhatAPageHolds) {
+  auto edit = MakeEdit();
+  std::string text;
+  for (int i = 0; i < 80; ++i) text += "Line " + std::to_string(i) + "\r\n";
+  edit->Lines().SetText(text);
+  plat::Printer().SetFileName(dir_ + "/whole.pdf");
+  edit->Print("Whole");
+  plat::testing::TPdfText whole, part;
+  ASSERT_TRUE(plat::testing::ReadPdfText(dir_ + "/whole.pdf", whole));
+  const int w = plat::Printer().PageWidth(), h = plat::Printer().PageHeight();
+  edit->SetPageRect(plat::TRect{0, 0, w, h / 3});
+  plat::Printer().SetFileName(dir_ + "/part.pdf");
+  edit->Print("Part");
+  ASSERT_TRUE(plat::testing::ReadPdfText(dir_ + "/part.pdf", part));
+  EXPECT_GT(part.Pages.size(), whole.Pages.size());
+  std::string joined;
+  for (const auto& page : part.Pages) joined += page;
+  std::string lines;
+  for (int i = 0; i < 80; ++i) lines += "Line " + std::to_string(i) + "\n";
+  EXPECT_EQ(joined, lines);
+}
+
+}  // namespace printing
+
+TEST_F(RichEdit, UndoKeepsToTheLimit) {
+  struct Case {
+    int limit;
+    int undoable;
+  };
+  for (const Case c : {Case{100, 3}, Case{2, 2}, Case{0, 0}}) {
+    auto edit = MakeEdit();
+    edit->HandleNeeded();
+    EXPECT_EQ(edit->UndoLimit(), 100);
+    edit->SetUndoLimit(c.limit);
+    for (const char* word : {"one ", "two ", "three"}) {
+      edit->SetSelStart(edit->GetTextLength());
+      edit->ReplaceSel(word);
+    }
+    int undone = 0;
+    while (edit->CanUndo() && undone < 10) {
+      edit->Perform(plat::WM_UNDO);
+      ++undone;
+    }
+    EXPECT_EQ(undone, c.undoable) << c.limit;
+    const std::string left[] = {"one two three", "one two ", "one ", ""};
+    EXPECT_EQ(edit->Lines().Text(), c.undoable == 3 ? "" : left[c.undoable] + "\r\n") << c.limit;
+  }
+}
+
+TEST_F(RichEdit, AnUnfocusedSelectionShowsOnlyWithoutHideSelection) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 200, 60);
+  edit->Lines().SetText("selected words here");
+  edit->HandleNeeded();
+  plat::Owned<plat::TBitmap> plain(plat::New<plat::TBitmap>()), hidden(plat::New<plat::TBitmap>()),
+      shown(plat::New<plat::TBitmap>());
+  plat::testing::GrabControl(*edit, *plain);
+  edit->Select(0, 8);
+  ASSERT_TRUE(edit->HideSelection());
+  plat::testing::GrabControl(*edit, *hidden);
+  edit->SetHideSelection(false);
+  plat::testing::GrabControl(*edit, *shown);
+  auto differing = [&](plat::TBitmap& a) {
+    int n = 0;
+    for (int y = 0; y < a.Height(); ++y)
+      for (int x = 0; x < a.Width(); ++x) n += a.Canvas().Pixel(x, y) != plain->Canvas().Pixel(x, y);
+    return n;
+  };
+  EXPECT_EQ(differing(*hidden), 0);
+  EXPECT_GT(differing(*shown), 0);
+}
+
+TEST_F(RichEdit, ADragPastItsFirstWordSelectsWholeWordsOnlyWithWordSelection) {
+  for (const bool words : {true, false}) {
+    auto edit = MakeEdit();
+    edit->SetBounds(0, 0, 400, 60);
+    edit->Lines().SetText("alpha bravo charlie");
+    edit->HandleNeeded();
+    edit->SetWordSelection(words);
+    const plat::TRect from = edit->CharRect(2), to = edit->CharRect(8);
+    plat::testing::DragMouse(*edit, {from.Left + 1, from.Top + 2}, {to.Left + 1, to.Top + 2});
+    EXPECT_EQ(edit->SelText(), words ? "alpha bravo" : "pha br") << words;
+  }
+}
+
+struct TProtectAnswers {
+  bool allow = false;
+  std::vector<std::pair<int, int>> ranges;
+  std::vector<plat::UINT> causes;
+  void Plain(plat::TObject*, int start, int end, bool& allow_change) {
+    ranges.emplace_back(start, end);
+    allow_change = allow;
+  }
+  void Extended(plat::TObject*, const plat::TMessage& msg, int start, int end, bool& allow_change) {
+    causes.push_back(msg.Msg);
+    Plain(nullptr, start, end, allow_change);
+  }
+};
+
+TEST_F(RichEdit, ProtectedTextChangesOnlyWhenAHandlerAllowsIt) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 300, 60);
+  Load(*edit, "{\\rtf1 open {\\protect locked} open}");
+  edit->HandleNeeded();
+  TProtectAnswers answers;
+  edit->OnProtectChange = TRichEditProtectChange::Of<&TProtectAnswers::Plain>(&answers);
+  edit->Select(7, 2);
+  edit->ReplaceSel("X");
+  EXPECT_EQ(edit->Lines().Text(), "open locked open\r\n");
+  ASSERT_EQ(answers.ranges.size(), 1u);
+  EXPECT_EQ(answers.ranges[0], std::make_pair(7, 9));
+  // Unprotected text asks nobody.
+  edit->Select(0, 1);
+  edit->ReplaceSel("O");
+  EXPECT_EQ(answers.ranges.size(), 1u);
+  // The extended event comes first and sees what caused the change.
+  edit->OnProtectChangeEx = TXRichEditProtectChangeEx::Of<&TProtectAnswers::Extended>(&answers);
+  answers.allow = true;
+  edit->Select(7, 2);
+  plat::testing::Focus(*edit);
+  plat::testing::TypeText(*edit, "Y");
+  EXPECT_EQ(edit->Lines().Text(), "Open loYed open\r\n");
+  EXPECT_EQ(answers.causes, (std::vector<plat::UINT>{plat::WM_CHAR}));
+}
+
+struct TClipboardAnswers {
+  bool save = true;
+  std::vector<std::pair<int, int>> asked;
+  void Saving(plat::TObject*, int objects, int chars, bool& save_clipboard) {
+    asked.emplace_back(objects, chars);
+    save_clipboard = save;
+  }
+};
+
+TEST_F(RichEdit, WhatTheWindowCopiedStaysOnTheClipboardOnlyWhenTheHandlerAgrees) {
+  for (const bool save : {true, false}) {
+    auto edit = MakeEdit();
+    edit->Lines().SetText("copied text");
+    edit->HandleNeeded();
+    TClipboardAnswers answers;
+    answers.save = save;
+    edit->OnSaveClipboard = TRichEditSaveClipboard::Of<&TClipboardAnswers::Saving>(&answers);
+    edit->Select(0, 6);
+    edit->CopyToClipboard();
+    edit.reset();
+    EXPECT_EQ(answers.asked, (std::vector<std::pair<int, int>>{{0, 6}})) << save;
+    auto reader = MakeEdit();
+    reader->HandleNeeded();
+    reader->PasteFromClipboard();
+    EXPECT_EQ(reader->Lines().Text(), save ? "copied\r\n" : "") << save;
+  }
+}
+
+TEST_F(RichEdit, TabIsTypedWithWantTabsAndElseMovesTheFocus) {
+  for (const bool want : {false, true}) {
+    plat::Owned<plat::TForm> form(plat::New<plat::TForm>());
+    form->SetBounds(0, 0, 300, 200);
+    auto* edit = plat::New<TXRichEdit>(form.get());
+    edit->SetParent(form.get());
+    auto* next = plat::New<TXRichEdit>(form.get());
+    next->SetParent(form.get());
+    next->SetTop(100);
+    EXPECT_FALSE(edit->WantTabs());
+    edit->SetWantTabs(want);
+    form->Show();
+    plat::testing::Focus(*edit);
+    ASSERT_TRUE(plat::testing::PumpUntil([&] { return edit->Focused(); }));
+    plat::testing::PressKey(*edit, Qt::Key_Tab);
+    if (want) {
+      EXPECT_EQ(edit->Lines().Text(), "\t\r\n");
+      EXPECT_TRUE(edit->Focused());
+    } else {
+      EXPECT_TRUE(plat::testing::PumpUntil([&] { return next->Focused(); }));
+      EXPECT_EQ(edit->Lines().Text(), "");
+    }
+  }
+}
+
+TEST_F(RichEdit, ThePointerIsAnIBeamOverTheTextAndAnArrowOverTheScrollBar) {
+  auto edit = MakeEdit();
+  edit->SetBounds(0, 0, 200, 60);
+  std::string text;
+  for (int i = 0; i < 30; ++i) text += "line\r\n";
+  edit->Lines().SetText(text);
+  edit->HandleNeeded();
+  plat::testing::HoverAt(*edit, 20, 20);
+  EXPECT_EQ(edit->CursorAt(20, 20), plat::crIBeam);
+  const int bar_x = edit->ClientWidth() - 4;
+  plat::testing::HoverAt(*edit, bar_x, 20);
+  EXPECT_EQ(edit->CursorAt(bar_x, 20), plat::crArrow);
+}

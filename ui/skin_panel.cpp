@@ -1,6 +1,7 @@
 #include "ui/skin_panel.h"
 
 #include "platform/colors.h"
+#include "ui/base_forms.h"
 #include "ui/skin_data.h"
 #include "ui/window_utils.h"
 
@@ -86,10 +87,14 @@ void TXSkinPanel::Paint() {
 }
 
 void TXSkinPanel::WMEraseBkgnd(plat::TMessage& m) {
-  // A transparent panel shows its parent's background: the window layer
-  // leaves its parent's painting under it.
-  if (!painting_ || transparent_) {
-    m.Result = painting_ ? 1 : 0;
+  if (!painting_) {
+    m.Result = 0;
+    return;
+  }
+  // A transparent panel shows its parent's background and the parent's
+  // windowless controls behind it.
+  if (transparent_) {
+    XForms::PaintParentBackground(*this, m);
     return;
   }
   if (plat::StyleServices().Enabled() && ParentColor()) {

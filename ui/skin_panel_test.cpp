@@ -74,6 +74,29 @@ TEST_F(SkinPanels, LineShapesDrawOnlyTheirEtchedLineAndTheCaption) {
   }
 }
 
+// A transparent panel paints what its parent shows behind it: the parent's
+// background and the parent's windowless controls, at their places.
+TEST_F(SkinPanels, ATransparentPanelShowsItsParentsBackgroundAndWindowlessControls) {
+  form->SetColor(plat::clNavy);
+  auto* bevel = plat::New<plat::TBevel>(form.get());
+  bevel->SetParent(form.get());
+  bevel->SetShape(TBevelShape::bsFrame);
+  bevel->SetBounds(40, 40, 60, 30);
+  TXSkinPanel* panel = Panel(plat::Bounds(20, 20, 120, 80));
+  panel->SetBevelShape(TBevelShape::bsSpacer);
+  panel->SetTransparent(true);
+  form->Show();
+  plat::TBitmap grab;
+  plat::testing::GrabControl(*panel, grab);
+  plat::TCanvas& px = grab.Canvas();
+  const TColor navy = plat::ColorToRGB(plat::clNavy);
+  EXPECT_EQ(px.Pixel(5, 5), navy);
+  EXPECT_EQ(px.Pixel(60, 60), navy);  // inside the bevel's frame
+  // The bevel's frame, moved by the panel's place: (40, 40) is (20, 20).
+  EXPECT_NE(px.Pixel(20, 30), navy);
+  EXPECT_NE(px.Pixel(50, 20), navy);
+}
+
 TEST_F(SkinPanels, SettersKeepTheirValuesAndTransparencyBecomesAControlStyle) {
   TXSkinPanel* panel = Panel(plat::Bounds(0, 0, 100, 50));
   EXPECT_EQ(panel->BevelStyle(), plat::TBevelCut::bvLowered);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr plat::UINT kAddBatchMessage = plat::WM_USER + 1;
+constexpr uintptr_t kBatchTimer = 1;
 
 using XDR::Frames::NewChild;
 
@@ -63,9 +63,11 @@ void TXDRImagesFrm::BuildDesign() {
   preview_object_.reset(plat::New<TXImageObject>());
   large_images_.reset(plat::New<plat::TImageList>());
   small_images_.reset(plat::New<plat::TImageList>());
-  // Flattened onto the list's colour: 3 bytes a pixel for each thumbnail.
+  // Flattened onto the list's colour: 3 bytes a pixel for each thumbnail;
+  // those out of view are kept packed.
   large_images_->SetBkColor(ListColor);
   large_images_->SetSize(ThumbnailSize.Width, ThumbnailSize.Height);
+  large_images_->SetReadyLimit(kReadyThumbnails);
   small_images_->SetBkColor(ListColor);
   small_images_->SetSize(22, 16);
 
@@ -116,8 +118,11 @@ void TXDRImagesFrm::BuildDesign() {
   RecoveredList->SetColumnImages(small_images_.get());
   RecoveredList->SetViewStyle(plat::TViewStyle::vsIcon);
 
-  CheckPopupMenu = NewCheckMenu(true);
-  UncheckPopupMenu = NewCheckMenu(false);
+  MakeActions();
+  CheckPopupMenu = NewActionMenu({actCheckImageFiles, actCheckVideoFiles, actCheckAudioFiles, nullptr,
+                                  actCheckSelected});
+  UncheckPopupMenu = NewActionMenu({actUncheckImageFiles, actUncheckVideoFiles, actUncheckAudioFiles,
+                                    nullptr, actUncheckSelected});
 
   SortComboBox->OnChange = plat::TNotifyEvent::Of<&TXDRImagesFrm::SortComboBoxChange>(this);
   CheckAllBtn->OnClick = plat::TNotifyEvent::Of<&TXDRImagesFrm::CheckAllBtnClick>(this);
@@ -134,27 +139,42 @@ void TXDRImagesFrm::BuildDesign() {
   batch_wnd_ = plat::AllocateHWnd(plat::TWndMethod::Of<&TXDRImagesFrm::BatchWndProc>(this));
 }
 
-plat::TPopupMenu* TXDRImagesFrm::NewCheckMenu(bool check) {
-  auto* menu = plat::New<plat::TPopupMenu>(this);
-  auto add = [&](const char* caption, plat::TNotifyEvent on_click) {
-    auto* item = plat::New<plat::TMenuItem>(this);
-    item->SetCaption(caption);
-    item->OnClick = on_click;
-    menu->Items().Add(item);
+void TXDRImagesFrm::MakeActions() {
+  ActionList1 = plat::New<wizard::TActionList>(this);
+  ActionList1->SetName("ActionList1");
+  auto make = [&](const char* name, const char* caption, plat::TNotifyEvent on_execute) {
+    auto* action = plat::New<wizard::TAction>(this);
+    action->SetName(name);
+    action->SetCaption(caption);
+    action->OnExecute = on_execute;
+    action->SetActionList(ActionList1);
+    return action;
   };
   using M = TXDRImagesFrm;
-  if (check) {
-    add("Check Image Files", plat::TNotifyEvent::Of<&M::actCheckImageFilesExecute>(this));
-    add("Check Video Files", plat::TNotifyEvent::Of<&M::actCheckVideoFilesExecute>(this));
-    add("Check Audio Files", plat::TNotifyEvent::Of<&M::actCheckAudioFilesExecute>(this));
-    add("-", {});
-    add("Check Selected", plat::TNotifyEvent::Of<&M::actCheckSelectedExecute>(this));
-  } else {
-    add("Uncheck Image Files", plat::TNotifyEvent::Of<&M::actUncheckImageFilesExecute>(this));
-    add("Uncheck Video Files", plat::TNotifyEvent::Of<&M::actUncheckVideoFilesExecute>(this));
-    add("Uncheck Audio Files", plat::TNotifyEvent::Of<&M::actUncheckAudioFilesExecute>(this));
-    add("-", {});
-    add("Uncheck Selected", plat::TNotifyEvent::Of<&M::actUncheckSelectedExecute>(this));
+  using E = plat::TNotifyEvent;
+  actCheckImageFiles = make("actCheckImageFiles", "Check Image Files", E::Of<&M::actCheckImageFilesExecute>(this));
+  actCheckVideoFiles = make("actCheckVideoFiles", "Check Video Files", E::Of<&M::actCheckVideoFilesExecute>(this));
+  actCheckAudioFiles = make("actCheckAudioFiles", "Check Audio Files", E::Of<&M::actCheckAudioFilesExecute>(this));
+  actUncheckImageFiles =
+      make("actUncheckImageFiles", "Uncheck Image Files", E::Of<&M::actUncheckImageFilesExecute>(this));
+  actUncheckVideoFiles =
+      make("actUncheckVideoFiles", "Uncheck Video Files", E::Of<&M::actUncheckVideoFilesExecute>(this));
+  actUncheckAudioFiles =
+      make("actUncheckAudioFiles", "Uncheck Audio Files", E::Of<&M::actUncheckAudioFilesExecute>(this));
+  actCheckSelected = make("actCheckSelected", "Check Selected", E::Of<&M::actCheckSelectedExecute>(this));
+  actUncheckSelected =
+      make("actUncheckSelected", "Uncheck Selected", E::Of<&M::actUncheckSelectedExecute>(this));
+}
+
+plat::TPopupMenu* TXDRImagesFrm::NewActionMenu(std::initializer_list<wizard::TAction*> actions) {
+  auto* menu = plat::New<plat::TPopupMenu>(this);
+  for (wizard::TAction* action : actions) {
+    auto* item = plat::New<wizard::TActionMenuItem>(this);
+    if (action)
+      item->SetAction(action);
+    else
+      item->SetCaption("-");
+    menu->Items().Add(item);
   }
   return menu;
 }
@@ -263,14 +283,15 @@ plat::TStream* TXDRImagesFrm::PreviewSource() const {
 void TXDRImagesFrm::ProcessInitDataNotification(IXNotification* notification) {
   TXCustomDRFrame::ProcessInitDataNotification(notification);
   if (auto* preview = AspectOf<TXDRDialogInitPageDataPreviewAspect>(notification)) {
-    AddPendingFiles();
     show_preview_ = preview->ShowPreview != 0;
     ImagePanel->SetVisible(show_preview_);
     ClearPreview();
     LayoutPreview();
+    // Files still waiting for their batch keep arriving in their turn: the
+    // count includes them.
     if (show_preview_)
       FoundGroupBox->SetCaption(GetText(wizard::kTextFoundFiles) + ": " +
-                                std::to_string(RecoveredList->ItemCount()));
+                                std::to_string(RecoveredList->ItemCount() + PendingFiles()));
     return;
   }
   if (AspectOf<XPulse::Dlgs::TXDialogInitDataAspect>(notification) &&
@@ -348,22 +369,29 @@ void TXDRImagesFrm::SyncSortCombo() {
 
 // --- found files
 
+// The thumbnail goes into the image list as the file arrives, so that no
+// found file holds its picture while it waits for its batch; the list item
+// comes with the batch.
 void TXDRImagesFrm::OnAddFile(IXNotification* notification) {
   auto* aspect = AspectOf<TXDRAddFileAspect>(notification);
   if (!aspect || !aspect->Item) return;
+  TakeThumbnail(*aspect->Item);
   pending_.push_back(aspect->Item);
   PostBatch();
 }
 
 void TXDRImagesFrm::PostBatch() {
   if (batch_posted_ || !batch_wnd_ || pending_.empty()) return;
-  batch_posted_ = plat::PostMessage(batch_wnd_, kAddBatchMessage, 0, 0);
-  // Without a queue to post to, the files go in at once.
+  // The next batch waits as a timer does, behind the loop's posted messages,
+  // paint, input and the timers already due: a backlog of thousands of
+  // files (those a scan announces at its end) never holds the loop.
+  batch_posted_ = plat::SetTimer(batch_wnd_, kBatchTimer, 0, true) != 0;
+  // Without a queue for the timer, the files go in at once.
   if (!batch_posted_) AddPendingFiles();
 }
 
 void TXDRImagesFrm::BatchWndProc(plat::TMessage& message) {
-  if (message.Msg != kAddBatchMessage) {
+  if (message.Msg != plat::WM_TIMER || message.WParam != kBatchTimer) {
     message.Result = plat::DefWindowProc(batch_wnd_, message.Msg, message.WParam, message.LParam);
     return;
   }
@@ -418,7 +446,7 @@ int TXDRImagesFrm::AddThumbnail(const TXImageObject& thumbnail) {
   return large_images_->Add(bitmap);
 }
 
-void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
+void TXDRImagesFrm::TakeThumbnail(TXDRFileItem& file) {
   const int kind = wizard::FileKindIndex(file.Extension);
   file.SmallImageIndex = kind;
   file.LargeImageIndex = kind;
@@ -432,6 +460,9 @@ void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
     // From here on the picture lives in the image list only.
     thumbnail->Clear();
   }
+}
+
+void TXDRImagesFrm::AddFileItem(TXDRFileItem& file) {
   plat::TListItem* item = RecoveredList->AddItem(file.Name);
   item->SetData(&file);
   item->SetChecked(file.Selected);

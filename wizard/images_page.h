@@ -3,10 +3,11 @@
 // of its kind); on the results page the user checks the files to restore and
 // sees a larger preview of the one selected, read again from the source.
 //
-// The thumbnail leaves the found file once it is in the large image list,
-// so that each picture is held once. Files arrive one notification each, and
-// a single drain of the engine's queue can carry thousands: they are taken
-// in batches inside one list update, the main loop running between batches.
+// The thumbnail leaves the found file for the large image list as the file
+// arrives, so that each picture is held once. Files arrive one notification
+// each, and a single drain of the engine's queue can carry thousands: their
+// list items are made in batches inside one list update, the main loop
+// running between batches.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "ui/list_view.h"
 #include "ui/panels.h"
 #include "wizard/dr_frames.h"
+#include "wizard/page_actions.h"
 
 // The list's group of a found file's extension: 1 video, 2 audio, 0 the rest.
 int FoundFileGroup(const std::string& extension);
@@ -47,6 +49,8 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   // main loop runs again.
   static constexpr int kAddBatch = 256;
   static constexpr uint32_t kBatchMillis = 40;
+  // How many thumbnails stay ready to draw (more when more are on show).
+  static constexpr int kReadyThumbnails = 128;
 
   // The view gear's file-kind pictures (not owned), entry i for entry i of
   // the extension list; made into the image lists when the page is emptied,
@@ -110,6 +114,17 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   TXLabel* Label2 = nullptr;
   plat::TImageList* LargeImages() const { return large_images_.get(); }
   plat::TImageList* SmallImages() const { return small_images_.get(); }
+  // The check commands of the split buttons' menus; each runs the handler
+  // of its name plus "Execute".
+  wizard::TActionList* ActionList1 = nullptr;
+  wizard::TAction* actCheckImageFiles = nullptr;
+  wizard::TAction* actCheckVideoFiles = nullptr;
+  wizard::TAction* actCheckAudioFiles = nullptr;
+  wizard::TAction* actUncheckImageFiles = nullptr;
+  wizard::TAction* actUncheckVideoFiles = nullptr;
+  wizard::TAction* actUncheckAudioFiles = nullptr;
+  wizard::TAction* actCheckSelected = nullptr;
+  wizard::TAction* actUncheckSelected = nullptr;
   plat::TPopupMenu* CheckPopupMenu = nullptr;
   plat::TPopupMenu* UncheckPopupMenu = nullptr;
 
@@ -126,6 +141,8 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   void ApplySettings();
   void SaveSettings();
   void SyncSortCombo();
+  // The file's kind icon, and its thumbnail moved into the large list.
+  void TakeThumbnail(TXDRFileItem& file);
   void AddFileItem(TXDRFileItem& file);
   // The thumbnail framed into the large list; -1 when it does not draw.
   int AddThumbnail(const TXImageObject& thumbnail);
@@ -136,7 +153,9 @@ class TXDRImagesFrm : public TXCustomDRFrame {
   void ClearPreview();
   void ShowPreviewOf(TXDRFileItem& file);
   void CheckSelected(bool checked);
-  plat::TPopupMenu* NewCheckMenu(bool check);
+  void MakeActions();
+  // A popup of the actions, none for a separator.
+  plat::TPopupMenu* NewActionMenu(std::initializer_list<wizard::TAction*> actions);
 
   plat::Owned<TXImageObject> preview_object_;
   plat::Owned<plat::TImageList> large_images_;

@@ -375,6 +375,44 @@ TEST_F(ResultsPage, TheKindMenusCheckAndUncheckExactlyTheirGroup) {
   EXPECT_EQ(Selected(), std::vector<bool>(5, true));
 }
 
+TEST_F(ResultsPage, TheMenusShowTheActionsOfTheActionList) {
+  Init();
+  const char* const names[] = {"actCheckImageFiles",   "actCheckVideoFiles",   "actCheckAudioFiles",
+                               "actUncheckImageFiles", "actUncheckVideoFiles", "actUncheckAudioFiles",
+                               "actCheckSelected",     "actUncheckSelected"};
+  ASSERT_EQ(page_->ActionList1->ActionCount(), 8);
+  for (const char* name : names) EXPECT_NE(page_->ActionList1->FindAction(name), nullptr) << name;
+  struct Case { plat::TPopupMenu* menu; int index; wizard::TAction* action; const char* caption; };
+  const Case cases[] = {
+      {page_->CheckPopupMenu, 0, page_->actCheckImageFiles, "Check Image Files"},
+      {page_->CheckPopupMenu, 4, page_->actCheckSelected, "Check Selected"},
+      {page_->UncheckPopupMenu, 1, page_->actUncheckVideoFiles, "Uncheck Video Files"},
+      {page_->UncheckPopupMenu, 4, page_->actUncheckSelected, "Uncheck Selected"},
+  };
+  for (const Case& c : cases) {
+    auto* item = dynamic_cast<wizard::TActionMenuItem*>(c.menu->Items().Items(c.index));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Caption(), c.caption);
+    EXPECT_EQ(item->Action(), c.action);
+    EXPECT_EQ(c.action->Clients(), std::vector<wizard::TActionMenuItem*>{item});
+  }
+  EXPECT_TRUE(page_->CheckPopupMenu->Items().Items(3)->IsLine());
+
+  // The action is the command: its state shows in the menu, and running it
+  // from the list does what the menu item does.
+  for (const char* name : {"a.jpg", "b.avi"}) Add({name});
+  page_->actUncheckVideoFiles->SetEnabled(false);
+  plat::TMenuItem* video = page_->UncheckPopupMenu->Items().Items(1);
+  EXPECT_FALSE(video->Enabled());
+  EXPECT_FALSE(page_->actUncheckVideoFiles->Execute());
+  EXPECT_EQ(Selected(), (std::vector<bool>{true, true}));
+  page_->actUncheckVideoFiles->SetEnabled(true);
+  page_->actUncheckVideoFiles->SetCaption("Keine Videos");
+  EXPECT_EQ(video->Caption(), "Keine Videos");
+  EXPECT_TRUE(page_->ActionList1->FindAction("ACTUNCHECKVIDEOFILES")->Execute());
+  EXPECT_EQ(Selected(), (std::vector<bool>{true, false}));
+}
+
 TEST_F(ResultsPage, CheckSelectedTouchesOnlyTheSelectedItems) {
   Init();
   for (const char* name : {"a.jpg", "b.jpg", "c.jpg"}) Add({name, 1000, {}, 0, 0, false});
@@ -401,17 +439,24 @@ TEST_F(ResultsPage, RefreshReadsTheSelectionBackFromTheFiles) {
 
 // ---- batches
 
-TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderOnceTheLoopRuns) {
+// The batches wait their turn as timers do: a timer already due, the
+// window's paint and input run between them, and so does entering the
+// results page at the scan's end, which leaves the files waiting in line.
+TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderBetweenTheLoopsOtherWork) {
   Init();
   const int count = TXDRImagesFrm::kAddBatch * 2 + 5;
   for (int i = 0; i < count; ++i) Announce(NewFile({"F" + std::to_string(i) + ".JPG"}));
   EXPECT_EQ(page_->RecoveredList->ItemCount(), 0);
   EXPECT_EQ(page_->PendingFiles(), count);
-  // Each round of the loop adds at least one file.
-  for (int round = 0; round <= count && page_->PendingFiles(); ++round)
-    plat::Application().ProcessMessages();
+  int waiting_then = -1;
+  plat::SetThreadTimer(0, [&](uintptr_t) { waiting_then = page_->PendingFiles(); }, true);
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return waiting_then >= 0; }));
+  EXPECT_GT(waiting_then, 0);
+  ShowResults(true);
+  EXPECT_EQ(page_->PendingFiles(), waiting_then);
+  EXPECT_EQ(page_->FoundGroupBox->Caption(), GetText(wizard::kTextFoundFiles) + ": " + std::to_string(count));
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page_->PendingFiles() == 0; }));
   ASSERT_EQ(page_->RecoveredList->ItemCount(), count);
-  EXPECT_EQ(page_->PendingFiles(), 0);
   for (int i = 0; i < count; ++i) EXPECT_EQ(Item(i)->Data(), files_[i]) << i;
 }
 
@@ -558,6 +603,7 @@ TEST_F(ResultsPage, WithoutSettersThePageUsesTheEnginesSettingsAndOpenSource) {
   page->OnAddFile(TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(file)).Get());
   page->ProcessInitDataNotification(
       TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(1)).Get());
+  ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page->PendingFiles() == 0; }));
   page->RecoveredList->Items(0)->SetSelected(true);
   EXPECT_FALSE(page->PreviewObject()->IsEmpty());
   page->Free();

@@ -1,6 +1,5 @@
 #include "installer/testing/install_fixtures.h"
 
-#include <elf.h>
 #include <stdlib.h>
 
 #include <cstring>
@@ -12,6 +11,7 @@
 #include "installer/install_filer.h"
 #include "installer/install_script.h"
 #include "platform/file_utils.h"
+#include "platform/testing/elf_builder.h"
 #include "platform/version_info.h"
 
 namespace installer_testing {
@@ -19,8 +19,8 @@ namespace installer_testing {
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME",
-                             "CORVANE_REGISTRY_DIR"};
+const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
+                             "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_DIR"};
 }
 
 TempHome::TempHome() {
@@ -33,6 +33,10 @@ TempHome::TempHome() {
   setenv("HOME", (root_ + "home").c_str(), 1);
   setenv("XDG_DATA_HOME", (root_ + "home/.local/share").c_str(), 1);
   setenv("XDG_CONFIG_HOME", (root_ + "home/.config").c_str(), 1);
+  // The system's folders too, so that the machine's own file associations
+  // never reach a test.
+  setenv("XDG_DATA_DIRS", (root_ + "system/share").c_str(), 1);
+  setenv("XDG_CONFIG_DIRS", (root_ + "system/xdg").c_str(), 1);
   setenv("CORVANE_REGISTRY_DIR", (root_ + "home/.config/corvane/registry").c_str(), 1);
   for (const char* d : {"home/.local/share", "home/Desktop", "home/.config/corvane/registry",
                         "install", "ui", "outside"})
@@ -52,40 +56,8 @@ TempHome::~TempHome() {
 }
 
 std::string VersionedProgram(uint16_t major, uint16_t minor, uint16_t release, uint16_t build) {
-  plat::TVersionRecord rec{};
-  std::memcpy(rec.Magic, plat::kVersionMagic, sizeof rec.Magic);
-  rec.FileVersionMS = rec.ProductVersionMS = plat::VersionHalf(major, minor);
-  rec.FileVersionLS = rec.ProductVersionLS = plat::VersionHalf(release, build);
-  const std::string names = std::string("\0", 1) + ".shstrtab" + '\0' + plat::kVersionSection + '\0';
-  Elf64_Ehdr eh{};
-  std::memcpy(eh.e_ident, ELFMAG, SELFMAG);
-  eh.e_ident[EI_CLASS] = ELFCLASS64;
-  eh.e_ident[EI_DATA] = ELFDATA2LSB;
-  eh.e_ident[EI_VERSION] = EV_CURRENT;
-  eh.e_type = ET_EXEC;
-  eh.e_machine = EM_X86_64;
-  eh.e_version = EV_CURRENT;
-  eh.e_ehsize = sizeof eh;
-  eh.e_shentsize = sizeof(Elf64_Shdr);
-  eh.e_shnum = 3;
-  eh.e_shstrndx = 1;
-  const uint64_t names_off = sizeof eh;
-  const uint64_t rec_off = names_off + names.size();
-  eh.e_shoff = rec_off + sizeof rec;
-  Elf64_Shdr sh[3]{};
-  sh[1].sh_name = 1;
-  sh[1].sh_type = SHT_STRTAB;
-  sh[1].sh_offset = names_off;
-  sh[1].sh_size = names.size();
-  sh[2].sh_name = 11;
-  sh[2].sh_type = SHT_PROGBITS;
-  sh[2].sh_offset = rec_off;
-  sh[2].sh_size = sizeof rec;
-  std::string out(reinterpret_cast<const char*>(&eh), sizeof eh);
-  out += names;
-  out.append(reinterpret_cast<const char*>(&rec), sizeof rec);
-  out.append(reinterpret_cast<const char*>(sh), sizeof sh);
-  return out;
+  const std::string record = plat::testing::VersionRecordBytes(major, minor, release, build);
+  return plat::testing::MakeElf(true, {{plat::kVersionSection, record}});
 }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPixmap>
+#include <QRegion>
+#include <QWindow>
 #include <QWidget>
 #include <QWheelEvent>
 #include <QWindowStateChangeEvent>
@@ -150,6 +152,45 @@ void MouseMoveTo(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseMove, Qt::NoButton, x, y);
 }
 
+namespace {
+
+// The innermost widget under the control's client point, and the point in it.
+QWidget* ChildAt(TControl& control, QPoint& at) {
+  QWidget* w = WidgetOf(control);
+  if (!w) return nullptr;
+  QWidget* child = w->childAt(at);
+  if (!child) return w;
+  at = child->mapFrom(w, at);
+  return child;
+}
+
+void SendTo(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+  QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
+  QApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+void DragMouse(TControl& control, TPoint from, TPoint to) {
+  QPoint start(from.X, from.Y);
+  QWidget* w = ChildAt(control, start);
+  if (!w) return;
+  const QPoint end = start + QPoint(to.X - from.X, to.Y - from.Y);
+  SendTo(w, QEvent::MouseButtonPress, Qt::LeftButton, Qt::LeftButton, start);
+  SendTo(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, (start + end) / 2);
+  SendTo(w, QEvent::MouseMove, Qt::NoButton, Qt::LeftButton, end);
+  SendTo(w, QEvent::MouseButtonRelease, Qt::LeftButton, Qt::NoButton, end);
+}
+
+void HoverAt(TControl& control, int x, int y) {
+  QPoint at(x, y);
+  QWidget* w = ChildAt(control, at);
+  if (!w) return;
+  QEnterEvent enter(QPointF(at), QPointF(w->mapTo(w->window(), at)), QPointF(w->mapToGlobal(at)));
+  QApplication::sendEvent(w, &enter);
+  SendTo(w, QEvent::MouseMove, Qt::NoButton, Qt::NoButton, at);
+}
+
 void TurnWheel(TControl& control, int notches, bool shift) {
   QWidget* w = WidgetOf(control);
   if (!w) return;
@@ -167,6 +208,7 @@ QString KeyText(int qt_key) {
   if (qt_key == Qt::Key_Return) return QString("\r");
   if (qt_key == Qt::Key_Escape) return QString(QChar(0x1B));
   if (qt_key == Qt::Key_Space) return QString(" ");
+  if (qt_key == Qt::Key_Tab) return QString("\t");
   if (qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z) return QString(QChar('a' + (qt_key - Qt::Key_A)));
   if (qt_key >= Qt::Key_0 && qt_key <= Qt::Key_9) return QString(QChar('0' + (qt_key - Qt::Key_0)));
   return {};
@@ -364,6 +406,37 @@ void ResetApplication() {
   test::EnsureGuiApplication();
   detail::SetModalHook(nullptr);
   Application().ResetTerminate();
+}
+
+}  // namespace plat::testing
+
+namespace plat::testing {
+
+// What the window system's window has, rather than what the widget keeps.
+double WindowOpacity(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  if (w && w->windowHandle()) return w->windowHandle()->opacity();
+  return w ? w->windowOpacity() : 1.0;
+}
+
+namespace {
+QRegion WindowMask(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  if (w && w->windowHandle()) return w->windowHandle()->mask();
+  return w ? w->mask() : QRegion();
+}
+}  // namespace
+
+bool RightToLeftLayout(TControl& control) {
+  QWidget* w = control.WidgetOrNull();
+  return w && w->layoutDirection() == Qt::RightToLeft;
+}
+
+bool WindowShaped(TCustomForm& form) { return !WindowMask(form).isEmpty(); }
+
+bool WindowShapeContains(TCustomForm& form, int x, int y) {
+  const QRegion mask = WindowMask(form);
+  return mask.isEmpty() || mask.contains(QPoint(x, y));
 }
 
 }  // namespace plat::testing

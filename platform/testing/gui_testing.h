@@ -55,6 +55,11 @@ class TFakeScreen {
 void Click(TControl& control, int x = -1, int y = -1);  // default: the centre
 void RightClick(TControl& control, int x = -1, int y = -1);
 void MouseMoveTo(TControl& control, int x, int y);
+// Input to the innermost window under a client point (the text area of an
+// edit, a scroll bar), as the pointer gives it: a left-button drag from one
+// point to another, and the pointer coming to rest on a point.
+void DragMouse(TControl& control, TPoint from, TPoint to);
+void HoverAt(TControl& control, int x, int y);
 // Turns the wheel over the control's centre: positive notches away from the
 // user (upwards), Shift held for a sideways scroll.
 void TurnWheel(TControl& control, int notches, bool shift = false);
@@ -89,6 +94,15 @@ std::string ClientAreaFault(TCustomForm& form);
 
 // The control's pixels as they are painted now.
 void GrabControl(TControl& control, TBitmap& into);
+
+// What the window of a shown form has: its opacity (0 to 1), and whether a
+// point of the window (window coordinates) lies in its shape (every point
+// does in an unshaped window).
+double WindowOpacity(TCustomForm& form);
+bool WindowShaped(TCustomForm& form);
+bool WindowShapeContains(TCustomForm& form, int x, int y);
+// Whether the control's window lays out right to left.
+bool RightToLeftLayout(TControl& control);
 
 // Resets what one test may leave in the program-wide objects (terminate
 // request, ended loop, modal hook).

@@ -5,6 +5,7 @@
 #include "platform/ext_controls.h"
 #include "platform/std_controls.h"
 #include "platform/testing/scenes.h"
+#include "ui/base_forms.h"
 #include "ui/command_rows.h"
 #include "ui/custom_dialog.h"
 #include "ui/shared_fonts.h"
@@ -77,6 +78,36 @@ plat::TCustomForm* BuildDialog() {
 }
 
 const plat::testing::TSceneRegistrar dialog_scene("dialog_content_frame_row", BuildDialog);
+
+// A form whose skin data paints its frame: thin borders in the skin's colour
+// around the client area, and the skin's caption frame at its top.
+plat::TCustomForm* BuildSkinnedForm() {
+  auto* form = New<TXForm>(nullptr);
+  form->SetCaption("Skinned form");
+  form->SetClientSize(360, 150);
+  auto* data = New<TXCustomFormSkinData>(form);
+  data->CaptionClassName = "TXSkinCaptionFrame";
+  data->Border()->SetLeft(4);
+  data->Border()->SetRight(4);
+  data->Border()->SetBottom(4);
+  data->Border()->SetTop(4);
+  // Colours are the system's words: blue in the high byte.
+  data->Color()->colOn = data->Color()->colOff = plat::TColor(0xF4E8DC);
+  data->CaptionColor()->colOn = data->CaptionColor()->colOff = plat::TColor(0x8A5A2E);
+  auto* label = New<plat::TLabel>(form);
+  label->SetParent(form);
+  // Below the caption frame, which takes the top of the client area.
+  label->SetBounds(16, 40, 328, 17);
+  label->SetCaption("The frame around this text is the skin's.");
+  auto* edit = New<plat::TEdit>(form);
+  edit->SetParent(form);
+  edit->SetText("/home/user/Recovered");
+  edit->SetBounds(16, 66, 328, 23);
+  form->Style().SetSkinData(data);
+  return form;
+}
+
+const plat::testing::TSceneRegistrar skinned_scene("skinned_form", BuildSkinnedForm);
 
 }  // namespace
 

@@ -48,25 +48,35 @@ const plat::testing::TSceneRegistrar chooser("folder_chooser", [] {
   return form;
 });
 
-const plat::testing::TSceneRegistrar marquee("marquee_bar", [] {
-  auto* form = plat::New<plat::TForm>(nullptr);
-  form->SetClientSize(320, 110);
-  form->SetCaption("Preparing the scan");
-  auto add = [form](const std::string& text, int top, bool marquee) {
-    auto* label = plat::New<plat::TLabel>(form);
-    label->SetParent(form);
-    label->SetBounds(16, top, 288, 15);
-    label->SetCaption(text);
-    auto* bar = plat::New<TXProgressBar>(form);
-    bar->SetParent(form);
-    bar->SetBounds(16, top + 20, 288, 19);
-    bar->SetPosition(40);
-    if (marquee) bar->SetStyle(plat::TProgressBarStyle::pbstMarquee);
-  };
-  add("Reading the card's layout...", 10, true);
-  add("Scanned 40 %", 58, false);
-  return form;
-});
+// The marquee chunk a few steps into the bar, as the user sees it moving.
+const plat::testing::TSceneRegistrar marquee(
+    "marquee_bar",
+    [] {
+      XPulse::VCL::Indicators::InitializeUnit();
+      auto* form = plat::New<plat::TForm>(nullptr);
+      form->SetClientSize(320, 110);
+      form->SetCaption("Preparing the scan");
+      auto add = [form](const std::string& text, int top, bool marquee) {
+        auto* label = plat::New<plat::TLabel>(form);
+        label->SetParent(form);
+        label->SetBounds(16, top, 288, 15);
+        label->SetCaption(text);
+        auto* bar = plat::New<TXProgressBar>(form);
+        bar->SetParent(form);
+        bar->SetBounds(16, top + 20, 288, 19);
+        bar->SetPosition(40);
+        if (marquee) bar->SetStyle(plat::TProgressBarStyle::pbstMarquee);
+      };
+      add("Reading the card's layout...", 10, true);
+      add("Scanned 40 %", 58, false);
+      return form;
+    },
+    [](plat::TCustomForm& form) {
+      for (int i = 0; i < form.ControlCount(); ++i)
+        if (auto* bar = dynamic_cast<TXProgressBar*>(form.Controls(i)))
+          if (auto* hook = dynamic_cast<TXProgressBarStyleHook*>(bar->StyleHook()))
+            for (int step = 0; step < 4; ++step) hook->Tick(nullptr);
+    });
 
 }  // namespace
 
