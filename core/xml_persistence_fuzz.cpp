@@ -12,11 +12,7 @@
 #include "platform/testing/fuzz_deadline.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    testing_support::RegisterSamplePersistents();
-    return true;
-  }();
-  (void)registered;
+  testing_support::RegisterSamplePersistents();
   plat::testing::TFuzzDeadline deadline;
   const std::string text(reinterpret_cast<const char*>(data), size);
 

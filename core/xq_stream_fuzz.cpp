@@ -59,11 +59,7 @@ void ReadContainer(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = [] {
-    testing_support::RegisterSamplePersistents();
-    return true;
-  }();
-  (void)registered;
+  testing_support::RegisterSamplePersistents();
   plat::testing::TFuzzDeadline deadline;
   // As it came, and with every checksum made right, so that changes also
   // reach what lies behind the checks.

@@ -34,7 +34,10 @@ int64_t TXDRScanFormatMOV::ReadMovBox(TXSearch& search, int64_t offset) {
   if (size < header) return 0;
   if (std::memcmp(h + 4, "ftyp", 4) == 0 && size > 8) {
     static const uint8_t kMp4[] = {'m', 'p', '4'};
-    if (search.FindBytes(kMp4, offset + size - 1, offset + 8) != -1) FormatID = 16;
+    // A damaged 64-bit size may reach past any offset: the search ends at the card's end anyway.
+    constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
+    const int64_t last = size - 1 > kMax - offset ? kMax : offset + (size - 1);
+    if (search.FindBytes(kMp4, last, offset + 8) != -1) FormatID = 16;
   }
   return size;
 }

@@ -78,9 +78,14 @@ void FillSample(TXSampleObject& obj) {
 }
 
 void RegisterSamplePersistents() {
-  plat::RegisterClass(TXSampleItem::StaticClass());
-  plat::RegisterClass(TXSampleSub::StaticClass());
-  plat::RegisterClass(TXSampleObject::StaticClass());
+  // Once a process: fuzz targets call it for every input.
+  static const bool registered = [] {
+    plat::RegisterClass(TXSampleItem::StaticClass());
+    plat::RegisterClass(TXSampleSub::StaticClass());
+    plat::RegisterClass(TXSampleObject::StaticClass());
+    return true;
+  }();
+  (void)registered;
 }
 
 }  // namespace testing_support
