@@ -9,9 +9,11 @@
 # links only its folder's library and the FUZZ_DEPS, so that building one
 # compiles no more than the reader it drives needs.
 #
-# UNITY_SKIP <files...> names the folder's sources that compile on their own in
-# the batched (unity) build, because a file-local name of theirs clashes with
-# one of a neighbour in the same batch.
+# In the batched (unity) build a folder's sources compile eight at a time
+# (CORVANE_UNITY_BATCH_SIZE) in file-name order, so a new file moves the
+# batches after it: a file-local name (anonymous namespace, static, file-scope
+# using) must be unique in the folder. UNITY_SKIP <files...> names the few
+# sources that compile on their own because theirs cannot be.
 function(corvane_library name)
   cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS;UNITY_SKIP" ${ARGN})
   if(ARG_UNITY_SKIP)
