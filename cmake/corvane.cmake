@@ -1,4 +1,5 @@
-# corvane_library(NAME DEPS <libs...> [TEST_DEPS <libs...>] [FUZZ_DEPS <libs...>])
+# corvane_library(NAME DEPS <libs...> [TEST_DEPS <libs...>] [FUZZ_DEPS <libs...>]
+#                 [UNITY_SKIP <files...>])
 #
 # Every folder is one static library made of its *.cpp files; *_test.cpp files
 # become one GoogleTest program per folder (NAME_tests, registered with
@@ -7,8 +8,17 @@
 # of later folders link. New files are picked up without edits. A fuzz target
 # links only its folder's library and the FUZZ_DEPS, so that building one
 # compiles no more than the reader it drives needs.
+#
+# In the batched (unity) build a folder's sources compile eight at a time
+# (CORVANE_UNITY_BATCH_SIZE) in file-name order, so a new file moves the
+# batches after it: a file-local name (anonymous namespace, static, file-scope
+# using) must be unique in the folder. UNITY_SKIP <files...> names the few
+# sources that compile on their own because theirs cannot be.
 function(corvane_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;TEST_DEPS;FUZZ_DEPS;UNITY_SKIP" ${ARGN})
+  if(ARG_UNITY_SKIP)
+    set_source_files_properties(${ARG_UNITY_SKIP} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
   file(GLOB all_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
   set(lib_sources ${all_sources})
   list(FILTER lib_sources EXCLUDE REGEX "_(test|fuzz)\\.cpp$")

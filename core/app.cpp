@@ -6,7 +6,7 @@
 
 namespace {
 
-std::atomic<TXCVCoreApp*> g_app{nullptr};
+std::atomic<TXCVCoreApp*> g_core_app{nullptr};
 
 }  // namespace
 
@@ -70,18 +70,18 @@ void TXCVCoreApp::ElapsedTicks(uint32_t& ticks) { ticks = TickCount() - ticks; }
 
 namespace XCore::App {
 
-TXCVCoreApp* CoreApp() { return g_app.load(std::memory_order_acquire); }
+TXCVCoreApp* CoreApp() { return g_core_app.load(std::memory_order_acquire); }
 
 void CreateCoreApp(TXCVCoreApp* app) {
   if (CoreApp()) {
     if (app) app->Free();
     return;
   }
-  g_app.store(app ? app : plat::New<TXCVCoreApp>(), std::memory_order_release);
+  g_core_app.store(app ? app : plat::New<TXCVCoreApp>(), std::memory_order_release);
 }
 
 void FreeCoreApp() {
-  if (TXCVCoreApp* app = g_app.exchange(nullptr)) app->Free();
+  if (TXCVCoreApp* app = g_core_app.exchange(nullptr)) app->Free();
 }
 
 TXAppEngine* GetAppEngine() {

@@ -287,17 +287,17 @@ TEST(CodeTrek, LinesAreAddedOnlyWhileTracingIsOn) {
   EXPECT_TRUE(t->Lines().empty());
 }
 
-struct Window {
+struct MessageWindow {
   std::vector<plat::UINT> got;
-  plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&Window::Proc>(this));
-  ~Window() { plat::DeallocateHWnd(wnd); }
+  plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&MessageWindow::Proc>(this));
+  ~MessageWindow() { plat::DeallocateHWnd(wnd); }
   void Proc(plat::TMessage& m) { got.push_back(m.Msg); }
 };
 
 TEST(WindowUtils, PumpingOneWindowLeavesTheOthersMessagesQueued) {
   plat::ProcessMessages();
   plat::ResetLoop();
-  Window form, other;
+  MessageWindow form, other;
   XCore::WinUtils::PumpWindowMessages(form.wnd);  // nothing waiting: returns at once
   plat::PostMessage(other.wnd, plat::WM_USER + 1, 0, 0);
   plat::PostMessage(form.wnd, plat::WM_USER + 2, 0, 0);
@@ -312,7 +312,7 @@ TEST(WindowUtils, PumpingOneWindowLeavesTheOthersMessagesQueued) {
 TEST(WindowUtils, AQuitMetByThePumpEndsTheLoopAndIsNotPostedAgain) {
   plat::ProcessMessages();
   plat::ResetLoop();
-  Window form;
+  MessageWindow form;
   plat::PostQuitMessage(2);
   plat::TMsg m;
   EXPECT_TRUE(XCore::WinUtils::PumpWindowMessage(form.wnd, m));

@@ -13,7 +13,7 @@ namespace {
 
 plat::UINT g_activate = 0;
 plat::UINT g_taskbar_created = 0;
-TXCVApp* g_app = nullptr;
+TXCVApp* g_cv_app = nullptr;
 TXServiceManager* g_services = nullptr;
 TXCVParams* g_params = nullptr;
 std::string g_title;
@@ -140,13 +140,13 @@ namespace XPulse::App {
 plat::UINT CVMActivateApplication() { return g_activate; }
 plat::UINT TaskbarCreated() { return g_taskbar_created; }
 
-TXCVApp* CVApp() { return g_app; }
+TXCVApp* CVApp() { return g_cv_app; }
 TXServiceManager* AppServiceManager() { return g_services; }
 TXCVParams* CVParams() { return g_params; }
 
-bool IsFirstAppInstance(const std::string& name) { return g_app && g_app->IsFirstInstance(name); }
+bool IsFirstAppInstance(const std::string& name) { return g_cv_app && g_cv_app->IsFirstInstance(name); }
 
-std::string GetAppVersionText() { return g_app ? g_app->GetVersionText() : std::string(); }
+std::string GetAppVersionText() { return g_cv_app ? g_cv_app->GetVersionText() : std::string(); }
 
 std::string ApplicationTitle() {
   if (const auto& f = ApplicationHooks().Title) return f();
@@ -172,11 +172,11 @@ void InitializeApp() {
     g_services = plat::New<TXServiceManager>();
     g_services->AddOwned<TXAppVersionService>(plat::New<TXAppVersionService>());
   }
-  if (!g_app) g_app = plat::New<TXCVApp>();
+  if (!g_cv_app) g_cv_app = plat::New<TXCVApp>();
 }
 
 void FinalizeApp() {
-  plat::FreeAndNil(g_app);
+  plat::FreeAndNil(g_cv_app);
   plat::FreeAndNil(g_services);
 }
 

@@ -45,7 +45,7 @@ class AppObject : public ::testing::Test {
     plat::test::UsePrivateRuntimeFolder();
     XCore::App::FreeCoreApp();
     XCore::App::CreateCoreApp();
-    App::InitializeMessages();
+    XPulse::App::InitializeMessages();
     app_.reset(plat::New<TXCVApp>());
   }
   void TearDown() override {
@@ -58,19 +58,19 @@ class AppObject : public ::testing::Test {
 };
 
 TEST_F(AppObject, TheServiceManagerOwnsTheVersionServiceUntilADerivedOneReplacesIt) {
-  App::InitializeApp();
-  TXServiceManager* services = App::AppServiceManager();
+  XPulse::App::InitializeApp();
+  TXServiceManager* services = XPulse::App::AppServiceManager();
   ASSERT_NE(services, nullptr);
   TXAppVersionService* version = services->GetObject<TXAppVersionService>();
   ASSERT_NE(version, nullptr);
   EXPECT_EQ(version->MakerCode, "xx");
-  EXPECT_EQ(version->GetVersionText(), App::GetAppVersionText());
+  EXPECT_EQ(version->GetVersionText(), XPulse::App::GetAppVersionText());
   auto* client = plat::New<TClientService>();
   services->AddOwned<TXAppVersionService>(client);  // the first is freed
   EXPECT_EQ(services->GetObject<TXAppVersionService>(), client);
   EXPECT_EQ(services->GetObject<TClientService>(), client);
-  App::FinalizeApp();
-  EXPECT_EQ(App::AppServiceManager(), nullptr);
+  XPulse::App::FinalizeApp();
+  EXPECT_EQ(XPulse::App::AppServiceManager(), nullptr);
 }
 
 TEST_F(AppObject, OnlyTheFirstInstanceGetsTheMutexAndKeepsIt) {
@@ -111,7 +111,7 @@ TEST_F(AppObject, TheActivationMessageNotifiesTheApplicationEngineAtOnce) {
     }
   } chain{&chained};
   app_->SetChainedMessageHandler(plat::TMessageHandler::Of<&Chain::On>(&chain));
-  const plat::UINT msg = App::CVMActivateApplication();
+  const plat::UINT msg = XPulse::App::CVMActivateApplication();
   ASSERT_NE(msg, 0u);
   for (auto [w, l] : {std::pair{1, 7}, {5, 3}, {0, 4}, {2, 0}})
     plat::PostThreadMessage(plat::MainThreadId(), msg, plat::WPARAM(w), l);

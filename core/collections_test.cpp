@@ -127,18 +127,18 @@ TEST(DoublePairs, LookUpByTheFirstKey) {
   EXPECT_EQ(cache.IndexOf({2, 30, "c"}), 2);
 }
 
-struct Listener {
+struct ListListener {
   int calls = 0;
   void Hear() { ++calls; }
 };
 
 TEST(AnyProcedureList, FindsAndRemovesListenersByCodeAndObject) {
-  Listener a, b;
+  ListListener a, b;
   TXAnyProcedureList list;
-  list.Add(TXAnyProcedure::Of<&Listener::Hear>(&a));
-  list.Add(TXAnyProcedure::Of<&Listener::Hear>(&b));
-  EXPECT_EQ(list.IndexOf(TXAnyProcedure::Of<&Listener::Hear>(&b)), 1);
-  EXPECT_EQ(list.Remove(TXAnyProcedure::Of<&Listener::Hear>(&a)), 0);
+  list.Add(TXAnyProcedure::Of<&ListListener::Hear>(&a));
+  list.Add(TXAnyProcedure::Of<&ListListener::Hear>(&b));
+  EXPECT_EQ(list.IndexOf(TXAnyProcedure::Of<&ListListener::Hear>(&b)), 1);
+  EXPECT_EQ(list.Remove(TXAnyProcedure::Of<&ListListener::Hear>(&a)), 0);
   for (const auto& p : list) p.Invoke();
   EXPECT_EQ(a.calls, 0);
   EXPECT_EQ(b.calls, 1);

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr size_t kStep = 65536;
+constexpr size_t kZlibChunk = 65536;
 std::atomic<core::TXWorkerPercentHook> g_percent_hook{nullptr};
 
 void ReportPercent(IXWorker* worker, int64_t done, int64_t total) {
@@ -73,7 +73,7 @@ TXWorkerPercentHook set_worker_percent_hook(TXWorkerPercentHook hook) {
 // --- TXZCompressionStream
 
 TXZCompressionStream::TXZCompressionStream(plat::TStream* dest, TXCompressionLevel level)
-    : dest_(dest), out_(kStep) {
+    : dest_(dest), out_(kZlibChunk) {
   if (deflateInit2(&z_, core::zlib_level(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     RaiseZlib("Compression error");
   open_ = true;
@@ -113,7 +113,7 @@ int32_t TXZCompressionStream::Write(const void* buffer, int32_t count, IXWorker*
   if (count <= 0 || finished_) return 0;
   const auto* p = static_cast<const uint8_t*>(buffer);
   for (int32_t done = 0; done < count;) {
-    const size_t n = std::min<size_t>(kStep, static_cast<size_t>(count - done));
+    const size_t n = std::min<size_t>(kZlibChunk, static_cast<size_t>(count - done));
     Deflate(p + done, n, Z_NO_FLUSH);
     done += static_cast<int32_t>(n);
   }
@@ -127,10 +127,10 @@ int64_t TXZCompressionStream::CopyFrom(plat::TStream& source, int64_t count, IXW
     count = source.Size();
   }
   Total = count;
-  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(count, kStep)));
+  std::vector<uint8_t> buf(static_cast<size_t>(std::min<int64_t>(count, kZlibChunk)));
   int64_t done = 0;
   while (done < count) {
-    const int64_t n = std::min<int64_t>(count - done, kStep);
+    const int64_t n = std::min<int64_t>(count - done, kZlibChunk);
     source.ReadBuffer(buf.data(), n);
     Deflate(buf.data(), static_cast<size_t>(n), Z_NO_FLUSH);
     done += n;
@@ -147,7 +147,7 @@ void TXZCompressionStream::Finish() {
 // --- TXZDecompressionStream
 
 TXZDecompressionStream::TXZDecompressionStream(plat::TStream* source)
-    : source_(source), in_(kStep) {
+    : source_(source), in_(kZlibChunk) {
   if (inflateInit2(&z_, 15) != Z_OK) RaiseZlib("Decompression error");
   open_ = true;
 }
@@ -204,10 +204,10 @@ int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, i
   // percentage within 100.
   count_input_ = true;
   // Not zero-filled: every read of a package's records makes one.
-  const std::unique_ptr<uint8_t[]> buf(new uint8_t[kStep]);
+  const std::unique_ptr<uint8_t[]> buf(new uint8_t[kZlibChunk]);
   int64_t written = 0;
   while (true) {
-    const int64_t n = Inflate(buf.get(), static_cast<int64_t>(kStep));
+    const int64_t n = Inflate(buf.get(), static_cast<int64_t>(kZlibChunk));
     if (n <= 0) break;
     if (n > limit - written) RaiseZlib("Decompressed data too large");
     dest.WriteBuffer(buf.get(), n);

@@ -17,7 +17,7 @@ namespace {
 
 using namespace XCore::ZLib;
 
-std::vector<uint8_t> Bytes(size_t n, bool compressible, unsigned seed = 3) {
+std::vector<uint8_t> Payload(size_t n, bool compressible, unsigned seed = 3) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i)
@@ -33,7 +33,7 @@ plat::TMemoryStream* Memory(const std::vector<uint8_t>& bytes) {
 }
 
 TEST(SafeRead, RefusesEveryReadThatRunsPastTheEnd) {
-  std::unique_ptr<plat::TMemoryStream> s(Memory(Bytes(100, false)));
+  std::unique_ptr<plat::TMemoryStream> s(Memory(Payload(100, false)));
   uint8_t buf[20];
   uint8_t b = 0;
   s->SetPosition(90);
@@ -134,7 +134,7 @@ TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
   const Level levels[] = {{clNone, 0}, {clFastest, 0x01}, {clDefault, 0x9C}, {clMax, 0xDA}};
   for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
     for (bool compressible : {true, false}) {
-      const auto data = Bytes(size, compressible);
+      const auto data = Payload(size, compressible);
       const uint32_t want_crc = static_cast<uint32_t>(::crc32(0, data.data(), static_cast<uInt>(size)));
       for (const Level& l : levels) {
         SCOPED_TRACE(testing::Message() << size << (compressible ? " text " : " random ") << int(l.level));
@@ -179,7 +179,7 @@ TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
 }
 
 TEST(ZBlocks, StreamBlocksTakeTheirRangeOfTheSource) {
-  const auto data = Bytes(300000, true);
+  const auto data = Payload(300000, true);
   std::unique_ptr<plat::TMemoryStream> source(Memory(data));
   plat::TMemoryStream dest;
   uint32_t crc = 0;
@@ -206,7 +206,7 @@ TEST(ZBlocks, StreamBlocksTakeTheirRangeOfTheSource) {
 }
 
 TEST(ZBlocks, AWrongCrcGives41AndKeepsTheData) {
-  const auto data = Bytes(5000, true);
+  const auto data = Payload(5000, true);
   plat::TMemoryStream dest;
   uint32_t crc = 0;
   int64_t pos = 0, stored = 0;
@@ -223,7 +223,7 @@ TEST(ZBlocks, AWrongCrcGives41AndKeepsTheData) {
 }
 
 TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
-  const auto data = Bytes(200000, false);
+  const auto data = Payload(200000, false);
   plat::TMemoryStream dest;
   uint32_t crc = 0;
   int64_t pos = 0, stored = 0;
@@ -254,7 +254,7 @@ TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
 // allocating or reading anything.
 TEST(ZBlocks, BlocksBeyondTheSourceAreRefusedWith44) {
   constexpr int64_t kMax = INT64_MAX;
-  const auto data = Bytes(5000, true);
+  const auto data = Payload(5000, true);
   plat::TMemoryStream source;
   int64_t pos = 0, stored = 0;
   ASSERT_TRUE(ZWriteBuffer(source, pos, stored, data.data(), 5000, clDefault, nullptr, 0));
@@ -343,7 +343,7 @@ class BrokenDest : public plat::TMemoryStream {
 TEST(ZBlocks, AFailedWriteGives45) {
   BrokenDest dest;
   int64_t pos = 0, stored = 0;
-  const auto data = Bytes(1000, true);
+  const auto data = Payload(1000, true);
   for (TXCompressionLevel level : {clNone, clMax}) {
     XCore::Errors::ClearError();
     EXPECT_FALSE(ZWriteBuffer(dest, pos, stored, data.data(), 1000, level, nullptr, 0));
@@ -381,7 +381,7 @@ TEST(ZBlocks, ProgressStaysWithinAHundredPercent) {
   g_percents = &percents;
   const core::TXWorkerPercentHook before = core::set_worker_percent_hook(&RecordPercent);
   auto* worker = reinterpret_cast<IXWorker*>(&percents);  // only passed through
-  const auto data = Bytes(1 << 20, true);
+  const auto data = Payload(1 << 20, true);
   std::unique_ptr<plat::TMemoryStream> source(Memory(data));
   plat::TMemoryStream dest;
   int64_t pos = 0, stored = 0;

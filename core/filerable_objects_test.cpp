@@ -111,8 +111,8 @@ TEST(SortedObjectList, AddCopiesFreesIgnoredDuplicates) {
   EXPECT_TRUE(empty.IsEmpty());
 }
 
-class TCounted : public TXChangeablePersistent {
-  PLAT_CLASS(TCounted, TXChangeablePersistent)
+class TCountedPersistent : public TXChangeablePersistent {
+  PLAT_CLASS(TCountedPersistent, TXChangeablePersistent)
 
  public:
   int changing = 0, changed = 0;
@@ -121,8 +121,8 @@ class TCounted : public TXChangeablePersistent {
 };
 
 TEST(ChangeCounter, AssignGivesOneChangingAndOneChangedPerOuterUpdate) {
-  auto a = plat::MakeOwned<TCounted>();
-  auto b = plat::MakeOwned<TCounted>();
+  auto a = plat::MakeOwned<TCountedPersistent>();
+  auto b = plat::MakeOwned<TCountedPersistent>();
   a->Assign(b.get());
   EXPECT_EQ(a->changing, 1);
   EXPECT_EQ(a->changed, 1);

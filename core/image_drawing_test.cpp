@@ -11,12 +11,12 @@ using plat::Rect;
 
 namespace {
 
-constexpr plat::TColor kBack = plat::RGB(1, 2, 3);
+constexpr plat::TColor kBrushColor = plat::RGB(1, 2, 3);
 constexpr plat::TColor kPic = plat::RGB(200, 0, 0);
 
-plat::Owned<plat::TBitmap> Canvas(int w, int h) {
+plat::Owned<plat::TBitmap> BrushedCanvas(int w, int h) {
   auto b = plat::test::MakeBitmap(w, h, plat::clWhite);
-  b->Canvas().Brush.Color = kBack;
+  b->Canvas().Brush.Color = kBrushColor;
   return b;
 }
 
@@ -35,28 +35,28 @@ plat::TRect Extent(plat::TBitmap& b, plat::TColor c) {
 }
 
 TEST(ImageDrawing, FitCentresASmallPictureAtItsOwnSize) {
-  auto target = Canvas(100, 100);
+  auto target = BrushedCanvas(100, 100);
   auto pic = plat::test::MakeBitmap(50, 40, kPic);
   DrawGraphicFit(target->Canvas(), Rect(10, 10, 82, 82), pic.get(), nullptr);
   EXPECT_EQ(Extent(*target, kPic), Rect(21, 26, 71, 66));  // offset (11, 16)
-  EXPECT_EQ(target->Canvas().Pixel(10, 10), kBack);       // the box is filled
-  EXPECT_EQ(target->Canvas().Pixel(81, 81), kBack);
+  EXPECT_EQ(target->Canvas().Pixel(10, 10), kBrushColor);  // the box is filled
+  EXPECT_EQ(target->Canvas().Pixel(81, 81), kBrushColor);
   EXPECT_EQ(target->Canvas().Pixel(82, 82), plat::clWhite);
 }
 
 TEST(ImageDrawing, FitWidthAndFitHeightCoverOneSide) {
-  auto target = Canvas(60, 60);
+  auto target = BrushedCanvas(60, 60);
   auto wide = plat::test::MakeBitmap(100, 50, kPic);
   DrawGraphicFitWidth(target->Canvas(), Rect(10, 10, 50, 50), wide.get(), nullptr);
   EXPECT_EQ(Extent(*target, kPic), Rect(10, 20, 50, 40));
   auto tall = plat::test::MakeBitmap(50, 100, kPic);
-  target = Canvas(60, 60);
+  target = BrushedCanvas(60, 60);
   DrawGraphicFitHeight(target->Canvas(), Rect(10, 10, 50, 50), tall.get(), nullptr);
   EXPECT_EQ(Extent(*target, kPic), Rect(20, 10, 40, 50));
 }
 
 TEST(ImageDrawing, BevelFrameColoursItsEdges) {
-  auto target = Canvas(10, 10);
+  auto target = BrushedCanvas(10, 10);
   const plat::TColor light = plat::clWhite, dark = plat::clGray;
   target->Canvas().Brush.Color = plat::clBlack;
   target->Canvas().FillRect(Rect(0, 0, 10, 10));
@@ -82,7 +82,7 @@ TEST(ImageDrawing, KernelResamplesOnlyWhenTheSizeChanges) {
   plat::TPngImage png;
   auto s = plat::test::StreamOf(plat::test::MakePng(20, 10, 0xFF00C800u));
   png.LoadFromStream(*s);
-  auto target = Canvas(50, 50);
+  auto target = BrushedCanvas(50, 50);
   auto* kernel = &XMedia::Graphics::Filters::SharedKernel();
   DrawGraphicStretched(target->Canvas(), Rect(0, 0, 20, 10), &png, kernel);
   EXPECT_EQ(cache.Count(), 0);
@@ -144,7 +144,7 @@ TEST(ImageDrawing, BestIconForTheWantedSizeAndDisplay) {
   auto bad = plat::test::StreamOf({0, 0, 1, 0, 0, 0});
   EXPECT_FALSE(ReadBestIcon(*bad, {32, 32}).Icon);
 
-  auto target = Canvas(40, 40);
+  auto target = BrushedCanvas(40, 40);
   DrawIconStream(target->Canvas(), Rect(4, 4, 20, 20), *s);
   EXPECT_EQ(Extent(*target, plat::clRed), Rect(4, 4, 20, 20));  // the 16-pixel image
 }

@@ -23,10 +23,6 @@ void Check(bool ok) {
   if (!ok) std::abort();
 }
 
-std::string Bytes(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 plat::Owned<TXLgProject> Project() {
   plat::Owned<TXLgProject> p(plat::New<TXLgProject>());
   p->AppID = kAppId;
@@ -67,10 +63,10 @@ void ReadPack(const std::string& bytes) {
   auto again = Project();
   Check(XPulse::Lg::ReadLanguagePack(once, *again));
   Check(XPulse::Lg::WriteLanguagePack(*again, twice));
-  Check(Bytes(once) == Bytes(twice));
+  Check(plat::MemoryText(once) == plat::MemoryText(twice));
 
   // Applied as the current language: the texts are those of the pack.
-  const std::string written = Bytes(once);
+  const std::string written = plat::MemoryText(once);
   Check(XPulse::Lg::LoadLanguagePack(
       {reinterpret_cast<const uint8_t*>(written.data()), written.size()}, kAppId, kAppVer));
   TXW words;

@@ -98,10 +98,6 @@ TEST(LanguagePack, APackOfAnotherProgramOrVersionIsRefused) {
 // The group record of a written pack: right behind the first link slot.
 constexpr size_t kGroupAt = kXQFirstSlot + kXQSlotSize;
 
-std::string Bytes(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 // A group's stored size, with the record's CRC made right again, so that
 // only the size is wrong.
 void DeclareGroupSize(std::string& pack, uint64_t size) {
@@ -114,7 +110,7 @@ TEST(LanguagePack, ADamagedPackIsRefusedWithTheContainersCode) {
   auto saved = MakeProject(7);
   plat::TMemoryStream written;
   ASSERT_TRUE(XPulse::Lg::WriteLanguagePack(*saved, written));
-  const std::string good = Bytes(written);
+  const std::string good = plat::MemoryText(written);
   ASSERT_EQ(good.compare(kGroupAt, 4, "XXGQ"), 0);
 
   struct Case {

@@ -131,16 +131,16 @@ TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
   EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageFinished), "");
 }
 
-struct Window {
+struct LocalizedWindow {
   int localized = 0;
   void Localize() { ++localized; }
 };
 
 TEST(LanguageTable, LocalizersRunOnRegistrationAndOnEveryChange) {
   XPulse::Lg::InitializeUnit();
-  Window a, b;
-  auto pa = TXAnyProcedure::Of<&Window::Localize>(&a);
-  auto pb = TXAnyProcedure::Of<&Window::Localize>(&b);
+  LocalizedWindow a, b;
+  auto pa = TXAnyProcedure::Of<&LocalizedWindow::Localize>(&a);
+  auto pb = TXAnyProcedure::Of<&LocalizedWindow::Localize>(&b);
   XPulse::Lg::RegisterLocalizer(pa);
   EXPECT_EQ(a.localized, 1);
   XPulse::Lg::SuspendLocalizers();

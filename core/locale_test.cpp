@@ -84,7 +84,7 @@ TEST(CVLocale, KeepsOneLanguageItemPerId) {
   EXPECT_EQ(unknown->LgID(), 0x7777u);
 }
 
-struct Listener {
+struct LocaleListener {
   std::vector<std::string> seen;  // the lines at each call
   TXLocaleIDStringList* list = nullptr;
   void Changed(plat::TObject*) { seen.push_back(list->Text()); }
@@ -93,9 +93,9 @@ struct Listener {
 TEST(LocaleIDStringList, DefaultChangesAreAnnouncedBeforeTheLines) {
   plat::Owned<TXLocaleIDStringList> a(plat::New<TXLocaleIDStringList>());
   EXPECT_EQ(a->DefaultLgID(), 9u);
-  Listener l;
+  LocaleListener l;
   l.list = a.get();
-  a->OnDefaultChanged = plat::TNotifyEvent::Of<&Listener::Changed>(&l);
+  a->OnDefaultChanged = plat::TNotifyEvent::Of<&LocaleListener::Changed>(&l);
   a->SetDefaultLgID(9);  // unchanged, still announced
   EXPECT_EQ(l.seen.size(), 1u);
 

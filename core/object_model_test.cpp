@@ -15,11 +15,11 @@ std::vector<std::string> g_trace;
 
 // Counting modes
 
-class TCounted : public TXManagedObject {
-  PLAT_CLASS(TCounted, TXManagedObject)
+class TCountedObject : public TXManagedObject {
+  PLAT_CLASS(TCountedObject, TXManagedObject)
 
  public:
-  ~TCounted() override { ++freed; }
+  ~TCountedObject() override { ++freed; }
   void DoCreate() override {
     // A reference taken and dropped while the object is being made.
     plat::IRef<IXThreadable> self(this);
@@ -28,23 +28,23 @@ class TCounted : public TXManagedObject {
 };
 
 TEST(ManagedObject, NotCountedObjectsAnswerMinusOneAndAreNeverFreedByReferences) {
-  TCounted::freed = 0;
-  auto* obj = plat::New<TCounted>();
+  TCountedObject::freed = 0;
+  auto* obj = plat::New<TCountedObject>();
   EXPECT_EQ(obj->RefCountMode(), core::rcNotCounted);
   EXPECT_EQ(obj->_AddRef(), -1);
   EXPECT_EQ(obj->_Release(), -1);
   EXPECT_EQ(obj->_Release(), -1);
   { plat::IRef<IXThreadable> r(obj); }
-  EXPECT_EQ(TCounted::freed, 0);
+  EXPECT_EQ(TCountedObject::freed, 0);
   obj->Free();
-  EXPECT_EQ(TCounted::freed, 1);
+  EXPECT_EQ(TCountedObject::freed, 1);
 }
 
 TEST(ManagedObject, CountedObjectsGoWithTheirLastReference) {
   for (uint8_t mode : {core::rcCounted, core::rcInterlocked}) {
-    TCounted::freed = 0;
-    auto* obj = plat::New<TCounted>(mode);  // the drop inside DoCreate did not free it
-    EXPECT_EQ(TCounted::freed, 0);
+    TCountedObject::freed = 0;
+    auto* obj = plat::New<TCountedObject>(mode);  // the drop inside DoCreate did not free it
+    EXPECT_EQ(TCountedObject::freed, 0);
     EXPECT_EQ(obj->RefCount(), 0);
     EXPECT_EQ(obj->State(), core::osAlive);
     {
@@ -52,12 +52,12 @@ TEST(ManagedObject, CountedObjectsGoWithTheirLastReference) {
       plat::IRef<IXThreadable> b = a;
       EXPECT_EQ(obj->RefCount(), 2);
     }
-    EXPECT_EQ(TCounted::freed, 1) << int(mode);
+    EXPECT_EQ(TCountedObject::freed, 1) << int(mode);
   }
 }
 
 TEST(ManagedObject, FreeingACountedObjectThatIsStillReferencedRaises) {
-  auto* obj = plat::New<TCounted>(core::rcCounted);
+  auto* obj = plat::New<TCountedObject>(core::rcCounted);
   obj->_AddRef();
   try {
     obj->Free();
@@ -71,44 +71,44 @@ TEST(ManagedObject, FreeingACountedObjectThatIsStillReferencedRaises) {
 // The clean-up after a failed creation does not ask for the count: the
 // initial reference may still be there.
 TEST(ManagedObject, ACountedObjectWhoseCreationFailsIsFreed) {
-  struct TFailing : TCounted {
+  struct TFailing : TCountedObject {
     explicit TFailing(bool after_inherited) : after_inherited_(after_inherited) {}
     void AfterConstruction() override {
-      if (after_inherited_) TCounted::AfterConstruction();
+      if (after_inherited_) TCountedObject::AfterConstruction();
       throw plat::EInvalidOperation("no start");
     }
     bool after_inherited_;
   };
   for (bool after_inherited : {false, true}) {
-    TCounted::freed = 0;
+    TCountedObject::freed = 0;
     try {
       plat::Finish(new TFailing(after_inherited));
       FAIL();
     } catch (const plat::EInvalidOperation& e) {
       EXPECT_STREQ(e.what(), "no start");
     }
-    EXPECT_EQ(TCounted::freed, 1) << after_inherited;
+    EXPECT_EQ(TCountedObject::freed, 1) << after_inherited;
   }
 }
 
 TEST(ManagedObject, AnOwnedCountedObjectStillReferencedIsRecordedAndKept) {
   XCore::Errors::Startup();
-  TCounted::freed = 0;
+  TCountedObject::freed = 0;
   plat::IRef<IXThreadable> ref;
   {
-    auto owned = plat::MakeOwned<TCounted>(core::rcCounted);
+    auto owned = plat::MakeOwned<TCountedObject>(core::rcCounted);
     ref = owned.get();
   }
   EXPECT_EQ(XCore::Errors::GetErrorData().ToText(), "3 0 Interface Destruction Error");
-  EXPECT_EQ(TCounted::freed, 0);
+  EXPECT_EQ(TCountedObject::freed, 0);
   ref = nullptr;
-  EXPECT_EQ(TCounted::freed, 1);
+  EXPECT_EQ(TCountedObject::freed, 1);
   XCore::Errors::ResetForTesting();
   plat::SetFreeErrorHandler(nullptr);
 }
 
 TEST(ManagedObject, AnswersItsInterfacesById) {
-  auto obj = plat::MakeOwned<TCounted>();
+  auto obj = plat::MakeOwned<TCountedObject>();
   void* p = nullptr;
   EXPECT_EQ(obj->QueryInterface(IXThreadable::IID, &p), plat::S_OK);
   EXPECT_EQ(p, static_cast<IXThreadable*>(obj.get()));
@@ -508,7 +508,7 @@ TEST(Types, UpdateCounterIsIdleExactlyOutsideUpdates) {
   EXPECT_EQ(c.Count, 0);
 }
 
-struct Listener {
+struct ModelListener {
   int calls = 0;
   void Hear() { ++calls; }
   void Other() {}
@@ -518,11 +518,11 @@ void Plain() { ++g_plain_calls; }
 
 TEST(Types, AnyProcedureIsFoundByCodeAndObject) {
   g_plain_calls = 0;
-  Listener a, b;
-  const TXAnyProcedure pa = TXAnyProcedure::Of<&Listener::Hear>(&a);
-  const TXAnyProcedure pb = TXAnyProcedure::Of<&Listener::Hear>(&b);
-  const TXAnyProcedure pa2 = TXAnyProcedure::Of<&Listener::Hear>(&a);
-  const TXAnyProcedure other = TXAnyProcedure::Of<&Listener::Other>(&a);
+  ModelListener a, b;
+  const TXAnyProcedure pa = TXAnyProcedure::Of<&ModelListener::Hear>(&a);
+  const TXAnyProcedure pb = TXAnyProcedure::Of<&ModelListener::Hear>(&b);
+  const TXAnyProcedure pa2 = TXAnyProcedure::Of<&ModelListener::Hear>(&a);
+  const TXAnyProcedure other = TXAnyProcedure::Of<&ModelListener::Other>(&a);
   TXAnyProcedureComparer cmp;
   EXPECT_EQ(cmp(pa, pa2), 0);
   EXPECT_NE(cmp(pa, pb), 0);

@@ -58,8 +58,6 @@ std::string ReadAllBytes(plat::TStream& stream) {
 
 namespace {
 
-// Deeper graphs (a cycle of held objects, a hostile text) are cut off.
-constexpr int kMaxNesting = 32;
 constexpr size_t kLineWidth = 64;
 const char* const kCrLf = "\r\n";
 

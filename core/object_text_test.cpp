@@ -13,10 +13,6 @@ using XCore::Persistence::ReadComponentText;
 using XCore::Persistence::ReadObjectFromStream;
 using XCore::Persistence::WriteObjectToStream;
 
-std::string TextOf(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 void SetText(plat::TMemoryStream& s, const std::string& text) {
   s.Clear();
   s.WriteBuffer(text.data(), static_cast<int64_t>(text.size()));
@@ -55,7 +51,7 @@ TEST_F(ObjectText, EveryPropertyKindIsWrittenAndReadBack) {
   FillSample(*obj);
   plat::TMemoryStream s;
   ASSERT_TRUE(WriteObjectToStream(obj.get(), s, true, eaRecord));
-  const std::string text = TextOf(s);
+  const std::string text = plat::MemoryText(s);
   EXPECT_EQ(text.rfind("object TXObjectComponent\r\n  ObjClassName = 'TXSampleObject'\r\n", 0), 0u)
       << text;
   // A quote doubled, letters above 127 as their code points.
@@ -83,7 +79,7 @@ TEST_F(ObjectText, DefaultObjectGivesOnlyTheClassNameLine) {
   auto obj = plat::MakeOwned<TXSampleObject>();
   plat::TMemoryStream s;
   ASSERT_TRUE(WriteObjectToStream(obj.get(), s, true, eaRecord));
-  EXPECT_EQ(TextOf(s),
+  EXPECT_EQ(plat::MemoryText(s),
             "object TXObjectComponent\r\n  ObjClassName = 'TXSampleObject'\r\nend\r\n");
 }
 
@@ -92,7 +88,7 @@ TEST_F(ObjectText, LongAndControlTextsSurvive) {
   obj->Title = std::string(150, 'x') + "\r\n\t\xE2\x82\xAC" + std::string(70, 'y');
   plat::TMemoryStream s;
   ASSERT_TRUE(WriteObjectToStream(obj.get(), s, true, eaRecord));
-  EXPECT_NE(TextOf(s).find("' +\r\n"), std::string::npos);
+  EXPECT_NE(plat::MemoryText(s).find("' +\r\n"), std::string::npos);
   s.SetPosition(0);
   plat::Owned<plat::TObject> back(ReadObjectFromStream(s, eaRecord));
   ASSERT_TRUE(back);
@@ -152,7 +148,7 @@ TEST_F(ObjectText, FirstByteChoosesObjectTextOrXml) {
   for (bool text_flag : {true, false}) {
     plat::TMemoryStream s;
     ASSERT_TRUE(WriteObjectToStream(obj.get(), s, text_flag, eaRecord));
-    EXPECT_EQ(TextOf(s)[0], text_flag ? 'o' : '<');
+    EXPECT_EQ(plat::MemoryText(s)[0], text_flag ? 'o' : '<');
     plat::Owned<plat::TObject> back(ReadObjectFromStream(s, eaRecord));
     ASSERT_TRUE(back) << text_flag;
     ExpectSameSample(*obj, static_cast<TXSampleObject&>(*back));

@@ -19,10 +19,6 @@ namespace {
 
 using namespace testing_support;
 
-std::string Bytes(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 class TSeedFiler : public TXRStreamFiler {
  public:
   TXSampleObject* obj = nullptr;
@@ -42,7 +38,7 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   for (bool text : {true, false}) {
     plat::TMemoryStream s;
     XCore::Persistence::WriteObjectToStream(obj.get(), s, text, 0);
-    seeds[text ? "object_text" : "xml_persistence"].push_back(Bytes(s));
+    seeds[text ? "object_text" : "xml_persistence"].push_back(plat::MemoryText(s));
   }
   std::string indented;
   XCore::Persistence::SaveObjectXMLText(obj.get(), true, indented);
@@ -50,7 +46,7 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   plat::TMemoryStream src, zipped;
   src.WriteBuffer(indented.data(), static_cast<int64_t>(indented.size()));
   XCore::Persistence::WriteSettingsStream(src, zipped, true);
-  seeds["xml_persistence"].push_back(Bytes(zipped));
+  seeds["xml_persistence"].push_back(plat::MemoryText(zipped));
 
   auto items = plat::MakeOwned<TXCollection<TXSampleItem>>();
   items->Add()->Value = 1;
@@ -61,12 +57,12 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   filer.Bind(obj.get(), 0, {});
   plat::TMemoryStream pack;
   filer.SaveToStream(pack, nullptr, 0);
-  seeds["xq_stream"].push_back(Bytes(pack));
+  seeds["xq_stream"].push_back(plat::MemoryText(pack));
   TXQStream empty;
   plat::TMemoryStream bare;
   empty.OpenStream(xoCreate | xoWrite, &bare, 0, nullptr, 0);
   empty.Close();
-  seeds["xq_stream"].push_back(Bytes(bare));
+  seeds["xq_stream"].push_back(plat::MemoryText(bare));
 
   // The program's own English pack, and a small one with a document.
   const auto english = XPulse::Lg::EmbeddedEnglishPack();
@@ -75,7 +71,7 @@ std::map<std::string, std::vector<std::string>> Seeds() {
                                         XPulse::Lg::kEmbeddedAppVer,
                                         {{0x81004792, "OK"}, {0x87000201, "langsam#13#10Platte"}},
                                         {{"vlmhelp", "{\\rtf1 Hilfe}"}});
-  seeds["language_pack"].push_back(Bytes(*small));
+  seeds["language_pack"].push_back(plat::MemoryText(*small));
 
   // Word streams: a small one, one with a long line and line ends of every
   // kind.
@@ -84,7 +80,7 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   words.AddText(0x87000201, "langsam#13#10Platte");
   plat::TMemoryStream lines;
   words.SaveToStream(lines);
-  seeds["word_stream"].push_back(Bytes(lines));
+  seeds["word_stream"].push_back(plat::MemoryText(lines));
   seeds["word_stream"].push_back("00000001=" + std::string(70000, 'A') + "\r\n00000002=3C\r" +
                                  "ZZ=41\n0000000a=4142\r\n=\r\n00000000=41");
   return seeds;

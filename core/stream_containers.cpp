@@ -21,7 +21,7 @@ std::string ExtensionOf(const std::string& path) {
   return LowerAscii(path.substr(dot));
 }
 
-constexpr size_t kStep = 65536;
+constexpr size_t kCopyChunk = 65536;
 
 }  // namespace
 
@@ -122,7 +122,7 @@ void TXStreamObject::DefineProperties(plat::TFiler& filer) {
 
 void TXStreamObject::ReadData(plat::TStream& s) {
   data_->Clear();
-  std::vector<uint8_t> buf(kStep);
+  std::vector<uint8_t> buf(kCopyChunk);
   for (;;) {
     const int64_t n = s.Read(buf.data(), static_cast<int64_t>(buf.size()));
     if (n <= 0) break;
@@ -139,7 +139,7 @@ void TXStreamObject::ReadCompressedData(plat::TStream& s) {
   data_->Clear();
   z_stream z{};
   if (inflateInit(&z) != Z_OK) throw plat::EOutOfMemory("Out of memory");
-  std::vector<uint8_t> in(kStep), out(kStep);
+  std::vector<uint8_t> in(kCopyChunk), out(kCopyChunk);
   int rc = Z_OK;
   bool input_done = false;
   while (rc != Z_STREAM_END) {
@@ -175,7 +175,7 @@ void TXStreamObject::ReadCompressedData(plat::TStream& s) {
 void TXStreamObject::WriteCompressedData(plat::TStream& s) {
   z_stream z{};
   if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
-  std::vector<uint8_t> out(kStep);
+  std::vector<uint8_t> out(kCopyChunk);
   const uint8_t* src = data_->Memory();
   int64_t left = data_->Size();
   int rc = Z_OK;

@@ -49,7 +49,7 @@ void Read(TXStreamObject& obj, const std::map<std::string, Bytes>& values) {
   obj.DefineProperties(f);
 }
 
-Bytes Sample(size_t n) {
+Bytes PatternBytes(size_t n) {
   Bytes b(n);
   for (size_t i = 0; i < n; ++i) b[i] = static_cast<uint8_t>((i * 7 + i / 300) & 0xFF);
   return b;
@@ -58,7 +58,7 @@ Bytes Sample(size_t n) {
 Bytes DataOf(const TXStreamObject& obj) { return obj.DataStream()->Bytes(); }
 
 TEST(StreamContainers, DataAndCompressedDataReadBackTheSameBytes) {
-  const Bytes bytes = Sample(200000);
+  const Bytes bytes = PatternBytes(200000);
   auto obj = plat::MakeOwned<TXStreamObject>();
   auto src = plat::test::StreamOf(bytes);
   ASSERT_TRUE(obj->LoadFromStream("TPngImage", *src));
@@ -88,7 +88,7 @@ TEST(StreamContainers, DataAndCompressedDataReadBackTheSameBytes) {
 TEST(StreamContainers, NotStoredOrEmptyObjectsWriteNoData) {
   auto obj = plat::MakeOwned<TXStreamObject>();
   EXPECT_TRUE(Write(*obj).empty());
-  auto src = plat::test::StreamOf(Sample(10));
+  auto src = plat::test::StreamOf(PatternBytes(10));
   obj->LoadFromStream(".bin", *src);
   obj->SetStored(false);
   EXPECT_TRUE(Write(*obj).empty());
@@ -98,7 +98,7 @@ TEST(StreamContainers, NotStoredOrEmptyObjectsWriteNoData) {
 
 TEST(StreamContainers, DamagedCompressedDataFailsTheReadWithCode44) {
   auto obj = plat::MakeOwned<TXStreamObject>();
-  auto src = plat::test::StreamOf(Sample(300000));
+  auto src = plat::test::StreamOf(PatternBytes(300000));
   obj->LoadFromStream("x", *src);
   obj->SetCompressed(true);
   const Bytes good = Write(*obj)["CData"];
@@ -123,7 +123,7 @@ TEST(StreamContainers, DamagedCompressedDataFailsTheReadWithCode44) {
 
 TEST(StreamContainers, AssignCopiesAndTakesTheRealSize) {
   auto a = plat::MakeOwned<TXStreamObject>();
-  auto src = plat::test::StreamOf(Sample(50));
+  auto src = plat::test::StreamOf(PatternBytes(50));
   a->LoadFromStream("TBitmap", *src);
   a->SetName("first");
   a->SetFileName("a.bmp");
@@ -152,7 +152,7 @@ TEST(StreamContainers, AssignCopiesAndTakesTheRealSize) {
 
 TEST(StreamContainers, LoadFromFileTagsTheLowerCaseExtension) {
   const std::string dir = plat::test::MakeTempDir();
-  plat::test::WriteFile(dir + "/Photo.JPG", Sample(77));
+  plat::test::WriteFile(dir + "/Photo.JPG", PatternBytes(77));
   auto obj = plat::MakeOwned<TXStreamObject>();
   ASSERT_TRUE(obj->LoadFromFile(dir + "/Photo.JPG"));
   EXPECT_EQ(obj->DataClass(), ".jpg");
@@ -167,7 +167,7 @@ TEST(StreamContainers, ItemsPassStoredToTheirObjectAndCopyIt) {
   TXStreamCollection<TXStreamItem> items;
   TXStreamItem* a = items.Add();
   a->SetName("Beta");
-  auto src = plat::test::StreamOf(Sample(20));
+  auto src = plat::test::StreamOf(PatternBytes(20));
   a->Data()->LoadFromStream("x", *src);
   EXPECT_FALSE(a->IsEmpty());
   EXPECT_TRUE(plat::Supports<IXDataStorable>(static_cast<plat::TObject*>(a)));

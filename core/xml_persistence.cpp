@@ -15,8 +15,6 @@ namespace XCore::Persistence {
 
 namespace {
 
-constexpr int kMaxNesting = 32;
-
 std::string PropValueText(plat::TObject& obj, const plat::TPropInfo& p) {
   if (p.Kind == plat::TTypeKind::tkFloat) return FloatToXMLText(p.GetFloat(obj));
   return plat::GetPropText(obj, p);

@@ -21,6 +21,10 @@
 
 namespace XCore::Persistence {
 
+// How deep the object writers and readers (XML and text) follow held objects:
+// deeper graphs (a cycle of held objects, a hostile text) are cut off.
+inline constexpr int kMaxNesting = 32;
+
 // The recursive writer and reader of one "o" element. Reading skips
 // properties the object does not publish and values that do not fit; a
 // collection is emptied and refilled, an object list gains entries (of

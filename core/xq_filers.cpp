@@ -25,10 +25,6 @@ namespace {
 
 constexpr int32_t kRefusedByFilter = errNothingToFetch;
 
-std::string Text(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 // The serialized form of an item and its resource kind: collection items and
 // other objects through the carrier, components as their own object text.
 int32_t SerializeItem(plat::TObject* item, plat::TMemoryStream& out) {
@@ -296,7 +292,7 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
     plat::TMemoryStream data;
     if (!container.ReadResourceCapped(header, e->GetIdx(), nullptr, data, cap)) return false;
     if (auto* t = dynamic_cast<TXStringItem*>(e->Target)) {
-      t->SetS(plat::AnsiToUtf8(Text(data)));
+      t->SetS(plat::AnsiToUtf8(plat::MemoryText(data)));
     } else if (auto* p = dynamic_cast<plat::TPersistent*>(e->Target)) {
       data.SetPosition(0);
       plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
@@ -349,7 +345,7 @@ plat::TObject* TXRStreamFilerGroup::LoadItem(TXRStream& container, int header_in
       SetError(false, errRead);
       return nullptr;
     }
-    if (XFilters()->IndexOf(plat::AnsiToUtf8(Text(data))) < 0) {
+    if (XFilters()->IndexOf(plat::AnsiToUtf8(plat::MemoryText(data))) < 0) {
       ReplaceError(kRefusedByFilter);
       return nullptr;
     }

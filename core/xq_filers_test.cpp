@@ -17,10 +17,6 @@ namespace {
 using namespace testing_support;
 using XCore::Errors::GetErrorCode;
 
-std::string Text(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 // An item with data-index entries of every target kind: a stream, a text
 // item, a persistent and a custom one.
 class TFiledItem : public TXFilerableItem {
@@ -212,10 +208,10 @@ TEST_F(XQFilers, GroupWithObjectAndItemsHasThePartsLayoutAndLoadsBack) {
     TFiledItem* b = back.items->Items(i);
     EXPECT_EQ(b->Value, a->Value);
     EXPECT_EQ(b->GetIdx(), i + 1);
-    EXPECT_EQ(Text(*b->bytes), Text(*a->bytes));
+    EXPECT_EQ(plat::MemoryText(*b->bytes), plat::MemoryText(*a->bytes));
     EXPECT_EQ(b->caption->s(), a->caption->s());
     EXPECT_EQ(b->extra->Level, a->extra->Level);
-    EXPECT_EQ(Text(*b->custom), "custom");
+    EXPECT_EQ(plat::MemoryText(*b->custom), "custom");
   }
 }
 
@@ -386,7 +382,7 @@ TEST_F(XQFilers, StreamItemsKeepTheirNamesAndData) {
   ASSERT_TRUE(in.Load(s, nullptr, eaRecord));
   ASSERT_EQ(back.Count(), 2);
   EXPECT_EQ(back.Items(1)->Name(), "file1");
-  EXPECT_EQ(Text(*back.Items(1)->Data()->DataStream()), "012345678");
+  EXPECT_EQ(plat::MemoryText(*back.Items(1)->Data()->DataStream()), "012345678");
   EXPECT_EQ(back.Items(1)->Data()->DataClass(), ".bin");
 }
 

@@ -15,9 +15,6 @@ namespace {
 
 using XCore::Errors::GetErrorCode;
 
-std::string Bytes(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
 uint32_t U32At(const std::string& b, size_t at) {
   uint32_t v;
   std::memcpy(&v, b.data() + at, 4);
@@ -72,7 +69,7 @@ void WriteSample(plat::TMemoryStream& s) {
 TEST(XQStream, GoldenBytes) {
   plat::TMemoryStream s;
   WriteSample(s);
-  const std::string b = Bytes(s);
+  const std::string b = plat::MemoryText(s);
   // File header.
   EXPECT_EQ(b.substr(0, 4), "XXFQ");
   EXPECT_EQ(U32At(b, 4), ZCrc(b, 8, 75));
@@ -175,7 +172,7 @@ TEST(XQStream, ContainerInsideAnotherFileStartsAtItsBase) {
   ASSERT_TRUE(xq.OpenStream(xoOpenOrCreate | xoRead | xoWrite, &s, eaRecord, nullptr, 8));
   ASSERT_TRUE(xq.AddGroupFromString("Data", "", eaRecord, nullptr));
   xq.Close();
-  EXPECT_EQ(Bytes(s).substr(0, 12), "PROGRAM!XXFQ");
+  EXPECT_EQ(plat::MemoryText(s).substr(0, 12), "PROGRAM!XXFQ");
   ASSERT_TRUE(xq.OpenStream(xoRead, &s, eaRecord, nullptr, 8));
   ASSERT_EQ(xq.Groups().Count(), 1);
   EXPECT_TRUE(xq.Groups().Items(0)->Valid);
@@ -186,7 +183,7 @@ TEST(XQStream, ContainerInsideAnotherFileStartsAtItsBase) {
 TEST(XQStream, OneFlippedByteIsFoundInEveryRecordKind) {
   plat::TMemoryStream s;
   WriteSample(s);
-  const std::string good = Bytes(s);
+  const std::string good = plat::MemoryText(s);
   const size_t slot2 = U64At(good, 115);
   const size_t h = slot2 + 16;
   const size_t end = U64At(good, slot2 + 8);
@@ -232,7 +229,7 @@ TEST(XQStream, OneFlippedByteIsFoundInEveryRecordKind) {
 TEST(XQStream, HostileFieldsAreRefusedAsDamage) {
   plat::TMemoryStream s;
   WriteSample(s);
-  const std::string good = Bytes(s);
+  const std::string good = plat::MemoryText(s);
   const size_t g = 123;
   const size_t slot2 = U64At(good, 115);
   // Rewrites a record body and its CRC, as a forger would.
@@ -356,7 +353,7 @@ TEST(XQStream, CompactionDropsDeletedAndDamagedRecords) {
     ASSERT_TRUE(xq.WriteItem("Drop", 4, item, -1, nullptr, eaRecord));
   }
   // Mark "Drop" deleted, with a correct CRC.
-  std::string b = Bytes(s);
+  std::string b = plat::MemoryText(s);
   const size_t drop = U64At(b, 115) + 16;
   ASSERT_EQ(b.substr(drop, 4), "XXGQ");
   b[drop + 68] = 1;

@@ -23,6 +23,7 @@ namespace {
 
 namespace A = XInstallV::Actions;
 namespace fs = std::filesystem;
+using installer_testing::DesktopFileValid;
 using installer_testing::ReadFile;
 using installer_testing::ScriptedAsker;
 using installer_testing::TempHome;
@@ -483,11 +484,6 @@ TEST_F(InstallActions, ProfileEntriesFollowTheWindowsRules) {
   EXPECT_TRUE(A::WriteProfileEntry(optProfileString, "Fonts", "Corvane", "", "x"));
   EXPECT_EQ(plat::ReadPrivateProfileString("fonts", "CORVANE", plat::WinIniFile()), "x");
   EXPECT_FALSE(A::WriteProfileEntry(optPrivateProfileString, "S", "k", home.Outside() + "a.ini", "v"));
-}
-
-bool DesktopFileValid(const std::string& path) {
-  const plat::TProcessID pid = plat::StartProcess("desktop-file-validate", {path});
-  return pid > 0 && plat::WaitForProcess(pid) == 0;
 }
 
 TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {

@@ -62,13 +62,13 @@ class FakeEngine : public IXInstallEngine {
 // Message boxes recorded as "CAPTION|TEXT" and answered from a queue (1
 // when it is empty).
 std::vector<std::string>* g_messages = nullptr;
-std::deque<int>* g_answers = nullptr;
+std::deque<int>* g_dialog_answers = nullptr;
 int ScriptedBox(const std::string& text, const std::string& caption, const TXMessageIcon&, int,
                 const plat::TClass& row) {
   g_messages->push_back(caption + "|" + text + "|" + row.ClassName());
-  if (g_answers->empty()) return 1;
-  const int a = g_answers->front();
-  g_answers->pop_front();
+  if (g_dialog_answers->empty()) return 1;
+  const int a = g_dialog_answers->front();
+  g_dialog_answers->pop_front();
   return a;
 }
 
@@ -93,7 +93,7 @@ class InstallDialogTest : public ui::testing::TWithStyleSkins {
     A::ResetRunState();
     old_box_ = MessageBoxProc;
     g_messages = &messages_;
-    g_answers = &answers_;
+    g_dialog_answers = &answers_;
     MessageBoxProc = &ScriptedBox;
   }
   void TearDown() override {

@@ -54,14 +54,14 @@ struct TBox {
 };
 std::vector<TBox> g_boxes;
 std::string Name(const std::string& path) { return fs::path(path).filename().string(); }
-std::deque<int> g_answers;
+std::deque<int> g_box_answers;
 
 int RecordBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon, int,
               const plat::TClass& row) {
   g_boxes.push_back({text, caption, icon.number, row.ClassName()});
-  if (g_answers.empty()) return 1;
-  const int a = g_answers.front();
-  g_answers.pop_front();
+  if (g_box_answers.empty()) return 1;
+  const int a = g_box_answers.front();
+  g_box_answers.pop_front();
   return a;
 }
 
@@ -73,7 +73,7 @@ class InstallEngine : public ::testing::Test {
     XInstallV::Classes::InitializeUnit();
     XCore::Errors::ClearError();
     g_boxes.clear();
-    g_answers.clear();
+    g_box_answers.clear();
     old_box_ = MessageBoxProc;
     MessageBoxProc = &RecordBox;
     own_params_ = XPulse::App::CVParams() == nullptr;
@@ -206,7 +206,7 @@ TEST_F(InstallEngine, RollbackUndoesInReverseAndKeepsWhatDoesNotGo) {
 TEST_F(InstallEngine, AfterATrialTheUserChoosesInstallOrNoThanks) {
   for (int answer : {1, 2}) {
     g_boxes.clear();
-    g_answers = {answer};
+    g_box_answers = {answer};
     A::RunState().RunConditions = CondSet({cdDemo});
     EXPECT_EQ(XInstall::AskInstallAfterDemo("Keldane"), answer == 1);
     EXPECT_EQ(A::RunState().RunConditions, 0);
@@ -794,7 +794,7 @@ TEST_F(InstallEngine, RunningProgramsAreAskedToCloseAndTheUserMayStop) {
   plat::KillTimer(0, poll);
   ASSERT_TRUE(ready);
   // The first warning cancelled, the second answered OK and then cancelled.
-  g_answers = {2, 1, 2};
+  g_box_answers = {2, 1, 2};
   A::RunState().InstallFolder = home.Install();
   EXPECT_FALSE(engine.RunInstall());
   WriteFile(files + ".stop", "");
@@ -967,8 +967,8 @@ TEST_F(InstallEngine, ARunOffersTheTrialAndThenTheWizard) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     g_boxes.clear();
-    g_answers.clear();
-    if (c.after_demo) g_answers = {c.after_demo};
+    g_box_answers.clear();
+    if (c.after_demo) g_box_answers = {c.after_demo};
     fs::remove(record);
     TFakeDemo demo;
     demo.result = c.choice;
@@ -1008,10 +1008,10 @@ TEST_F(InstallEngine, FileQuestionsReachTheUserThroughTheMessageBoxAndInputBox) 
   q.NewTextId = 0x8600D11F;
   q.CaptionId = 0x8100B981;
   q.Buttons = &A::TXCmdRenameOverwriteCancel();
-  g_answers = {4};
+  g_box_answers = {4};
   EXPECT_EQ(asker.AskFile(q), A::mrOverwrite);
   q.Buttons = &A::TXCmdYesNo();
-  g_answers = {7};
+  g_box_answers = {7};
   EXPECT_EQ(asker.AskFile(q), A::mrNo);
   ASSERT_EQ(g_boxes.size(), 2u);
   EXPECT_EQ(g_boxes[0].row, "TXCmdRenameOverwriteCancel");

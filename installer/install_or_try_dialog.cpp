@@ -7,23 +7,18 @@
 #include "installer/language_dialog.h"
 
 using XCore::Screen::Scaled;
+using XInstallV::Dlgs::kTextLanguage;
+using XInstallV::Dlgs::PlaceScaled;
 
 namespace {
 
 constexpr uint32_t kTextInstallOrTry = 0x8600398D;
 constexpr uint32_t kTextTryHint = 0x86003001;
-constexpr uint32_t kTextLanguage = 0x82000E03;
 constexpr uint32_t kTextInstall = 0x81004B54;
 constexpr uint32_t kTextTry = 0x81008E04;
 
 // The result of the try button, as the engine reads it.
 constexpr int kResultTry = plat::mrYes;
-
-void Place(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height) {
-  c->SetParent(parent);
-  c->SetBounds(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
-}
-
 }  // namespace
 
 // ---- TXStartInstallDemoDlg
@@ -32,26 +27,26 @@ void TXStartInstallDemoDlg::Construct() {
   TXWinForm::Construct();
   SetClientSize(Scaled(384), Scaled(192));
   XImage1 = plat::New<TXImage>(this);
-  Place(XImage1, this, 16, 16, 48, 48);
+  PlaceScaled(XImage1, this, 16, 16, 48, 48);
   QuestionLabel = plat::New<TXLabel>(this);
   QuestionLabel->SetAutoSize(false);
   QuestionLabel->SetWordWrap(true);
-  Place(QuestionLabel, this, 80, 20, 289, 93);
+  PlaceScaled(QuestionLabel, this, 80, 20, 289, 93);
   LgLabel = plat::New<TXLabel>(this);
-  Place(LgLabel, this, 80, 125, 100, 13);
+  PlaceScaled(LgLabel, this, 80, 125, 100, 13);
   LanguageBox = plat::New<TXLocaleComboBox>(this);
-  Place(LanguageBox, this, 188, 122, 180, 21);
+  PlaceScaled(LanguageBox, this, 188, 122, 180, 21);
   BottomPanel = plat::New<TXPanel>(this);
   BottomPanel->SetParent(this);
   BottomPanel->SetAlign(plat::TAlign::alBottom);
   BottomPanel->SetHeight(Scaled(41));
   BottomPanel->SetBevelOuter(plat::TBevelCut::bvLowered);
   InstallBtn = plat::New<TXButton>(this);
-  Place(InstallBtn, BottomPanel, 88, 8, 140, 25);
+  PlaceScaled(InstallBtn, BottomPanel, 88, 8, 140, 25);
   InstallBtn->SetDefault(true);
   InstallBtn->SetModalResult(plat::mrOk);
   DemoBtn = plat::New<TXButton>(this);
-  Place(DemoBtn, BottomPanel, 236, 8, 140, 25);
+  PlaceScaled(DemoBtn, BottomPanel, 236, 8, 140, 25);
   DemoBtn->SetModalResult(kResultTry);
 }
 

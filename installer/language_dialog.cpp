@@ -7,22 +7,22 @@
 #include "ui/image_skin.h"
 
 using XCore::Screen::Scaled;
+using XInstallV::Dlgs::kTextLanguage;
+using XInstallV::Dlgs::PlaceScaled;
 
 namespace {
 
 constexpr uint32_t kTextChooseLanguage = 0x82001B45;
-constexpr uint32_t kTextLanguage = 0x82000E03;
 constexpr uint32_t kTextNext = 0x81002000;
 constexpr uint32_t kTextCancel = 0x8100BEF5;
-
-void Place(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height) {
-  c->SetParent(parent);
-  c->SetBounds(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
-}
-
 }  // namespace
 
 namespace XInstallV::Dlgs {
+
+void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height) {
+  c->SetParent(parent);
+  c->SetBounds(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
+}
 
 void ShowApplicationPicture(TXImage& image) {
   image.SetAutoSize(true);
@@ -38,28 +38,28 @@ void TXInstallLgDlg::Construct() {
   TXWinForm::Construct();
   SetClientSize(Scaled(384), Scaled(142));
   XImage1 = plat::New<TXContainedImage>(this);
-  Place(XImage1, this, 16, 16, 48, 48);
+  PlaceScaled(XImage1, this, 16, 16, 48, 48);
   XImage1->SetPosition(ipStretch);
   XImage1->SetResample(true);
   QuestionLabel = plat::New<TXLabel>(this);
   QuestionLabel->SetAutoSize(false);
   QuestionLabel->SetWordWrap(true);
-  Place(QuestionLabel, this, 80, 20, 289, 45);
+  PlaceScaled(QuestionLabel, this, 80, 20, 289, 45);
   LgLabel = plat::New<TXLabel>(this);
-  Place(LgLabel, this, 80, 75, 100, 13);
+  PlaceScaled(LgLabel, this, 80, 75, 100, 13);
   LanguageBox = plat::New<TXLocaleComboBox>(this);
-  Place(LanguageBox, this, 188, 72, 180, 21);
+  PlaceScaled(LanguageBox, this, 188, 72, 180, 21);
   BottomPanel = plat::New<TXPanel>(this);
   BottomPanel->SetParent(this);
   BottomPanel->SetAlign(plat::TAlign::alBottom);
   BottomPanel->SetHeight(Scaled(41));
   BottomPanel->SetBevelOuter(plat::TBevelCut::bvLowered);
   InstallBtn = plat::New<TXButton>(this);
-  Place(InstallBtn, BottomPanel, 208, 8, 80, 25);
+  PlaceScaled(InstallBtn, BottomPanel, 208, 8, 80, 25);
   InstallBtn->SetDefault(true);
   InstallBtn->SetModalResult(plat::mrOk);
   CancelBtn = plat::New<TXButton>(this);
-  Place(CancelBtn, BottomPanel, 296, 8, 80, 25);
+  PlaceScaled(CancelBtn, BottomPanel, 296, 8, 80, 25);
   CancelBtn->SetCancel(true);
   CancelBtn->SetModalResult(plat::mrCancel);
 }

@@ -61,5 +61,10 @@ namespace XInstallV::Dlgs {
 // The picture the start dialogs show: the application's own, at the
 // framework's 48-pixel icon size.
 void ShowApplicationPicture(TXImage& image);
+// Puts c on parent at the bounds given in design pixels, scaled to the screen.
+void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height);
+
+// The label text of the language box, which the start dialogs share.
+inline constexpr uint32_t kTextLanguage = 0x82000E03;
 
 }  // namespace XInstallV::Dlgs

@@ -21,10 +21,6 @@ class PackageBuilder : public ::testing::Test {
   TempHome home;
 };
 
-std::string BytesOf(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 const char* const kDescription = R"(# Keldane's package
 object TXObjectComponent
   ObjClassName = 'TXInstall'
@@ -84,7 +80,7 @@ TEST_F(PackageBuilder, BuildsAPackageTheInstallerReadsBack) {
     EXPECT_EQ(file->Data()->TimeStamp(), 46000.5);
     EXPECT_EQ(file->Data()->DataStream()->Size(), static_cast<int64_t>(program_bytes.size()));
     ASSERT_EQ(back.Languages()->Count(), 2);
-    EXPECT_EQ(BytesOf(*back.Languages()->Items(1)->Data()->DataStream()),
+    EXPECT_EQ(plat::MemoryText(*back.Languages()->Items(1)->Data()->DataStream()),
               ReadFile(home.Root() + "de.lng"));
     EXPECT_EQ(back.Languages()->Items(0)->LgID(), 9u);
     EXPECT_EQ(back.Languages()->Items(1)->LgID(), 0x0407u);

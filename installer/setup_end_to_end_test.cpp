@@ -46,6 +46,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace A = XInstallV::Actions;
+using installer_testing::DesktopFileValid;
 using plat::testing::PumpUntil;
 
 constexpr const char* kMutex = "Local\\Corvane Velmora";
@@ -79,11 +80,6 @@ std::set<std::string> Tree(const std::string& folder) {
 bool Executable(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0777) == 0755;
-}
-
-bool DesktopFileValid(const std::string& path) {
-  const plat::TProcessID pid = plat::StartProcess("desktop-file-validate", {path});
-  return pid > 0 && plat::WaitForProcess(pid) == 0;
 }
 
 // HOME, the XDG folders, the runtime folder, the key store and TMPDIR in a

@@ -29,7 +29,7 @@ namespace fs = std::filesystem;
 using plat::testing::PumpUntil;
 using plat::testing::TLoopbackHttpServer;
 
-std::string Text(uint32_t id) { return XPulse::Lg::GetText(id); }
+using XPulse::Lg::GetText;
 
 class DownloadDialog : public ::testing::Test {
  protected:
@@ -63,8 +63,8 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(d->IsVisible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstMarquee);
-    EXPECT_EQ(f.ProgressLabel->Caption(), Text(core::kTxtConnecting) + "...");
-    EXPECT_EQ(f.CancelButton->Caption(), Text(core::kTxtCancel));
+    EXPECT_EQ(f.ProgressLabel->Caption(), GetText(core::kTxtConnecting) + "...");
+    EXPECT_EQ(f.CancelButton->Caption(), GetText(core::kTxtCancel));
     EXPECT_EQ(f.CloseCheckBox->Visible(), c.box_shown);
     EXPECT_EQ(f.CloseCheckBox->Checked(), !c.box_shown);
     EXPECT_FALSE(f.RunButton->Visible());
@@ -79,12 +79,12 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     EXPECT_FALSE(f.CloseCheckBox->Visible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstNormal);
     EXPECT_EQ(f.ProgressBar->Position(), 1000);
-    EXPECT_EQ(f.Caption(), Text(core::kTxtDownloadComplete));
-    EXPECT_EQ(f.CancelButton->Caption(), Text(core::kTxtClose));
+    EXPECT_EQ(f.Caption(), GetText(core::kTxtDownloadComplete));
+    EXPECT_EQ(f.CancelButton->Caption(), GetText(core::kTxtClose));
     EXPECT_EQ(f.RunButton->Visible(), c.offers_run);
     EXPECT_EQ(f.FolderButton->Visible(), c.offers_run);
     if (c.offers_run) {
-      EXPECT_EQ(f.RunButton->Caption(), Text(core::kTxtOpen));
+      EXPECT_EQ(f.RunButton->Caption(), GetText(core::kTxtOpen));
     }
     plat::testing::Click(*f.CancelButton);
     EXPECT_FALSE(d->IsVisible());
@@ -205,7 +205,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
     ASSERT_NE(d, nullptr);
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(f.RunButton->Visible());
-    EXPECT_EQ(f.RunButton->Caption(), Text(core::kTxtRun));
+    EXPECT_EQ(f.RunButton->Caption(), GetText(core::kTxtRun));
     const std::string file = (dir_ / c.name).string();
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
     if (c.tamper) std::ofstream(file, std::ios::app) << "rm -rf \"$HOME\"\n";
@@ -219,7 +219,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
       EXPECT_TRUE(Messages().empty());
     } else {
       EXPECT_TRUE(Launches().empty());
-      EXPECT_EQ(Messages(), std::vector<std::string>{Text(core::kTxtProgramNotSigned) + " [32515]"});
+      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(core::kTxtProgramNotSigned) + " [32515]"});
     }
   }
   // A Windows program is refused without asking for a signature.
@@ -234,7 +234,7 @@ TEST_F(Downloads, OpenAndOpenFolderGoToTheDesktop) {
     ASSERT_NE(d, nullptr);
     const std::string file = d->FileName();
     EXPECT_EQ(fs::path(file).parent_path(), dir_);
-    EXPECT_EQ(d->DownloadForm()->RunButton->Caption(), Text(core::kTxtOpen));
+    EXPECT_EQ(d->DownloadForm()->RunButton->Caption(), GetText(core::kTxtOpen));
     plat::testing::Click(folder ? *d->DownloadForm()->FolderButton : *d->DownloadForm()->RunButton);
     ASSERT_EQ(Launches().size(), 1u);
     EXPECT_TRUE(Launches()[0].document);

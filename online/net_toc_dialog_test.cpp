@@ -34,7 +34,7 @@ using online::testing::TestCatalogueDocument;
 using plat::testing::PumpUntil;
 using plat::testing::TLoopbackHttpServer;
 
-std::string Text(uint32_t id) { return XPulse::Lg::GetText(id); }
+using XPulse::Lg::GetText;
 
 // What the catalogue window showed: per group its caption and entries.
 struct TShown {
@@ -142,8 +142,8 @@ TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
   EXPECT_EQ(shown.entries, (std::vector<std::vector<std::string>>{
                                {"Card Tool"}, {"Keldane 99 is here", "Welcome"}}));
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(dialog_->Form() ? dialog_->Form()->Caption() : Text(core::kTxtTocCaption),
-            Text(core::kTxtTocCaption));
+  EXPECT_EQ(dialog_->Form() ? dialog_->Form()->Caption() : GetText(core::kTxtTocCaption),
+            GetText(core::kTxtTocCaption));
 }
 
 TEST_F(Catalogue, AKeptWindowShowsTheNewCatalogueEachTimeItOpens) {
@@ -205,9 +205,9 @@ TEST_F(Catalogue, WhatComesBackDecidesWhetherAWindowOrAMessageShows) {
   };
   const Case cases[] = {
       {"empty after the version rule", {.Body = Reply(1, 0, obsolete_doc)},
-       {Text(core::kTxtTocEmpty) + " [32512]"}},
+       {GetText(core::kTxtTocEmpty) + " [32512]"}},
       {"nothing new (code 2)", {.Body = Reply(2, 0, "")}, {}},
-      {"server error", {.Status = 500}, {Text(core::kTxtNetFailed) + " [32515]"}},
+      {"server error", {.Status = 500}, {GetText(core::kTxtNetFailed) + " [32515]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -8,9 +8,6 @@ namespace plat {
 
 namespace {
 
-// Days from 1899-12-30 to the Unix epoch.
-constexpr double kUnixEpochDays = 25569.0;
-
 double FromUnixMilliseconds(int64_t ms) { return kUnixEpochDays + ms / 86400000.0; }
 
 int64_t UnixMilliseconds() {

@@ -4,6 +4,9 @@
 
 namespace plat {
 
+// The Unix epoch (1970-01-01) in the framework's day count.
+inline constexpr double kUnixEpochDays = 25569.0;
+
 // Local date and time, to the millisecond.
 double NowLocal();
 // Date and time in UTC, to the millisecond.

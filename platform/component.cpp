@@ -8,10 +8,6 @@ namespace plat {
 
 namespace {
 
-[[noreturn]] void IndexError(int index) {
-  throw EListError(fmt::format("List index out of bounds ({})", index));
-}
-
 template <class T>
 bool Erase(std::vector<T*>& list, const T* item) {
   auto it = std::find(list.begin(), list.end(), item);
@@ -89,7 +85,7 @@ void TComponent::ValidateRename(TComponent* component, const std::string& cur_na
 }
 
 TComponent* TComponent::Components(int index) const {
-  if (index < 0 || index >= ComponentCount()) IndexError(index);
+  if (index < 0 || index >= ComponentCount()) ListIndexError(index);
   return components_[index];
 }
 
@@ -211,7 +207,7 @@ TComponentList::TComponentList(bool owns_objects)
 TComponentList::~TComponentList() { Clear(); }
 
 TComponent* TComponentList::Items(int index) const {
-  if (index < 0 || index >= Count()) IndexError(index);
+  if (index < 0 || index >= Count()) ListIndexError(index);
   return items_[index];
 }
 
@@ -222,7 +218,7 @@ int TComponentList::Add(TComponent* component) {
 }
 
 void TComponentList::Insert(int index, TComponent* component) {
-  if (index < 0 || index > Count()) IndexError(index);
+  if (index < 0 || index > Count()) ListIndexError(index);
   items_.insert(items_.begin() + index, component);
   Watch(component);
 }

@@ -46,6 +46,11 @@ PLAT_EXCEPTION(EReadError, EStreamError);
 PLAT_EXCEPTION(EWriteError, EStreamError);
 PLAT_EXCEPTION(EOSError, Exception);
 
+// The class library's range error of its lists: "List index out of bounds (N)".
+[[noreturn]] inline void ListIndexError(int index) {
+  throw EListError("List index out of bounds (" + std::to_string(index) + ")");
+}
+
 // The message the class library gives its range errors.
 inline constexpr const char* kArgumentOutOfRange = "Argument out of range";
 

@@ -29,6 +29,9 @@ bool DeleteFile(const std::string& path);
 bool RenameFile(const std::string& from, const std::string& to);
 // Creates an empty file that did not exist before (never opens an existing one).
 bool CreateNewFile(const std::string& path);
+// All of data to the open file fd, going on after interruptions; false on
+// any failure.
+bool WriteAll(int fd, const std::string& data);
 // The stand-in for clearing the read-only attribute: the owner may write.
 bool ClearFileAttributes(const std::string& path);
 

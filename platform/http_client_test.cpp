@@ -13,10 +13,6 @@ namespace {
 using testing::TLoopbackHttpServer;
 using testing::TLoopbackRoute;
 
-std::string Text(TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
-
 THttpErrorKind KindOf(const std::function<void()>& call, int* code = nullptr) {
   try {
     call();
@@ -43,7 +39,7 @@ TEST(HttpClient, GetsHeadsAndReportsWork) {
   EXPECT_EQ(begun, -2);  // a size query reads no body
   TMemoryStream out;
   client.Get(server.Url() + "/f", out);
-  EXPECT_EQ(Text(out), "hello world");
+  EXPECT_EQ(plat::MemoryText(out), "hello world");
   EXPECT_EQ(begun, 11);
   EXPECT_EQ(last, 11);
   EXPECT_EQ(ended, 1);
@@ -63,7 +59,7 @@ TEST(HttpClient, PostsFormLinesWithRefererAndAgent) {
   client.UserAgent = "Mozilla/3.0 (compatible; Indy Library; RIza)";
   TMemoryStream out;
   client.Post(server.Url() + "/cgi", {"b=2 3", "a=x=y&z", "lg=0009", "plain"}, out);
-  EXPECT_EQ(Text(out), "ok");
+  EXPECT_EQ(plat::MemoryText(out), "ok");
   const auto requests = server.Requests();
   ASSERT_EQ(requests.size(), 1u);
   EXPECT_EQ(requests[0].Body, "b=2%203&a=x%3Dy%26z&lg=0009&plain");
@@ -94,7 +90,7 @@ TEST(HttpClient, FailuresCarryTheirKind) {
 
   client.HandleRedirects = true;
   client.Get(server.Url() + "/moved", out);
-  EXPECT_EQ(Text(out), "target");
+  EXPECT_EQ(plat::MemoryText(out), "target");
   EXPECT_EQ(KindOf([&] { client.Get(server.Url() + "/to-file", out); }), THttpErrorKind::Refused);
 
   client.MaxBodySize = 4096;
@@ -123,10 +119,10 @@ TEST(HttpClient, ARedirectFromHttpsToPlainHttpIsRefused) {
   client.HandleRedirects = true;
   TMemoryStream out;
   client.Get(plain.Url() + "/up", out);
-  EXPECT_EQ(Text(out), "secure");
+  EXPECT_EQ(plat::MemoryText(out), "secure");
   TMemoryStream moved;
   client.Get(secure.Url() + "/moved", moved);
-  EXPECT_EQ(Text(moved), "secure");
+  EXPECT_EQ(plat::MemoryText(moved), "secure");
   for (const char* path : {"/down", "/localhost"}) {
     TMemoryStream down;
     EXPECT_EQ(KindOf([&] { client.Get(secure.Url() + path, down); }), THttpErrorKind::Refused) << path;
@@ -204,12 +200,12 @@ TEST(HttpClient, ResolveListAndProxyReachTheLoopbackServer) {
   THttpClient client;
   TMemoryStream out;
   client.Get("http://www.cv.test:" + port + "/r", out);
-  EXPECT_EQ(Text(out), "resolved");
+  EXPECT_EQ(plat::MemoryText(out), "resolved");
 
   out.Clear();
   client.Proxy = {.Server = "127.0.0.1", .Port = server.Port(), .UserName = "u", .Password = "p|w"};
   client.Get("http://elsewhere.invalid/r", out);
-  EXPECT_EQ(Text(out), "resolved");
+  EXPECT_EQ(plat::MemoryText(out), "resolved");
   const auto requests = server.Requests();
   EXPECT_EQ(requests.back().Target, "http://elsewhere.invalid/r");
   EXPECT_EQ(requests.back().Header("Proxy-Authorization"), "Basic dTpwfHc=");

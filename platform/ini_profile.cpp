@@ -10,7 +10,7 @@ namespace plat {
 
 namespace {
 
-struct Section {
+struct IniSection {
   std::string Name;
   std::vector<std::string> Lines;  // as written, comments kept
 };
@@ -28,8 +28,8 @@ std::string KeyOf(const std::string& line) {
 }
 
 // Lines before the first section go into a section with an empty name.
-std::vector<Section> Load(const std::string& file) {
-  std::vector<Section> out(1);
+std::vector<IniSection> Load(const std::string& file) {
+  std::vector<IniSection> out(1);
   std::string text;
   if (!ReadWholeFile(file, text)) return out;
   std::istringstream in(text);
@@ -46,7 +46,7 @@ std::vector<Section> Load(const std::string& file) {
   return out;
 }
 
-bool Save(const std::vector<Section>& sections, const std::string& file) {
+bool Save(const std::vector<IniSection>& sections, const std::string& file) {
   std::string text;
   for (size_t i = 0; i < sections.size(); ++i) {
     if (i > 0) text += "[" + sections[i].Name + "]\n";
@@ -55,7 +55,7 @@ bool Save(const std::vector<Section>& sections, const std::string& file) {
   return WriteFileReplacing(file, text, 0, 0644);
 }
 
-Section* Find(std::vector<Section>& sections, const std::string& name) {
+IniSection* Find(std::vector<IniSection>& sections, const std::string& name) {
   for (size_t i = 1; i < sections.size(); ++i)
     if (SameKeyName(sections[i].Name, name)) return &sections[i];
   return nullptr;
@@ -67,7 +67,7 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
                                const std::optional<std::string>& value, const std::string& file) {
   if (section.empty() || file.empty()) return false;
   auto sections = Load(file);
-  Section* s = Find(sections, section);
+  IniSection* s = Find(sections, section);
   if (!key) {
     if (s) sections.erase(sections.begin() + (s - sections.data()));
     return Save(sections, file);
@@ -91,7 +91,7 @@ bool WritePrivateProfileSection(const std::string& section, const std::string& l
                                 const std::string& file) {
   if (section.empty() || file.empty()) return false;
   auto sections = Load(file);
-  Section* s = Find(sections, section);
+  IniSection* s = Find(sections, section);
   if (!s) {
     sections.push_back({section, {}});
     s = &sections.back();
@@ -114,7 +114,7 @@ std::optional<std::string> ReadPrivateProfileString(const std::string& section,
                                                     const std::string& key,
                                                     const std::string& file) {
   auto sections = Load(file);
-  Section* s = Find(sections, section);
+  IniSection* s = Find(sections, section);
   if (!s) return std::nullopt;
   for (const auto& l : s->Lines)
     if (SameKeyName(KeyOf(l), key)) return Trim(l.substr(l.find('=') + 1));

@@ -1,5 +1,7 @@
 #include "platform/install_files.h"
 
+#include "platform/clock.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +16,6 @@
 namespace plat {
 
 namespace {
-constexpr double kUnixEpochDays = 25569.0;
 
 // Access and modification times both set to the day count.
 void DateTimes(double date, timespec ts[2]) {

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "platform/file_utils.h"
 #include "platform/known_folders.h"
 
 namespace plat {
@@ -492,18 +493,6 @@ bool MakeFolders(const std::string& folder) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += size_t(n);
-  }
-  return true;
-}
 
 // Keeps a damaged file under the first free "<file>.damaged[N]" name.
 bool SetDamagedAside(const std::string& file) {

@@ -6,14 +6,6 @@
 
 namespace plat {
 
-namespace {
-
-[[noreturn]] void IndexError(int index) {
-  throw EListError(fmt::format("List index out of bounds ({})", index));
-}
-
-}  // namespace
-
 // TPersistent
 
 void TPersistent::Assign(TPersistent* source) {
@@ -94,7 +86,7 @@ TCollection::~TCollection() {
 }
 
 TCollectionItem* TCollection::Items(int index) const {
-  if (index < 0 || index >= Count()) IndexError(index);
+  if (index < 0 || index >= Count()) ListIndexError(index);
   return items_[index];
 }
 
@@ -209,7 +201,7 @@ void TCollection::ItemChanged(TCollectionItem* item) { Update(item); }
 void TCollection::MoveItem(TCollectionItem* item, int index) {
   auto it = std::find(items_.begin(), items_.end(), item);
   if (it == items_.end()) return;
-  if (index < 0 || index >= Count()) IndexError(index);
+  if (index < 0 || index >= Count()) ListIndexError(index);
   items_.erase(it);
   items_.insert(items_.begin() + index, item);
   Changed();

@@ -7,7 +7,7 @@
 
 namespace {
 
-std::vector<std::string> g_trace;
+std::vector<std::string> g_persistent_trace;
 
 class TNote : public plat::TCollectionItem {
   PLAT_CLASS(TNote, plat::TCollectionItem)
@@ -16,7 +16,7 @@ class TNote : public plat::TCollectionItem {
   void Construct() override {
     plat::TCollectionItem::Construct();
     // The hook sees the finished item, already in its collection.
-    g_trace.push_back(ClassName() + " in " + std::to_string(Index()));
+    g_persistent_trace.push_back(ClassName() + " in " + std::to_string(Index()));
   }
   std::string GetDisplayName() const override { return text; }
   void Assign(plat::TPersistent* source) override {
@@ -45,11 +45,11 @@ class TNotes : public plat::TCollection {
 };
 
 TEST(Collection, ItemsAreMadeThroughTheItemClassWithTheirHooks) {
-  g_trace.clear();
+  g_persistent_trace.clear();
   auto notes = plat::MakeOwned<TNotes>(TLoudNote::StaticClass());
   notes->Add();
   notes->Add();
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"TLoudNote in 0", "TLoudNote in 1"}));
+  EXPECT_EQ(g_persistent_trace, (std::vector<std::string>{"TLoudNote in 0", "TLoudNote in 1"}));
   EXPECT_TRUE(notes->Items(1)->Is<TLoudNote>());
   EXPECT_EQ(notes->Items(1)->Collection(), notes.get());
 }
@@ -135,10 +135,10 @@ class TPart : public plat::TComponent {
   PLAT_CLASS(TPart, plat::TComponent)
 
  public:
-  ~TPart() override { g_trace.push_back("freed " + Name()); }
+  ~TPart() override { g_persistent_trace.push_back("freed " + Name()); }
   void Notification(plat::TComponent* c, plat::TOperation op) override {
     if (op == plat::TOperation::opRemove) {
-      g_trace.push_back(Name() + " told " + c->Name());
+      g_persistent_trace.push_back(Name() + " told " + c->Name());
       if (c == buddy) buddy = nullptr;
     }
     plat::TComponent::Notification(c, op);
@@ -153,7 +153,7 @@ TPart* MakePart(plat::TComponent* owner, const std::string& name) {
 }
 
 TEST(Component, TheOwnerFreesItsComponents) {
-  g_trace.clear();
+  g_persistent_trace.clear();
   auto* form = MakePart(nullptr, "Form");
   MakePart(form, "A");
   auto* b = MakePart(form, "B");
@@ -163,12 +163,13 @@ TEST(Component, TheOwnerFreesItsComponents) {
   EXPECT_EQ(b->ComponentIndex(), 1);
   form->Free();
   for (const char* n : {"A", "B", "C", "Form"})
-    EXPECT_NE(std::find(g_trace.begin(), g_trace.end(), std::string("freed ") + n), g_trace.end())
+    EXPECT_NE(std::find(g_persistent_trace.begin(), g_persistent_trace.end(), std::string("freed ") + n),
+              g_persistent_trace.end())
         << n;
 }
 
 TEST(Component, FreeNotificationsReachThoseThatAsked) {
-  g_trace.clear();
+  g_persistent_trace.clear();
   auto* a = MakePart(nullptr, "A");
   auto* b = MakePart(nullptr, "B");
   auto* c = MakePart(nullptr, "C");
@@ -176,8 +177,8 @@ TEST(Component, FreeNotificationsReachThoseThatAsked) {
   a->FreeNotification(b);
   a->Free();
   EXPECT_EQ(b->buddy, nullptr);
-  EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "B told A"), 1);
-  EXPECT_EQ(std::count(g_trace.begin(), g_trace.end(), "C told A"), 0);
+  EXPECT_EQ(std::count(g_persistent_trace.begin(), g_persistent_trace.end(), "B told A"), 1);
+  EXPECT_EQ(std::count(g_persistent_trace.begin(), g_persistent_trace.end(), "C told A"), 0);
   // Asked, then withdrawn: no word.
   c->FreeNotification(b);
   c->RemoveFreeNotification(b);
@@ -188,7 +189,7 @@ TEST(Component, FreeNotificationsReachThoseThatAsked) {
 }
 
 TEST(Component, SiblingsLearnThroughTheirOwner) {
-  g_trace.clear();
+  g_persistent_trace.clear();
   auto* form = MakePart(nullptr, "Form");
   auto* a = MakePart(form, "A");
   auto* b = MakePart(form, "B");

@@ -12,7 +12,7 @@ namespace plat {
 
 namespace {
 
-detail::TPrintDialogHook& Hook() {
+detail::TPrintDialogHook& PrintDialogHook() {
   static detail::TPrintDialogHook hook;
   return hook;
 }
@@ -29,7 +29,7 @@ QPrinter& detail::PrinterDevice() {
   return *printer;
 }
 
-void detail::SetPrintDialogHook(TPrintDialogHook hook) { Hook() = std::move(hook); }
+void detail::SetPrintDialogHook(TPrintDialogHook hook) { PrintDialogHook() = std::move(hook); }
 
 TPrinter& Printer() {
   static TPrinter printer;
@@ -72,8 +72,8 @@ int TPrinter::PageHeight() const { return detail::PrinterDevice().height(); }
 int TPrinter::Resolution() const { return detail::PrinterDevice().resolution(); }
 
 bool TPrintDialog::Execute() {
-  if (Hook()) {
-    const detail::TPrintDialogAnswer answer = Hook()(*this);
+  if (PrintDialogHook()) {
+    const detail::TPrintDialogAnswer answer = PrintDialogHook()(*this);
     if (!answer.Ok) return false;
     if (!answer.FileName.empty()) Printer().SetFileName(answer.FileName);
     Copies = answer.Copies;

@@ -11,12 +11,12 @@ namespace {
 enum TShape { shNone, shBox, shRound };
 enum TEdge : uint32_t { egLeft = 1, egTop = 2, egRight = 4 };
 
-class TPart : public plat::TPersistent {
-  PLAT_CLASS(TPart, plat::TPersistent)
+class TLevelPart : public plat::TPersistent {
+  PLAT_CLASS(TLevelPart, plat::TPersistent)
 
  public:
   int32_t Level = 0;
-  static void DescribeProperties(plat::TPropTable& t) { t.Integer("Level", &TPart::Level); }
+  static void DescribeProperties(plat::TPropTable& t) { t.Integer("Level", &TLevelPart::Level); }
 };
 
 class TWidget : public plat::TComponent {
@@ -38,7 +38,7 @@ class TWidget : public plat::TComponent {
   std::string on_click_;
 
   plat::TStringList* Lines() { return &lines_; }
-  TPart* Part() { return &part_; }
+  TLevelPart* Part() { return &part_; }
 
   static void DescribeProperties(plat::TPropTable& t) {
     t.Integer("Width", &TWidget::Width, &TWidget::SetWidth, 0);
@@ -56,7 +56,7 @@ class TWidget : public plat::TComponent {
  private:
   int32_t width_ = 0;
   plat::TStringList lines_;
-  TPart part_;
+  TLevelPart part_;
 };
 
 TEST(Properties, AreListedInDeclarationOrderAfterTheInheritedOnes) {
@@ -165,7 +165,7 @@ TEST(Properties, ObjectPropertiesGiveTheSubObject) {
   auto w = plat::MakeOwned<TWidget>(nullptr);
   const plat::TPropInfo& p = plat::GetPropInfo(*w, "Part");
   EXPECT_EQ(p.Kind, plat::TTypeKind::tkClass);
-  EXPECT_EQ(p.ObjClass, &TPart::StaticClass());
+  EXPECT_EQ(p.ObjClass, &TLevelPart::StaticClass());
   EXPECT_FALSE(p.Writable());
   plat::TObject* part = plat::GetObjectProp(*w, p);
   ASSERT_EQ(part, w->Part());

@@ -10,7 +10,7 @@ namespace plat {
 
 namespace {
 
-detail::TFileDialogHook& Hook() {
+detail::TFileDialogHook& FileDialogHook() {
   static detail::TFileDialogHook hook;
   return hook;
 }
@@ -28,7 +28,7 @@ std::vector<std::string> Split(const std::string& text, char sep) {
 
 }  // namespace
 
-void detail::SetFileDialogHook(TFileDialogHook hook) { Hook() = std::move(hook); }
+void detail::SetFileDialogHook(TFileDialogHook hook) { FileDialogHook() = std::move(hook); }
 
 std::vector<std::string> TSaveDialog::NameFilters() const {
   std::vector<std::string> filters;
@@ -61,8 +61,8 @@ bool TOpenDialog::Execute() { return Run(true); }
 
 bool TSaveDialog::Run(bool open) {
   namespace fs = std::filesystem;
-  if (Hook()) {
-    const detail::TFileDialogAnswer answer = Hook()(*this);
+  if (FileDialogHook()) {
+    const detail::TFileDialogAnswer answer = FileDialogHook()(*this);
     if (!answer.Ok || answer.Typed.empty()) return false;
     const std::string path = Resolve(answer.Typed);
     std::error_code ec;

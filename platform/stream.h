@@ -68,6 +68,11 @@ class TMemoryStream : public TStream {
   int64_t position_ = 0;
 };
 
+// The memory stream's bytes as a string (all of them, wherever its position).
+inline std::string MemoryText(const TMemoryStream& stream) {
+  return std::string(reinterpret_cast<const char*>(stream.Memory()), stream.Bytes().size());
+}
+
 // Open modes of the class library's file stream.
 enum : uint16_t {
   fmOpenRead = 0x0000,

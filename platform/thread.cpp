@@ -13,19 +13,19 @@ namespace {
 
 // Started threads by serial number: the main thread's reaping finds a thread
 // by number, so that a late reap of one already joined does nothing.
-struct Registry {
+struct ThreadRegistry {
   std::mutex m;
   std::map<uint64_t, TThread*> live;
   uint64_t next = 1;
 };
 
-Registry& R() {
-  static Registry* r = new Registry;
+ThreadRegistry& Threads() {
+  static ThreadRegistry* r = new ThreadRegistry;
   return *r;
 }
 
 TThread* Take(uint64_t serial) {
-  Registry& r = R();
+  ThreadRegistry& r = Threads();
   std::lock_guard hold(r.m);
   auto it = r.live.find(serial);
   if (it == r.live.end()) return nullptr;
@@ -66,7 +66,7 @@ void TThread::Start() {
   if (started_) return;
   started_ = true;
   {
-    Registry& r = R();
+    ThreadRegistry& r = Threads();
     std::lock_guard hold(r.m);
     serial_ = r.next++;
     r.live[serial_] = this;
@@ -150,7 +150,7 @@ void JoinAllThreads() {
   for (;;) {
     std::vector<std::pair<uint64_t, TThread*>> all;
     {
-      Registry& r = R();
+      ThreadRegistry& r = Threads();
       std::lock_guard hold(r.m);
       all.assign(r.live.begin(), r.live.end());
     }
@@ -169,7 +169,7 @@ void JoinAllThreads() {
 }
 
 int LiveThreadCount() {
-  Registry& r = R();
+  ThreadRegistry& r = Threads();
   std::lock_guard hold(r.m);
   return static_cast<int>(r.live.size());
 }

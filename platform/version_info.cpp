@@ -44,7 +44,7 @@ class File {
   uint64_t size_ = 0;
 };
 
-struct Section {
+struct ElfSection {
   uint32_t name;
   uint64_t offset, size;
   uint32_t link;
@@ -55,14 +55,14 @@ bool FindRecord(const File& f, TVersionRecord& record) {
   Ehdr eh;
   if (!f.ReadAt(0, &eh, sizeof eh) || eh.e_shoff == 0 || eh.e_shentsize < sizeof(Shdr))
     return false;
-  auto read_section = [&](uint64_t index, Section& s) {
+  auto read_section = [&](uint64_t index, ElfSection& s) {
     Shdr sh;
     if (!f.ReadAt(eh.e_shoff + index * eh.e_shentsize, &sh, sizeof sh)) return false;
     s = {sh.sh_name, uint64_t(sh.sh_offset), uint64_t(sh.sh_size), sh.sh_link};
     return true;
   };
   // Files with very many sections keep the real counts in section 0.
-  Section first{};
+  ElfSection first{};
   uint64_t count = eh.e_shnum;
   uint64_t names_index = eh.e_shstrndx;
   if (count == 0 || names_index == SHN_XINDEX) {
@@ -71,14 +71,14 @@ bool FindRecord(const File& f, TVersionRecord& record) {
     if (names_index == SHN_XINDEX) names_index = first.link;
   }
   if (count > 65536 * 16 || names_index >= count) return false;
-  Section names;
+  ElfSection names;
   if (!read_section(names_index, names) || names.size > (1u << 24)) return false;
   std::vector<char> strtab(names.size + 1, '\0');
   if (!f.ReadAt(names.offset, strtab.data(), names.size)) return false;
 
   const size_t want = std::strlen(kVersionSection);
   for (uint64_t i = 1; i < count; ++i) {
-    Section s;
+    ElfSection s;
     if (!read_section(i, s)) return false;
     if (s.name >= names.size || std::strlen(&strtab[s.name]) != want ||
         std::memcmp(&strtab[s.name], kVersionSection, want) != 0)

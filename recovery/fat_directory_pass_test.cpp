@@ -18,7 +18,7 @@ using namespace recovery::testing;
 
 namespace {
 
-struct Found {
+struct FoundEntry {
   std::string Name, Extension;
   double Created = 0, Modified = 0, Accessed = 0;
   bool Deleted = false;
@@ -28,7 +28,7 @@ struct Found {
 // Records what the pass announces and how it reports progress.
 class RecordingHost : public TXFATPassHost {
  public:
-  std::vector<Found> found;
+  std::vector<FoundEntry> found;
   std::vector<std::string> calls;  // sections, step counts and completions
   int steps = 0;
   int stop_after_found = -1;
@@ -44,7 +44,7 @@ class RecordingHost : public TXFATPassHost {
     return true;
   }
 
-  const Found* Find(const std::string& name) const {
+  const FoundEntry* Find(const std::string& name) const {
     for (const auto& f : found)
       if (f.Name == name) return &f;
     return nullptr;
@@ -172,7 +172,7 @@ TEST_P(FatVolume, AnnouncesLiveDeletedAndLostFilesWithTheirNamesDatesAndData) {
   for (const auto& [name, bytes] : sources) want.insert(name);
   EXPECT_EQ(r.host.Names(), want);
   for (const auto& [name, bytes] : sources) {
-    const Found* f = r.host.Find(name);
+    const FoundEntry* f = r.host.Find(name);
     ASSERT_NE(f, nullptr) << name;
     EXPECT_EQ(ReadThrough(r.stream, f->Blocks), bytes) << name;
     EXPECT_EQ(f->Deleted, name[0] == '!') << name;

@@ -11,11 +11,11 @@ using namespace recovery::testing;
 namespace {
 
 // A candidate at 4096 inside random bytes.
-struct Candidate {
+struct MediaCandidate {
   static constexpr int64_t P = 4096;
   plat::TMemoryStream stream;
   TXSearch search{&stream};
-  explicit Candidate(const std::vector<uint8_t>& file, size_t tail = 70000) {
+  explicit MediaCandidate(const std::vector<uint8_t>& file, size_t tail = 70000) {
     auto data = RandomBytes(P + file.size() + tail, 7);
     Put(data, P, file);
     LoadStream(stream, data);
@@ -37,37 +37,37 @@ TEST(MrwFormat, EndsWithItsRawDataAndReadsTheSizeAsStored) {
   };
   for (const auto& c : cases) {
     const auto file = MrwFile(c.w, c.h, c.bits);
-    Candidate cand(file);
+    MediaCandidate cand(file);
     auto mrw = TXDRScanFormatMRW::FormatClass().Create();
-    EXPECT_EQ(mrw->FindEnd(cand.search, Candidate::P),
-              Candidate::P + static_cast<int64_t>(file.size()) - 1);
+    EXPECT_EQ(mrw->FindEnd(cand.search, MediaCandidate::P),
+              MediaCandidate::P + static_cast<int64_t>(file.size()) - 1);
     EXPECT_EQ(mrw->Width, c.w);
     EXPECT_EQ(mrw->Height, c.h);
-    EXPECT_TRUE(mrw->CheckHeader(cand.search, Candidate::P));
+    EXPECT_TRUE(mrw->CheckHeader(cand.search, MediaCandidate::P));
   }
 }
 
 TEST(MrwFormat, RejectsZeroSizesAndOtherHeaders) {
   auto mrw = TXDRScanFormatMRW::FormatClass().Create();
-  Candidate zero_width(MrwFile(0, 2000, 12, false));
-  EXPECT_EQ(mrw->FindEnd(zero_width.search, Candidate::P), -1);
+  MediaCandidate zero_width(MrwFile(0, 2000, 12, false));
+  EXPECT_EQ(mrw->FindEnd(zero_width.search, MediaCandidate::P), -1);
   auto other = MrwFile(10, 10, 12);
   other[0] = 'X';
-  Candidate foreign(other);
-  EXPECT_EQ(mrw->FindEnd(foreign.search, Candidate::P), -1);
-  EXPECT_FALSE(mrw->CheckHeader(foreign.search, Candidate::P));
+  MediaCandidate foreign(other);
+  EXPECT_EQ(mrw->FindEnd(foreign.search, MediaCandidate::P), -1);
+  EXPECT_FALSE(mrw->CheckHeader(foreign.search, MediaCandidate::P));
 }
 
 TEST(AviFormat, EndsWithItsFirstRiffChunk) {
   auto avi = TXDRScanFormatAVI::FormatClass().Create();
-  Candidate ok(AviFile(1000, 1008));
-  EXPECT_EQ(avi->FindEnd(ok.search, Candidate::P), Candidate::P + 1007);
-  Candidate empty(AviFile(0, 1008));
-  EXPECT_EQ(avi->FindEnd(empty.search, Candidate::P), -1);
+  MediaCandidate ok(AviFile(1000, 1008));
+  EXPECT_EQ(avi->FindEnd(ok.search, MediaCandidate::P), MediaCandidate::P + 1007);
+  MediaCandidate empty(AviFile(0, 1008));
+  EXPECT_EQ(avi->FindEnd(empty.search, MediaCandidate::P), -1);
   auto wave = AviFile(1000, 1008);
   std::copy_n("WAVE", 4, wave.begin() + 8);
-  Candidate other(wave);
-  EXPECT_EQ(avi->FindEnd(other.search, Candidate::P), -1);
+  MediaCandidate other(wave);
+  EXPECT_EQ(avi->FindEnd(other.search, MediaCandidate::P), -1);
 }
 
 TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
@@ -84,15 +84,15 @@ TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
   for (const auto& c : cases) {
     ASSERT_TRUE(c.ftyp.size() == 24 || c.ftyp.size() == 28 || c.ftyp.size() == 32);
     const auto file = Concat({c.ftyp, BoxOfSize("moov", 1000, 1000), BoxOfSize("mdat", 50000, 50000)});
-    Candidate cand(file);
+    MediaCandidate cand(file);
     // Zeros after the last box end the walk.
     auto data = cand.stream.Bytes();
-    std::fill(data.begin() + Candidate::P + static_cast<int64_t>(file.size()),
-              data.begin() + Candidate::P + static_cast<int64_t>(file.size()) + 16, 0);
+    std::fill(data.begin() + MediaCandidate::P + static_cast<int64_t>(file.size()),
+              data.begin() + MediaCandidate::P + static_cast<int64_t>(file.size()) + 16, 0);
     LoadStream(cand.stream, data);
     auto mov = TXDRScanFormatMOV::FormatClass().Create();
-    EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P),
-              Candidate::P + static_cast<int64_t>(file.size()) - 1);
+    EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P),
+              MediaCandidate::P + static_cast<int64_t>(file.size()) - 1);
     EXPECT_EQ(mov->FormatID, c.want_id);
     EXPECT_EQ(mov->DetectedExtension(), c.want_id == 16 ? ".mp4" : ".mov");
   }
@@ -101,9 +101,9 @@ TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
 TEST(MovFormat, TheFileEndsAfterItsLastBoxAt51023) {
   const auto file = Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("moov", 1000, 1000),
                             BoxOfSize("mdat", 50000, 50000), std::vector<uint8_t>(64, 0)});
-  Candidate cand(file);
+  MediaCandidate cand(file);
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
-  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), Candidate::P + 51023);
+  EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), MediaCandidate::P + 51023);
 }
 
 TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
@@ -117,7 +117,7 @@ TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
   std::vector<uint8_t> large_ftyp = {0, 0, 0, 1, 'f', 't', 'y', 'p',
                                      0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   // Its last byte at the largest offset: 2^63 - 1 - (where the box starts) + 1.
-  const uint64_t to_the_end = 0x8000000000000000ull - static_cast<uint64_t>(Candidate::P + 24);
+  const uint64_t to_the_end = 0x8000000000000000ull - static_cast<uint64_t>(MediaCandidate::P + 24);
   std::vector<uint8_t> large_ftyp_to_the_end = {0, 0, 0, 1, 'f', 't', 'y', 'p'};
   for (int shift = 56; shift >= 0; shift -= 8) large_ftyp_to_the_end.push_back(uint8_t(to_the_end >> shift));
   std::vector<uint8_t> large_ok = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 40};
@@ -132,40 +132,40 @@ TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
       {BoxOfSize("abcd", 100, 100), 24},     // unknown type
   };
   for (const auto& c : cases) {
-    Candidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), c.after_ftyp}));
+    MediaCandidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), c.after_ftyp}));
     auto mov = TXDRScanFormatMOV::FormatClass().Create();
-    EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), Candidate::P + c.want_length - 1);
+    EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), MediaCandidate::P + c.want_length - 1);
   }
 }
 
 TEST(MovFormat, RequiresOneOfItsSignatures) {
-  Candidate cand(Concat({Box("ftyp", std::vector<uint8_t>(12, 'a')), BoxOfSize("mdat", 64, 64)}));
+  MediaCandidate cand(Concat({Box("ftyp", std::vector<uint8_t>(12, 'a')), BoxOfSize("mdat", 64, 64)}));
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
-  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);  // a 20-byte ftyp
-  Candidate skip(Concat({BoxOfSize("skip", 280, 280), BoxOfSize("mdat", 64, 64), std::vector<uint8_t>(8, 0)}));
-  EXPECT_EQ(mov->FindEnd(skip.search, Candidate::P), Candidate::P + 344 - 1);
+  EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), -1);  // a 20-byte ftyp
+  MediaCandidate skip(Concat({BoxOfSize("skip", 280, 280), BoxOfSize("mdat", 64, 64), std::vector<uint8_t>(8, 0)}));
+  EXPECT_EQ(mov->FindEnd(skip.search, MediaCandidate::P), MediaCandidate::P + 344 - 1);
   EXPECT_EQ(mov->FormatID, 15);
 }
 
 TEST(MovFormat, AStoppedWorkerEndsTheWalk) {
-  Candidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("mdat", 64, 64)}));
+  MediaCandidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), BoxOfSize("mdat", 64, 64)}));
   cand.search.SetTerminatedTest([] { return true; });
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
-  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
+  EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), -1);
 }
 
 TEST(MovFormat, AHeaderCheckAlsoTakesAFirstBoxOfAnotherSize) {
   // A 20-byte "ftyp" box: no carving signature, but a sound first box.
   auto ftyp20 = Box("ftyp", {'q', 't', ' ', ' ', 0, 0, 2, 0, 'q', 't', ' ', ' '});
   auto clip = Concat({ftyp20, BoxOfSize("mdat", 4000, 4000)});
-  Candidate cand(clip);
+  MediaCandidate cand(clip);
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
-  EXPECT_EQ(mov->FindEnd(cand.search, Candidate::P), -1);
-  EXPECT_TRUE(mov->CheckHeader(cand.search, Candidate::P));
+  EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), -1);
+  EXPECT_TRUE(mov->CheckHeader(cand.search, MediaCandidate::P));
   auto other = clip;
   std::copy_n("ftyx", 4, other.begin() + 4);
-  Candidate foreign(other);
-  EXPECT_FALSE(mov->CheckHeader(foreign.search, Candidate::P));
-  Candidate random(RandomBytes(64, 4));
-  EXPECT_FALSE(mov->CheckHeader(random.search, Candidate::P));
+  MediaCandidate foreign(other);
+  EXPECT_FALSE(mov->CheckHeader(foreign.search, MediaCandidate::P));
+  MediaCandidate random(RandomBytes(64, 4));
+  EXPECT_FALSE(mov->CheckHeader(random.search, MediaCandidate::P));
 }

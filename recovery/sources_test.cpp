@@ -8,7 +8,6 @@
 #include "platform/testing/fake_devices.h"
 #include "recovery/testing/test_streams.h"
 
-using recovery::testing::Bytes;
 using recovery::testing::Put;
 using recovery::testing::RandomBytes;
 
@@ -40,7 +39,7 @@ TEST(DiskImage, TheTrailerNearTheEndDescribesTheVolume) {
   plat::test::TTempDir dir;
   const auto xml = SampleInfo(0xCAFE).SaveToXML();
   auto bytes = RandomBytes(19700, 5);
-  Put(bytes, 19700, Bytes(xml));
+  Put(bytes, 19700, recovery::testing::Bytes(xml));
   plat::test::WriteFileBytes(dir.File("card.bin"), bytes);
 
   auto io = OpenImage(dir.File("card.bin"));
@@ -55,9 +54,9 @@ TEST(DiskImage, TheFirstTagInTheLastWindowIsTaken) {
   plat::test::TTempDir dir;
   auto bytes = std::vector<uint8_t>(100000, 0x20);
   // Before the last 32 KiB: ignored.
-  Put(bytes, 60000, Bytes(SampleInfo(1).SaveToXML()));
-  Put(bytes, 70000, Bytes(SampleInfo(2).SaveToXML()));
-  Put(bytes, 99000 - 300, Bytes(SampleInfo(3).SaveToXML()));
+  Put(bytes, 60000, recovery::testing::Bytes(SampleInfo(1).SaveToXML()));
+  Put(bytes, 70000, recovery::testing::Bytes(SampleInfo(2).SaveToXML()));
+  Put(bytes, 99000 - 300, recovery::testing::Bytes(SampleInfo(3).SaveToXML()));
   plat::test::WriteFileBytes(dir.File("twice.bin"), bytes);
   auto io = OpenImage(dir.File("twice.bin"));
   EXPECT_EQ(io->DiskInfo.VolumeSerial, 2u);
@@ -119,7 +118,7 @@ TEST(DetectFileSystem, NamesAndBootSectorTexts) {
   plat::test::TTempDir dir;
   for (const auto& c : cases) {
     auto sector = std::vector<uint8_t>(512, 0);
-    if (c.offset >= 0) Put(sector, static_cast<size_t>(c.offset), Bytes(c.text));
+    if (c.offset >= 0) Put(sector, static_cast<size_t>(c.offset), recovery::testing::Bytes(c.text));
     plat::test::WriteFileBytes(dir.File("boot.bin"), sector);
     auto io = OpenImage(dir.File("boot.bin"));
     io->DiskInfo.FileSystemName = c.name;
@@ -212,7 +211,7 @@ TEST(DiskImage, ATrailerWithImpossibleSizesGivesNoSize) {
       "<total_clusters>10001387595455500</total_clusters>"
       "<free_clusters>-10001387595455500</free_clusters>\r\n</xml>";
   plat::TMemoryStream image;
-  recovery::testing::LoadStream(image, Bytes(xml));
+  recovery::testing::LoadStream(image, recovery::testing::Bytes(xml));
   TXDiskInfoRecord info;
   EXPECT_TRUE(recovery::read_image_trailer(image, info));
   EXPECT_EQ(info.TotalSize, 0);

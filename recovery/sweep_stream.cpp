@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr int64_t kPiece = 64 * 1024;
-constexpr int64_t kSector = 512;
+constexpr int64_t kRetryPiece = 64 * 1024;
+constexpr int64_t kSectorSize = 512;
 // Chunks start on page boundaries, as direct device reads want them.
 constexpr size_t kAlign = 4096;
 
@@ -25,7 +25,7 @@ TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_
                              int read_ahead, int readers, std::mutex* source_lock)
     : source_(source),
       buffered_(dynamic_cast<TXCustomBufStream*>(&source)),
-      chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSector, kSector)),
+      chunk_size_(std::max<int64_t>(chunk_size - chunk_size % kSectorSize, kSectorSize)),
       max_chunks_(static_cast<size_t>(std::max(max_chunks, 2))),
       size_(std::max<int64_t>(source.Size(), 0)),
       source_mutex_(source_lock ? *source_lock : own_source_mutex_) {
@@ -155,9 +155,9 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
   } catch (const plat::Exception& e) {
     TXBad bad{from, from + count, 0, 0};
     core::failure_from(e, seeking, bad.Code, bad.SubCode);
-    if (count > kSector && bad.Code != errDeviceNotReady) {
+    if (count > kSectorSize && bad.Code != errDeviceNotReady) {
       // Smaller reads find the sectors that fail.
-      const int64_t step = count > kPiece ? kPiece : kSector;
+      const int64_t step = count > kRetryPiece ? kRetryPiece : kSectorSize;
       for (int64_t off = 0; off < count; off += step)
         ReadOrMark(chunk, from + off, std::min(step, count - off), gone);
       return;

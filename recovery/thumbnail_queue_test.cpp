@@ -32,14 +32,14 @@ class GatedJpeg : public TXDRScanFormatJPG {
   }
 };
 
-struct Found {
+struct FoundFile {
   TXNotificationRef Note;
   TXDRFileItem* Item;
 };
 
-Found MakeFound(const std::string& name, int64_t start, int64_t length) {
+FoundFile MakeFound(const std::string& name, int64_t start, int64_t length) {
   auto* aspect = plat::New<TXDRFoundFileAspect>();
-  Found f{TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr), aspect->Item()};
+  FoundFile f{TXNotification<TXDRFoundFileAspect>::Make(aspect, nullptr), aspect->Item()};
   f.Item->Name = name;
   f.Item->Extension = ".JPG";
   f.Item->Blocks()->AddBlock(start, length);
@@ -64,9 +64,9 @@ TEST(ThumbnailQueue, AnnouncesInTheOrderAddedWhileLaterDecodesFinishFirst) {
   const auto all = [](const TXDRFileItem&) { return true; };
   {
     TXThumbnailQueue queue(source, *worker, 2, 16);
-    Found first = MakeFound("A.JPG", 0, static_cast<int64_t>(a.size()));
-    Found second = MakeFound("B.JPG", 1 << 16, static_cast<int64_t>(b.size()));
-    Found third = MakeFound("C.JPG", 1 << 15, 512);
+    FoundFile first = MakeFound("A.JPG", 0, static_cast<int64_t>(a.size()));
+    FoundFile second = MakeFound("B.JPG", 1 << 16, static_cast<int64_t>(b.size()));
+    FoundFile third = MakeFound("C.JPG", 1 << 15, 512);
     queue.Add(plat::Owned<TXDRScanFormat>(plat::New<GatedJpeg>()), first.Note, *first.Item);
     queue.Add(TXDRScanFormatJPG::FormatClass().Create(), second.Note, *second.Item);
     queue.Add(nullptr, third.Note, *third.Item);
@@ -102,7 +102,7 @@ TEST(ThumbnailQueue, ADeletedFilesThumbnailWaitsPackedAndComesOutTheSame) {
   recovery::testing::Put(bytes, 1 << 16, photo);
   plat::TMemoryStream source;
   recovery::testing::LoadStream(source, bytes);
-  Found reference = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
+  FoundFile reference = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
   ASSERT_TRUE(XDR::Gears::Work::TakeThumbnail(*TXDRScanFormatJPG::FormatClass().Create(), *reference.Item, source));
   plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
   plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
@@ -111,8 +111,8 @@ TEST(ThumbnailQueue, ADeletedFilesThumbnailWaitsPackedAndComesOutTheSame) {
   g_gate = open.get_future().share();
   {
     TXThumbnailQueue queue(source, *worker, 2, 16);
-    Found live = MakeFound("IMG_0001.JPG", 0, static_cast<int64_t>(a.size()));
-    Found deleted = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
+    FoundFile live = MakeFound("IMG_0001.JPG", 0, static_cast<int64_t>(a.size()));
+    FoundFile deleted = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
     deleted.Item->Status.SetDeletedEntry();
     queue.Add(plat::Owned<TXDRScanFormat>(plat::New<GatedJpeg>()), live.Note, *live.Item);
     queue.Add(TXDRScanFormatJPG::FormatClass().Create(), deleted.Note, *deleted.Item);
@@ -147,7 +147,7 @@ TEST(ThumbnailQueue, AFileHeldWholeIsReadOnceAndDecodedFromMemory) {
   collector->Listen(*worker);
   {
     TXThumbnailQueue queue(source, *worker, 2, 16);
-    Found f = MakeFound("IMG_0001.JPG", 700000, static_cast<int64_t>(half));
+    FoundFile f = MakeFound("IMG_0001.JPG", 700000, static_cast<int64_t>(half));
     f.Item->Blocks()->AddBlock(4096, static_cast<int64_t>(tail.size()));
     std::unique_ptr<TXHeldFile> held = queue.ReadWhole(*f.Item->Blocks());
     ASSERT_TRUE(held);
@@ -249,8 +249,8 @@ std::vector<std::string> Names(const TFoundFileCollector& collector) {
   return names;
 }
 
-Found MakeFound(const std::string& name, const std::vector<std::pair<int64_t, int64_t>>& blocks) {
-  Found f = MakeFound(name, blocks[0].first, blocks[0].second);
+FoundFile MakeFound(const std::string& name, const std::vector<std::pair<int64_t, int64_t>>& blocks) {
+  FoundFile f = MakeFound(name, blocks[0].first, blocks[0].second);
   for (size_t i = 1; i < blocks.size(); ++i) f.Item->Blocks()->AddBlock(blocks[i].first, blocks[i].second);
   return f;
 }
@@ -280,12 +280,12 @@ TEST(ThumbnailQueue, FilesAwaitingTheSweepAreCheckedAndDecodedFromItsChunks) {
   const auto all = [](const TXDRFileItem&) { return true; };
   {
     TXThumbnailQueue queue(source, *worker, 2, 16);
-    Found live = MakeFound("IMG_0001.JPG", {{head_at, half}, {4096, static_cast<int64_t>(photo.size()) - half}});
-    Found text = MakeFound("NOTES.TXT", 20000, 3000);
-    Found wiped = MakeFound("!MG_0002.JPG", 300000, 8192);
-    Found garbage = MakeFound("!MG_0003.JPG", 500000, 20000);
-    Found gone = MakeFound("!MG_0004.JPG", 900000, static_cast<int64_t>(small.size()));
-    for (Found* f : {&live, &wiped, &garbage, &gone}) ASSERT_TRUE(queue.CanAwait(*f->Item->Blocks()));
+    FoundFile live = MakeFound("IMG_0001.JPG", {{head_at, half}, {4096, static_cast<int64_t>(photo.size()) - half}});
+    FoundFile text = MakeFound("NOTES.TXT", 20000, 3000);
+    FoundFile wiped = MakeFound("!MG_0002.JPG", 300000, 8192);
+    FoundFile garbage = MakeFound("!MG_0003.JPG", 500000, 20000);
+    FoundFile gone = MakeFound("!MG_0004.JPG", 900000, static_cast<int64_t>(small.size()));
+    for (FoundFile* f : {&live, &wiped, &garbage, &gone}) ASSERT_TRUE(queue.CanAwait(*f->Item->Blocks()));
     queue.Await(Jpeg(), live.Note, *live.Item, false, false);
     queue.Add(nullptr, text.Note, *text.Item);
     queue.Await(Jpeg(), wiped.Note, *wiped.Item, true, true);
@@ -343,7 +343,7 @@ TEST(ThumbnailQueue, FilesTheSweepCannotBringAreReadFromTheSourceUnlessTheScanSt
     collector->Listen(*worker);
     {
       TXThumbnailQueue queue(source, *worker, 2, 16);
-      std::vector<Found> files;
+      std::vector<FoundFile> files;
       for (int i = 0; i < 3; ++i)
         files.push_back(MakeFound("SPREAD" + std::to_string(i) + ".JPG",
                                   {{i * kMiB, kMiB}, {(8 + 10 * i) * kMiB, 10 * kMiB}}));

@@ -10,10 +10,11 @@
 #include "ui/image_skin.h"
 #include "ui/labels.h"
 #include "ui/shared_fonts.h"
+#include "ui/window_utils.h"
+
+using XCore::WinUtils::ScaledToScreen;
 
 namespace {
-
-int Scaled(int pixels) { return plat::MulDiv(pixels, plat::Screen().PixelsPerInch(), 96); }
 
 bool HighResolution() { return plat::Screen().PixelsPerInch() > 96; }
 
@@ -57,7 +58,7 @@ void TXAboutProductFrm::BuildDesign() {
 
 void TXAboutProductFrm::InitializeFrame() {
   TXCustomFrame::InitializeFrame();
-  ProductComposer->BeginCompose(GroupBox1, {Scaled(66), Scaled(15)}, 1);
+  ProductComposer->BeginCompose(GroupBox1, {ScaledToScreen(66), ScaledToScreen(15)}, 1);
 }
 
 void TXAboutProductFrm::ReadOptions(XPulse::Dlgs::TXCustomAboutProductOptions* options) {
@@ -71,16 +72,16 @@ void TXAboutFrm::Construct() {
   TXCustomForm::Construct();
   using namespace plat;
   SetBorderStyle(TFormBorderStyle::bsDialog);
-  SetClientSize(Scaled(360), Scaled(300));
+  SetClientSize(ScaledToScreen(360), ScaledToScreen(300));
   ActionPanel = plat::New<TXPanel>(this);
   ActionPanel->SetParent(this);
   ActionPanel->SetBevelOuter(TBevelCut::bvNone);
   ActionPanel->SetCaption("");
-  ActionPanel->SetHeight(Scaled(32));
+  ActionPanel->SetHeight(ScaledToScreen(32));
   ActionPanel->SetAlign(TAlign::alBottom);
   // Close keeps its width at the right; Check for Updates fills the rest.
-  const int width = ClientWidth(), gap = Scaled(6), top = Scaled(3), close_width = Scaled(75);
-  const int height = Scaled(23);
+  const int width = ClientWidth(), gap = ScaledToScreen(6), top = ScaledToScreen(3), close_width = ScaledToScreen(75);
+  const int height = ScaledToScreen(23);
   CloseBtn = plat::New<TXButton>(this);
   CloseBtn->SetParent(ActionPanel);
   CloseBtn->SetBounds(width - gap - close_width, top, close_width, height);
@@ -113,7 +114,7 @@ void TXAboutFrm::Localize() {
 }
 
 void TXAboutFrm::ReadOptions(TXAboutDialogOptions* options) {
-  SetClientSize(Scaled(360), ClientHeight());
+  SetClientSize(ScaledToScreen(360), ClientHeight());
   ProductFrame->ReadOptions(options ? options->ProductOptions() : nullptr);
   if (options && options->ComposeMethod)
     options->ComposeMethod(ProductFrame->GetComposer());

@@ -14,26 +14,26 @@
 namespace {
 
 // What the frames' hooks and observers did, in order.
-std::vector<std::string> g_log;
+std::vector<std::string> g_frame_log;
 
-std::vector<std::string> Take() { return std::exchange(g_log, {}); }
+std::vector<std::string> TakeFrameLog() { return std::exchange(g_frame_log, {}); }
 
 class TRecordingFrame : public TXCustomFrame {
   PLAT_CLASS(TRecordingFrame, TXCustomFrame)
 
  public:
   using TXCustomFrame::TXCustomFrame;
-  void Localize() override { g_log.push_back("Localize"); }
+  void Localize() override { g_frame_log.push_back("Localize"); }
   void ProcessActionNotification(IXNotification* n) override {
-    g_log.push_back("ProcessActionNotification");
+    g_frame_log.push_back("ProcessActionNotification");
     TXCustomFrame::ProcessActionNotification(n);
   }
 
  protected:
-  void InitializeFrame() override { g_log.push_back("InitializeFrame"); }
-  void FinalizeFrame() override { g_log.push_back("FinalizeFrame"); }
-  void FrameShowing() override { g_log.push_back("FrameShowing"); }
-  void FrameHiding() override { g_log.push_back("FrameHiding"); }
+  void InitializeFrame() override { g_frame_log.push_back("InitializeFrame"); }
+  void FinalizeFrame() override { g_frame_log.push_back("FinalizeFrame"); }
+  void FrameShowing() override { g_frame_log.push_back("FrameShowing"); }
+  void FrameHiding() override { g_frame_log.push_back("FrameHiding"); }
 };
 
 // Writes the class of every notification of an observable into the log.
@@ -42,7 +42,7 @@ struct TRecorder {
     observable->SubscribeAll(TXObserverMethod::Of<&TRecorder::Seen>(this));
   }
   void Seen(IXNotification* n) {
-    g_log.push_back(n->GetAspect()->ClassName());
+    g_frame_log.push_back(n->GetAspect()->ClassName());
     last = n;
   }
   IXNotification* last = nullptr;
@@ -78,7 +78,7 @@ class Frames : public ::testing::Test {
     XCore::App::CreateCoreApp();
     form_.reset(plat::New<plat::TForm>(nullptr));
     form_->SetClientSize(400, 300);
-    g_log.clear();
+    g_frame_log.clear();
   }
   void TearDown() override {
     form_.reset();
@@ -134,29 +134,29 @@ TEST_F(Frames, ShowingAndHidingRunTheirHookAndTellTheObserversOnceEach) {
   auto* frame = plat::New<TRecordingFrame>(form_.get());
   frame->SetParent(form_.get());
   TRecorder recorder(frame->GetObservable());
-  Take();
+  TakeFrameLog();
   frame->Hide();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"FrameHiding", "TXHiddenAspect"}));
+  EXPECT_EQ(TakeFrameLog(), (std::vector<std::string>{"FrameHiding", "TXHiddenAspect"}));
   frame->SetVisible(false);
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakeFrameLog(), std::vector<std::string>{});
   frame->Show();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"FrameShowing", "TXShownAspect"}));
+  EXPECT_EQ(TakeFrameLog(), (std::vector<std::string>{"FrameShowing", "TXShownAspect"}));
   frame->SetVisible(true);
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakeFrameLog(), std::vector<std::string>{});
   frame->Free();
 }
 
 TEST_F(Frames, TheLanguageHookRunsOnCreationParentingAndLanguageChangesOnly) {
   auto* frame = plat::New<TRecordingFrame>(nullptr);
-  EXPECT_EQ(Take(), (std::vector<std::string>{"InitializeFrame", "Localize"}));
+  EXPECT_EQ(TakeFrameLog(), (std::vector<std::string>{"InitializeFrame", "Localize"}));
   frame->SetParent(form_.get());
-  EXPECT_EQ(Take(), (std::vector<std::string>{"Localize", "FrameShowing"}));
+  EXPECT_EQ(TakeFrameLog(), (std::vector<std::string>{"Localize", "FrameShowing"}));
   XPulse::Lg::LanguageChanged();
-  EXPECT_EQ(Take(), std::vector<std::string>{"Localize"});
+  EXPECT_EQ(TakeFrameLog(), std::vector<std::string>{"Localize"});
   frame->Free();
-  Take();
+  TakeFrameLog();
   XPulse::Lg::LanguageChanged();
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakeFrameLog(), std::vector<std::string>{});
 }
 
 TEST_F(Frames, DestructionTellsTheObserversBeforeFinalizingAndTheyMayStillUnsubscribe) {
@@ -165,15 +165,15 @@ TEST_F(Frames, DestructionTellsTheObserversBeforeFinalizingAndTheyMayStillUnsubs
   struct TLeaver {
     IXObservable* observable;
     void Seen(IXNotification* n) {
-      g_log.push_back(n->GetAspect()->ClassName());
+      g_frame_log.push_back(n->GetAspect()->ClassName());
       observable->UnsubscribeCallback(TXObserverMethod::Of<&TLeaver::Seen>(this));
     }
   } leaver{frame->GetObservable()};
   frame->GetObservable()->Subscribe(AspectClass<TXDestroyingAspect>(),
                                     TXObserverMethod::Of<&TLeaver::Seen>(&leaver));
-  Take();
+  TakeFrameLog();
   frame->Free();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"TXDestroyingAspect", "FinalizeFrame"}));
+  EXPECT_EQ(TakeFrameLog(), (std::vector<std::string>{"TXDestroyingAspect", "FinalizeFrame"}));
 }
 
 TEST_F(Frames, ObservedNotificationsAreRelayedUnchangedAndAtOnce) {
@@ -195,13 +195,13 @@ TEST_F(Frames, ObservedNotificationsAreRelayedUnchangedAndAtOnce) {
       {AspectClass<TXProgressAspect>(), plat::New<TXLogClearAspect>(), {}},
   };
   TRecorder recorder(frame->GetObservable());
-  Take();
+  TakeFrameLog();
   for (const Case& c : cases) {
     frame->Observe(source.get(), c.subscribed);
     TXNotificationRef sent = TXNotification<TXCustomAspect>::Make(c.sent, source.get());
     recorder.last = nullptr;
     source->NotifyObservers(sent);
-    EXPECT_EQ(Take(), c.want) << c.sent->ClassName();
+    EXPECT_EQ(TakeFrameLog(), c.want) << c.sent->ClassName();
     if (!c.want.empty()) {
       EXPECT_EQ(recorder.last, sent.Get());
     }

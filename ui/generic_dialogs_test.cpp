@@ -14,7 +14,7 @@ namespace {
 
 using namespace XPulse::Dlgs;
 
-std::vector<std::string> g_log;
+std::vector<std::string> g_dialog_log;
 
 class TestOptions : public TXDialogData {
   PLAT_CLASS(TestOptions, TXDialogData)
@@ -37,13 +37,13 @@ class DataForm : public TXCustomForm,
  public:
   IXObserver* GetObserver() override { return TXCustomForm::GetObserver(); }
   IXObservable* GetObservable() override { return TXCustomForm::GetObservable(); }
-  void ReadOptions(TestOptions*) override { g_log.push_back("read options"); }
+  void ReadOptions(TestOptions*) override { g_dialog_log.push_back("read options"); }
   void ReadData(TestData* data) override {
-    g_log.push_back("read data");
+    g_dialog_log.push_back("read data");
     Text = data->Name;
   }
   void WriteData(TestData*& data) override {
-    g_log.push_back("write data");
+    g_dialog_log.push_back("write data");
     data->Name = Text;
   }
   std::string Text;
@@ -67,16 +67,16 @@ class DataDialog : public DataDialogBase {
 
  protected:
   void CreateDataObjects() override {
-    g_log.push_back("data objects");
+    g_dialog_log.push_back("data objects");
     options_ = plat::New<TestOptions>(this);
     data_ = plat::New<TestData>(this);
     if (keep_form) free_form_on_hide_ = false;
   }
   void CreateFormInstance() override {
-    g_log.push_back("form");
+    g_dialog_log.push_back("form");
     form_ = fail ? plat::New<FailingForm>(nullptr) : plat::New<DataForm>(nullptr);
   }
-  void FreeFormInstance() override { g_log.push_back("free form"); }
+  void FreeFormInstance() override { g_dialog_log.push_back("free form"); }
 };
 
 int g_messages = 0;
@@ -89,7 +89,7 @@ struct GenericDialogs : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
-    g_log.clear();
+    g_dialog_log.clear();
     DataDialog::fail = false;
     DataDialog::keep_form = false;
   }
@@ -109,13 +109,13 @@ TEST_F(GenericDialogs, AModalRunPassesInputAndFetchesTheOutputWhenTheFormHides) 
     auto& f = static_cast<DataForm&>(form);
     EXPECT_EQ(f.Text, "start");
     nested = dialog->Execute();  // already modal: nothing changes
-    g_log.push_back("modal loop");
+    g_dialog_log.push_back("modal loop");
     f.Text = "typed";
     f.SetModalResult(plat::mrOk);
   });
   EXPECT_TRUE(dialog->ExecuteOK());
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(g_log, (std::vector<std::string>{"data objects", "form", "read options", "read data",
+  EXPECT_EQ(g_dialog_log, (std::vector<std::string>{"data objects", "form", "read options", "read data",
                                              "modal loop", "write data", "free form"}));
   EXPECT_EQ(dialog->GetData()->Name, "typed");
   EXPECT_FALSE(dialog->HasForm());

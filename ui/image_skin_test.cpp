@@ -18,7 +18,7 @@ namespace {
 
 using namespace XPulse::Skin;
 
-std::vector<std::string> Names(TXImageCollection* images) {
+std::vector<std::string> ImageNames(TXImageCollection* images) {
   std::vector<std::string> names;
   for (int i = 0; i < images->Count(); ++i) names.push_back(images->Items(i)->Name());
   return names;
@@ -59,7 +59,7 @@ struct StartedSkins : ::testing::Test {
 TEST_F(StartedSkins, EveryStandardBoxHoldsFourSizesResampledFromItsLargest) {
   for (TXImageCollection* images :
        {SkinInfoImages(), SkinQuestionImages(), SkinErrorImages(), SkinWarningImages()}) {
-    ASSERT_EQ(Names(images), (std::vector<std::string>{"64", "48", "32", "16"}));
+    ASSERT_EQ(ImageNames(images), (std::vector<std::string>{"64", "48", "32", "16"}));
     plat::TPngImage large;
     Decode(images->FindByName("64"), large);
     for (int i = 0; i < 4; ++i) {
@@ -78,7 +78,7 @@ TEST_F(StartedSkins, EveryStandardBoxHoldsFourSizesResampledFromItsLargest) {
       EXPECT_TRUE(SamePixels(got, want)) << item->Name();
     }
   }
-  EXPECT_EQ(Names(SkinAppImages()),
+  EXPECT_EQ(ImageNames(SkinAppImages()),
             (std::vector<std::string>{"Application", "Application16", "Application48"}));
   EXPECT_EQ(SkinAppImages()->FindByName("Application16")->Data()->Width(), 16);
   EXPECT_EQ(SkinAppImages()->FindByName("Application48")->Data()->Width(), 48);
@@ -124,7 +124,7 @@ TEST(ImageSkin, AnIconMissingAtASizeLeavesThatPictureOut) {
   const TXIconResource old = SetIconResource(&IconWithout16);
   {
     plat::Owned<TxskWinData> data(plat::New<TxskWinData>());
-    EXPECT_EQ(Names(data->AppImages()->Images()),
+    EXPECT_EQ(ImageNames(data->AppImages()->Images()),
               (std::vector<std::string>{"Application", "Application48"}));
   }
   SetIconResource(old);

@@ -3,7 +3,9 @@
 #include "platform/cursors.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
+#include "platform/screen.h"
 #include "platform/system_metrics.h"
+#include "platform/text.h"
 
 namespace XCore::WinUtils {
 
@@ -23,6 +25,8 @@ plat::TCanvas& Scratch() {
 }
 
 }  // namespace
+
+int ScaledToScreen(int pixels) { return plat::MulDiv(pixels, plat::Screen().PixelsPerInch(), 96); }
 
 int TextWidthInFont(const std::string& text, const plat::TFont& font) {
   int width, height;

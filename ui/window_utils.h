@@ -37,6 +37,10 @@ T* PlaceControl(plat::TWinControl* parent, int left, int top, int width, int hei
   return control;
 }
 
+// Design pixels at the screen's present pixels per inch (MulDiv by 96). Unlike
+// XCore::Screen::Scaled, this follows a resolution changed after start-up.
+int ScaledToScreen(int pixels);
+
 // The framework's cursors in the screen's cursor table.
 inline constexpr plat::TCursor crXHandMove = 4;   // "XCRHMOVE": an open hand
 inline constexpr plat::TCursor crXHandPoint = 5;  // "XCRHPOINT": a pointing hand

@@ -34,17 +34,17 @@ const char* NameOf(TPage page) {
 }
 
 // What the pages, their frames and the gear's observers did, in order.
-std::vector<std::string> g_log;
-std::vector<std::string> Take() { return std::exchange(g_log, {}); }
+std::vector<std::string> g_page_log;
+std::vector<std::string> TakePageLog() { return std::exchange(g_page_log, {}); }
 
 class TPageFrame : public TXCustomFrame {
   PLAT_CLASS(TPageFrame, TXCustomFrame)
 
  public:
   using TXCustomFrame::TXCustomFrame;
-  void ProcessInitDataNotification(IXNotification*) override { g_log.push_back("init " + Name()); }
+  void ProcessInitDataNotification(IXNotification*) override { g_page_log.push_back("init " + Name()); }
   void ProcessUpdateDataNotification(IXNotification*) override {
-    g_log.push_back("update " + Name());
+    g_page_log.push_back("update " + Name());
     if (on_update) on_update();
   }
   std::function<void()> on_update;
@@ -60,15 +60,15 @@ class TTestState : public TState {
   }
   void BeforeEnter(TPage left) override {
     ++enters;
-    g_log.push_back(std::string("BeforeEnter ") + NameOf(PageID) + " from " + NameOf(left));
+    g_page_log.push_back(std::string("BeforeEnter ") + NameOf(PageID) + " from " + NameOf(left));
   }
   void AfterEnter() override {
-    g_log.push_back(std::string("AfterEnter ") + NameOf(PageID));
+    g_page_log.push_back(std::string("AfterEnter ") + NameOf(PageID));
     if (after_enter) after_enter();
   }
   void Leaving() override {
     ++leaves;
-    g_log.push_back(std::string("Leaving ") + NameOf(PageID));
+    g_page_log.push_back(std::string("Leaving ") + NameOf(PageID));
     if (leaving) leaving();
   }
   bool QueryCancel(TPage& target) override {
@@ -105,15 +105,15 @@ struct TGearListener {
   void Seen(IXNotification* n) {
     TXCustomAspect* a = n->GetAspect();
     if (auto* changed = dynamic_cast<TXWizardPageChangedAspectOf<TPage>*>(a)) {
-      g_log.push_back(std::string("changed ") + NameOf(changed->PageID));
+      g_page_log.push_back(std::string("changed ") + NameOf(changed->PageID));
       changes.push_back(changed->PageID);
       current_at_change.push_back(gear->Current() ? gear->Current()->PageID : TPage::wpNone);
       if (on_change) on_change(changed->PageID);
     } else if (auto* action = dynamic_cast<TXActionAspect*>(a)) {
-      g_log.push_back(a->ClassName() + " " + std::to_string(action->Action) + " " +
+      g_page_log.push_back(a->ClassName() + " " + std::to_string(action->Action) + " " +
                       std::to_string(action->Param));
     } else {
-      g_log.push_back(a->ClassName());
+      g_page_log.push_back(a->ClassName());
     }
     last = n;  // compared while the sender still holds it
   }
@@ -133,7 +133,7 @@ class WizardPages : public ::testing::Test {
     lg->Words().AddText(core::kTxtNext, "Next");
     lg->Words().AddText(core::kTxtCancel, "Cancel");
     XPulse::Lg::CurrentLg()->AssignFrom(lg.get());
-    g_log.clear();
+    g_page_log.clear();
     listener_ = TGearListener{};
     form_gone_ = false;
     form_ = plat::New<TDockForm>(nullptr);
@@ -210,7 +210,7 @@ TEST_F(WizardPages, ANewStateHidesItsFrame) {
 
 TEST_F(WizardPages, EnteringAndLeavingRunTheirStepsWithTheFrameInTheDock) {
   gear_->Start();
-  EXPECT_EQ(Take(), (std::vector<std::string>{"BeforeEnter Welcome from None", "init Welcome",
+  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"BeforeEnter Welcome from None", "init Welcome",
                                               "AfterEnter Welcome", "changed Welcome"}));
   TPageFrame* welcome = Frame(TPage::wpWelcome);
   EXPECT_TRUE(welcome->Visible());
@@ -218,7 +218,7 @@ TEST_F(WizardPages, EnteringAndLeavingRunTheirStepsWithTheFrameInTheDock) {
   EXPECT_EQ(welcome->Align(), plat::TAlign::alClient);
   gear_->Next();
   // The leaving page writes its data back before the next one reads its own.
-  EXPECT_EQ(Take(), (std::vector<std::string>{"update Welcome", "Leaving Welcome",
+  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"update Welcome", "Leaving Welcome",
                                               "BeforeEnter Disk from Welcome", "init Disk",
                                               "AfterEnter Disk", "changed Disk"}));
   EXPECT_FALSE(welcome->Visible());
@@ -292,7 +292,7 @@ TEST_F(WizardPages, HeaderAndControlChangesReachTheGearsObserversUnchanged) {
     announce();
     EXPECT_EQ(listener_.last, sent.last);
   }
-  EXPECT_EQ(Take(), (std::vector<std::string>{"TXWizardHeaderChangedAspect",
+  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"TXWizardHeaderChangedAspect",
                                               "TXWizardNextButtonChangedAspect",
                                               "TXWizardHeaderShowAspect", "TXWizardHeaderHideAspect"}));
   page->UnsubscribeCallback(TXObserverMethod::Of<&TSent::Seen>(&sent));
@@ -303,7 +303,7 @@ TEST_F(WizardPages, DataAspectsSentToTheGearReachEveryFrame) {
       plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()));
   gear_->NotifyObservers(TXNotification<XPulse::Dlgs::TXDialogUpdateDataAspect>::Make(
       plat::New<XPulse::Dlgs::TXDialogUpdateDataAspect>()));
-  EXPECT_EQ(Take(), (std::vector<std::string>{"TXDialogInitDataAspect", "init Welcome",
+  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"TXDialogInitDataAspect", "init Welcome",
                                               "init Disk", "init Results",
                                               "TXDialogUpdateDataAspect", "update Welcome",
                                               "update Disk", "update Results"}));
@@ -314,17 +314,17 @@ TEST_F(WizardPages, GoingNowhereNewDoesNothing) {
   EXPECT_EQ(gear_->Current(), nullptr);
   gear_->Next();
   gear_->Previous();
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakePageLog(), std::vector<std::string>{});
   gear_->Start();
   EXPECT_EQ(gear_->Current(), State(TPage::wpWelcome));
-  Take();
+  TakePageLog();
   gear_->GoTo(TPage::wpWelcome);
   gear_->GoTo(TPage::wpFinish);
   gear_->Previous();  // Welcome has no previous page
   gear_->GoTo(TPage::wpResults);
-  Take();
+  TakePageLog();
   gear_->Next();  // nor Results a next one
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakePageLog(), std::vector<std::string>{});
   ExpectSound();
 }
 
@@ -403,12 +403,12 @@ TEST_F(WizardPages, TheCurrentPageArbitratesTheWindowsRequests) {
     disk.query_cancel = nullptr;
     disk.can_close = disk.can_resize = false;
     c.page(disk);
-    Take();
+    TakePageLog();
     listener_.last = nullptr;
     EXPECT_EQ(Request(c.action), c.denied);
     EXPECT_EQ(gear_->Current()->PageID, c.now);
     std::vector<std::string> heard;
-    for (const std::string& line : Take())
+    for (const std::string& line : TakePageLog())
       if (line.rfind("changed", 0) == 0 || line.rfind("TX", 0) == 0) heard.push_back(line);
     EXPECT_EQ(heard, c.heard);
     ExpectSound();
@@ -419,7 +419,7 @@ TEST_F(WizardPages, WithoutACurrentPageRequestsAreNeitherArbitratedNorPassedOn) 
   for (int32_t action : {int32_t{acCancel}, int32_t{acFormClose}, int32_t{acFormMaximize},
                          int32_t{acFormMinimize}})
     EXPECT_FALSE(Request(action));
-  EXPECT_EQ(Take(), std::vector<std::string>{});
+  EXPECT_EQ(TakePageLog(), std::vector<std::string>{});
 }
 
 TEST_F(WizardPages, AHookThatRaisesEndsTheNavigationAndDropsWhatWasQueued) {
@@ -569,7 +569,7 @@ TEST(WizardWindow, ClosingAndMaximisingTheWindowGoThroughTheCurrentPage) {
   }
   units.Finalize();
   plat::testing::ResetApplication();
-  g_log.clear();
+  g_page_log.clear();
 }
 
 }  // namespace

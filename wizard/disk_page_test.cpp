@@ -76,13 +76,13 @@ class DiskPage : public wizard::testing::TPageTest {
   plat::TScopedDeviceLayer layer_{devices_};
 };
 
-std::vector<uint8_t> Bytes(size_t n) { return std::vector<uint8_t>(n, 0); }
+std::vector<uint8_t> ZeroBytes(size_t n) { return std::vector<uint8_t>(n, 0); }
 
 // A dying card must not hold the page up: the drive is opened once and at
 // most its first sector read.
 TEST_F(DiskPage, ChoosingADriveOpensItOnceAndReadsNoMoreThanTheBootSector) {
   wizard::testing::TScopedVolumes volumes(wizard::testing::SampleVolumes());
-  for (const auto& v : wizard::testing::SampleVolumes()) devices_.AddDevice(v.Path, Bytes(1 << 20));
+  for (const auto& v : wizard::testing::SampleVolumes()) devices_.AddDevice(v.Path, ZeroBytes(1 << 20));
   TXDRDiskFrm* page = NewPage();
   TAspectRecorder told(page->Observable());
   const int opens = devices_.Opens();
@@ -279,7 +279,7 @@ class RefusedCard : public DiskPage {
     DiskPage::SetUp();
     service_.emplace(dir_.Path());
     if (!service_->Running()) GTEST_SKIP() << "dbus-daemon did not start";
-    plat::test::WriteFileBytes(card_, Bytes(1 << 20));
+    plat::test::WriteFileBytes(card_, ZeroBytes(1 << 20));
     service_->Image = card_;
     plat::TVolumeEntry entry;
     entry.Path = card_;

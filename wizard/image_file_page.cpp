@@ -15,7 +15,7 @@
 
 namespace {
 
-void Warn(const std::string& text) {
+void ShowLogWarning(const std::string& text) {
   if (MessageBoxProc)
     MessageBoxProc(text, "", TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
 }
@@ -150,9 +150,9 @@ void TXDRImageFileFrm::SaveLogBtnClick(plat::TObject*) {
   // The log is kept for a failing card: nothing goes onto the card itself.
   const std::string disk = SourceDisk();
   if (!disk.empty() && plat::IsOnSourceDrive(path, disk)) {
-    Warn(GetText(wizard::kTextLogOntoSource));
+    ShowLogWarning(GetText(wizard::kTextLogOntoSource));
     return;
   }
   if (!WriteWholeFile(path, LogFileText(lines_)))
-    Warn(XCore::Strings::SafeFormat(GetText(wizard::kTextLogNotSaved), {path}));
+    ShowLogWarning(XCore::Strings::SafeFormat(GetText(wizard::kTextLogNotSaved), {path}));
 }

@@ -3,15 +3,16 @@
 #include "core/app.h"
 #include "core/language_table.h"
 #include "ui/control_skin.h"
+#include "ui/window_utils.h"
 #include "ui/wizard_window_notifications.h"
 #include "wizard/wizard_texts.h"
 
 using plat::New;
 using namespace XPulse::Wiz;
 
-namespace {
+using XCore::WinUtils::ScaledToScreen;
 
-int Scaled(int pixels) { return plat::MulDiv(pixels, plat::Screen().PixelsPerInch(), 96); }
+namespace {
 
 // The control aspect that shows or hides the mode box.
 constexpr const char* kModeControlName = "Mode";
@@ -100,13 +101,13 @@ void TXVLMFrm::Construct() {
   if (ppi != 96) ScaleBy(ppi, 96);
   // Forms here have no frame of their own, so the bounds are the client
   // area: the smallest window is the designed one.
-  SetConstraints(plat::TSizeConstraints{Scaled(624), Scaled(448), 0, 0});
+  SetConstraints(plat::TSizeConstraints{ScaledToScreen(624), ScaledToScreen(448), 0, 0});
 }
 
 void TXVLMFrm::AfterConstruction() {
   TXCustomForm::AfterConstruction();
   // The share frame's place; its gaps are scaled here already.
-  XComposer->BeginCompose(ComposerPanel, {Scaled(1), Scaled(3)}, 0);
+  XComposer->BeginCompose(ComposerPanel, {ScaledToScreen(1), ScaledToScreen(3)}, 0);
 }
 
 void TXVLMFrm::BeforeDestruction() {

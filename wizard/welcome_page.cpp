@@ -5,11 +5,12 @@
 #include "platform/screen.h"
 #include "platform/text.h"
 #include "ui/shared_fonts.h"
+#include "ui/window_utils.h"
 #include "wizard/wizard_texts.h"
 
-namespace {
+using XCore::WinUtils::ScaledToScreen;
 
-int Scaled(int pixels) { return plat::MulDiv(pixels, plat::Screen().PixelsPerInch(), 96); }
+namespace {
 
 TXImage* NewImage(TXCustomDRFrame* frame, plat::TWinControl* parent, int x, int y, int w, int h) {
   auto* image = plat::New<TXImage>(frame);
@@ -74,7 +75,7 @@ void TXDRWelcomeFrm::AfterConstruction() {
   AboutGroupBox->Font().Assign(XSkinData::UIBoldFont());
   // Only the caption stands out: the description reads in the plain font.
   AboutLabel->Font().Assign(XSkinData::UIFont());
-  AboutGroupBox->SetHeight(Scaled(88));
+  AboutGroupBox->SetHeight(ScaledToScreen(88));
   AboutLabel->SetHeight(AboutGroupBox->Height() - AboutLabel->Top() - 4);
 }
 
@@ -93,5 +94,5 @@ void TXDRWelcomeFrm::FrameShowing() {
                             static_cast<plat::TControl*>(Label2),
                             static_cast<plat::TControl*>(Label3)})
     c->SetVisible(false);
-  StartImage->SetTop(Scaled(127));
+  StartImage->SetTop(ScaledToScreen(127));
 }

@@ -11,6 +11,7 @@
 #include "installer/install_filer.h"
 #include "installer/install_script.h"
 #include "platform/file_utils.h"
+#include "platform/process.h"
 #include "platform/testing/elf_builder.h"
 #include "platform/version_info.h"
 
@@ -95,9 +96,6 @@ void SetBytes(plat::TMemoryStream& s, const std::string& bytes) {
   s.WriteBuffer(bytes.data(), static_cast<int64_t>(bytes.size()));
   s.SetPosition(0);
 }
-std::string BytesOf(plat::TMemoryStream& s) {
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
-}
 }  // namespace
 
 std::string LanguagePackBytes(uint32_t lg_id, uint32_t app_id, uint32_t app_ver) {
@@ -108,7 +106,7 @@ std::string LanguagePackBytes(uint32_t lg_id, uint32_t app_id, uint32_t app_ver)
   project->AppVer = app_ver;
   plat::TMemoryStream pack;
   if (!XPulse::Lg::WriteLanguagePack(*project, pack)) return {};
-  return BytesOf(pack);
+  return plat::MemoryText(pack);
 }
 
 TXUIFileItem* MakeFileItem(const std::string& file_name, const std::string& bytes,
@@ -212,8 +210,8 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
   if (x->Title != y->Title || x->DefaultGroupName != y->DefaultGroupName) return "root";
   if (x->LgIDs()->Text() != y->LgIDs()->Text()) return "languages list";
   if (x->Design()->TopColor1 != y->Design()->TopColor1) return "design";
-  if (BytesOf(*x->Design()->TopImage()->DataStream()) !=
-      BytesOf(*y->Design()->TopImage()->DataStream()))
+  if (plat::MemoryText(*x->Design()->TopImage()->DataStream()) !=
+      plat::MemoryText(*y->Design()->TopImage()->DataStream()))
     return "top image";
   if (x->AppItems()->Count() != y->AppItems()->Count()) return "apps";
   if (x->Items()->Count() != y->Items()->Count()) return "item count";
@@ -223,15 +221,15 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
     if (!p->SameItemAs(q)) return "item " + std::to_string(i);
     auto* fp = dynamic_cast<TXUIFileItem*>(p);
     auto* fq = dynamic_cast<TXUIFileItem*>(q);
-    if (fp && (BytesOf(*fp->Data()->DataStream()) != BytesOf(*fq->Data()->DataStream()) ||
+    if (fp && (plat::MemoryText(*fp->Data()->DataStream()) != plat::MemoryText(*fq->Data()->DataStream()) ||
                fp->Data()->Version() != fq->Data()->Version() ||
                fp->Data()->TimeStamp() != fq->Data()->TimeStamp()))
       return "file data " + std::to_string(i);
   }
   if (a.Languages()->Count() != b.Languages()->Count()) return "pack count";
   for (int i = 0; i < a.Languages()->Count(); ++i) {
-    if (BytesOf(*a.Languages()->Items(i)->Data()->DataStream()) !=
-        BytesOf(*b.Languages()->Items(i)->Data()->DataStream()))
+    if (plat::MemoryText(*a.Languages()->Items(i)->Data()->DataStream()) !=
+        plat::MemoryText(*b.Languages()->Items(i)->Data()->DataStream()))
       return "pack bytes " + std::to_string(i);
     if (a.Languages()->Items(i)->Name() != b.Languages()->Items(i)->Name())
       return "pack name " + std::to_string(i);
@@ -239,6 +237,11 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
       return "pack language " + std::to_string(i);
   }
   return {};
+}
+
+bool DesktopFileValid(const std::string& path) {
+  const plat::TProcessID pid = plat::StartProcess("desktop-file-validate", {path});
+  return pid > 0 && plat::WaitForProcess(pid) == 0;
 }
 
 }  // namespace installer_testing

@@ -67,5 +67,7 @@ bool SavePackageDeclaringSizes(const std::string& file, TXInstallData& data,
 // Equal scripts: roots, items (class, properties, file bytes), picture,
 // language packs. Empty when equal, else what differs.
 std::string DiffPackages(TXInstallData& a, TXInstallData& b);
+// desktop-file-validate finds nothing wrong with the desktop entry at path.
+bool DesktopFileValid(const std::string& path);
 
 }  // namespace installer_testing

@@ -30,7 +30,7 @@ const plat::testing::TSceneRegistrar warning("message_warning", [] {
                     TXCmdOK::StaticClass(), 1));
 });
 
-const plat::testing::TSceneRegistrar yes_no("message_yes_no", [] {
+const plat::testing::TSceneRegistrar message_yes_no("message_yes_no", [] {
   return BuildMessageScene(Args("The disk answers very slowly.\nDo you want to stop the scan?", "Keldane",
                     kXIconQuestion, TXCmdYesNo::StaticClass(), 7));
 });

@@ -118,8 +118,8 @@ plat::TCustomForm* BuildViewer(const std::string& document, const TXWizardText* 
   return form;
 }
 
-const plat::testing::TSceneRegistrar help("wizard_viewer_help", [] { return BuildViewer("vlmhelp", nullptr); });
-const plat::testing::TSceneRegistrar licence("wizard_viewer_licence", [] {
+const plat::testing::TSceneRegistrar viewer_help("wizard_viewer_help", [] { return BuildViewer("vlmhelp", nullptr); });
+const plat::testing::TSceneRegistrar viewer_licence("wizard_viewer_licence", [] {
   return BuildViewer("vlmlicense", &kTextLicenseAgreement);
 });
 

@@ -296,38 +296,38 @@ void ToFinish(TSceneProgram& program) {
 }
 
 using plat::testing::TSceneRegistrar;
-const TSceneRegistrar welcome("wizard_window_welcome", [] { return WindowScene([](TSceneProgram&) {}); });
-const TSceneRegistrar action("wizard_window_action", [] {
+const TSceneRegistrar window_welcome("wizard_window_welcome", [] { return WindowScene([](TSceneProgram&) {}); });
+const TSceneRegistrar window_action("wizard_window_action", [] {
   return WindowScene([](TSceneProgram& p) {
     p.Data().Mode = 1;
     p.Gear().GoTo(wpAction);
   });
 });
-const TSceneRegistrar disk("wizard_window_disk", [] {
+const TSceneRegistrar window_disk("wizard_window_disk", [] {
   return WindowScene([](TSceneProgram& p) { ToDisk(p, wpDisk); });
 });
-const TSceneRegistrar image_file_disk("wizard_window_image_file_disk", [] {
+const TSceneRegistrar window_image_file_disk("wizard_window_image_file_disk", [] {
   return WindowScene([](TSceneProgram& p) { ToDisk(p, wpImageFileDisk); });
 });
-const TSceneRegistrar image_file("wizard_window_image_file", [] {
+const TSceneRegistrar window_image_file("wizard_window_image_file", [] {
   return WindowScene([](TSceneProgram& p) { ToImageFile(p, false); });
 });
-const TSceneRegistrar image_file_finish("wizard_window_image_file_finish", [] {
+const TSceneRegistrar window_image_file_finish("wizard_window_image_file_finish", [] {
   return WindowScene([](TSceneProgram& p) { ToImageFile(p, true); });
 });
-const TSceneRegistrar file_types("wizard_window_file_types", [] { return WindowScene(ToFileTypes); });
+const TSceneRegistrar window_file_types("wizard_window_file_types", [] { return WindowScene(ToFileTypes); });
 // The work pages with a list are shown larger, as the maximised window a
 // scan leaves would show them.
-const TSceneRegistrar scanning("wizard_window_scanning", [] {
+const TSceneRegistrar window_scanning("wizard_window_scanning", [] {
   return WindowScene([](TSceneProgram& p) { ToScanning(p, false); }, 1000, 640);
 });
 // A photo selected, so that the preview shows it.
-const TSceneRegistrar results(
+const TSceneRegistrar window_results(
     "wizard_window_results", [] { return WindowScene(ToResults, 1100, 760); },
     [](plat::TCustomForm&) { results_page->RecoveredList->Items(1)->SetSelected(true); });
 // Maximised, as the scan leaves the window: on a desktop (scripts/screenshots
 // --desktop) the window manager gives it the whole screen.
-const TSceneRegistrar results_maximised(
+const TSceneRegistrar window_results_maximised(
     "wizard_window_results_maximised", [] { return WindowScene(ToResults); },
     [](plat::TCustomForm& form) {
       // The scene's window is not the program's main form, which the
@@ -335,8 +335,8 @@ const TSceneRegistrar results_maximised(
       form.SetWindowState(plat::TWindowState::wsMaximized);
       results_page->RecoveredList->Items(1)->SetSelected(true);
     });
-const TSceneRegistrar restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
-const TSceneRegistrar finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
+const TSceneRegistrar window_restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
+const TSceneRegistrar window_finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 
 }  // namespace
 
