@@ -170,6 +170,8 @@ long HeapKiB() {
   const struct mallinfo2 info = mallinfo2();
   return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
 }
+// Freed bytes the heap keeps for later (some of them still resident).
+long HeapFreeKiB() { return static_cast<long>(mallinfo2().fordblks / 1024); }
 
 // A string's own heap block, if it has one.
 size_t HeapBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
@@ -179,8 +181,8 @@ size_t HeapBytes(const std::string& text) { return text.capacity() > 15 ? text.c
 // splits into its holders.
 void PrintMemorySplit(TXDRImagesFrm& page, TXDRFileCollection& found, long heap_growth_kib, int files) {
   const auto per_file = [&](double bytes) { return files ? bytes / 1024.0 / files : 0.0; };
-  std::printf("%-34s %9.2f KiB per file (%.1f MiB)\n", "  heap growth", per_file(heap_growth_kib * 1024.0),
-              heap_growth_kib / 1024.0);
+  std::printf("%-34s %9.2f KiB per file (%.1f MiB; %.1f MiB freed and kept)\n", "  heap growth",
+              per_file(heap_growth_kib * 1024.0), heap_growth_kib / 1024.0, HeapFreeKiB() / 1024.0);
   // Each found file once it is listed should hold no picture of its own.
   size_t held = 0, thumbnail_bytes = 0;
   for (int i = 0; i < found.Count(); ++i)
@@ -327,6 +329,15 @@ int main(int argc, char** argv) {
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
   PrintMemorySplit(*page, *engine->DataGear()->Files, ready_heap_kib - base_heap_kib, files);
+  {
+    // What stays resident beside the heap's bytes in use: the freed ones it
+    // keeps, the libraries' pages and the rest.
+    const long before = StatusKiB("VmRSS:");
+    malloc_trim(0);
+    std::printf("%-34s %9.1f MiB resident, %.1f MiB with the heap trimmed (%.1f anonymous, %.1f files)\n",
+                "  at ready", before / 1024.0, StatusKiB("VmRSS:") / 1024.0, StatusKiB("RssAnon:") / 1024.0,
+                StatusKiB("RssFile:") / 1024.0);
+  }
   scan_gaps.Print("10 ms timer gaps, file 1 to ready", start);
 
   // Through every row, a step of most of a page every 16 ms, as a user

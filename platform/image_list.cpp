@@ -181,7 +181,7 @@ class TImageList::TPacker {
       busy_ = true;
       hold.unlock();
       std::vector<uint8_t> packed;
-      PackRows(pixels, row_bytes_, rows_, bytes_per_pixel_, packed);
+      PackRows(pixels, row_bytes_, rows_, bytes_per_pixel_, packed, TPackEffort::Thorough);
       hold.lock();
       busy_ = false;
       done_.emplace_back(index, std::move(packed));
