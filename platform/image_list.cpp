@@ -126,6 +126,9 @@ constexpr size_t kPackPiece = size_t{1} << 20;
 // Copies the packing thread may be behind by before additions pack their
 // own pictures (a slow machine): about 4 MiB of thumbnails.
 constexpr int kMostWaiting = 256;
+// What one addition or drawing takes back of the packing thread's work:
+// a backlog comes back over many turns of the loop, never in one.
+constexpr size_t kCollectAtOnce = 16;
 
 }  // namespace
 
@@ -155,13 +158,16 @@ class TImageList::TPacker {
     }
     changed_.notify_all();
   }
-  // The pictures packed since the last call, to `take(index, bytes)`.
+  // Up to `most` of the pictures packed, the first done first, to
+  // `take(index, bytes)`.
   template <class F>
-  void Collect(F&& take) {
+  void Collect(size_t most, F&& take) {
     std::vector<std::pair<int, std::vector<uint8_t>>> done;
     {
       std::lock_guard<std::mutex> hold(lock_);
-      done.swap(done_);
+      const size_t n = std::min(most, done_.size());
+      done.assign(std::make_move_iterator(done_.begin()), std::make_move_iterator(done_.begin() + n));
+      done_.erase(done_.begin(), done_.begin() + n);
     }
     for (auto& [index, bytes] : done) take(index, bytes);
   }
@@ -195,7 +201,7 @@ class TImageList::TPacker {
   std::mutex lock_;
   std::condition_variable changed_;
   std::deque<std::pair<int, const uint8_t*>> jobs_;
-  std::vector<std::pair<int, std::vector<uint8_t>>> done_;
+  std::deque<std::pair<int, std::vector<uint8_t>>> done_;
   bool busy_ = false;
   bool stop_ = false;
   std::thread thread_;
@@ -306,12 +312,12 @@ void TImageList::PackNow(int index) const {
   TKept& kept = kept_[static_cast<size_t>(index)];
   thread_local std::vector<uint8_t> packed;
   PackRows(slots_[static_cast<size_t>(kept.slot)].get(), static_cast<size_t>(width_) * BytesPerPixel(), height_,
-           BytesPerPixel(), packed);
+           BytesPerPixel(), packed, TPackEffort::Thorough);
   Store(kept, packed.data(), packed.size());
 }
 
 void TImageList::SchedulePack(int index) const {
-  Collect();
+  Collect(kCollectAtOnce);
   TKept& kept = kept_[static_cast<size_t>(index)];
   if (waiting_ >= kMostWaiting) {
     PackNow(index);
@@ -325,9 +331,9 @@ void TImageList::SchedulePack(int index) const {
   ++waiting_;
 }
 
-void TImageList::Collect() const {
+void TImageList::Collect(size_t most) const {
   if (!packer_ || waiting_ == 0) return;
-  packer_->Collect([this](int index, const std::vector<uint8_t>& bytes) {
+  packer_->Collect(most, [this](int index, const std::vector<uint8_t>& bytes) {
     TKept& kept = kept_[static_cast<size_t>(index)];
     Store(kept, bytes.data(), bytes.size());
     kept.waiting.reset();
@@ -338,7 +344,7 @@ void TImageList::Collect() const {
 void TImageList::FinishPacking() const {
   if (!packer_) return;
   packer_->Wait();
-  Collect();
+  Collect(SIZE_MAX);
 }
 
 void TImageList::Store(TKept& kept, const uint8_t* data, size_t size) const {
@@ -364,7 +370,7 @@ uint8_t* TImageList::Ready(int index) const {
     slot_used_[static_cast<size_t>(kept.slot)] = ++uses_;
     return slots_[static_cast<size_t>(kept.slot)].get();
   }
-  Collect();
+  Collect(kCollectAtOnce);
   uint8_t* target = slots_[static_cast<size_t>(TakeSlot(index))].get();
   if (kept.waiting) {
     // The packing thread only reads it.
@@ -490,18 +496,18 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const {
 }
 
 size_t TImageList::AllocatedBytes() const {
-  Collect();
+  Collect(SIZE_MAX);
   return blocks_.size() * BlockBytes() + (slots_.size() + static_cast<size_t>(waiting_)) * PictureBytes() +
          pack_bytes_;
 }
 
 size_t TImageList::PackedBytes() const {
-  Collect();
+  Collect(SIZE_MAX);
   return packed_used_;
 }
 
 int TImageList::PackedCount() const {
-  Collect();
+  Collect(SIZE_MAX);
   return packed_count_;
 }
 

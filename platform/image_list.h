@@ -90,8 +90,8 @@ class TImageList : public TObject {
   void PackNow(int index) const;
   // A new picture to the packing thread (packed here when too many wait).
   void SchedulePack(int index) const;
-  // Takes what the packing thread has done.
-  void Collect() const;
+  // Takes back what the packing thread has done, at most `most` pictures.
+  void Collect(size_t most) const;
   void Store(TKept& kept, const uint8_t* data, size_t size) const;
   void DropSlots(size_t keep) const;
   int Added();

@@ -11,9 +11,10 @@
 
 namespace plat {
 
-// How hard the deflater looks for repeats: a quick pass for pictures held
-// a short while, a thorough one (some 6% smaller on photos, and slower) for
-// those kept long and packed off the caller's way. Either unpacks alike.
+// How the differences are deflated: a quick run-length pass for pictures
+// held a short while, or a thorough search (some 6% smaller on the test
+// cards' thumbnails, and there no slower) for those kept long. Either unpacks
+// alike.
 enum class TPackEffort { Quick, Thorough };
 
 // `row_count` rows of `row_bytes` bytes each (padding included), pixels of
