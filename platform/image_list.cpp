@@ -4,6 +4,8 @@
 #include <QPainter>
 
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -178,6 +180,9 @@ class TImageList::TPacker {
 
  private:
   void Run() {
+    // Behind the window's thread when cores are short: a backlog only costs
+    // memory for a while, a late window is seen.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
       changed_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
