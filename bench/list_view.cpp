@@ -8,18 +8,27 @@
 // huge pages. Last, the reference: the toolkit's own item view and model
 // (a list view in icon mode over a standard item model) filled with the same
 // items and pictures in the same batches, its time and largest gap printed
-// beside ours. Usage: list_view [ITEMS] (default 50000); without a display,
-// run it with QT_QPA_PLATFORM=offscreen.
+// beside ours.
+//
+//   list_view [ITEMS] [--trace]
+//
+// ITEMS: 50000 unless given; --trace: for each fill's largest gap, the main
+// thread's processor time in it (much less than the gap: the thread was
+// waiting for a core) and the call paths it was seen in meanwhile.
+//
+// Without a display, run it with QT_QPA_PLATFORM=offscreen.
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/proc_status.h"
+#include "bench/stall_sampler.h"
 #include "platform/forms.h"
 #include "platform/list_view.h"
 #include "platform/message_queue.h"
@@ -53,6 +62,56 @@ void MakeThumbnail(plat::TBitmap& picture, int index) {
   }
 }
 
+// The main thread's processor time so far, in milliseconds.
+double CpuMs() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// The largest gap of a 10 ms timer while a view fills, with its processor
+// time; with a sampler, what the main thread ran in it.
+class GapMeter {
+ public:
+  // Gaps count from here on.
+  explicit GapMeter(TStallSampler* sampler) : sampler_(sampler) {
+    if (sampler_) sampler_->Tick();
+  }
+  // From the feeding timer, at every batch.
+  void Fed() { ++batches_; }
+  void Tick() {
+    const auto now = Clock::now();
+    const double cpu = CpuMs();
+    Clock::time_point start = last_;
+    double gap = std::chrono::duration<double, std::milli>(now - last_).count();
+    if (sampler_) gap = sampler_->Tick(&start);
+    if (gap > largest_) {
+      largest_ = gap;
+      largest_cpu_ = cpu - last_cpu_;
+      largest_start_ = start;
+      largest_batches_ = batches_;
+    }
+    batches_ = 0;
+    last_ = now;
+    last_cpu_ = cpu;
+  }
+  double Largest() const { return largest_; }
+  void Print(const char* label) const {
+    if (!sampler_) return;
+    std::printf("%s: largest gap %.1f ms, of it %.1f ms on a core, %d batches fed; the main thread was in:\n",
+                label, largest_, largest_cpu_, largest_batches_);
+    sampler_->Print(stdout, largest_start_, 3, 16);
+  }
+
+ private:
+  TStallSampler* sampler_;
+  Clock::time_point last_ = Clock::now();
+  double last_cpu_ = CpuMs();
+  double largest_ = 0, largest_cpu_ = 0;
+  int batches_ = 0, largest_batches_ = 0;
+  Clock::time_point largest_start_{};
+};
+
 template <class F>
 void Time(const char* label, F&& body) {
   const auto start = Clock::now();
@@ -63,7 +122,14 @@ void Time(const char* label, F&& body) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int items = argc > 1 ? std::stoi(argv[1]) : 50000;
+  int items = 50000;
+  bool trace = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--trace") == 0)
+      trace = true;
+    else
+      items = std::stoi(argv[i]);
+  }
   constexpr int kBatch = 250;
   plat::Application().Initialize();
 
@@ -102,14 +168,13 @@ int main(int argc, char** argv) {
   picture.SetSize(kSide, kSide);
   const long before_fill = StatusKiB("VmHWM:");
   int added = 0;
-  double largest_gap = 0, making = 0;
-  auto last_tick = Clock::now();
+  double making = 0;
+  std::unique_ptr<TStallSampler> sampler(trace ? new TStallSampler(15) : nullptr);
+  GapMeter ours_gaps(sampler.get());
   const auto start = Clock::now();
-  const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) {
-    largest_gap = std::max(largest_gap, Ms(last_tick));
-    last_tick = Clock::now();
-  });
+  const uintptr_t tick = plat::SetThreadTimer(10, [&](uintptr_t) { ours_gaps.Tick(); });
   const uintptr_t feed = plat::SetThreadTimer(1, [&](uintptr_t) {
+    ours_gaps.Fed();
     list->BeginUpdate();
     for (int i = 0; i < kBatch && added < items; ++i, ++added) {
       const auto drawing = Clock::now();
@@ -125,11 +190,12 @@ int main(int argc, char** argv) {
   plat::RunMessageLoopUntil([&] { return added >= items; });
   plat::KillTimer(0, feed);
   const double fill_ms = Ms(start);
-  const double fill_gap = largest_gap;
+  plat::KillTimer(0, tick);
+  const double fill_gap = ours_gaps.Largest();
   std::printf("%-28s %9.1f ms (%d items)\n", "fill in batches of 250", fill_ms, items);
   std::printf("%-28s %9.1f ms\n", "  of which making pictures", making);
-  std::printf("%-28s %9.1f ms\n", "largest main-loop gap", largest_gap);
-  plat::KillTimer(0, tick);
+  std::printf("%-28s %9.1f ms\n", "largest main-loop gap", fill_gap);
+  ours_gaps.Print("our list view");
   std::printf("%-28s %9.2f KiB per item\n", "memory with thumbnails",
               static_cast<double>(StatusKiB("VmHWM:") - before_fill) / items);
 
@@ -175,14 +241,11 @@ int main(int argc, char** argv) {
   {
     plat::TPlainItemView plain(800, 600, kSide);
     added = 0;
-    largest_gap = 0;
-    last_tick = Clock::now();
+    GapMeter plain_gaps(sampler.get());
     const auto plain_start = Clock::now();
-    const uintptr_t plain_tick = plat::SetThreadTimer(10, [&](uintptr_t) {
-      largest_gap = std::max(largest_gap, Ms(last_tick));
-      last_tick = Clock::now();
-    });
+    const uintptr_t plain_tick = plat::SetThreadTimer(10, [&](uintptr_t) { plain_gaps.Tick(); });
     const uintptr_t plain_feed = plat::SetThreadTimer(1, [&](uintptr_t) {
+      plain_gaps.Fed();
       for (int i = 0; i < kBatch && added < items; ++i, ++added) {
         MakeThumbnail(picture, added);
         plain.AddItem("IMG_" + std::to_string(added) + ".JPG", std::to_string(added * 7919 % 100000), picture,
@@ -194,7 +257,8 @@ int main(int argc, char** argv) {
     plain_ms = Ms(plain_start);
     plat::Application().ProcessMessages();
     plat::KillTimer(0, plain_tick);
-    plain_gap = largest_gap;
+    plain_gap = plain_gaps.Largest();
+    plain_gaps.Print("toolkit's own view");
   }
   std::printf("%-28s %9.1f ms (%d items), largest gap %.1f ms\n", "toolkit's own view, fill", plain_ms, items,
               plain_gap);

@@ -62,13 +62,14 @@ class TStallSampler {
   }
 
   // The call paths sampled during the gap that began at `gap_start`, the
-  // most frequent first, `frames` frames each from the innermost.
+  // most frequent first, `frames` frames each from the innermost. The
+  // samples are handed over: a gap is printed once.
   void Print(FILE* out, Clock::time_point gap_start, int paths = 3, int frames = 12) {
     std::vector<std::vector<void*>> stacks;
     {
       std::lock_guard<std::mutex> hold(lock_);
       const auto it = samples_.find(gap_start.time_since_epoch().count());
-      if (it != samples_.end()) stacks = it->second;
+      if (it != samples_.end()) stacks.swap(it->second);
     }
     if (stacks.empty()) {
       std::fprintf(out, "    (no samples)\n");

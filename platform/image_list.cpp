@@ -3,7 +3,6 @@
 #include <QImage>
 #include <QPainter>
 
-#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -36,25 +35,13 @@ QImage::Format FormatFor(int bytes_per_pixel) {
 
 // Up to this many bytes a list's blocks come from the heap: toolbar and
 // state icons stay small. Past it, blocks are cut from big mapped regions
-// and each block's pages are faulted in with one call: fresh memory costs a
-// trap and a zeroed page every 4 KiB otherwise, which for tens of thousands
-// of thumbnails took longer than writing them. (Huge pages would save more
-// when memory is free, but the kernel's compaction then stalls the loop.)
+// whose pages a worker writes a few blocks ahead: fresh memory costs a trap
+// and a zeroed page every 4 KiB, which for tens of thousands of thumbnails
+// took longer than writing them, on the main loop. (Huge pages would save
+// more when memory is free, but the kernel's compaction then stalls the loop.)
 constexpr size_t kHeapBytes = size_t{4} << 20;
 constexpr size_t kRegionBytes = size_t{64} << 20;
-
-void Prefault(uint8_t* begin, size_t bytes) {
-#ifdef MADV_POPULATE_WRITE
-  const auto page = static_cast<uintptr_t>(sysconf(_SC_PAGESIZE));
-  const uintptr_t from = reinterpret_cast<uintptr_t>(begin) & ~(page - 1);
-  const uintptr_t to = (reinterpret_cast<uintptr_t>(begin) + bytes + page - 1) & ~(page - 1);
-  // Older kernels refuse the advice; the pages then come one fault at a time.
-  madvise(reinterpret_cast<void*>(from), to - from, MADV_POPULATE_WRITE);
-#else
-  (void)begin;
-  (void)bytes;
-#endif
-}
+constexpr int kBlocksAhead = 8;
 
 // (v + 127) / 255 for v up to 255 * 255, without the division.
 inline uint32_t Div255(uint32_t v) {
@@ -234,8 +221,7 @@ void TImageList::Clear() {
   waiting_ = 0;
   blocks_.clear();
   heap_blocks_.clear();
-  regions_.clear();
-  region_left_ = 0;
+  mapped_blocks_.reset();
   kept_.clear();
   slots_.clear();
   slot_picture_.clear();
@@ -389,8 +375,6 @@ uint8_t* TImageList::Ready(int index) const {
   return target;
 }
 
-void TImageList::TUnmap::operator()(uint8_t* base) const { munmap(base, size); }
-
 uint8_t* TImageList::NewBlock() {
   const size_t bytes = BlockBytes();
   // Each picture is written whole; zeroing a block first would write every
@@ -399,20 +383,8 @@ uint8_t* TImageList::NewBlock() {
     heap_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(bytes));
     return blocks_.emplace_back(heap_blocks_.back().get());
   }
-  if (region_left_ < bytes) {
-    // Whole pages, so that prefaulting a block never leaves the region.
-    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
-    const size_t size = (std::max(kRegionBytes, bytes) + page - 1) / page * page;
-    void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    std::unique_ptr<uint8_t, TUnmap> region(static_cast<uint8_t*>(mapped), TUnmap{size});
-    regions_.push_back(std::move(region));
-    region_left_ = size;
-  }
-  uint8_t* block = regions_.back().get() + (regions_.back().get_deleter().size - region_left_);
-  region_left_ -= bytes;
-  Prefault(block, bytes);
-  return blocks_.emplace_back(block);
+  if (!mapped_blocks_) mapped_blocks_ = std::make_unique<TPrefaultedBlocks>(bytes, kRegionBytes, kBlocksAhead);
+  return blocks_.emplace_back(mapped_blocks_->Take());
 }
 
 int TImageList::Add(const TBitmap& image, const TBitmap*) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/graphics.h"
+#include "platform/prefaulted_blocks.h"
 
 namespace plat {
 
@@ -65,11 +66,6 @@ class TImageList : public TObject {
 
  private:
   static constexpr int kPerBlock = 64;
-  // Releases one mapped region of blocks.
-  struct TUnmap {
-    size_t size = 0;
-    void operator()(uint8_t* base) const;
-  };
   uint8_t* NewBlock();
   void Flatten(const TBitmap& image, uint8_t* target) const;
   // Under a ready limit: a picture packed, ready in one of the slots, or
@@ -107,8 +103,7 @@ class TImageList : public TObject {
   // A small list's blocks come from the heap; a large one's are cut from
   // big mapped regions (see NewBlock).
   std::vector<std::unique_ptr<uint8_t[]>> heap_blocks_;
-  std::vector<std::unique_ptr<uint8_t, TUnmap>> regions_;
-  size_t region_left_ = 0;  // bytes not yet cut from the last region
+  std::unique_ptr<TPrefaultedBlocks> mapped_blocks_;
 
   int ready_limit_ = 0;
   mutable std::vector<TKept> kept_;
