@@ -5,7 +5,9 @@
 // same card first, which also brings the card into the page cache) and the
 // page's: files found and how many show a thumbnail, peak memory and its
 // growth per file, the gaps of a 10 ms timer from the first announced file
-// until the page is ready after the scan (p99 and max), the largest gap
+// until the page is ready after the scan (p99 and max), where the heap's
+// growth goes (the found files, the list's items, the thumbnails' image
+// list packed and ready, the rest), the largest gap
 // while scrolling through every row in thumbnail view, then the time to
 // switch views both ways and to sort by size and back.
 //
@@ -19,6 +21,7 @@
 //
 // Without a display, run it with QT_QPA_PLATFORM=offscreen.
 #include <fcntl.h>
+#include <malloc.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -162,6 +165,58 @@ class GapMeter {
   Clock::time_point largest_start_{};
 };
 
+// The heap's bytes in use, every arena's, large blocks included.
+long HeapKiB() {
+  const struct mallinfo2 info = mallinfo2();
+  return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+}
+// Freed bytes the heap keeps for later (some of them still resident).
+long HeapFreeKiB() { return static_cast<long>(mallinfo2().fordblks / 1024); }
+
+// A string's own heap block, if it has one.
+size_t HeapBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
+
+// What the page's parts and the found files hold once the page is ready,
+// against `files` found and the heap's growth, so that the growth per file
+// splits into its holders.
+void PrintMemorySplit(TXDRImagesFrm& page, TXDRFileCollection& found, long heap_growth_kib, int files) {
+  const auto per_file = [&](double bytes) { return files ? bytes / 1024.0 / files : 0.0; };
+  std::printf("%-34s %9.2f KiB per file (%.1f MiB; %.1f MiB freed and kept)\n", "  heap growth",
+              per_file(heap_growth_kib * 1024.0), heap_growth_kib / 1024.0, HeapFreeKiB() / 1024.0);
+  // Each found file once it is listed should hold no picture of its own.
+  size_t held = 0, thumbnail_bytes = 0;
+  for (int i = 0; i < found.Count(); ++i)
+    if (TXImageObject* thumbnail = found.Items(i)->Thumbnail(); thumbnail && !thumbnail->IsEmpty()) {
+      ++held;
+      thumbnail_bytes += static_cast<size_t>(thumbnail->DataStream()->Size());
+    }
+  std::printf("%-34s %9.2f KiB per file (%zu files still hold one)\n", "  found files' thumbnails",
+              per_file(double(thumbnail_bytes)), held);
+  // The list's items: the record, its strings and the sub-item vector.
+  const plat::TCustomListView& list = *page.RecoveredList;
+  size_t item_bytes = 0;
+  for (int i = 0; i < list.ItemCount(); ++i) {
+    const plat::TListItem& item = *list.Items(i);
+    item_bytes += sizeof(plat::TListItem) + sizeof(void*) + HeapBytes(item.Caption()) +
+                  item.SubItems().capacity() * sizeof(std::string);
+    for (const std::string& text : item.SubItems()) item_bytes += HeapBytes(text);
+  }
+  std::printf("%-34s %9.2f KiB per file\n", "  list items", per_file(double(item_bytes)));
+  const plat::TImageList& images = *list.LargeImages();
+  const size_t plain = static_cast<size_t>(images.Width()) * images.Height() * images.BytesPerPixel();
+  const size_t packed = images.PackedBytes();
+  const size_t allocated = images.AllocatedBytes();
+  std::printf("%-34s %9.2f KiB per file (%d pictures, %zu bytes plain)\n", "  thumbnail image list",
+              per_file(double(allocated)), images.Count(), plain);
+  std::printf("%-34s %9.2f KiB per file (%d packed, %.0f bytes each, %.1f%% of plain)\n", "    packed",
+              per_file(double(packed)), images.PackedCount(),
+              images.PackedCount() ? double(packed) / images.PackedCount() : 0.0,
+              images.PackedCount() ? 100.0 * double(packed) / images.PackedCount() / double(plain) : 0.0);
+  std::printf("%-34s %9.2f KiB per file\n", "    ready and unused pieces", per_file(double(allocated - packed)));
+  std::printf("%-34s %9.2f KiB per file\n", "  the rest (engine, toolkit)",
+              per_file(heap_growth_kib * 1024.0 - double(thumbnail_bytes + item_bytes + allocated)));
+}
+
 template <class F>
 void Time(const char* label, F&& body) {
   const auto start = Clock::now();
@@ -230,6 +285,7 @@ int main(int argc, char** argv) {
   // Memory from here on is the scan's and the page's.
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long base_kib = StatusKiB("VmRSS:");
+  const long base_heap_kib = HeapKiB();
   std::unique_ptr<TStallSampler> sampler(trace ? new TStallSampler() : nullptr);
   GapMeter scan_gaps(sampler.get());
   bool ready = false, closed = false;
@@ -255,6 +311,7 @@ int main(int argc, char** argv) {
     return ready;
   });
   const double listed_ms = Ms(start);
+  const long ready_heap_kib = HeapKiB();
   plat::RunMessageLoopUntil([&] { return closed; });
   if (tracer) plat::KillTimer(0, tracer);
   const double scan_ms = std::chrono::duration<double, std::milli>(watcher->End - start).count();
@@ -271,6 +328,16 @@ int main(int argc, char** argv) {
   std::printf("%-34s %9.1f MiB (%.1f MiB before the scan)\n", "peak RSS", peak_kib / 1024.0, base_kib / 1024.0);
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
+  PrintMemorySplit(*page, *engine->DataGear()->Files, ready_heap_kib - base_heap_kib, files);
+  {
+    // What stays resident beside the heap's bytes in use: the freed ones it
+    // keeps, the libraries' pages and the rest.
+    const long before = StatusKiB("VmRSS:");
+    malloc_trim(0);
+    std::printf("%-34s %9.1f MiB resident, %.1f MiB with the heap trimmed (%.1f anonymous, %.1f files)\n",
+                "  at ready", before / 1024.0, StatusKiB("VmRSS:") / 1024.0, StatusKiB("RssAnon:") / 1024.0,
+                StatusKiB("RssFile:") / 1024.0);
+  }
   scan_gaps.Print("10 ms timer gaps, file 1 to ready", start);
 
   // Through every row, a step of most of a page every 16 ms, as a user

@@ -3,15 +3,23 @@
 #include <QImage>
 #include <QPainter>
 
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
 
 #include <bit>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics_qt.h"
@@ -104,8 +112,95 @@ void Blend(const uint32_t* in, uint8_t* out, int count, const uint8_t back[3]) {
 
 constexpr int kLeastReady = 16;
 constexpr size_t kPackPiece = size_t{1} << 20;
+// Copies the packing thread may be behind by before additions pack their
+// own pictures (a slow machine): about 4 MiB of thumbnails.
+constexpr int kMostWaiting = 256;
+// What one addition or drawing takes back of the packing thread's work:
+// a backlog comes back over many turns of the loop, never in one.
+constexpr size_t kCollectAtOnce = 16;
 
 }  // namespace
+
+// Packs the pictures given to it one after another on its own thread. The
+// pixels it is given stay untouched until their packed bytes are taken back.
+class TImageList::TPacker {
+ public:
+  TPacker(size_t row_bytes, int rows, int bytes_per_pixel)
+      : row_bytes_(row_bytes), rows_(rows), bytes_per_pixel_(bytes_per_pixel), thread_([this] { Run(); }) {}
+  // Drops what has not begun; waits for the picture being packed.
+  ~TPacker() {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      stop_ = true;
+      jobs_.clear();
+    }
+    changed_.notify_all();
+    thread_.join();
+  }
+  TPacker(const TPacker&) = delete;
+  TPacker& operator=(const TPacker&) = delete;
+
+  void Submit(int index, const uint8_t* pixels) {
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      jobs_.emplace_back(index, pixels);
+    }
+    changed_.notify_all();
+  }
+  // Up to `most` of the pictures packed, the first done first, to
+  // `take(index, bytes)`.
+  template <class F>
+  void Collect(size_t most, F&& take) {
+    std::vector<std::pair<int, std::vector<uint8_t>>> done;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      const size_t n = std::min(most, done_.size());
+      done.assign(std::make_move_iterator(done_.begin()), std::make_move_iterator(done_.begin() + n));
+      done_.erase(done_.begin(), done_.begin() + n);
+    }
+    for (auto& [index, bytes] : done) take(index, bytes);
+  }
+  void Wait() {
+    std::unique_lock<std::mutex> hold(lock_);
+    changed_.wait(hold, [this] { return jobs_.empty() && !busy_; });
+  }
+
+ private:
+  void Run() {
+    // Behind the window's thread when cores are short: a backlog only costs
+    // memory for a while, a late window is seen.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+    std::unique_lock<std::mutex> hold(lock_);
+    for (;;) {
+      changed_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
+      if (stop_) return;
+      const auto [index, pixels] = jobs_.front();
+      jobs_.pop_front();
+      busy_ = true;
+      hold.unlock();
+      std::vector<uint8_t> packed;
+      PackRows(pixels, row_bytes_, rows_, bytes_per_pixel_, packed, TPackEffort::Thorough);
+      hold.lock();
+      busy_ = false;
+      done_.emplace_back(index, std::move(packed));
+      changed_.notify_all();
+    }
+  }
+
+  const size_t row_bytes_;
+  const int rows_;
+  const int bytes_per_pixel_;
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::deque<std::pair<int, const uint8_t*>> jobs_;
+  std::deque<std::pair<int, std::vector<uint8_t>>> done_;
+  bool busy_ = false;
+  bool stop_ = false;
+  std::thread thread_;
+};
+
+TImageList::TImageList() = default;
+TImageList::~TImageList() { packer_.reset(); }
 
 void TImageList::SetSize(int width, int height) {
   if (width == width_ && height == height_) return;
@@ -121,6 +216,9 @@ void TImageList::SetBkColor(TColor color) {
 }
 
 void TImageList::Clear() {
+  // Before the copies it may be reading go.
+  packer_.reset();
+  waiting_ = 0;
   blocks_.clear();
   heap_blocks_.clear();
   mapped_blocks_.reset();
@@ -132,6 +230,8 @@ void TImageList::Clear() {
   packs_.clear();
   pack_left_ = 0;
   pack_bytes_ = 0;
+  packed_used_ = 0;
+  packed_count_ = 0;
   count_ = 0;
 }
 
@@ -194,12 +294,51 @@ int TImageList::TakeSlot(int index) const {
 // A picture's pixels packed once: pictures never change, so the packed bytes
 // serve every later return.
 void TImageList::Pack(int index) const {
+  const TKept& kept = kept_[static_cast<size_t>(index)];
+  if (kept.packed || kept.waiting || kept.slot < 0) return;
+  PackNow(index);
+}
+
+void TImageList::PackNow(int index) const {
   TKept& kept = kept_[static_cast<size_t>(index)];
-  if (kept.packed || kept.slot < 0) return;
   thread_local std::vector<uint8_t> packed;
   PackRows(slots_[static_cast<size_t>(kept.slot)].get(), static_cast<size_t>(width_) * BytesPerPixel(), height_,
-           BytesPerPixel(), packed);
-  const size_t size = packed.size();
+           BytesPerPixel(), packed, TPackEffort::Thorough);
+  Store(kept, packed.data(), packed.size());
+}
+
+void TImageList::SchedulePack(int index) const {
+  Collect(kCollectAtOnce);
+  TKept& kept = kept_[static_cast<size_t>(index)];
+  if (waiting_ >= kMostWaiting) {
+    PackNow(index);
+    return;
+  }
+  if (!packer_)
+    packer_ = std::make_unique<TPacker>(static_cast<size_t>(width_) * BytesPerPixel(), height_, BytesPerPixel());
+  kept.waiting = std::make_unique_for_overwrite<uint8_t[]>(PictureBytes());
+  std::memcpy(kept.waiting.get(), slots_[static_cast<size_t>(kept.slot)].get(), PictureBytes());
+  packer_->Submit(index, kept.waiting.get());
+  ++waiting_;
+}
+
+void TImageList::Collect(size_t most) const {
+  if (!packer_ || waiting_ == 0) return;
+  packer_->Collect(most, [this](int index, const std::vector<uint8_t>& bytes) {
+    TKept& kept = kept_[static_cast<size_t>(index)];
+    Store(kept, bytes.data(), bytes.size());
+    kept.waiting.reset();
+    --waiting_;
+  });
+}
+
+void TImageList::FinishPacking() const {
+  if (!packer_) return;
+  packer_->Wait();
+  Collect(SIZE_MAX);
+}
+
+void TImageList::Store(TKept& kept, const uint8_t* data, size_t size) const {
   if (pack_left_ < size) {
     const size_t piece = std::max(kPackPiece, size);
     packs_.push_back(std::make_unique_for_overwrite<uint8_t[]>(piece));
@@ -208,8 +347,10 @@ void TImageList::Pack(int index) const {
     pack_bytes_ += piece;
   }
   uint8_t* at = packs_.back().get() + (pack_piece_ - pack_left_);
-  std::memcpy(at, packed.data(), size);
+  std::memcpy(at, data, size);
   pack_left_ -= size;
+  packed_used_ += size;
+  ++packed_count_;
   kept.packed = at;
   kept.size = static_cast<uint32_t>(size);
 }
@@ -220,7 +361,13 @@ uint8_t* TImageList::Ready(int index) const {
     slot_used_[static_cast<size_t>(kept.slot)] = ++uses_;
     return slots_[static_cast<size_t>(kept.slot)].get();
   }
+  Collect(kCollectAtOnce);
   uint8_t* target = slots_[static_cast<size_t>(TakeSlot(index))].get();
+  if (kept.waiting) {
+    // The packing thread only reads it.
+    std::memcpy(target, kept.waiting.get(), PictureBytes());
+    return target;
+  }
   // Our own bytes: they always unpack whole.
   if (!UnpackRows(kept.packed, kept.size, static_cast<size_t>(width_) * BytesPerPixel(), height_,
                   BytesPerPixel(), target))
@@ -271,11 +418,11 @@ int TImageList::Add(const TBitmap& image, const TBitmap*) {
   return Added();
 }
 
-// Under a ready limit a picture is packed as it comes, so that drawing never
-// waits for one to be packed to free a slot.
+// Under a ready limit a picture goes to the packing thread as it comes, so
+// that drawing never waits for one to be packed to free a slot.
 int TImageList::Added() {
   const int index = count_++;
-  if (ready_limit_ > 0) Pack(index);
+  if (ready_limit_ > 0) SchedulePack(index);
   return index;
 }
 
@@ -326,7 +473,19 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const {
 }
 
 size_t TImageList::AllocatedBytes() const {
-  return blocks_.size() * BlockBytes() + slots_.size() * PictureBytes() + pack_bytes_;
+  Collect(SIZE_MAX);
+  return blocks_.size() * BlockBytes() + (slots_.size() + static_cast<size_t>(waiting_)) * PictureBytes() +
+         pack_bytes_;
+}
+
+size_t TImageList::PackedBytes() const {
+  Collect(SIZE_MAX);
+  return packed_used_;
+}
+
+int TImageList::PackedCount() const {
+  Collect(SIZE_MAX);
+  return packed_count_;
 }
 
 }  // namespace plat

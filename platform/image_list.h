@@ -3,7 +3,8 @@
 // costs their pixels and little else. With a background colour the pictures
 // are flattened onto it and kept at 3 bytes a pixel. With a ready limit only
 // the pictures drawn or added last are kept as pixels; all are packed
-// without loss as they come (PackRows) and unpacked when drawn again.
+// without loss as they come (PackRows, on a thread of the list's own, so that
+// a run of additions never holds the caller up) and unpacked when drawn again.
 #pragma once
 
 #include <algorithm>
@@ -51,24 +52,43 @@ class TImageList : public TObject {
   // has been added or drawn.
   const uint8_t* Pixels(int index) const;
   int BytesPerPixel() const { return bk_color_ == clNone ? 4 : 3; }
-  // The bytes the pictures hold, blocks included (ready and packed ones).
+  // The bytes the pictures hold, blocks included (ready and packed ones,
+  // and copies still being packed).
   size_t AllocatedBytes() const;
+  // Of those, the pictures kept packed: their own bytes, and how many.
+  size_t PackedBytes() const;
+  int PackedCount() const;
+  // Waits until every picture added is packed.
+  void FinishPacking() const;
+
+  TImageList();
+  ~TImageList() override;
 
  private:
   static constexpr int kPerBlock = 64;
   uint8_t* NewBlock();
   void Flatten(const TBitmap& image, uint8_t* target) const;
-  // Under a ready limit: a picture packed, or ready in one of the slots.
+  // Under a ready limit: a picture packed, ready in one of the slots, or
+  // both; until it is packed, a copy for the packing thread.
   struct TKept {
     const uint8_t* packed = nullptr;
     uint32_t size = 0;
     int slot = -1;
+    std::unique_ptr<uint8_t[]> waiting;
   };
+  class TPacker;
   // A slot for a picture, freed from the one used longest ago (packed first
   // unless it already is).
   int TakeSlot(int index) const;
   uint8_t* Ready(int index) const;
+  // A picture leaving its slot: packed now unless it is, or is being.
   void Pack(int index) const;
+  void PackNow(int index) const;
+  // A new picture to the packing thread (packed here when too many wait).
+  void SchedulePack(int index) const;
+  // Takes back what the packing thread has done, at most `most` pictures.
+  void Collect(size_t most) const;
+  void Store(TKept& kept, const uint8_t* data, size_t size) const;
   void DropSlots(size_t keep) const;
   int Added();
   size_t PictureBytes() const {
@@ -96,6 +116,10 @@ class TImageList : public TObject {
   mutable size_t pack_piece_ = 0;  // the size of the last piece
   mutable size_t pack_left_ = 0;   // of it, not yet used
   mutable size_t pack_bytes_ = 0;  // all the pieces
+  mutable size_t packed_used_ = 0;
+  mutable int packed_count_ = 0;
+  mutable std::unique_ptr<TPacker> packer_;  // made with the first picture packed
+  mutable int waiting_ = 0;                  // copies given to it, not yet taken back
 };
 
 }  // namespace plat

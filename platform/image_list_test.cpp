@@ -103,6 +103,14 @@ TEST(ImageList, ChangingSizeOrKindOfStorageEmptiesIt) {
   list.Add(*test::MakeBitmap(16, 16, clRed));
   list.SetReadyLimit(40);
   EXPECT_EQ(list.Count(), 1);
+  // Emptied while its packing thread is still at the pictures added.
+  for (int i = 0; i < 100; ++i) list.Add(*test::MakeBitmap(16, 16, i % 2 ? clRed : clBlue));
+  list.SetSize(20, 20);
+  EXPECT_EQ(list.Count(), 0);
+  list.Add(*test::MakeBitmap(20, 20, clBlue));
+  list.FinishPacking();
+  EXPECT_EQ(list.PackedCount(), 1);
+  EXPECT_EQ(list.Bitmap(0)->Canvas().Pixel(3, 3), clBlue);
 }
 
 // A picture of noise over a gradient, as a photo's thumbnail is, with a
@@ -123,7 +131,8 @@ Owned<TBitmap> Photo(int index) {
 }
 
 // Packed and unpacked again, in any order, every picture is the same to the
-// byte as in a list that keeps them all ready.
+// byte as in a list that keeps them all ready: read back while the packing
+// thread is still at work, and once it has packed them all.
 TEST(ImageList, PicturesOutOfUseArePackedAndComeBackTheSame) {
   for (TColor bk : {clWhite, clNone}) {
     TImageList all, packed;
@@ -137,11 +146,16 @@ TEST(ImageList, PicturesOutOfUseArePackedAndComeBackTheSame) {
       packed.Add(*Photo(i));
     }
     const size_t bytes = static_cast<size_t>(72 * 72 * all.BytesPerPixel());
-    for (int round = 0; round < 2; ++round)
+    for (int round = 0; round < 3; ++round) {
+      if (round == 1) {
+        packed.FinishPacking();
+        EXPECT_EQ(packed.PackedCount(), 200);
+      }
       for (int k = 0; k < 200; ++k) {
-        const int i = round == 0 ? k : (k * 37) % 200;
+        const int i = round == 0 ? k : (k * (round == 1 ? 37 : 71)) % 200;
         ASSERT_EQ(std::memcmp(packed.Pixels(i), all.Pixels(i), bytes), 0) << i << " " << round;
       }
+    }
     // The 16 ready ones and the packed rest take less than the pictures would.
     EXPECT_LT(packed.AllocatedBytes(), 200 * bytes * 3 / 4);
     auto copy = packed.Bitmap(5);

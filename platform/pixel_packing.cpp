@@ -37,23 +37,32 @@ void ToGreen(uint8_t* row, size_t bytes, int bpp) {
 // One deflater and inflater a thread, made once: the differences are mostly
 // runs of small values, which run-length matching packs about as well as a
 // full search at a fraction of the time.
+// A thorough one searches the whole picture for repeats; the inflater takes
+// either.
 struct TCodec {
-  z_stream deflater{};
+  z_stream deflaters[2]{};
   z_stream inflater{};
-  bool deflating = false, inflating = false;
+  bool deflating[2] = {false, false}, inflating = false;
   std::vector<uint8_t> plane, residuals;
   ~TCodec() {
-    if (deflating) deflateEnd(&deflater);
+    for (int k = 0; k < 2; ++k)
+      if (deflating[k]) deflateEnd(&deflaters[k]);
     if (inflating) inflateEnd(&inflater);
   }
-  z_stream& Deflater() {
-    if (!deflating && deflateInit2(&deflater, 1, Z_DEFLATED, -9, 2, Z_RLE) != Z_OK) throw std::bad_alloc();
-    deflating = true;
-    deflateReset(&deflater);
-    return deflater;
+  z_stream& Deflater(TPackEffort effort) {
+    const bool thorough = effort == TPackEffort::Thorough;
+    z_stream& z = deflaters[thorough];
+    if (!deflating[thorough]) {
+      const int made = thorough ? deflateInit2(&z, 6, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY)
+                                : deflateInit2(&z, 1, Z_DEFLATED, -9, 2, Z_RLE);
+      if (made != Z_OK) throw std::bad_alloc();
+      deflating[thorough] = true;
+    }
+    deflateReset(&z);
+    return z;
   }
   z_stream& Inflater() {
-    if (!inflating && inflateInit2(&inflater, -9) != Z_OK) throw std::bad_alloc();
+    if (!inflating && inflateInit2(&inflater, -15) != Z_OK) throw std::bad_alloc();
     inflating = true;
     inflateReset(&inflater);
     return inflater;
@@ -82,7 +91,7 @@ struct TPlanes {
 }  // namespace
 
 void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_per_pixel,
-              std::vector<uint8_t>& packed) {
+              std::vector<uint8_t>& packed, TPackEffort effort) {
   TCodec& codec = Codec();
   const size_t bytes = row_bytes * static_cast<size_t>(std::max(row_count, 0));
   const size_t bpp = static_cast<size_t>(std::max(bytes_per_pixel, 1));
@@ -99,7 +108,7 @@ void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_pe
       codec.residuals[planes.At(static_cast<size_t>(y), i)] = static_cast<uint8_t>(cur[i] - Predict(a, b, c));
     }
   }
-  z_stream& z = codec.Deflater();
+  z_stream& z = codec.Deflater(effort);
   packed.resize(deflateBound(&z, static_cast<uLong>(bytes)));
   z.next_in = codec.residuals.data();
   z.avail_in = static_cast<uInt>(bytes);

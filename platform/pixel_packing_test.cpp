@@ -21,14 +21,16 @@ TEST(PixelPacking, RowsComeBackToTheByte) {
       seed = seed * 1664525u + 1013904223u;
       rows[i] = static_cast<uint8_t>(i % c.row_bytes + (seed >> 29));
     }
-    std::vector<uint8_t> packed;
-    PackRows(rows.data(), c.row_bytes, c.rows, c.bpp, packed);
-    std::vector<uint8_t> back(rows.size() + 1, 0xEE);
-    ASSERT_TRUE(UnpackRows(packed.data(), packed.size(), c.row_bytes, c.rows, c.bpp, back.data())) << c.width;
-    EXPECT_TRUE(std::equal(rows.begin(), rows.end(), back.begin())) << c.width;
-    EXPECT_EQ(back.back(), 0xEE);  // nothing past the rows
-    if (!rows.empty()) {
-      EXPECT_FALSE(UnpackRows(packed.data(), packed.size() / 2, c.row_bytes, c.rows, c.bpp, back.data()));
+    for (TPackEffort effort : {TPackEffort::Quick, TPackEffort::Thorough}) {
+      std::vector<uint8_t> packed;
+      PackRows(rows.data(), c.row_bytes, c.rows, c.bpp, packed, effort);
+      std::vector<uint8_t> back(rows.size() + 1, 0xEE);
+      ASSERT_TRUE(UnpackRows(packed.data(), packed.size(), c.row_bytes, c.rows, c.bpp, back.data())) << c.width;
+      EXPECT_TRUE(std::equal(rows.begin(), rows.end(), back.begin())) << c.width;
+      EXPECT_EQ(back.back(), 0xEE);  // nothing past the rows
+      if (!rows.empty()) {
+        EXPECT_FALSE(UnpackRows(packed.data(), packed.size() / 2, c.row_bytes, c.rows, c.bpp, back.data()));
+      }
     }
   }
   std::vector<uint8_t> smooth(288 * 54);
