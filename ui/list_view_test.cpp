@@ -157,10 +157,10 @@ TEST(XListViewProperties, WhatThePagesSetIsPublishedByName) {
 }
 
 TEST(XListViewStyleHook, TheUnitRegistersItsHookForListViews) {
-  InitializeUnit();
+  XPulse::VCL::Lists::InitializeUnit();
   const auto hooks = plat::TStyleManager::StyleHooks(plat::TCustomListView::StaticClass());
   EXPECT_NE(std::find(hooks.begin(), hooks.end(), &TXListViewStyleHook::StaticClass()), hooks.end());
-  FinalizeUnit();
+  XPulse::VCL::Lists::FinalizeUnit();
   EXPECT_TRUE(plat::TStyleManager::StyleHooks(plat::TCustomListView::StaticClass()).empty());
 }
 

@@ -12,6 +12,7 @@
 #include "recovery/scan_format.h"
 #include "recovery/work_gear.h"
 #include "ui/generic_dialogs.h"
+#include "ui/window_utils.h"
 #include "wizard/file_kind_images.h"
 #include "wizard/wizard_commands.h"
 #include "wizard/wizard_texts.h"
@@ -28,8 +29,6 @@ TXPanel* NewPanel(TXDRImagesFrm* frame, plat::TWinControl* parent, plat::TAlign 
   panel->SetBevelOuter(plat::TBevelCut::bvNone);
   return panel;
 }
-
-int Scaled(int pixels) { return plat::MulDiv(pixels, plat::Screen().PixelsPerInch(), 96); }
 
 using XPulse::Lg::GetText;
 
@@ -201,7 +200,7 @@ void TXDRImagesFrm::AfterConstruction() {
       {120, &XDR::View::CompareByDate},
   };
   for (const auto& [width, compare] : columns) {
-    RecoveredList->AddColumn("", Scaled(width));
+    RecoveredList->AddColumn("", XCore::WinUtils::ScaledToScreen(width));
     RecoveredList->SortItems()->AddSortProc(compare);
   }
   RecoveredList->SetColumnSort(true);
@@ -589,7 +588,7 @@ void TXDRImagesFrm::LayoutPreview() {
   if (resizing_ || !show_preview_ || !FoundGroupBox) return;
   resizing_ = true;
   const int width = FoundGroupBox->Width();
-  const int panel = width < Scaled(832) ? width - Scaled(208) : Scaled(624);
+  const int panel = width < XCore::WinUtils::ScaledToScreen(832) ? width - XCore::WinUtils::ScaledToScreen(208) : XCore::WinUtils::ScaledToScreen(624);
   if (ImagePanel->Width() != panel) {
     // Kept at the right edge even when the panel's parent is mid-layout.
     ImagePanel->SetBounds(FilesPanel->ClientWidth() - panel, ImagePanel->Top(), panel,
