@@ -22,7 +22,7 @@ namespace {
 using plat::detail::ReadRtf;
 using plat::detail::WriteRtf;
 
-QTextCharFormat FormatAt(const QTextDocument& doc, int position) {
+QTextCharFormat CharFormatAt(const QTextDocument& doc, int position) {
   QTextCursor c(const_cast<QTextDocument*>(&doc));
   c.setPosition(position + 1);
   return c.charFormat();
@@ -65,7 +65,7 @@ TEST_F(RtfWriter, SavedRtfReadsBackEqual) {
     EXPECT_EQ(b.blockFormat().tabPositions().size(), a.blockFormat().tabPositions().size());
   }
   for (int i = 0; i + 1 < original.characterCount(); ++i) {
-    QTextCharFormat a = FormatAt(original, i), b = FormatAt(copy, i);
+    QTextCharFormat a = CharFormatAt(original, i), b = CharFormatAt(copy, i);
     EXPECT_EQ(b.fontWeight() >= QFont::Bold, a.fontWeight() >= QFont::Bold) << i;
     EXPECT_EQ(b.fontItalic(), a.fontItalic()) << i;
     EXPECT_EQ(b.fontUnderline(), a.fontUnderline()) << i;
@@ -83,7 +83,7 @@ TEST_F(RtfWriter, SavedRtfReadsBackEqual) {
       EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
     }
   }
-  EXPECT_EQ(FormatAt(copy, 23).anchorHref(), "https://example.org/x?a={b}");
+  EXPECT_EQ(CharFormatAt(copy, 23).anchorHref(), "https://example.org/x?a={b}");
   int tables = 0;
   for (QTextFrame* f : copy.rootFrame()->childFrames())
     if (auto* t = qobject_cast<QTextTable*>(f)) {
@@ -131,8 +131,8 @@ TEST_F(RtfWriter, WritesARangeOfTheDocument) {
   QTextDocument copy;
   ASSERT_TRUE(ReadRtf(part.data(), part.size(), copy));
   EXPECT_EQ(copy.toPlainText(), "e two\nth");
-  EXPECT_EQ(FormatAt(copy, 3).fontWeight(), QFont::Bold);
-  EXPECT_NE(FormatAt(copy, 0).fontWeight(), QFont::Bold);
+  EXPECT_EQ(CharFormatAt(copy, 3).fontWeight(), QFont::Bold);
+  EXPECT_NE(CharFormatAt(copy, 0).fontWeight(), QFont::Bold);
 }
 
 }  // namespace
