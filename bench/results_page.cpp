@@ -15,9 +15,10 @@
 //
 // --runs: how many headless scans first (0: none); --no-page: the page is
 // built but not told of the files, for the engine's own share of the memory;
-// --trace: a line a second with the files announced and listed and the
-// resident memory, and for each largest gap the call paths the main thread
-// was seen in during it.
+// --trace: a line a second with the files announced and listed, the
+// resident memory and the heap's share of it; when the resident memory
+// peaked and how it split then; and for each largest gap the call paths the
+// main thread was seen in during it.
 //
 // Without a display, run it with QT_QPA_PLATFORM=offscreen.
 #include <fcntl.h>
@@ -27,12 +28,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench/proc_status.h"
@@ -97,7 +100,7 @@ class Watcher : public plat::TObject {
 
  public:
   TXDRImagesFrm* Page = nullptr;
-  int Added = 0;
+  std::atomic<int> Added{0};  // read by the peak's sampler too
   bool Ended = false;
   Clock::time_point First, End;
   void On(IXNotification* n) {
@@ -172,6 +175,58 @@ long HeapKiB() {
 }
 // Freed bytes the heap keeps for later (some of them still resident).
 long HeapFreeKiB() { return static_cast<long>(mallinfo2().fordblks / 1024); }
+
+// Samples the resident memory every 5 ms on a thread of its own and keeps
+// the split at its highest: when the peak came and what made it up.
+class PeakSampler {
+ public:
+  PeakSampler(const Watcher& watcher, const plat::TCustomListView& list, Clock::time_point origin)
+      : watcher_(watcher), list_(list), origin_(origin), thread_([this] { Run(); }) {}
+  ~PeakSampler() { Stop(); }
+  void Stop() {
+    stop_ = true;
+    if (thread_.joinable()) thread_.join();
+  }
+  void Print(long base_kib, long base_heap_kib, int files) const {
+    const auto per_file = [&](double kib) { return files ? kib / files : 0.0; };
+    std::printf("  the peak came %.2f s in: %ld announced, %d listed; RSS %.1f MiB (%.1f anonymous, %.1f files)\n",
+                peak_.at_s, peak_.announced, peak_.listed, peak_.rss / 1024.0, peak_.anon / 1024.0,
+                peak_.file / 1024.0);
+    std::printf("    heap in use +%.1f MiB (%.2f KiB per file), freed and kept %.1f MiB, outside %.1f MiB\n",
+                (peak_.heap - base_heap_kib) / 1024.0, per_file(double(peak_.heap - base_heap_kib)),
+                peak_.free / 1024.0, (peak_.rss - base_kib - (peak_.heap - base_heap_kib)) / 1024.0);
+  }
+
+ private:
+  struct Sample {
+    double at_s = 0;
+    long announced = 0;
+    int listed = 0;
+    long rss = 0, anon = 0, file = 0, heap = 0, free = 0;
+  };
+  void Run() {
+    while (!stop_) {
+      const long rss = StatusKiB("VmRSS:");
+      // The list's count is read unlocked: a figure for the printout only.
+      if (rss > peak_.rss)
+        peak_ = {std::chrono::duration<double>(Clock::now() - origin_).count(),
+                 watcher_.Added.load(),
+                 list_.ItemCount(),
+                 rss,
+                 StatusKiB("RssAnon:"),
+                 StatusKiB("RssFile:"),
+                 HeapKiB(),
+                 HeapFreeKiB()};
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  }
+  const Watcher& watcher_;
+  const plat::TCustomListView& list_;
+  Clock::time_point origin_;
+  Sample peak_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
 
 // A string's own heap block, if it has one.
 size_t HeapBytes(const std::string& text) { return text.capacity() > 15 ? text.capacity() + 1 : 0; }
@@ -299,10 +354,15 @@ int main(int argc, char** argv) {
   });
   const auto trace_start = Clock::now();
   const uintptr_t tracer = !trace ? 0 : plat::SetThreadTimer(1000, [&](uintptr_t) {
-    std::printf("  %5.1f s: %d announced, %d listed, RSS %.1f MiB\n", Ms(trace_start) / 1000, watcher->Added,
-                page->RecoveredList->ItemCount(), StatusKiB("VmRSS:") / 1024.0);
+    std::printf(
+        "  %5.1f s: %d announced, %d listed, RSS %.1f MiB (%.1f anonymous, %.1f files; "
+        "heap +%.1f in use, %.1f freed)\n",
+        Ms(trace_start) / 1000, watcher->Added.load(), page->RecoveredList->ItemCount(), StatusKiB("VmRSS:") / 1024.0,
+        StatusKiB("RssAnon:") / 1024.0, StatusKiB("RssFile:") / 1024.0, (HeapKiB() - base_heap_kib) / 1024.0,
+        HeapFreeKiB() / 1024.0);
   });
   const auto start = Clock::now();
+  std::unique_ptr<PeakSampler> peak_sampler(trace ? new PeakSampler(*watcher, *page->RecoveredList, start) : nullptr);
   engine->ViewGear()->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
   // Ready: the scan over, its thread gone and every file listed; the gap
   // running then is measured to its end.
@@ -314,6 +374,7 @@ int main(int argc, char** argv) {
   const long ready_heap_kib = HeapKiB();
   plat::RunMessageLoopUntil([&] { return closed; });
   if (tracer) plat::KillTimer(0, tracer);
+  if (peak_sampler) peak_sampler->Stop();
   const double scan_ms = std::chrono::duration<double, std::milli>(watcher->End - start).count();
 
   plat::TCustomListView& list = *page->RecoveredList;
@@ -322,12 +383,13 @@ int main(int argc, char** argv) {
     if (list.Items(i)->ImageIndex() >= kinds) ++thumbnails;
   const int files = engine->DataGear()->Files->Count();
   const long peak_kib = StatusKiB("VmHWM:");
-  std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added);
+  std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added.load());
   std::printf("%-34s %9.1f ms\n", "page ready", listed_ms);
   std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files, thumbnails);
   std::printf("%-34s %9.1f MiB (%.1f MiB before the scan)\n", "peak RSS", peak_kib / 1024.0, base_kib / 1024.0);
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
+  if (peak_sampler) peak_sampler->Print(base_kib, base_heap_kib, files);
   PrintMemorySplit(*page, *engine->DataGear()->Files, ready_heap_kib - base_heap_kib, files);
   {
     // What stays resident beside the heap's bytes in use: the freed ones it

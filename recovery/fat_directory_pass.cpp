@@ -476,6 +476,9 @@ void TXDRFATDisk::ScanFATFiles(TXBlocks& used_blocks) {
       host_->StepIt();
     }
   }
+  // The loop marks have a cell per cluster and only the live chains use
+  // them: they go before the sweep and the thumbnails need the memory.
+  std::vector<uint32_t>().swap(chain_mark_);
   for (int i = 0; i < DirClusters.Count(); ++i) {
     TXDRDirClusterObject* object = DirClusters[i];
     for (int k = 0; k < object->Entries.Count(); ++k) {
