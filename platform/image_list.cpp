@@ -4,8 +4,6 @@
 #include <QPainter>
 
 #include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -24,6 +22,7 @@
 
 #include "platform/graphics_qt.h"
 #include "platform/pixel_packing.h"
+#include "platform/threads.h"
 
 namespace plat {
 
@@ -169,7 +168,7 @@ class TImageList::TPacker {
   void Run() {
     // Behind the window's thread when cores are short: a backlog only costs
     // memory for a while, a late window is seen.
-    setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), 5);
+    setpriority(PRIO_PROCESS, static_cast<id_t>(CurrentThreadId()), 5);
     std::unique_lock<std::mutex> hold(lock_);
     for (;;) {
       changed_.wait(hold, [this] { return stop_ || !jobs_.empty(); });
