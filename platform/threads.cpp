@@ -1,9 +1,12 @@
 #include "platform/threads.h"
 
+#include <sched.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <thread>
 
 namespace plat {
 
@@ -28,5 +31,12 @@ TThreadID MainThreadId() {
 }
 
 void SetMainThreadId(TThreadID id) { g_main_thread.store(id); }
+
+unsigned UsableCores() {
+  cpu_set_t set;
+  CPU_ZERO(&set);
+  if (::sched_getaffinity(0, sizeof set, &set) == 0) return static_cast<unsigned>(std::max(CPU_COUNT(&set), 1));
+  return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 }  // namespace plat

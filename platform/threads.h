@@ -16,4 +16,9 @@ TThreadID MainThreadId();
 void SetMainThreadId(TThreadID id);
 inline bool IsMainThread() { return CurrentThreadId() == MainThreadId(); }
 
+// The processors this process may run on (its affinity: taskset, a
+// container's cpuset), at least 1; the machine's count where that cannot
+// be read.
+unsigned UsableCores();
+
 }  // namespace plat
