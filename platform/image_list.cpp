@@ -112,8 +112,9 @@ void Blend(const uint32_t* in, uint8_t* out, int count, const uint8_t back[3]) {
 constexpr int kLeastReady = 16;
 constexpr size_t kPackPiece = size_t{1} << 20;
 // Copies the packing thread may be behind by before additions pack their
-// own pictures (a slow machine): about 4 MiB of thumbnails.
-constexpr int kMostWaiting = 256;
+// own pictures (a slow machine, a scan's last rush of files): about 1 MiB
+// of thumbnails.
+constexpr int kMostWaiting = 64;
 // What one addition or drawing takes back of the packing thread's work:
 // a backlog comes back over many turns of the loop, never in one.
 constexpr size_t kCollectAtOnce = 16;
