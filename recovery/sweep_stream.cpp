@@ -32,7 +32,8 @@ TXSweepStream::TXSweepStream(plat::TStream& source, int64_t chunk_size, int max_
   concurrent_ = buffered_ && buffered_->ConcurrentDirect();
   const int count = concurrent_ ? std::max(readers, 1) : 1;
   // Every reader has a chunk of its own to fill beside those read ahead.
-  max_buffers_ = max_chunks_ + static_cast<size_t>(std::max(read_ahead, count));
+  max_ahead_ = static_cast<size_t>(std::max(read_ahead, 1) + count);
+  max_buffers_ = max_chunks_ + max_ahead_;
   limit_ = size_;
   for (int i = 0; i < count; ++i) readers_.emplace_back([this] { ReadAhead(); });
 }
@@ -73,6 +74,8 @@ bool TXSweepStream::Advance() {
     chunk = std::move(ready_.front());
     ready_.pop_front();
   }
+  // A reader may read one more ahead.
+  changed_.notify_all();
   front_ = chunk->Start + chunk->Length;
   chunks_.push_back(std::move(chunk));
   return true;
@@ -97,7 +100,12 @@ void TXSweepStream::ReadAhead() {
     std::unique_ptr<TXChunk> chunk;
     {
       std::unique_lock<std::mutex> hold(mutex_);
-      changed_.wait(hold, [this] { return stop_ || !spare_.empty() || buffers_ < max_buffers_; });
+      // No further ahead than asked: chunks made for the passes' needs stay
+      // spare rather than hold pages read far ahead.
+      changed_.wait(hold, [this] {
+        return stop_ ||
+               (ready_.size() + filling_ < max_ahead_ && (!spare_.empty() || buffers_ < max_buffers_));
+      });
       if (stop_ || read_front_ >= limit_) break;
       if (!spare_.empty()) {
         chunk = std::move(spare_.back());
@@ -112,9 +120,11 @@ void TXSweepStream::ReadAhead() {
       chunk->Length = std::min(chunk_size_, size_ - read_front_);
       chunk->Bad.clear();
       read_front_ += chunk->Length;
+      ++filling_;
     }
     const bool ok = Fill(*chunk);
     std::lock_guard<std::mutex> hold(mutex_);
+    --filling_;
     // Readers finish out of order; the chunks are taken in by Start.
     auto at = ready_.end();
     while (at != ready_.begin() && (*std::prev(at))->Start > chunk->Start) --at;

@@ -32,7 +32,8 @@ class TXSweepStream : public plat::TStream {
  public:
   // Reads `source` (not owned, and not to be used by others while the
   // stream lives) `chunk_size` bytes at a time, holding at most `max_chunks`
-  // chunks and reading up to `read_ahead` more.
+  // chunks and reading up to `read_ahead` more, besides one for each reader
+  // to fill.
   // `readers` threads read at once where the source allows it, one otherwise.
   // `source_lock`, when given, is held for every read of the source that
   // others may make too.
@@ -89,6 +90,7 @@ class TXSweepStream : public plat::TStream {
   int64_t chunk_size_;
   size_t max_chunks_;
   size_t max_buffers_;
+  size_t max_ahead_;  // chunks read or being read, not yet taken in
   int64_t size_ = 0;
   int64_t position_ = 0;
   int64_t front_ = 0;                            // the end of the chunks taken in
@@ -100,6 +102,7 @@ class TXSweepStream : public plat::TStream {
   std::deque<std::unique_ptr<TXChunk>> ready_;   // read, not yet taken in; by Start
   std::vector<std::unique_ptr<TXChunk>> spare_;  // free for the reader
   size_t buffers_ = 0;                           // chunks made
+  size_t filling_ = 0;                           // chunks the readers are filling
   int64_t read_front_ = 0;                       // where the reader reads next
   bool stop_ = false;
   int64_t limit_ = 0;  // the end of the chunks to be taken in: the source's, or where it went

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "core/error_registry.h"
@@ -211,6 +214,45 @@ TEST(SweepStream, ConcurrentReadersServeTheChunksInOrder) {
     }
     EXPECT_EQ(front, c.expect_end) << c.name;
   }
+}
+
+// A source that notes the furthest byte read from it.
+class TFrontStream : public plat::TMemoryStream {
+ public:
+  int64_t Read(void* buffer, int64_t count) override {
+    const int64_t n = plat::TMemoryStream::Read(buffer, count);
+    const int64_t end = Position();
+    int64_t seen = Furthest.load();
+    while (end > seen && !Furthest.compare_exchange_weak(seen, end)) {
+    }
+    return n;
+  }
+  std::atomic<int64_t> Furthest{0};
+};
+
+// Where the reader has stopped once it has had time to run on.
+int64_t SettledFront(TFrontStream& source, int64_t at_least) {
+  for (int i = 0; i < 500 && source.Furthest.load() < at_least; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  return source.Furthest.load();
+}
+
+// Chunks the passes could hold are no licence to read that far ahead: the
+// reader stays the asked number of chunks before the pass, and one more of
+// its own.
+TEST(SweepStream, ReadsNoFurtherAheadOfThePassThanAsked) {
+  TFrontStream source;
+  recovery::testing::LoadStream(source, recovery::testing::RandomBytes(40 * kChunk, 3));
+  TXSweepStream sweep(source, kChunk, 12, 3);
+  ASSERT_TRUE(sweep.Advance());
+  EXPECT_EQ(SettledFront(source, 5 * kChunk), 5 * kChunk);
+  ASSERT_TRUE(sweep.Advance());
+  ASSERT_TRUE(sweep.Advance());
+  EXPECT_EQ(SettledFront(source, 7 * kChunk), 7 * kChunk);
+  // Released chunks are used again to the end.
+  while (sweep.Advance()) sweep.Release(sweep.Front() - kChunk);
+  EXPECT_EQ(sweep.Front(), 40 * kChunk);
 }
 
 }  // namespace
