@@ -160,6 +160,9 @@ TXThumbnailQueue::~TXThumbnailQueue() {
   active_.clear();
   pieces_.clear();
   pending_.clear();
+  // The helpers' decodes leave freed memory in parts of the heap of their
+  // own, which the allocator would otherwise keep to the end.
+  plat::ReturnFreedMemory();
 }
 
 void TXThumbnailQueue::Help() {
@@ -280,7 +283,7 @@ void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
   if (p.Item->Status.Contains(drDeletedEntry)) p.Thumbnail = std::make_unique<TXPackedThumbnail>();
   // The decode's stream (and its window) goes with the decode.
   std::packaged_task<void()> task(
-      [format = p.Format.get(), &item = *p.Item, held = std::move(held), packed = p.Thumbnail.get(),
+      [this, format = p.Format.get(), &item = *p.Item, held = std::move(held), packed = p.Thumbnail.get(),
        stream = std::make_unique<TXSharedStream>(source_, lock_)]() mutable {
         // A helper keeps its failures in an entry of its own; what it
         // raises reaches the scan when the file is announced.
@@ -334,24 +337,40 @@ void TXThumbnailQueue::PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail
   packed.RowBytes = row_bytes;
   packed.RowCount = rows;
   packed.PixelBytes = static_cast<int>(bits / 8);
-  plat::PackRows(bytes.data() + offset, row_bytes, rows, packed.PixelBytes, packed.Rows);
+  plat::PackRows(bytes.data() + offset, row_bytes, rows, packed.PixelBytes, packed.Rows,
+                 plat::TPackEffort::Thorough);
+  if (spill_ && spill_->Put(packed.Rows.data(), packed.Rows.size(), packed.SpillAt)) {
+    packed.Spilled = true;
+    packed.SpillSize = packed.Rows.size();
+    packed.Rows.clear();
+  }
   packed.Rows.shrink_to_fit();
   packed.Packed = true;
   stream.Clear();
 }
 
-void TXThumbnailQueue::UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail) {
-  if (!packed.Packed) return;
+bool TXThumbnailQueue::UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail) {
+  if (!packed.Packed) return true;
+  if (packed.Spilled) {
+    packed.Rows.resize(packed.SpillSize);
+    if (!spill_->Get(packed.SpillAt, packed.Rows.data(), packed.Rows.size())) {
+      packed = TXPackedThumbnail();
+      thumbnail.Clear();
+      return false;
+    }
+  }
   plat::TMemoryStream& stream = *thumbnail.DataStream();
   const size_t pixels = packed.RowBytes * static_cast<size_t>(packed.RowCount);
   stream.SetSize(static_cast<int64_t>(packed.Head.size() + pixels + packed.Tail.size()));
   uint8_t* out = stream.Memory();
   std::copy(packed.Head.begin(), packed.Head.end(), out);
-  plat::UnpackRows(packed.Rows.data(), packed.Rows.size(), packed.RowBytes, packed.RowCount, packed.PixelBytes,
-                   out + packed.Head.size());
+  const bool whole = plat::UnpackRows(packed.Rows.data(), packed.Rows.size(), packed.RowBytes, packed.RowCount,
+                                      packed.PixelBytes, out + packed.Head.size());
   std::copy(packed.Tail.begin(), packed.Tail.end(), out + packed.Head.size() + pixels);
   stream.SetPosition(0);
   packed = TXPackedThumbnail();
+  if (!whole) thumbnail.Clear();
+  return whole;
 }
 
 bool TXThumbnailQueue::CanAwait(const TXBlocks& blocks) {
@@ -510,7 +529,9 @@ void TXThumbnailQueue::AnnounceOldest() {
   }
   if (p.Awaited && p.Awaited->Refused) return;
   if (p.Thumbnail) {
-    UnpackThumbnail(*p.Thumbnail, *p.Item->Thumbnail());
+    // Bytes set aside that cannot be read back: the photo is decoded again.
+    if (!UnpackThumbnail(*p.Thumbnail, *p.Item->Thumbnail()))
+      XDR::Gears::Work::TakeThumbnail(*p.Format, *p.Item, *shared_);
     // The packed pictures were made in the helpers' parts of the heap, and
     // what takes the thumbnails grows elsewhere: now and then the freed
     // ones go back to the system.
@@ -530,6 +551,11 @@ void TXThumbnailQueue::AnnounceReady() {
 }
 
 void TXThumbnailQueue::Drain() {
+  // Nothing more is collected: a file still awaiting its bytes reads them
+  // from the source as its turn comes.
+  std::vector<TXPiece>().swap(pieces_);
+  std::vector<size_t>().swap(active_);
+  next_piece_ = 0;
   while (!pending_.empty()) AnnounceOldest();
 }
 

@@ -28,6 +28,7 @@
 #include "core/engine_interfaces.h"
 #include "core/worker.h"
 #include "recovery/announce_pacer.h"
+#include "platform/spill_file.h"
 #include "platform/stream.h"
 #include "recovery/found_files.h"
 #include "recovery/scan_format.h"
@@ -90,6 +91,10 @@ class TXThumbnailQueue {
   plat::TStream& Shared();
   // Told of every announcement (not owned; none: announcements unpaced).
   void SetPacer(TXAnnouncePacer* pacer) { pacer_ = pacer; }
+  // Where the thumbnails that wait packed are set aside (none: they wait in
+  // memory). A card's deleted photos wait for its last live one, through
+  // the whole sweep. Before the first Add or Await.
+  void SetSpill(std::unique_ptr<plat::TSpillFile> spill) { spill_ = std::move(spill); }
   // Held for every read of the source by the queue's streams.
   std::mutex& SourceLock() { return lock_; }
   // Decodes the item's thumbnail with `format` (none: no thumbnail) on a
@@ -151,9 +156,13 @@ class TXThumbnailQueue {
     int64_t Missing = 0;    // bytes not yet collected
   };
   // A thumbnail's bitmap bytes while its file waits its turn: the pixel
-  // rows packed (PackRows), what comes before and after them as it is.
+  // rows packed (PackRows), in memory or set aside in the spill file, what
+  // comes before and after them as it is.
   struct TXPackedThumbnail {
     std::vector<uint8_t> Head, Rows, Tail;
+    bool Spilled = false;
+    uint64_t SpillAt = 0;
+    size_t SpillSize = 0;
     size_t RowBytes = 0;
     int RowCount = 0;
     int PixelBytes = 0;
@@ -168,8 +177,9 @@ class TXThumbnailQueue {
     // Made for a file whose thumbnail waits packed.
     std::unique_ptr<TXPackedThumbnail> Thumbnail;
   };
-  static void PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail& packed);
-  static void UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail);
+  void PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail& packed);
+  // False (the thumbnail left empty) when its rows cannot be read back.
+  bool UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject& thumbnail);
   // One extent of an awaited file.
   struct TXPiece {
     int64_t Start, Length;
@@ -204,6 +214,7 @@ class TXThumbnailQueue {
   static constexpr int kReturnEvery = 256;
   int unpacked_ = 0;  // packed thumbnails announced
   std::unique_ptr<TXSharedStream> shared_;
+  std::unique_ptr<plat::TSpillFile> spill_;
   IXWorker& worker_;
   size_t depth_;
   std::deque<TXPending> pending_;  // references stay valid: only its ends change

@@ -93,40 +93,54 @@ TEST(ThumbnailQueue, AnnouncesInTheOrderAddedWhileLaterDecodesFinishFirst) {
 }
 
 // A deleted file waits for the files before it with its thumbnail packed,
-// and is announced with the thumbnail as it was decoded, to the byte.
+// in memory or set aside on disk, and is announced with the thumbnail as it
+// was decoded, to the byte.
 TEST(ThumbnailQueue, ADeletedFilesThumbnailWaitsPackedAndComesOutTheSame) {
-  const std::vector<uint8_t> a = plat::test::MakeJpeg(64, 48, plat::clRed, 85, true);
-  const std::vector<uint8_t> photo = plat::test::MakeJpeg(400, 300, plat::clTeal, 90, true);
-  std::vector<uint8_t> bytes(1 << 18);
-  recovery::testing::Put(bytes, 0, a);
-  recovery::testing::Put(bytes, 1 << 16, photo);
-  plat::TMemoryStream source;
-  recovery::testing::LoadStream(source, bytes);
-  FoundFile reference = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
-  ASSERT_TRUE(XDR::Gears::Work::TakeThumbnail(*TXDRScanFormatJPG::FormatClass().Create(), *reference.Item, source));
-  plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
-  plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
-  collector->Listen(*worker);
-  std::promise<void> open;
-  g_gate = open.get_future().share();
-  {
-    TXThumbnailQueue queue(source, *worker, 2, 16);
-    FoundFile live = MakeFound("IMG_0001.JPG", 0, static_cast<int64_t>(a.size()));
-    FoundFile deleted = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
-    deleted.Item->Status.SetDeletedEntry();
-    queue.Add(plat::Owned<TXDRScanFormat>(plat::New<GatedJpeg>()), live.Note, *live.Item);
-    queue.Add(TXDRScanFormatJPG::FormatClass().Create(), deleted.Note, *deleted.Item);
-    open.set_value();
-    queue.Drain();
+  for (const bool spilled : {false, true}) {
+    SCOPED_TRACE(spilled ? "set aside on disk" : "in memory");
+    const std::vector<uint8_t> a = plat::test::MakeJpeg(64, 48, plat::clRed, 85, true);
+    const std::vector<uint8_t> photo = plat::test::MakeJpeg(400, 300, plat::clTeal, 90, true);
+    std::vector<uint8_t> bytes(1 << 18);
+    recovery::testing::Put(bytes, 0, a);
+    recovery::testing::Put(bytes, 1 << 16, photo);
+    plat::TMemoryStream source;
+    recovery::testing::LoadStream(source, bytes);
+    FoundFile reference = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
+    ASSERT_TRUE(
+        XDR::Gears::Work::TakeThumbnail(*TXDRScanFormatJPG::FormatClass().Create(), *reference.Item, source));
+    plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
+    plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
+    collector->Listen(*worker);
+    std::promise<void> open;
+    g_gate = open.get_future().share();
+    {
+      TXThumbnailQueue queue(source, *worker, 2, 16);
+      std::unique_ptr<plat::TSpillFile> spill = spilled ? plat::TSpillFile::Create() : nullptr;
+      const plat::TSpillFile* file = spill.get();
+      if (spilled) {
+        ASSERT_NE(file, nullptr);
+      }
+      queue.SetSpill(std::move(spill));
+      FoundFile live = MakeFound("IMG_0001.JPG", 0, static_cast<int64_t>(a.size()));
+      FoundFile deleted = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
+      deleted.Item->Status.SetDeletedEntry();
+      queue.Add(plat::Owned<TXDRScanFormat>(plat::New<GatedJpeg>()), live.Note, *live.Item);
+      queue.Add(TXDRScanFormatJPG::FormatClass().Create(), deleted.Note, *deleted.Item);
+      open.set_value();
+      queue.Drain();
+      if (file) {
+        EXPECT_GT(file->Size(), 0u);
+      }
+    }
+    worker->UnsubscribeObserver(collector.get());
+    ASSERT_EQ(collector->Files.Count(), 2);
+    const TXImageObject& got = *collector->Files.Items(1)->Thumbnail();
+    const TXImageObject& want = *reference.Item->Thumbnail();
+    EXPECT_EQ(got.Width(), want.Width());
+    EXPECT_EQ(got.Height(), want.Height());
+    EXPECT_EQ(got.DataClass(), want.DataClass());
+    EXPECT_EQ(got.DataStream()->Bytes(), want.DataStream()->Bytes());
   }
-  worker->UnsubscribeObserver(collector.get());
-  ASSERT_EQ(collector->Files.Count(), 2);
-  const TXImageObject& got = *collector->Files.Items(1)->Thumbnail();
-  const TXImageObject& want = *reference.Item->Thumbnail();
-  EXPECT_EQ(got.Width(), want.Width());
-  EXPECT_EQ(got.Height(), want.Height());
-  EXPECT_EQ(got.DataClass(), want.DataClass());
-  EXPECT_EQ(got.DataStream()->Bytes(), want.DataStream()->Bytes());
 }
 
 // A photo in two pieces, its second piece first on the source: the pieces

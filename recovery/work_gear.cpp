@@ -4,11 +4,16 @@
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <thread>
+#include <optional>
 
 #include "platform/date_time.h"
+#include "platform/file_utils.h"
 #include "platform/graphics.h"
+#include "platform/heap.h"
 #include "platform/jpeg.h"
+#include "platform/known_folders.h"
+#include "platform/spill_file.h"
+#include "platform/threads.h"
 #include "platform/udisks_access.h"
 #include "recovery/carving.h"
 #include "recovery/recovery_engine.h"
@@ -309,12 +314,17 @@ void TXDRDeepScanThread::Scan() {
   data.UsedBlocks.Clear();
   TXDiskInfoRecord info = data.Source->DiskInfo;
   IXProgress& progress = Progress();
-  // One helper less than the cores, the scan's thread being one of them.
-  const size_t helpers = std::clamp<size_t>(std::thread::hardware_concurrency(), 2, 5) - 1;
+  // One helper less than the cores the scan may use, its own thread being
+  // one of them.
+  const size_t helpers = std::clamp<size_t>(plat::UsableCores(), 2, 5) - 1;
   // The files of a card wait for their thumbnails while the sweep runs.
   constexpr size_t kWaiting = 4096;
   TXThumbnailQueue thumbnails(*source, *Worker(), helpers, kWaiting);
   thumbnails.SetPacer(&Pacer);
+  // A card's deleted photos wait for its last live one through the whole
+  // sweep: their thumbnails wait on disk, never on the drive being read.
+  if (!plat::IsOnSourceDrive(plat::TempFolder(), data.Source->Path()))
+    thumbnails.SetSpill(plat::TSpillFile::Create());
   struct TXDone {
     TXThumbnailQueue*& queue;
     ~TXDone() { queue = nullptr; }
@@ -389,8 +399,9 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       return queue->Pending(blocks, ext, [this](const TXDRFileItem& item) { return Admits(item); });
     };
   {
-    TXSweepStream sweep(source, chunk, kChunks, kReaders, kReaders,
-                        queue ? &queue->SourceLock() : nullptr);
+    std::optional<TXSweepStream> sweep_chunks;
+    TXSweepStream& sweep = sweep_chunks.emplace(source, chunk, kChunks, kReaders, kReaders,
+                                                queue ? &queue->SourceLock() : nullptr);
     TXSearch used_search;
     StopWithScan(used_search);
     std::unique_ptr<TXCarver> free_pass, used_pass;
@@ -437,6 +448,12 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       }
     }
     if (!fat) return;
+    // The chunks go before the files still waiting are announced: a card's
+    // deleted photos all wait for its last live one, and come now.
+    free_pass.reset();
+    used_pass.reset();
+    sweep_chunks.reset();
+    plat::ReturnFreedMemory();
     if (queue) queue->Drain();
     if (Stopped()) {
       // What was found before the cancel is kept.
