@@ -340,6 +340,7 @@ int main(int argc, char** argv) {
   // Memory from here on is the scan's and the page's.
   { std::ofstream("/proc/self/clear_refs") << "5"; }
   const long base_kib = StatusKiB("VmRSS:");
+  const long base_anon_kib = StatusKiB("RssAnon:"), base_file_kib = StatusKiB("RssFile:");
   const long base_heap_kib = HeapKiB();
   std::unique_ptr<TStallSampler> sampler(trace ? new TStallSampler() : nullptr);
   GapMeter scan_gaps(sampler.get());
@@ -386,7 +387,8 @@ int main(int argc, char** argv) {
   std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added.load());
   std::printf("%-34s %9.1f ms\n", "page ready", listed_ms);
   std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files, thumbnails);
-  std::printf("%-34s %9.1f MiB (%.1f MiB before the scan)\n", "peak RSS", peak_kib / 1024.0, base_kib / 1024.0);
+  std::printf("%-34s %9.1f MiB (%.1f MiB before the scan: %.1f anonymous, %.1f files)\n", "peak RSS",
+              peak_kib / 1024.0, base_kib / 1024.0, base_anon_kib / 1024.0, base_file_kib / 1024.0);
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
   if (peak_sampler) peak_sampler->Print(base_kib, base_heap_kib, files);
