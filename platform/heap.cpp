@@ -4,6 +4,18 @@
 
 namespace plat {
 
+namespace {
+
+// Every thread that allocates would otherwise be given a part of the heap of
+// its own (up to eight a processor), each keeping the top of what it freed:
+// a scan's decode helpers kept a full-size picture's memory apiece after the
+// scan. Two parts serve these programs' few busy threads as fast.
+#ifdef __GLIBC__
+const bool g_heap_parts_limited = [] { return mallopt(M_ARENA_MAX, 2) == 1; }();
+#endif
+
+}  // namespace
+
 void ReturnFreedMemory() {
 #ifdef __GLIBC__
   malloc_trim(0);
