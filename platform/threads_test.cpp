@@ -16,15 +16,18 @@ TEST(Threads, UsableCoresFollowTheAffinity) {
   EXPECT_EQ(plat::UsableCores(), all);
   int first = 0;
   while (!CPU_ISSET(first, &set)) ++first;
+  bool changed = false;
   unsigned held = 0;
   std::thread([&] {
     cpu_set_t one;
     CPU_ZERO(&one);
     CPU_SET(first, &one);
-    if (::sched_setaffinity(0, sizeof one, &one) == 0) held = plat::UsableCores();
+    changed = ::sched_setaffinity(0, sizeof one, &one) == 0;
+    if (changed) held = plat::UsableCores();
   }).join();
-  EXPECT_EQ(held, 1u);
   EXPECT_EQ(plat::UsableCores(), all);
+  if (!changed) GTEST_SKIP() << "this machine lets no thread change its affinity";
+  EXPECT_EQ(held, 1u);
 }
 
 }  // namespace
