@@ -59,9 +59,12 @@ bool PumpUntil(const std::function<bool()>& done, int deadline_ms) {
   detail::EnsureGui();
   bool timed_out = false;
   const uintptr_t timer = SetThreadTimer(deadline_ms, [&](uintptr_t) { timed_out = true; }, true);
-  RunMessageLoopUntil([&] { return done() || timed_out; });
+  // The condition is asked once a turn and its last answer kept: asking it
+  // again could undo one that acts (a close request that found its window).
+  bool met = false;
+  RunMessageLoopUntil([&] { return (met = done()) || timed_out; });
   KillTimer(0, timer);
-  if (done()) return true;
+  if (met) return true;
   ADD_FAILURE() << "the condition did not hold within " << deadline_ms << " ms";
   return false;
 }
