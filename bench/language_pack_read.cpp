@@ -15,9 +15,7 @@
 #include <iterator>
 #include <string>
 
-#include <sys/wait.h>
-#include <unistd.h>
-
+#include "bench/in_child.h"
 #include "bench/proc_status.h"
 #include "core/error_registry.h"
 #include "core/language_pack.h"
@@ -39,30 +37,6 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
 
 // A word list of one entry whose text is `length` bytes long.
 std::string LongLine(size_t length) { return "00000002=" + std::string(length, 'A'); }
-
-// Runs `body` in a child, which reports through a pipe.
-template <typename Body>
-Reading InChild(Body body) {
-  int fds[2];
-  if (pipe(fds) != 0) return {};
-  std::fflush(stdout);
-  const pid_t child = fork();
-  if (child == 0) {
-    close(fds[0]);
-    Reading r = body();
-    const bool written = write(fds[1], &r, sizeof r) == sizeof r;
-    _exit(written ? 0 : 1);
-  }
-  close(fds[1]);
-  Reading r;
-  if (child < 0 || read(fds[0], &r, sizeof r) != sizeof r) r.seconds = -1;
-  close(fds[0]);
-  int status = 0;
-  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-                    WEXITSTATUS(status) != 0))
-    r.seconds = -1;
-  return r;
-}
 
 Reading LoadWordList(size_t length) {
   return InChild([length] {

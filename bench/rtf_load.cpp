@@ -18,9 +18,9 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
+#include "bench/in_child.h"
 #include "bench/proc_status.h"
 #include "platform/rtf_reader.h"
 #include "platform/stream.h"
@@ -63,11 +63,7 @@ struct Reading {
 // Reads the RTF in a child, whose memory's high-water mark starts where its
 // copy of this process does.
 Reading ReadInChild(const std::string& rtf) {
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return {};
-  const pid_t child = fork();
-  if (child == 0) {
-    close(pipe_fds[0]);
+  return InChild([&rtf] {
     // The picture decoder complains on stderr about every bad picture.
     const int null_fd = open("/dev/null", O_WRONLY);
     if (null_fd >= 0) dup2(null_fd, STDERR_FILENO);
@@ -78,17 +74,8 @@ Reading ReadInChild(const std::string& rtf) {
     plat::RtfToPlainText(rtf.data(), rtf.size(), text);
     r.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     r.extra_kb = std::max(0L, StatusKiB("VmHWM:") - start_kb);
-    const bool written = write(pipe_fds[1], &r, sizeof r) == sizeof r;
-    _exit(written ? 0 : 1);
-  }
-  close(pipe_fds[1]);
-  Reading r;
-  if (child < 0 || read(pipe_fds[0], &r, sizeof r) != sizeof r) r.seconds = -1;
-  close(pipe_fds[0]);
-  int status = 0;
-  if (child > 0 && waitpid(child, &status, 0) == child && (!WIFEXITED(status) || WEXITSTATUS(status) != 0))
-    r.seconds = -1;
-  return r;
+    return r;
+  });
 }
 
 void MeasureHostileShapes() {

@@ -29,36 +29,6 @@ const char* const kCrLf = "\r\n";
 
 }  // namespace
 
-// Filerable bases
-
-void TXFilerablePersistent::DoClear() {
-  TXLocalizedPersistent::DoClear();
-  idx_ = -1;
-  xfilter_.clear();
-}
-
-bool TXFilerablePersistent::AssignFrom(plat::TPersistent* source) {
-  if (auto* f = dynamic_cast<TXFilerablePersistent*>(source)) {
-    idx_ = f->idx_;
-    xfilter_ = f->xfilter_;
-  }
-  return TXLocalizedPersistent::AssignFrom(source);
-}
-
-void TXFilerableItem::DoClear() {
-  TXLocalizedCollectionItem::DoClear();
-  idx_ = -1;
-  xfilter_.clear();
-}
-
-bool TXFilerableItem::AssignFrom(plat::TPersistent* source) {
-  if (auto* f = dynamic_cast<TXFilerableItem*>(source)) {
-    idx_ = f->idx_;
-    xfilter_ = f->xfilter_;
-  }
-  return TXLocalizedCollectionItem::AssignFrom(source);
-}
-
 // Data index
 
 TXDataIndexItem::TXDataIndexItem() : stream_(plat::New<plat::TMemoryStream>()) {}

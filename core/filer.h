@@ -35,36 +35,39 @@ class IXFilerable : public virtual plat::IInterface {
   virtual void SetXFilter(const std::string& filter) = 0;
 };
 
-class TXFilerablePersistent : public TXLocalizedPersistent, public virtual IXFilerable {
-  PLAT_CLASS(TXFilerablePersistent, TXLocalizedPersistent)
-
+// The record position and filter text that both filerable bases keep, over
+// the persistent or collection item they extend.
+template <class Base>
+class TXFilerable : public Base, public virtual IXFilerable {
  public:
   int32_t GetIdx() const override { return idx_; }
   void SetIdx(int32_t idx) override { idx_ = idx; }
   std::string GetXFilter() const override { return xfilter_; }
   void SetXFilter(const std::string& filter) override { xfilter_ = filter; }
-  void DoClear() override;
-  bool AssignFrom(plat::TPersistent* source) override;
+  void DoClear() override {
+    Base::DoClear();
+    idx_ = -1;
+    xfilter_.clear();
+  }
+  bool AssignFrom(plat::TPersistent* source) override {
+    if (auto* f = dynamic_cast<TXFilerable*>(source)) {
+      idx_ = f->idx_;
+      xfilter_ = f->xfilter_;
+    }
+    return Base::AssignFrom(source);
+  }
 
  private:
   int32_t idx_ = -1;
   std::string xfilter_;
 };
 
-class TXFilerableItem : public TXLocalizedCollectionItem, public virtual IXFilerable {
+class TXFilerablePersistent : public TXFilerable<TXLocalizedPersistent> {
+  PLAT_CLASS(TXFilerablePersistent, TXLocalizedPersistent)
+};
+
+class TXFilerableItem : public TXFilerable<TXLocalizedCollectionItem> {
   PLAT_CLASS(TXFilerableItem, TXLocalizedCollectionItem)
-
- public:
-  int32_t GetIdx() const override { return idx_; }
-  void SetIdx(int32_t idx) override { idx_ = idx; }
-  std::string GetXFilter() const override { return xfilter_; }
-  void SetXFilter(const std::string& filter) override { xfilter_ = filter; }
-  void DoClear() override;
-  bool AssignFrom(plat::TPersistent* source) override;
-
- private:
-  int32_t idx_ = -1;
-  std::string xfilter_;
 };
 
 // One entry of a data index: a named extra resource and where it goes.

@@ -14,6 +14,7 @@
 #include "core/language_pack.h"
 #include "core/testing/xq_checksums.h"
 #include "platform/testing/fuzz_deadline.h"
+#include "platform/testing/fuzz_once.h"
 
 namespace {
 
@@ -78,8 +79,7 @@ void ReadPack(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool initialized = (XPulse::Lg::InitializeUnit(), true);
-  (void)initialized;
+  plat::testing::InitializeOnce<&XPulse::Lg::InitializeUnit>();
   plat::testing::TFuzzDeadline deadline;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   ReadPack(bytes);

@@ -413,8 +413,7 @@ bool PrepareTarget(TXUIFileOptions options, const std::string& protected_release
 
 bool WriteStreamToFile(TXUIFileOptions options, const std::string& protected_release,
                        std::string& file_name, TXStreamObject& data) {
-  plat::TMemoryStream* s = data.DataStream();
-  const std::string bytes(reinterpret_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
+  const std::string bytes = plat::MemoryText(*data.DataStream());
   if (!PrepareTarget(options, protected_release, file_name, data.Version(), data.TimeStamp()))
     return false;
   if (!plat::WriteFileReplacing(file_name, bytes, data.TimeStamp())) return Refuse(errFile, file_name);

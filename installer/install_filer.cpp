@@ -206,8 +206,7 @@ bool SaveLog(const std::string& file, TXUndo& undo) {
   // never written through, and a failed write keeps the old log.
   plat::TMemoryStream bytes;
   if (!filer->SaveToStream(bytes, nullptr, eaRecord)) return false;
-  return plat::WriteFileReplacing(
-      file, std::string(reinterpret_cast<const char*>(bytes.Memory()), size_t(bytes.Size())));
+  return plat::WriteFileReplacing(file, plat::MemoryText(bytes));
 }
 
 bool SaveMergedLog(const std::string& file, TXUndo& undo) {

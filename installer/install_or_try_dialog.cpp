@@ -6,10 +6,6 @@
 #include "installer/install_script.h"
 #include "installer/language_dialog.h"
 
-using XCore::Screen::Scaled;
-using XInstallV::Dlgs::kTextLanguage;
-using XInstallV::Dlgs::PlaceScaled;
-
 namespace {
 
 constexpr uint32_t kTextInstallOrTry = 0x8600398D;
@@ -25,47 +21,26 @@ constexpr int kResultTry = plat::mrYes;
 
 void TXStartInstallDemoDlg::Construct() {
   TXWinForm::Construct();
-  SetClientSize(Scaled(384), Scaled(192));
   XImage1 = plat::New<TXImage>(this);
-  PlaceScaled(XImage1, this, 16, 16, 48, 48);
-  QuestionLabel = plat::New<TXLabel>(this);
-  QuestionLabel->SetAutoSize(false);
-  QuestionLabel->SetWordWrap(true);
-  PlaceScaled(QuestionLabel, this, 80, 20, 289, 93);
-  LgLabel = plat::New<TXLabel>(this);
-  PlaceScaled(LgLabel, this, 80, 125, 100, 13);
-  LanguageBox = plat::New<TXLocaleComboBox>(this);
-  PlaceScaled(LanguageBox, this, 188, 122, 180, 21);
-  BottomPanel = plat::New<TXPanel>(this);
-  BottomPanel->SetParent(this);
-  BottomPanel->SetAlign(plat::TAlign::alBottom);
-  BottomPanel->SetHeight(Scaled(41));
-  BottomPanel->SetBevelOuter(plat::TBevelCut::bvLowered);
-  InstallBtn = plat::New<TXButton>(this);
-  PlaceScaled(InstallBtn, BottomPanel, 88, 8, 140, 25);
-  InstallBtn->SetDefault(true);
-  InstallBtn->SetModalResult(plat::mrOk);
-  DemoBtn = plat::New<TXButton>(this);
-  PlaceScaled(DemoBtn, BottomPanel, 236, 8, 140, 25);
+  XInstallV::Dlgs::BuildStartDialog(
+      *this, *XImage1, {.QuestionHeight = 93, .LanguageTop = 125, .ButtonWidth = 140},
+      {QuestionLabel, LgLabel, LanguageBox, BottomPanel, InstallBtn, DemoBtn});
   DemoBtn->SetModalResult(kResultTry);
 }
 
 void TXStartInstallDemoDlg::InitializeForm() {
   TXWinForm::InitializeForm();
-  SetBorderStyle(plat::TFormBorderStyle::bsDialog);
-  SetPosition(plat::TPosition::poScreenCenter);
-  XInstallV::Dlgs::ShowApplicationPicture(*XImage1);
+  XInstallV::Dlgs::InitializeStartDialog(*this, *XImage1);
   Localize();
 }
 
 void TXStartInstallDemoDlg::Localize() {
   TXWinForm::Localize();
-  if (!QuestionLabel) return;
   using XPulse::Lg::GetText;
-  QuestionLabel->SetCaption(GetText(kTextInstallOrTry) + "\n\n" + GetText(kTextTryHint));
-  LgLabel->SetCaption(GetText(kTextLanguage));
-  InstallBtn->SetCaption(GetText(kTextInstall));
-  DemoBtn->SetCaption(GetText(kTextTry));
+  XInstallV::Dlgs::CaptionStartDialog(
+      {QuestionLabel, LgLabel, LanguageBox, BottomPanel, InstallBtn, DemoBtn},
+      GetText(kTextInstallOrTry) + "\n\n" + GetText(kTextTryHint), GetText(kTextInstall),
+      GetText(kTextTry));
 }
 
 void TXStartInstallDemoDlg::OfferLanguages(TXAppWizard* wizard) {
@@ -74,7 +49,7 @@ void TXStartInstallDemoDlg::OfferLanguages(TXAppWizard* wizard) {
   if ((wizard && wizard->OfferedLanguages().Count() >= 2) || !LanguageBox->Visible()) return;
   LgLabel->SetVisible(false);
   LanguageBox->SetVisible(false);
-  SetClientSize(ClientWidth(), ClientHeight() - LanguageBox->Height() - Scaled(8));
+  SetClientSize(ClientWidth(), ClientHeight() - LanguageBox->Height() - XCore::Screen::Scaled(8));
 }
 
 // ---- TXStartInstallDemoDialog

@@ -12,6 +12,7 @@
 #include "core/testing/xq_checksums.h"
 #include "installer/install_filer.h"
 #include "platform/testing/fuzz_deadline.h"
+#include "platform/testing/fuzz_once.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ std::string Written(plat::TObject& obj) {
   filer.Bind(&obj, 0, {});
   plat::TMemoryStream s;
   Check(filer.SaveToStream(s, nullptr, 0));
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  return plat::MemoryText(s);
 }
 
 template <class Filer, class Object>
@@ -60,8 +61,7 @@ void ReadBoth(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (XInstallV::Classes::InitializeUnit(), true);
-  (void)registered;
+  plat::testing::InitializeOnce<&XInstallV::Classes::InitializeUnit>();
   plat::testing::TFuzzDeadline deadline;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   ReadBoth(bytes);

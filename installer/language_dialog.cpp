@@ -7,10 +7,11 @@
 #include "ui/image_skin.h"
 
 using XCore::Screen::Scaled;
-using XInstallV::Dlgs::kTextLanguage;
-using XInstallV::Dlgs::PlaceScaled;
 
 namespace {
+
+// The label of the language box, which the start dialogs share.
+constexpr uint32_t kTextLanguage = 0x82000E03;
 
 constexpr uint32_t kTextChooseLanguage = 0x82001B45;
 constexpr uint32_t kTextNext = 0x81002000;
@@ -24,10 +25,52 @@ void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top
   c->SetBounds(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
 }
 
-void ShowApplicationPicture(TXImage& image) {
-  image.SetAutoSize(true);
-  image.SetImageSize(Scaled(48));
-  image.SetImageFromCollection(XPulse::Skin::SkinAppImages());
+void BuildStartDialog(TXWinForm& form, TXImage& picture, const TStartDialogLayout& layout,
+                      const TStartDialogControls& c) {
+  constexpr int kWidth = 384;
+  constexpr int kMargin = 8;
+  // Below the language row's top: the row, a gap and the bottom panel.
+  constexpr int kBelowLanguageTop = 67;
+  form.SetClientSize(Scaled(kWidth), Scaled(layout.LanguageTop + kBelowLanguageTop));
+  PlaceScaled(&picture, &form, 16, 16, 48, 48);
+  c.QuestionLabel = plat::New<TXLabel>(&form);
+  c.QuestionLabel->SetAutoSize(false);
+  c.QuestionLabel->SetWordWrap(true);
+  PlaceScaled(c.QuestionLabel, &form, 80, 20, 289, layout.QuestionHeight);
+  c.LgLabel = plat::New<TXLabel>(&form);
+  PlaceScaled(c.LgLabel, &form, 80, layout.LanguageTop, 100, 13);
+  c.LanguageBox = plat::New<TXLocaleComboBox>(&form);
+  PlaceScaled(c.LanguageBox, &form, 188, layout.LanguageTop - 3, 180, 21);
+  c.BottomPanel = plat::New<TXPanel>(&form);
+  c.BottomPanel->SetParent(&form);
+  c.BottomPanel->SetAlign(plat::TAlign::alBottom);
+  c.BottomPanel->SetHeight(Scaled(41));
+  c.BottomPanel->SetBevelOuter(plat::TBevelCut::bvLowered);
+  const int second_left = kWidth - kMargin - layout.ButtonWidth;
+  c.DefaultBtn = plat::New<TXButton>(&form);
+  PlaceScaled(c.DefaultBtn, c.BottomPanel, second_left - kMargin - layout.ButtonWidth, kMargin,
+              layout.ButtonWidth, 25);
+  c.DefaultBtn->SetDefault(true);
+  c.DefaultBtn->SetModalResult(plat::mrOk);
+  c.SecondBtn = plat::New<TXButton>(&form);
+  PlaceScaled(c.SecondBtn, c.BottomPanel, second_left, kMargin, layout.ButtonWidth, 25);
+}
+
+void CaptionStartDialog(const TStartDialogControls& c, const std::string& question,
+                        const std::string& default_caption, const std::string& second_caption) {
+  if (!c.QuestionLabel) return;
+  c.QuestionLabel->SetCaption(question);
+  c.LgLabel->SetCaption(XPulse::Lg::GetText(kTextLanguage));
+  c.DefaultBtn->SetCaption(default_caption);
+  c.SecondBtn->SetCaption(second_caption);
+}
+
+void InitializeStartDialog(TXWinForm& form, TXImage& picture) {
+  form.SetBorderStyle(plat::TFormBorderStyle::bsDialog);
+  form.SetPosition(plat::TPosition::poScreenCenter);
+  picture.SetAutoSize(true);
+  picture.SetImageSize(Scaled(48));
+  picture.SetImageFromCollection(XPulse::Skin::SkinAppImages());
 }
 
 }  // namespace XInstallV::Dlgs
@@ -36,39 +79,19 @@ void ShowApplicationPicture(TXImage& image) {
 
 void TXInstallLgDlg::Construct() {
   TXWinForm::Construct();
-  SetClientSize(Scaled(384), Scaled(142));
   XImage1 = plat::New<TXContainedImage>(this);
-  PlaceScaled(XImage1, this, 16, 16, 48, 48);
+  XInstallV::Dlgs::BuildStartDialog(
+      *this, *XImage1, {.QuestionHeight = 45, .LanguageTop = 75, .ButtonWidth = 80},
+      {QuestionLabel, LgLabel, LanguageBox, BottomPanel, InstallBtn, CancelBtn});
   XImage1->SetPosition(ipStretch);
   XImage1->SetResample(true);
-  QuestionLabel = plat::New<TXLabel>(this);
-  QuestionLabel->SetAutoSize(false);
-  QuestionLabel->SetWordWrap(true);
-  PlaceScaled(QuestionLabel, this, 80, 20, 289, 45);
-  LgLabel = plat::New<TXLabel>(this);
-  PlaceScaled(LgLabel, this, 80, 75, 100, 13);
-  LanguageBox = plat::New<TXLocaleComboBox>(this);
-  PlaceScaled(LanguageBox, this, 188, 72, 180, 21);
-  BottomPanel = plat::New<TXPanel>(this);
-  BottomPanel->SetParent(this);
-  BottomPanel->SetAlign(plat::TAlign::alBottom);
-  BottomPanel->SetHeight(Scaled(41));
-  BottomPanel->SetBevelOuter(plat::TBevelCut::bvLowered);
-  InstallBtn = plat::New<TXButton>(this);
-  PlaceScaled(InstallBtn, BottomPanel, 208, 8, 80, 25);
-  InstallBtn->SetDefault(true);
-  InstallBtn->SetModalResult(plat::mrOk);
-  CancelBtn = plat::New<TXButton>(this);
-  PlaceScaled(CancelBtn, BottomPanel, 296, 8, 80, 25);
   CancelBtn->SetCancel(true);
   CancelBtn->SetModalResult(plat::mrCancel);
 }
 
 void TXInstallLgDlg::InitializeForm() {
   TXWinForm::InitializeForm();
-  SetBorderStyle(plat::TFormBorderStyle::bsDialog);
-  SetPosition(plat::TPosition::poScreenCenter);
-  XInstallV::Dlgs::ShowApplicationPicture(*XImage1);
+  XInstallV::Dlgs::InitializeStartDialog(*this, *XImage1);
   LanguageBox->SetFormat(lgfNative);
   if (TXAppWizard* wizard = XAppW::AppWizard()) wizard->AddLanguageSelector(LanguageBox);
   Localize();
@@ -76,12 +99,10 @@ void TXInstallLgDlg::InitializeForm() {
 
 void TXInstallLgDlg::Localize() {
   TXWinForm::Localize();
-  if (!QuestionLabel) return;
   using XPulse::Lg::GetText;
-  QuestionLabel->SetCaption(GetText(kTextChooseLanguage));
-  LgLabel->SetCaption(GetText(kTextLanguage));
-  InstallBtn->SetCaption(GetText(kTextNext) + " >");
-  CancelBtn->SetCaption(GetText(kTextCancel));
+  XInstallV::Dlgs::CaptionStartDialog(
+      {QuestionLabel, LgLabel, LanguageBox, BottomPanel, InstallBtn, CancelBtn},
+      GetText(kTextChooseLanguage), GetText(kTextNext) + " >", GetText(kTextCancel));
 }
 
 // ---- TXInstallLgDialog

@@ -58,13 +58,34 @@ class TXInstallLgDialog : public TXCustomWinDialog, public IXInstallLgDialog {
 
 namespace XInstallV::Dlgs {
 
-// The picture the start dialogs show: the application's own, at the
-// framework's 48-pixel icon size.
-void ShowApplicationPicture(TXImage& image);
+// A start dialog's border and place (centred on the screen), and its picture:
+// the application's own, at the framework's 48-pixel icon size.
+void InitializeStartDialog(TXWinForm& form, TXImage& picture);
 // Puts c on parent at the bounds given in design pixels, scaled to the screen.
 void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height);
 
-// The label text of the language box, which the start dialogs share.
-inline constexpr uint32_t kTextLanguage = 0x82000E03;
+// What differs between the start dialogs' layouts, in design pixels.
+struct TStartDialogLayout {
+  int QuestionHeight;
+  int LanguageTop;  // the language row sits below the question
+  int ButtonWidth;  // both buttons, right-aligned on the bottom panel
+};
+// The controls the start dialogs share, made by BuildStartDialog.
+struct TStartDialogControls {
+  TXLabel*& QuestionLabel;
+  TXLabel*& LgLabel;
+  TXLocaleComboBox*& LanguageBox;
+  TXPanel*& BottomPanel;
+  TXButton*& DefaultBtn;  // closes with mrOk
+  TXButton*& SecondBtn;   // its result is the caller's to set
+};
+// Sizes form for the layout and puts the picture top left, the question beside
+// it, the language row below and the two buttons on a lowered bottom panel.
+void BuildStartDialog(TXWinForm& form, TXImage& picture, const TStartDialogLayout& layout,
+                      const TStartDialogControls& controls);
+// Captions the shared rows in the language in force, once they are made; the
+// language row's label says the same in both dialogs.
+void CaptionStartDialog(const TStartDialogControls& controls, const std::string& question,
+                        const std::string& default_caption, const std::string& second_caption);
 
 }  // namespace XInstallV::Dlgs

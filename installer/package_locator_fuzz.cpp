@@ -16,6 +16,7 @@
 #include "core/testing/xq_checksums.h"
 #include "installer/install_filer.h"
 #include "platform/testing/fuzz_deadline.h"
+#include "platform/testing/fuzz_once.h"
 #include "platform/testing/fuzz_folder.h"
 
 namespace {
@@ -77,8 +78,7 @@ void Load(const std::string& bytes) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool registered = (XInstallV::Classes::InitializeUnit(), true);
-  (void)registered;
+  plat::testing::InitializeOnce<&XInstallV::Classes::InitializeUnit>();
   plat::testing::TFuzzDeadline deadline;
   std::string bytes(reinterpret_cast<const char*>(data), size);
   Load(bytes);

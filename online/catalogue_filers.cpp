@@ -57,7 +57,7 @@ bool SaveTocItem(TXTocItem& entry, std::string& bytes) {
   filer.Bind(&entry, 0, {});
   plat::TMemoryStream stream;
   if (!filer.SaveToStream(stream, nullptr, eaRecord)) return false;
-  bytes.assign(reinterpret_cast<const char*>(stream.Memory()), static_cast<size_t>(stream.Size()));
+  bytes = plat::MemoryText(stream);
   return true;
 }
 

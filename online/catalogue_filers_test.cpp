@@ -7,10 +7,7 @@
 
 namespace {
 
-std::string Picture(TXTocItem& e) {
-  auto* s = e.Data()->DataStream();
-  return std::string(reinterpret_cast<const char*>(s->Memory()), static_cast<size_t>(s->Size()));
-}
+std::string Picture(TXTocItem& e) { return plat::MemoryText(*e.Data()->DataStream()); }
 
 TEST(CatalogueDocument, EntriesRoundTripWithPictureActionsAndTextsByLanguage) {
   const std::string doc = online::testing::CatalogueDocument({"first", "update"});

@@ -24,8 +24,7 @@ class TXSignatureCheck : public plat::TComponent {
   void Arrived(plat::TObject*, TXNetWrapper* job) {
     std::string signature;
     if (job->ResultCode == 0 && job->Data() && job->Data()->Files().Count() > 0) {
-      auto& r = job->Data()->Files().Items(0)->Response();
-      signature.assign(reinterpret_cast<const char*>(r.Memory()), static_cast<size_t>(r.Size()));
+      signature = plat::MemoryText(job->Data()->Files().Items(0)->Response());
     }
     const std::string copy =
         plat::PrepareSignedProgram(File, signature, DownloadSigningKey());

@@ -59,11 +59,11 @@ bool TXCarveLedger::Settle(TXDRFileCollection& files, plat::TStream& source) {
         k.Thumbnail = true;
         k.Format.reset();
       }
-      if (k.Number != 0 || k.ThumbnailOk) {
+      if (k.Number != kSigJPEG || k.ThumbnailOk) {
         Hold(k);
-        if (k.Number == 0) next = k.End + 1;
+        if (k.Number == kSigJPEG) next = k.End + 1;
       }
-    } else if (k.Number == 0) {
+    } else if (k.Number == kSigJPEG) {
       next = k.End + 1;
     }
     if (next != k.Next) return false;
@@ -245,9 +245,9 @@ int64_t TXCarver::Decide(int64_t f, int number, plat::Owned<TXDRScanFormat> form
       kept.ThumbnailOk = XDR::Gears::Work::TakeThumbnail(*format, item, source_);
       // The thumbnail's decode decides whether a JPEG is announced; its
       // picture is kept.
-      announce = number != 0 || kept.ThumbnailOk;
-      if (number == 0 && kept.ThumbnailOk) next = e + 1;
-    } else if (number == 0) {
+      announce = number != kSigJPEG || kept.ThumbnailOk;
+      if (number == kSigJPEG && kept.ThumbnailOk) next = e + 1;
+    } else if (number == kSigJPEG) {
       next = e + 1;
     }
     if (ledger_) {

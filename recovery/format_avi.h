@@ -4,9 +4,11 @@
 #include "recovery/scan_format.h"
 
 class TXDRScanFormatAVI : public TXDRScanFormat {
-  XDR_SCAN_FORMAT(TXDRScanFormatAVI, TXDRScanFormat, 14, ".avi", 64)
+  PLAT_CLASS(TXDRScanFormatAVI, TXDRScanFormat)
 
  public:
+  XDR_SCAN_FORMAT(TXDRScanFormatAVI, 14, ".avi", SigMask(kSigRIFF))
+
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
 };

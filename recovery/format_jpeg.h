@@ -6,9 +6,11 @@
 #include "recovery/scan_format.h"
 
 class TXDRScanFormatJPG : public TXDRScanFormat {
-  XDR_SCAN_FORMAT(TXDRScanFormatJPG, TXDRScanFormat, 0, ".jpg", 1)
+  PLAT_CLASS(TXDRScanFormatJPG, TXDRScanFormat)
 
  public:
+  XDR_SCAN_FORMAT(TXDRScanFormatJPG, 0, ".jpg", SigMask(kSigJPEG))
+
   bool HasThumbnail() override { return true; }
   bool ThumbnailReadsWhole() override { return true; }
   int64_t FindEnd(TXSearch& search, int64_t position) override;

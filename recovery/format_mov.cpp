@@ -46,7 +46,7 @@ int64_t TXDRScanFormatMOV::FindEnd(TXSearch& search, int64_t position) {
   try {
     FormatID = 15;
     bool signed_ok = false;
-    for (int n = 7; n <= 10 && !signed_ok; ++n) {
+    for (int n = kSigFtyp24; n <= kSigSkip280 && !signed_ok; ++n) {
       const auto& sig = Signature(n);
       signed_ok = search.SameBytes(sig, static_cast<int>(sig.size()) - 1, position);
     }

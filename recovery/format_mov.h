@@ -7,10 +7,15 @@
 
 #include "recovery/scan_format.h"
 
+// The box signatures at which a QuickTime or MP4 file begins.
+inline constexpr uint32_t kMovSignatures = SigMask(kSigFtyp24, kSigFtyp32, kSigFtyp28, kSigSkip280);
+
 class TXDRScanFormatMOV : public TXDRScanFormat {
-  XDR_SCAN_FORMAT(TXDRScanFormatMOV, TXDRScanFormat, 15, ".mov", 1920)
+  PLAT_CLASS(TXDRScanFormatMOV, TXDRScanFormat)
 
  public:
+  XDR_SCAN_FORMAT(TXDRScanFormatMOV, 15, ".mov", kMovSignatures)
+
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
 
@@ -21,5 +26,8 @@ class TXDRScanFormatMOV : public TXDRScanFormat {
 };
 
 class TXDRScanFormatMP4 : public TXDRScanFormatMOV {
-  XDR_SCAN_FORMAT(TXDRScanFormatMP4, TXDRScanFormatMOV, 16, ".mp4", 1920)
+  PLAT_CLASS(TXDRScanFormatMP4, TXDRScanFormatMOV)
+
+ public:
+  XDR_SCAN_FORMAT(TXDRScanFormatMP4, 16, ".mp4", kMovSignatures)
 };

@@ -5,9 +5,11 @@
 #include "recovery/scan_format.h"
 
 class TXDRScanFormatMRW : public TXDRScanFormat {
-  XDR_SCAN_FORMAT(TXDRScanFormatMRW, TXDRScanFormat, 12, ".mrw", 32)
+  PLAT_CLASS(TXDRScanFormatMRW, TXDRScanFormat)
 
  public:
+  XDR_SCAN_FORMAT(TXDRScanFormatMRW, 12, ".mrw", SigMask(kSigMRW))
+
   int64_t FindEnd(TXSearch& search, int64_t position) override;
   bool CheckHeader(TXSearch& search, int64_t position) override;
 };

@@ -9,10 +9,15 @@
 
 #include "recovery/scan_format.h"
 
+// The two byte orders' signatures, at which most of the family begin.
+inline constexpr uint32_t kTiffSignatures = SigMask(kSigTIFFLittle, kSigTIFFBig);
+
 class TXDRScanFormatTIF : public TXDRScanFormat {
-  XDR_SCAN_FORMAT(TXDRScanFormatTIF, TXDRScanFormat, 1, ".tif", 6)
+  PLAT_CLASS(TXDRScanFormatTIF, TXDRScanFormat)
 
  public:
+  XDR_SCAN_FORMAT(TXDRScanFormatTIF, 1, ".tif", kTiffSignatures)
+
   // The offset within the file of a JPEG preview; 0 when none.
   int64_t EmbeddedOffset = 0;
 
@@ -32,21 +37,26 @@ class TXDRScanFormatTIF : public TXDRScanFormat {
   std::string model_;
 };
 
-#define XDR_TIFF_FORMAT(Name, Id, Ext, Mask)  \
-  class Name : public TXDRScanFormatTIF {     \
-    XDR_SCAN_FORMAT(Name, TXDRScanFormatTIF, Id, Ext, Mask) \
+// A format of the family that only its id, extension and signatures tell
+// apart: a whole class, public throughout.
+#define XDR_TIFF_FORMAT(Name, Id, Ext, Mask)   \
+  class Name : public TXDRScanFormatTIF {      \
+    PLAT_CLASS(Name, TXDRScanFormatTIF)        \
+                                               \
+   public:                                     \
+    XDR_SCAN_FORMAT(Name, Id, Ext, Mask)       \
   }
 
-XDR_TIFF_FORMAT(TXDRScanFormatDNG, 2, ".dng", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatCR2, 3, ".cr2", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatNEF, 4, ".nef", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatORF, 5, ".orf", 8);
-XDR_TIFF_FORMAT(TXDRScanFormatPEF, 6, ".pef", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatARW, 7, ".arw", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatARWTIF, 8, ".arw", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatSRF, 9, ".srf", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatSR2, 10, ".sr2", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatRAW, 11, ".raw", 6);
-XDR_TIFF_FORMAT(TXDRScanFormatRW2, 13, ".rw2", 16);
+XDR_TIFF_FORMAT(TXDRScanFormatDNG, 2, ".dng", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatCR2, 3, ".cr2", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatNEF, 4, ".nef", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatORF, 5, ".orf", SigMask(kSigORF));
+XDR_TIFF_FORMAT(TXDRScanFormatPEF, 6, ".pef", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatARW, 7, ".arw", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatARWTIF, 8, ".arw", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatSRF, 9, ".srf", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatSR2, 10, ".sr2", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatRAW, 11, ".raw", kTiffSignatures);
+XDR_TIFF_FORMAT(TXDRScanFormatRW2, 13, ".rw2", SigMask(kSigRW2));
 
 #undef XDR_TIFF_FORMAT

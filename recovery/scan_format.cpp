@@ -14,27 +14,28 @@
 
 namespace {
 
+// In the order of TXDRSignature.
 const recovery::signature_list& Signatures() {
   static const recovery::signature_list list = {
-      {0xFF, 0xD8},                                    // JPEG start of image
-      {0x49, 0x49, 0x2A, 0x00},                        // II* little-endian TIFF
-      {0x4D, 0x4D, 0x00, 0x2A},                        // MM big-endian TIFF
-      {0x49, 0x49, 0x52, 0x4F},                        // IIRO
-      {0x49, 0x49, 0x55, 0x00},                        // IIU
-      {0x00, 0x4D, 0x52, 0x4D},                        // MRM
-      {0x52, 0x49, 0x46, 0x46},                        // RIFF
-      {0x00, 0x00, 0x00, 0x18, 0x66, 0x74, 0x79, 0x70},  // ftyp box of 24 bytes
-      {0x00, 0x00, 0x00, 0x20, 0x66, 0x74, 0x79, 0x70},  // ftyp box of 32 bytes
-      {0x00, 0x00, 0x00, 0x1C, 0x66, 0x74, 0x79, 0x70},  // ftyp box of 28 bytes
-      {0x00, 0x00, 0x01, 0x18, 0x73, 0x6B, 0x69, 0x70},  // skip box of 280 bytes
+      {0xFF, 0xD8},                                      // kSigJPEG
+      {0x49, 0x49, 0x2A, 0x00},                          // kSigTIFFLittle
+      {0x4D, 0x4D, 0x00, 0x2A},                          // kSigTIFFBig
+      {0x49, 0x49, 0x52, 0x4F},                          // kSigORF
+      {0x49, 0x49, 0x55, 0x00},                          // kSigRW2
+      {0x00, 0x4D, 0x52, 0x4D},                          // kSigMRW
+      {0x52, 0x49, 0x46, 0x46},                          // kSigRIFF
+      {0x00, 0x00, 0x00, 0x18, 0x66, 0x74, 0x79, 0x70},  // kSigFtyp24
+      {0x00, 0x00, 0x00, 0x20, 0x66, 0x74, 0x79, 0x70},  // kSigFtyp32
+      {0x00, 0x00, 0x00, 0x1C, 0x66, 0x74, 0x79, 0x70},  // kSigFtyp28
+      {0x00, 0x00, 0x01, 0x18, 0x73, 0x6B, 0x69, 0x70},  // kSigSkip280
   };
   return list;
 }
 
 using ClassFn = const TXDRScanFormatClass& (*)();
 
-// By id.
-constexpr ClassFn kFormats[kFormatCount] = {
+// By id: a format's place here is its id.
+constexpr ClassFn kFormats[] = {
     &TXDRScanFormatJPG::FormatClass, &TXDRScanFormatTIF::FormatClass,
     &TXDRScanFormatDNG::FormatClass, &TXDRScanFormatCR2::FormatClass,
     &TXDRScanFormatNEF::FormatClass, &TXDRScanFormatORF::FormatClass,
@@ -45,6 +46,7 @@ constexpr ClassFn kFormats[kFormatCount] = {
     &TXDRScanFormatAVI::FormatClass, &TXDRScanFormatMOV::FormatClass,
     &TXDRScanFormatMP4::FormatClass,
 };
+static_assert(std::size(kFormats) == kFormatCount);
 
 constexpr const char* kImageExtensions[] = {
     ".jpg", ".arw", ".cr2", ".dng", ".nef", ".orf", ".pef", ".raf", ".raw", ".tif",

@@ -1,12 +1,13 @@
 // The kinds of file that the carving pass recognises. Each is a class derived
 // from TXDRScanFormat: it names its format id, its extension and the
 // signatures at which such a file begins, checks a candidate, finds where the
-// file ends and makes a thumbnail. This unit holds the base class, the table
-// of the seventeen formats and eleven signatures, the look-ups between them,
-// and the extension groups of the file-type filter.
+// file ends and makes a thumbnail. This unit holds the base class, the
+// signatures, the table of the formats by id, the look-ups between them, and
+// the extension groups of the file-type filter.
 #pragma once
 
 #include <array>
+#include <concepts>
 #include <cstdint>
 #include <string>
 #include <span>
@@ -21,12 +22,37 @@
 
 class TXDRScanFormat;
 
+// The signatures at which carved files begin, numbered as the carving pass
+// and the formats' signature masks count them (bit n of a mask: signature n).
+// Signature(n) gives the bytes. The numbers are kept: a new one goes last.
+enum TXDRSignature : uint8_t {
+  kSigJPEG,        // FF D8, JPEG start of image
+  kSigTIFFLittle,  // "II*" 00, little-endian TIFF
+  kSigTIFFBig,     // "MM" 00 "*", big-endian TIFF
+  kSigORF,         // "IIRO", Olympus raw
+  kSigRW2,         // "IIU" 00, Panasonic raw
+  kSigMRW,         // 00 "MRM", Minolta raw
+  kSigRIFF,        // "RIFF"
+  kSigFtyp24,      // an "ftyp" box of 24 bytes
+  kSigFtyp32,      // of 32 bytes
+  kSigFtyp28,      // of 28 bytes
+  kSigSkip280,     // a "skip" box of 280 bytes
+  kSignatureEnd
+};
+inline constexpr int kSignatureCount = kSignatureEnd;
+
+// The signature mask of the signatures given: SigMask(kSigTIFFLittle, kSigTIFFBig) is 6.
+template <std::same_as<TXDRSignature>... S>
+constexpr uint32_t SigMask(S... signatures) {
+  return ((uint32_t{1} << signatures) | ...);
+}
+
 // What the framework's class references of the formats carry: the class
 // functions (id, extension, signature mask) and a factory.
 struct TXDRScanFormatClass {
   uint8_t FormatID;
   const char* Extension;  // with its dot, lower case
-  uint32_t SignatureMask;  // bit i: signature i starts files of this format
+  uint32_t SignatureMask;  // bit n: signature n starts files of this format
   const plat::TClass& (*Class)();
   TXDRScanFormat* (*NewInstance)();
 
@@ -35,20 +61,20 @@ struct TXDRScanFormatClass {
   const std::string& ClassName() const { return Class().ClassName(); }
 };
 
-// Gives a format class its class reference. Put it first in the class body.
-#define XDR_SCAN_FORMAT(Name, Parent, Id, Ext, Mask)                                        \
-  PLAT_CLASS(Name, Parent)                                                                  \
-                                                                                            \
- public:                                                                                    \
-  static const TXDRScanFormatClass& FormatClass() {                                         \
-    static const TXDRScanFormatClass cls{                                                   \
-        Id, Ext, Mask, &Name::StaticClass,                                                  \
-        []() -> TXDRScanFormat* { return new Name(); }};                                    \
-    return cls;                                                                             \
-  }                                                                                         \
-  const TXDRScanFormatClass& ClassRef() const override { return FormatClass(); }            \
-                                                                                            \
- private:
+// A format class's class reference: its id, extension and signature mask. It
+// adds two public members and no access label: write it under "public:",
+// after the class's PLAT_CLASS, e.g.
+//   class TXDRScanFormatMRW : public TXDRScanFormat {
+//     PLAT_CLASS(TXDRScanFormatMRW, TXDRScanFormat)
+//    public:
+//     XDR_SCAN_FORMAT(TXDRScanFormatMRW, 12, ".mrw", SigMask(kSigMRW))
+#define XDR_SCAN_FORMAT(Name, Id, Ext, Mask)                                             \
+  static const TXDRScanFormatClass& FormatClass() {                                      \
+    static const TXDRScanFormatClass cls{Id, Ext, Mask, &Name::StaticClass,              \
+                                         []() -> TXDRScanFormat* { return new Name(); }}; \
+    return cls;                                                                          \
+  }                                                                                      \
+  const TXDRScanFormatClass& ClassRef() const override { return FormatClass(); }
 
 class TXDRScanFormat : public TXObject {
   PLAT_CLASS(TXDRScanFormat, TXObject)
@@ -102,15 +128,15 @@ class TXDRScanFormat : public TXObject {
 inline TXSize ThumbnailSize{72, 72};
 inline TXSize PreviewSize{600, 600};
 
-// Every format's bit.
-inline constexpr uint32_t AllFormatsMask = (1u << 17) - 1;
-inline constexpr int kSignatureCount = 11;
+// The number of format ids (0 to kFormatCount - 1), and every format's bit.
 inline constexpr int kFormatCount = 17;
+inline constexpr uint32_t AllFormatsMask = (1u << kFormatCount) - 1;
 
-// The eleven signatures, by number.
+// The bytes of a signature, by number.
 const recovery::byte_pattern& Signature(int number);
 
-// The class of an id (its low 7 bits); ids outside 1-16 give the JPEG class.
+// The class of an id (its low 7 bits); an id of no format gives the JPEG class,
+// as 0 does.
 const TXDRScanFormatClass& ScanFormatClassOf(uint8_t id);
 // The class of the first id whose extension equals Ext in lower case; none
 // when no format has it.

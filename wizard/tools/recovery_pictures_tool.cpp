@@ -445,7 +445,7 @@ void DrawShare(TVectorPicture& p, ShareGlyph glyph, bool hot, TArgb hot_colour) 
 std::string StreamBytes(const plat::TGraphic& graphic) {
   plat::TMemoryStream s;
   graphic.SaveToStream(s);
-  return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+  return plat::MemoryText(s);
 }
 
 // The picture as a 32-bit bitmap; `alpha` keeps its transparency.
