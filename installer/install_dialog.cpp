@@ -74,7 +74,7 @@ void OpenWebAddress(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenDocument(address)) return;
   if (OpenWithAssociatedProgram("http", address)) return;
-  Warn(F(kTxtSetupWebFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupWebFailed, {address}), kTxtReadErrorCaption, TXCmdOK::StaticClass());
 }
 
 void SendMailTo(const std::string& address) {
@@ -82,7 +82,7 @@ void SendMailTo(const std::string& address) {
   if (sys && sys->OpenMailTo(address)) return;
   const bool has_scheme = plat::LowerCase(std::string_view(address).substr(0, 7)) == "mailto:";
   if (OpenWithAssociatedProgram("mailto", has_scheme ? address : "mailto:" + address)) return;
-  Warn(F(kTxtSetupMailFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupMailFailed, {address}), kTxtReadErrorCaption, TXCmdOK::StaticClass());
 }
 
 TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {

@@ -416,7 +416,7 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
       text += "\n" + XPulse::Lg::GetText(core::kTxtSetupStopped);
       go_on = false;
     }
-    D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconError,
+    D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtReadErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
@@ -696,7 +696,7 @@ bool TXCustomInstallEngine::RunInstall() {
       TXUndo& log = *logs.GetItem(i);
       if (SaveLog(log)) continue;
       D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
-                     XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
+                     XPulse::Lg::GetText(core::kTxtReadErrorCaption), kXIconWarning,
                      TXCmdOK::StaticClass());
       if (!plat::FileExists(log.AppItems()->GetItem(0)->UILog))
         RemoveUninstallEntry(log, i < int(entries.size()) ? entries[size_t(i)] : std::string(),
@@ -828,7 +828,7 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(core::kTxtClusterErrorCaption),
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(core::kTxtReadErrorCaption),
                    kXIconError, TXCmdOK::StaticClass());
   }
 }

@@ -5,15 +5,11 @@
 // never show a raw "%s" or drop an argument.
 #pragma once
 
-#include <cstdint>
+#include "core/text_id.h"
 
 namespace wizard {
 
-struct TXWizardText {
-  uint32_t Id;
-  int Args;
-  constexpr operator uint32_t() const { return Id; }
-};
+using TXWizardText = core::TXText;
 
 // Buttons and captions the framework's windows share.
 inline constexpr TXWizardText kTextOpenFolder{0x81000F42, 0};
