@@ -1,28 +1,12 @@
 // The text ids that the code asks the language table for. Their English
 // wording lives in core/texts/english.txt, from which the build writes the
-// English pack. Ids of the form 0x87xxxxxx are the recovery engine's own (its
-// log lines and questions); the others are those the framework's and the
-// wizard's windows name.
+// English pack. The recovery engine's own ids are in recovery/recovery_texts.h;
+// these are those the framework's and the wizard's windows name.
 #pragma once
 
 #include "core/text_id.h"
 
 namespace core {
-
-// The disk-image log (each line is the text, then ": " and cluster numbers).
-inline constexpr TXText kTxtImageCreating{0x87000101, 1};       // "%s": the image file
-inline constexpr TXText kTxtImageBadCluster{0x87000102, 0};
-inline constexpr TXText kTxtImageBadClusters{0x87000103, 0};
-inline constexpr TXText kTxtImageSkippedClusters{0x87000104, 0};
-inline constexpr TXText kTxtImageFinished{0x87000105, 0};
-inline constexpr TXText kTxtImageStoppedAt{0x87000106, 0};
-inline constexpr TXText kTxtImageCancelled{0x87000107, 0};
-inline constexpr TXText kTxtImageDiskDisconnected{0x87000108, 0};
-inline constexpr TXText kTxtImageReconnectDisk{0x87000109, 0};
-inline constexpr TXText kTxtImageTargetOnSource{0x8700010A, 1};  // "%s": the image file
-
-// The question asked once when a disk reads very slowly during a scan.
-inline constexpr TXText kTxtSlowDiskQuestion{0x87000201, 0};
 
 // Messages of the recovery flow.
 inline constexpr TXText kTxtNoFilesFound{0x860073AB, 0};
