@@ -30,39 +30,6 @@ inline constexpr TXText kTxtDefaultChoice{0x8300BE50, 0};
 inline constexpr TXText kTxtSkipThisCluster{0x82009214, 0};
 inline constexpr TXText kTxtSkipClusters{0x8200817A, 0};
 inline constexpr TXText kTxtFinishReading{0x8200452A, 0};
-inline constexpr TXText kTxtOK{0x81004792, 0};
-inline constexpr TXText kTxtDialogFailed{0x8600E993, 0};  // a dialog's window failed
-
-// The folder chooser's new-folder button and the name it gives a new folder.
-inline constexpr TXText kTxtNewFolderButton{0x810064BF, 0};
-inline constexpr TXText kTxtNewFolderName{0x810083FE, 0};
-
-// The help viewer: its default caption, its save button and the filter of its save dialog.
-inline constexpr TXText kTxtHelp{0x81007E5A, 0};
-inline constexpr TXText kTxtSave{0x8100A5F2, 0};
-inline constexpr TXText kTxtRichTextFiles{0x890005DC, 0};
-
-// The about box: its caption, its updates button and the word before the version.
-inline constexpr TXText kTxtAbout{0x81008CFE, 0};
-inline constexpr TXText kTxtCheckForUpdates{0x8100F955, 0};
-inline constexpr TXText kTxtVersion{0x8100117B, 0};
-
-// The captions of the command rows' buttons.
-inline constexpr TXText kTxtClose{0x8100CAD2, 0};
-inline constexpr TXText kTxtContinue{0x81005034, 0};
-inline constexpr TXText kTxtYes{0x8100AF97, 0};
-inline constexpr TXText kTxtNo{0x8100B6D6, 0};
-inline constexpr TXText kTxtStop{0x81002A49, 0};
-inline constexpr TXText kTxtBack{0x8100257F, 0};
-inline constexpr TXText kTxtNext{0x81006A0E, 0};
-inline constexpr TXText kTxtExit{0x81008C1F, 0};
-inline constexpr TXText kTxtRun{0x81003288, 0};
-inline constexpr TXText kTxtOpenFolder{0x81000F42, 0};
-inline constexpr TXText kTxtCancel{0x8100BEF5, 0};
-inline constexpr TXText kTxtOpen{0x810016B8, 0};
-
-// The message dialog's check box when the caller gives no text.
-inline constexpr TXText kTxtDoNotShowAgain{0x8200B1F5, 0};
 
 // The disk-image page.
 inline constexpr TXText kTxtStatus{0x8200BCF5, 0};
@@ -154,12 +121,6 @@ inline constexpr TXText kTxtInstFolderLink{0x86010109, 2};       // title, folde
 // logs, the question after a trial and the uninstall run. A failed item
 // names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
 // under kTxtReadErrorCaption.
-inline constexpr TXText kTxtInstall{0x81004B54, 0};
-inline constexpr TXText kTxtNoThanks{0x810023E3, 0};
-inline constexpr TXText kTxtResume{0x81004F0D, 0};
-inline constexpr TXText kTxtExitSetup{0x81009C03, 0};
-inline constexpr TXText kTxtRename{0x8100B3C2, 0};
-inline constexpr TXText kTxtOverwrite{0x81004795, 0};
 inline constexpr TXText kTxtSetupClosing{0x8100121E, 0};       // followed by a blank and a title
 inline constexpr TXText kTxtSetupStillRunning{0x86003E97, 2};  // title, title
 inline constexpr TXText kTxtSetupCaption{0x8100A2A9, 0};

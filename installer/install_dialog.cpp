@@ -20,6 +20,7 @@
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 #include "ui/shared_fonts.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 namespace {
@@ -295,9 +296,9 @@ std::string TXInstallDlg::PackageCaption() const {
 }
 
 void TXInstallDlg::LocalizeCaptions() {
-  BackBtn->SetCaption("< " + T(kTxtBack));
+  BackBtn->SetCaption("< " + T(ui::kTxtBack));
   NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
-  CancelBtn->SetCaption(T(kTxtCancel));
+  CancelBtn->SetCaption(T(ui::kTxtCancel));
   LicenseChk->SetCaption(T(kTxtInstAcceptLicense));
   Label1->SetCaption(T(kTxtInstIconsIntro));
   Label2->SetCaption(T(kTxtInstIconsHint));
@@ -447,7 +448,7 @@ void TXInstallDlg::ActivePageChanged() {
   Pages->SetPageIndex(page);
   static constexpr uint32_t kTitles[kSetupPageCount] = {
       kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage, kTxtInstFolderPage, kTxtInstIconsPage,
-      kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
+      ui::kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
   PageLabel->SetCaption(T(kTitles[page]));
   const bool before_run = page < spInstalling;
   BackBtn->SetVisible(before_run && page != spWelcome);
@@ -467,7 +468,7 @@ void TXInstallDlg::ActivePageChanged() {
       UpdateFolderNext();
       break;
     case spStart:
-      NextBtn->SetCaption(T(kTxtInstall));
+      NextBtn->SetCaption(T(ui::kTxtInstall));
       BuildSummary();
       break;
     case spUpgrade:
@@ -483,7 +484,7 @@ void TXInstallDlg::ActivePageChanged() {
     default:
       break;
   }
-  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancel));
+  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(ui::kTxtCancel));
   // A new page is used from the keyboard at once: its first control has the
   // focus, else Next, else the button that ends the wizard.
   if (plat::TWinControl* first = Pages->FindNextControl(nullptr, true, true, false))
@@ -688,7 +689,7 @@ void TXInstallDlg::FormCloseQuery(plat::TObject*, bool& CanClose) {
     SetModalResult(plat::mrOk);
     return;
   }
-  CanClose = Warn(T(kTxtInstExitSetup), kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
+  CanClose = Warn(T(kTxtInstExitSetup), ui::kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
 }
 
 void TXInstallDlg::LicenseChkClick(plat::TObject*) {

@@ -11,6 +11,7 @@
 #include "ui/labels.h"
 #include "ui/message_box_proc.h"
 #include "ui/shell_utils.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -163,13 +164,13 @@ void TXNetDownloadDialog::FreeForm() {
 void TXNetDownloadDialog::Localize() {
   SetCaption(Text(core::kTxtDownloadCaption));
   if (!form_) return;
-  form_->CancelButton->SetCaption(Text(success_ ? core::kTxtClose : core::kTxtCancel));
+  form_->CancelButton->SetCaption(Text(success_ ? ui::kTxtClose : ui::kTxtCancel));
   form_->CloseCheckBox->SetCaption(Text(core::kTxtCloseWhenDone));
-  form_->FolderButton->SetCaption(Text(core::kTxtOpenFolder));
+  form_->FolderButton->SetCaption(Text(ui::kTxtOpenFolder));
   if (!file_name_.empty())
     form_->RunButton->SetCaption(Text(XPulse::Online::IsProgramDownload(file_name_)
-                                          ? core::kTxtRun
-                                          : core::kTxtOpen));
+                                          ? ui::kTxtRun
+                                          : ui::kTxtOpen));
 }
 
 void TXNetDownloadDialog::SetCanCancel(bool value) {
@@ -193,7 +194,7 @@ void TXNetDownloadDialog::Started(int flags) {
   form_->ProgressLabel->SetCaption(Text(core::kTxtConnecting) + "...");
   form_->FileLabel->SetCaption("");
   form_->RateLabel->SetCaption("");
-  form_->CancelButton->SetCaption(Text(core::kTxtCancel));
+  form_->CancelButton->SetCaption(Text(ui::kTxtCancel));
   SetMarquee(true);
   if (flags & 2)
     ExecuteModal();
@@ -218,7 +219,7 @@ void TXNetDownloadDialog::Finished(bool success, const std::string& message) {
     SetMarquee(false);
     form_->ProgressBar->SetPosition(form_->ProgressBar->Max());
     form_->SetCaption(Text(core::kTxtDownloadComplete));
-    form_->CancelButton->SetCaption(Text(core::kTxtClose));
+    form_->CancelButton->SetCaption(Text(ui::kTxtClose));
     if ((flags_ & ndfOfferRun) && !file_name_.empty()) {
       Localize();
       form_->SetCaption(Text(core::kTxtDownloadComplete));
