@@ -1,9 +1,9 @@
 #include "online/net_download_dialog.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "online/download_runner.h"
+#include "online/online_texts.h"
 #include "platform/file_utils.h"
 #include "ui/buttons.h"
 #include "ui/command_rows.h"
@@ -162,10 +162,10 @@ void TXNetDownloadDialog::FreeForm() {
 }
 
 void TXNetDownloadDialog::Localize() {
-  SetCaption(Text(core::kTxtDownloadCaption));
+  SetCaption(Text(online::kTxtDownloadCaption));
   if (!form_) return;
   form_->CancelButton->SetCaption(Text(success_ ? ui::kTxtClose : ui::kTxtCancel));
-  form_->CloseCheckBox->SetCaption(Text(core::kTxtCloseWhenDone));
+  form_->CloseCheckBox->SetCaption(Text(online::kTxtCloseWhenDone));
   form_->FolderButton->SetCaption(Text(ui::kTxtOpenFolder));
   if (!file_name_.empty())
     form_->RunButton->SetCaption(Text(XPulse::Online::IsProgramDownload(file_name_)
@@ -191,7 +191,7 @@ void TXNetDownloadDialog::Started(int flags) {
   form_->RunButton->SetVisible(false);
   form_->FolderButton->SetVisible(false);
   form_->ProgressBar->SetPosition(0);
-  form_->ProgressLabel->SetCaption(Text(core::kTxtConnecting) + "...");
+  form_->ProgressLabel->SetCaption(Text(online::kTxtConnecting) + "...");
   form_->FileLabel->SetCaption("");
   form_->RateLabel->SetCaption("");
   form_->CancelButton->SetCaption(Text(ui::kTxtCancel));
@@ -218,11 +218,11 @@ void TXNetDownloadDialog::Finished(bool success, const std::string& message) {
     form_->CloseCheckBox->SetVisible(false);
     SetMarquee(false);
     form_->ProgressBar->SetPosition(form_->ProgressBar->Max());
-    form_->SetCaption(Text(core::kTxtDownloadComplete));
+    form_->SetCaption(Text(online::kTxtDownloadComplete));
     form_->CancelButton->SetCaption(Text(ui::kTxtClose));
     if ((flags_ & ndfOfferRun) && !file_name_.empty()) {
       Localize();
-      form_->SetCaption(Text(core::kTxtDownloadComplete));
+      form_->SetCaption(Text(online::kTxtDownloadComplete));
       form_->RunButton->SetVisible(true);
       form_->FolderButton->SetVisible(true);
     }

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/testing/english.h"
 #include "online/download_runner.h"
 #include "online/download_signing_key.h"
+#include "online/online_texts.h"
 #include "online/testing/dialog_testing.h"
 #include "platform/code_signature.h"
 #include "platform/file_utils.h"
@@ -64,7 +64,7 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(d->IsVisible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstMarquee);
-    EXPECT_EQ(f.ProgressLabel->Caption(), GetText(core::kTxtConnecting) + "...");
+    EXPECT_EQ(f.ProgressLabel->Caption(), GetText(online::kTxtConnecting) + "...");
     EXPECT_EQ(f.CancelButton->Caption(), GetText(ui::kTxtCancel));
     EXPECT_EQ(f.CloseCheckBox->Visible(), c.box_shown);
     EXPECT_EQ(f.CloseCheckBox->Checked(), !c.box_shown);
@@ -80,7 +80,7 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     EXPECT_FALSE(f.CloseCheckBox->Visible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstNormal);
     EXPECT_EQ(f.ProgressBar->Position(), 1000);
-    EXPECT_EQ(f.Caption(), GetText(core::kTxtDownloadComplete));
+    EXPECT_EQ(f.Caption(), GetText(online::kTxtDownloadComplete));
     EXPECT_EQ(f.CancelButton->Caption(), GetText(ui::kTxtClose));
     EXPECT_EQ(f.RunButton->Visible(), c.offers_run);
     EXPECT_EQ(f.FolderButton->Visible(), c.offers_run);
@@ -220,7 +220,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
       EXPECT_TRUE(Messages().empty());
     } else {
       EXPECT_TRUE(Launches().empty());
-      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(core::kTxtProgramNotSigned) + " [32515]"});
+      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(online::kTxtProgramNotSigned) + " [32515]"});
     }
   }
   // A Windows program is refused without asking for a signature.
