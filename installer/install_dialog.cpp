@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "core/string_utils.h"
@@ -12,6 +11,7 @@
 #include "installer/install_actions.h"
 #include "installer/install_helpers.h"
 #include "installer/install_windows.h"
+#include "installer/installer_texts.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/known_folders.h"
@@ -29,7 +29,7 @@ using XCore::Screen::Scaled;
 using XCore::WinUtils::PlaceControl;
 namespace A = XInstallV::Actions;
 
-using namespace core;
+using namespace installer;
 
 std::string T(uint32_t id) { return XPulse::Lg::GetText(id); }
 std::string F(uint32_t id, std::initializer_list<plat::TFormatArg> args) {
@@ -75,7 +75,7 @@ void OpenWebAddress(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenDocument(address)) return;
   if (OpenWithAssociatedProgram("http", address)) return;
-  Warn(F(kTxtSetupWebFailed, {address}), kTxtReadErrorCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupWebFailed, {address}), kTxtInstErrorCaption, TXCmdOK::StaticClass());
 }
 
 void SendMailTo(const std::string& address) {
@@ -83,7 +83,7 @@ void SendMailTo(const std::string& address) {
   if (sys && sys->OpenMailTo(address)) return;
   const bool has_scheme = plat::LowerCase(std::string_view(address).substr(0, 7)) == "mailto:";
   if (OpenWithAssociatedProgram("mailto", has_scheme ? address : "mailto:" + address)) return;
-  Warn(F(kTxtSetupMailFailed, {address}), kTxtReadErrorCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupMailFailed, {address}), kTxtInstErrorCaption, TXCmdOK::StaticClass());
 }
 
 TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {

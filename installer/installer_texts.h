@@ -1,45 +1,22 @@
-// The text ids that the code asks the language table for. Their English
-// wording lives in core/texts/english.txt, from which the build writes the
-// English pack. The recovery engine's own ids are in recovery/recovery_texts.h;
-// these are those the framework's and the wizard's windows name.
+// The text ids the installer and the uninstaller ask the language table for.
+// Their English wording lives in core/texts/english.txt (CVSetup's own pack
+// overrides a few with installer/texts/setup_english.txt); the buttons of
+// their command rows are ui's (ui/ui_texts.h).
 #pragma once
 
 #include "core/text_id.h"
 
-namespace core {
+namespace installer {
 
-// Messages of the recovery flow.
-inline constexpr TXText kTxtNoFilesFound{0x860073AB, 0};
-inline constexpr TXText kTxtDiskDisconnected{0x8600EAFD, 0};
-inline constexpr TXText kTxtStopWork{0x86004670, 0};
-inline constexpr TXText kTxtStopScan{0x860069E4, 0};
-inline constexpr TXText kTxtLeaveResults{0x8600E1DA, 0};
-inline constexpr TXText kTxtFolderNotCreated{0x8600DE2A, 1};     // "%s": the folder
-inline constexpr TXText kTxtNotEnoughSpace{0x86003120, 1};       // "%s": the drive
-// Shown unformatted after the same-drive message, so it names no drive.
-inline constexpr TXText kTxtChooseOtherDrive{0x8600CFB0, 0};
-inline constexpr TXText kTxtRestoreOntoSource{0x860092E4, 0};
+using core::TXText;
 
-// The cluster read-error question.
-inline constexpr TXText kTxtReadErrorCaption{0x810012DE, 0};
-inline constexpr TXText kTxtClusterUnreadable{0x8200B100, 2};    // "%s of %s"
-inline constexpr TXText kTxtClusterSize{0x8300FDA3, 1};          // "%s": bytes
-inline constexpr TXText kTxtWhatNow{0x8600FB4A, 0};
-inline constexpr TXText kTxtIgnoreAllErrors{0x8200E1E0, 0};
-inline constexpr TXText kTxtDefaultChoice{0x8300BE50, 0};
-inline constexpr TXText kTxtSkipThisCluster{0x82009214, 0};
-inline constexpr TXText kTxtSkipClusters{0x8200817A, 0};
-inline constexpr TXText kTxtFinishReading{0x8200452A, 0};
-
-// The disk-image page.
-inline constexpr TXText kTxtStatus{0x8200BCF5, 0};
-inline constexpr TXText kTxtSaveLog{0x8100BE88, 0};
-inline constexpr TXText kTxtTextFiles{0x8900A4E5, 0};
-inline constexpr TXText kTxtAllFiles{0x89006017, 0};
-inline constexpr TXText kTxtDiskImageFiles{0x8900D263, 0};
-
-// The installer names a file it could not fetch or write as the network jobs do.
-inline constexpr TXText kTxtNetFileFailed{0x86003175, 1};       // "%s": the file
+// The caption of failed steps and of links that could not be opened (the
+// wizard's "Read Error"; CVSetup's pack words it as its own), and the texts
+// that name a failed folder or file, which the wizard and the network jobs
+// show too: one id, one text in every pack.
+inline constexpr TXText kTxtInstErrorCaption{0x810012DE, 0};
+inline constexpr TXText kTxtFolderNotCreated{0x8600DE2A, 1};  // "%s": the folder
+inline constexpr TXText kTxtNetFileFailed{0x86003175, 1};     // "%s": the file
 
 // CVSetup's questions about files in place and its web and mail reports.
 inline constexpr TXText kTxtSetupNewerFile{0x86007C39, 3};     // file, version, date
@@ -100,10 +77,10 @@ inline constexpr TXText kTxtStayAsRecord{0x8601010A, 0};
 inline constexpr TXText kTxtInstFolderProtected{0x86010108, 2};  // title, folder
 inline constexpr TXText kTxtInstFolderLink{0x86010109, 2};       // title, folder
 
-// The installer engine: its command rows, running copies, failed items,
-// logs, the question after a trial and the uninstall run. A failed item
-// names its folder or file with kTxtFolderNotCreated or kTxtNetFileFailed,
-// under kTxtReadErrorCaption.
+// The installer engine: running copies, failed items, logs, the question
+// after a trial and the uninstall run. A failed item names its folder or
+// file with kTxtFolderNotCreated or kTxtNetFileFailed, under
+// kTxtInstErrorCaption.
 inline constexpr TXText kTxtSetupClosing{0x8100121E, 0};       // followed by a blank and a title
 inline constexpr TXText kTxtSetupStillRunning{0x86003E97, 2};  // title, title
 inline constexpr TXText kTxtSetupCaption{0x8100A2A9, 0};
@@ -115,4 +92,4 @@ inline constexpr TXText kTxtUninstallErrorCaption{0x8100112C, 0};
 inline constexpr TXText kTxtUninstallLogBroken{0x86003558, 1};      // file
 inline constexpr TXText kTxtUninstallLogFilter{0x89002788, 0};
 
-}  // namespace core
+}  // namespace installer
