@@ -1,5 +1,3 @@
-#include "core/english_texts.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -44,26 +42,42 @@ plat::Owned<TXLg> EmbeddedEnglish() {
   return lg;
 }
 
-// The ids core/english_texts.h declares, by constant name.
-std::map<std::string, uint32_t> DeclaredIds() {
-  std::map<std::string, uint32_t> ids;
-  const std::string header = ReadAll(SourceDir() / "core/english_texts.h");
-  static const std::regex declared("(kTxt\\w+) = (0x[0-9A-Fa-f]+);");
-  for (auto it = std::sregex_iterator(header.begin(), header.end(), declared);
-       it != std::sregex_iterator(); ++it)
-    ids[(*it)[1]] = uint32_t(std::stoul((*it)[2], nullptr, 16));
+// The folders whose sources name text ids.
+constexpr const char* kFolders[] = {"core",   "recovery",  "ui",   "wizard",
+                                    "online", "installer", "apps", "bench"};
+
+// The entries of every folder's text table (each `*_texts.h`), by constant
+// name. The tables are read from the sources, so that core includes none of
+// the folders above it.
+std::map<std::string, TXTextTableEntry> DeclaredIds() {
+  std::map<std::string, TXTextTableEntry> ids;
+  for (const char* folder : kFolders) {
+    if (!fs::exists(SourceDir() / folder)) continue;
+    for (const auto& e : fs::recursive_directory_iterator(SourceDir() / folder)) {
+      const std::string name = e.path().filename();
+      if (!name.ends_with("_texts.h")) continue;
+      std::vector<TXTextTableEntry> table;
+      std::string error;
+      EXPECT_TRUE(XPulse::Lg::ParseTextTable(ReadAll(e.path()), table, error)) << name << error;
+      for (TXTextTableEntry& t : table) {
+        // Folders on one layer may each declare a text they share, by one name and id.
+        const auto [it, added] = ids.emplace(t.Name, t);
+        EXPECT_TRUE(added || it->second.Id == t.Id) << t.Name << " names two ids";
+      }
+    }
+  }
   return ids;
 }
 
 TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
   const fs::path root = SourceDir();
-  std::map<std::string, uint32_t> ids = DeclaredIds();
+  std::map<std::string, TXTextTableEntry> ids = DeclaredIds();
   ASSERT_GT(ids.size(), 20u);
 
   // Every constant any source file names.
   std::set<std::string> used;
   static const std::regex named("kTxt\\w+");
-  for (const char* folder : {"core", "recovery", "ui", "wizard", "online", "installer", "apps", "bench"}) {
+  for (const char* folder : kFolders) {
     if (!fs::exists(root / folder)) continue;
     for (const auto& e : fs::recursive_directory_iterator(root / folder)) {
       const std::string ext = e.path().extension();
@@ -79,10 +93,11 @@ TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
   auto lg = EmbeddedEnglish();
   for (const std::string& name : used) {
     ASSERT_TRUE(ids.count(name)) << name << " is not declared";
-    EXPECT_FALSE(lg->GetText(ids[name]).empty()) << name << " has no English text";
+    EXPECT_FALSE(lg->GetText(ids[name].Id).empty()) << name << " has no English text";
   }
-  for (const TXFormatText& f : kFormatTexts)
-    EXPECT_EQ(XPulse::Lg::CountPlaceholders(lg->GetText(f.Id)), f.Args) << std::hex << f.Id;
+  for (const auto& [name, f] : ids)
+    if (f.Args > 0)
+      EXPECT_EQ(XPulse::Lg::CountPlaceholders(lg->GetText(f.Id)), f.Args) << std::hex << f.Id;
 }
 
 TEST(EnglishTexts, ThePackHoldsTheSourceAsItStands) {
@@ -95,10 +110,12 @@ TEST(EnglishTexts, ThePackHoldsTheSourceAsItStands) {
   EXPECT_EQ(lg->Words().Count(), int(texts.size()));
   for (const TXLgSourceText& t : texts) EXPECT_EQ(lg->GetText(t.Id), t.Text) << std::hex << t.Id;
   // Placeholders in texts that are not format patterns would be shown as they
-  // stand. Ids other folders declare are checked against their own tables.
+  // stand.
   std::set<uint32_t> patterns, declared;
-  for (const TXFormatText& f : kFormatTexts) patterns.insert(f.Id);
-  for (const auto& [name, id] : DeclaredIds()) declared.insert(id);
+  for (const auto& [name, f] : DeclaredIds()) {
+    declared.insert(f.Id);
+    if (f.Args > 0) patterns.insert(f.Id);
+  }
   for (const TXLgSourceText& t : texts)
     if (declared.count(t.Id) && !patterns.count(t.Id)) {
       EXPECT_EQ(XPulse::Lg::CountPlaceholders(t.Text), 0) << std::hex << t.Id;

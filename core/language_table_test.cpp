@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "core/english_texts.h"
 #include "core/testing/english.h"
 #include "core/string_utils.h"
 
@@ -105,6 +104,14 @@ TEST(LanguageTable, AReloadReplacesTheTableWhereALoadAddsToIt) {
   EXPECT_EQ(lg->GetText(0x2B), "");
 }
 
+// Texts of the embedded English pack that the folders above core declare
+// (two disk-image log lines, a button of the read-error question and the
+// slow-disk question), asked for here by their numbers.
+constexpr uint32_t kImageCreating = 0x87000101;
+constexpr uint32_t kImageFinished = 0x87000105;
+constexpr uint32_t kSkipThisCluster = 0x82009214;
+constexpr uint32_t kSlowDiskQuestion = 0x87000201;
+
 TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
   XPulse::Lg::FinalizeUnit();
   XPulse::Lg::InitializeUnit();
@@ -112,9 +119,9 @@ TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
   ASSERT_TRUE(core::test::LoadEnglish());
   EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
   EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0009");
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "Creating the disk image file %s");
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSkipThisCluster), "Skip this cluster");
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtSlowDiskQuestion),
+  EXPECT_EQ(XPulse::Lg::GetText(kImageCreating), "Creating the disk image file %s");
+  EXPECT_EQ(XPulse::Lg::GetText(kSkipThisCluster), "Skip this cluster");
+  EXPECT_EQ(XPulse::Lg::GetText(kSlowDiskQuestion),
             "The disk reads very slowly and may be damaged.\r\n"
             "Do you want to stop the scan and close the program?");
   EXPECT_EQ(XPulse::Lg::GetText(0x7FFFFFFF), "");
@@ -125,10 +132,10 @@ TEST(LanguageTable, TheCurrentLanguageTakesTheEmbeddedEnglishPack) {
   german->LoadTexts(*words, true);
   XPulse::Lg::CurrentLg()->Assign(german.get());
   EXPECT_EQ(XPulse::Lg::CurrentLgIDHex(), "0007");
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageFinished), "Fertig.");
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageCreating), "");
+  EXPECT_EQ(XPulse::Lg::GetText(kImageFinished), "Fertig.");
+  EXPECT_EQ(XPulse::Lg::GetText(kImageCreating), "");
   XPulse::Lg::FinalizeUnit();
-  EXPECT_EQ(XPulse::Lg::GetText(core::kTxtImageFinished), "");
+  EXPECT_EQ(XPulse::Lg::GetText(kImageFinished), "");
 }
 
 struct LocalizedWindow {

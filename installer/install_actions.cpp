@@ -8,13 +8,13 @@
 #include <cmath>
 #include <cstring>
 
-#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/io.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "installer/install_asker.h"
 #include "installer/install_windows.h"
+#include "installer/installer_texts.h"
 #include "platform/message_queue.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_utils.h"
@@ -116,9 +116,9 @@ bool Ask(TXUIFileOptions options, std::string& file_name, const TXVersion& old_v
   q.NewVersion = new_version;
   q.OldDate = old_date;
   q.NewDate = new_date;
-  q.NewTextId = core::kTxtSetupPackageFile;
+  q.NewTextId = installer::kTxtSetupPackageFile;
   if (options == optfRename) {
-    q.TextId = core::kTxtSetupNewerFile;
+    q.TextId = installer::kTxtSetupNewerFile;
     q.CaptionId = 0x8100B981;
     q.Buttons = &TXCmdRenameOverwriteCancel();
     const int32_t r = asker->AskFile(q);
@@ -126,7 +126,7 @@ bool Ask(TXUIFileOptions options, std::string& file_name, const TXVersion& old_v
     if (r == mrRename) return AskNewName(*asker, file_name);
     return false;
   }
-  q.TextId = core::kTxtSetupReplaceFile;
+  q.TextId = installer::kTxtSetupReplaceFile;
   q.CaptionId = 0x8100C174;
   q.Buttons = &TXCmdYesNo();
   return asker->AskFile(q) == mrYes;
@@ -242,9 +242,9 @@ bool IsProtectedFolder(const std::string& folder) {
 }
 
 uint32_t InstallFolderFault(const std::string& folder) {
-  if (IsProtectedFolder(folder)) return core::kTxtInstFolderProtected;
+  if (IsProtectedFolder(folder)) return installer::kTxtInstFolderProtected;
   // Followed, a link would carry every write of the installation elsewhere.
-  if (plat::IsLinkEntry(NormalizePath(Slashed(folder)))) return core::kTxtInstFolderLink;
+  if (plat::IsLinkEntry(NormalizePath(Slashed(folder)))) return installer::kTxtInstFolderLink;
   return 0;
 }
 

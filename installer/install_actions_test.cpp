@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <functional>
 
-#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "installer/install_filer.h"
+#include "installer/installer_texts.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/desktop_entry.h"
 #include "platform/ini_profile.h"
@@ -128,13 +128,13 @@ TEST_F(InstallActions, AFolderThatIsNotTheProgramsOwnGivesNoRoom) {
     uint32_t fault;
   };
   const Case cases[] = {
-      {"/", core::kTxtInstFolderProtected},
-      {home.Root(), core::kTxtInstFolderProtected},  // above the home
-      {home_folder, core::kTxtInstFolderProtected},
-      {home_folder + ".local/share/", core::kTxtInstFolderProtected},
-      {home_folder + "Desktop", core::kTxtInstFolderProtected},
-      {home.Root() + "linked/", core::kTxtInstFolderLink},
-      {"", core::kTxtInstFolderProtected},
+      {"/", installer::kTxtInstFolderProtected},
+      {home.Root(), installer::kTxtInstFolderProtected},  // above the home
+      {home_folder, installer::kTxtInstFolderProtected},
+      {home_folder + ".local/share/", installer::kTxtInstFolderProtected},
+      {home_folder + "Desktop", installer::kTxtInstFolderProtected},
+      {home.Root() + "linked/", installer::kTxtInstFolderLink},
+      {"", installer::kTxtInstFolderProtected},
       {home.Install(), 0},
       {home_folder + ".local/share/corvane/Keldane/", 0},
   };

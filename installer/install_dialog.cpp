@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "core/string_utils.h"
@@ -12,6 +11,7 @@
 #include "installer/install_actions.h"
 #include "installer/install_helpers.h"
 #include "installer/install_windows.h"
+#include "installer/installer_texts.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/known_folders.h"
@@ -20,6 +20,7 @@
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 #include "ui/shared_fonts.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 namespace {
@@ -28,7 +29,7 @@ using XCore::Screen::Scaled;
 using XCore::WinUtils::PlaceControl;
 namespace A = XInstallV::Actions;
 
-using namespace core;
+using namespace installer;
 
 std::string T(uint32_t id) { return XPulse::Lg::GetText(id); }
 std::string F(uint32_t id, std::initializer_list<plat::TFormatArg> args) {
@@ -74,7 +75,7 @@ void OpenWebAddress(const std::string& address) {
   TXCVSystem* sys = XPlatform::System::CVSystem();
   if (sys && sys->OpenDocument(address)) return;
   if (OpenWithAssociatedProgram("http", address)) return;
-  Warn(F(kTxtSetupWebFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupWebFailed, {address}), kTxtInstErrorCaption, TXCmdOK::StaticClass());
 }
 
 void SendMailTo(const std::string& address) {
@@ -82,7 +83,7 @@ void SendMailTo(const std::string& address) {
   if (sys && sys->OpenMailTo(address)) return;
   const bool has_scheme = plat::LowerCase(std::string_view(address).substr(0, 7)) == "mailto:";
   if (OpenWithAssociatedProgram("mailto", has_scheme ? address : "mailto:" + address)) return;
-  Warn(F(kTxtSetupMailFailed, {address}), kTxtInstLinkFailedCaption, TXCmdOK::StaticClass());
+  Warn(F(kTxtSetupMailFailed, {address}), kTxtInstErrorCaption, TXCmdOK::StaticClass());
 }
 
 TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {
@@ -295,9 +296,9 @@ std::string TXInstallDlg::PackageCaption() const {
 }
 
 void TXInstallDlg::LocalizeCaptions() {
-  BackBtn->SetCaption("< " + T(kTxtBack));
+  BackBtn->SetCaption("< " + T(ui::kTxtBack));
   NextBtn->SetCaption(T(kTxtInstNextBtn) + " >");
-  CancelBtn->SetCaption(T(kTxtCancel));
+  CancelBtn->SetCaption(T(ui::kTxtCancel));
   LicenseChk->SetCaption(T(kTxtInstAcceptLicense));
   Label1->SetCaption(T(kTxtInstIconsIntro));
   Label2->SetCaption(T(kTxtInstIconsHint));
@@ -447,7 +448,7 @@ void TXInstallDlg::ActivePageChanged() {
   Pages->SetPageIndex(page);
   static constexpr uint32_t kTitles[kSetupPageCount] = {
       kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage, kTxtInstFolderPage, kTxtInstIconsPage,
-      kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
+      ui::kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
   PageLabel->SetCaption(T(kTitles[page]));
   const bool before_run = page < spInstalling;
   BackBtn->SetVisible(before_run && page != spWelcome);
@@ -467,7 +468,7 @@ void TXInstallDlg::ActivePageChanged() {
       UpdateFolderNext();
       break;
     case spStart:
-      NextBtn->SetCaption(T(kTxtInstall));
+      NextBtn->SetCaption(T(ui::kTxtInstall));
       BuildSummary();
       break;
     case spUpgrade:
@@ -483,7 +484,7 @@ void TXInstallDlg::ActivePageChanged() {
     default:
       break;
   }
-  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(kTxtCancel));
+  if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(ui::kTxtCancel));
   // A new page is used from the keyboard at once: its first control has the
   // focus, else Next, else the button that ends the wizard.
   if (plat::TWinControl* first = Pages->FindNextControl(nullptr, true, true, false))
@@ -688,7 +689,7 @@ void TXInstallDlg::FormCloseQuery(plat::TObject*, bool& CanClose) {
     SetModalResult(plat::mrOk);
     return;
   }
-  CanClose = Warn(T(kTxtInstExitSetup), kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
+  CanClose = Warn(T(kTxtInstExitSetup), ui::kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
 }
 
 void TXInstallDlg::LicenseChkClick(plat::TObject*) {

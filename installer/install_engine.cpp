@@ -9,7 +9,6 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
-#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/io.h"
 #include "core/language_table.h"
@@ -19,6 +18,7 @@
 #include "installer/install_filer.h"
 #include "installer/install_helpers.h"
 #include "installer/install_windows.h"
+#include "installer/installer_texts.h"
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/install_files.h"
@@ -156,8 +156,8 @@ TXCustomUninstallEngine::TXCustomUninstallEngine(plat::TComponent* owner)
 TXCustomUninstallEngine::~TXCustomUninstallEngine() = default;
 
 void TXCustomUninstallEngine::Init() {
-  error_caption_ = XPulse::Lg::GetText(core::kTxtUninstallErrorCaption);
-  error_format_ = XPulse::Lg::GetText(core::kTxtUninstallLogBroken);
+  error_caption_ = XPulse::Lg::GetText(installer::kTxtUninstallErrorCaption);
+  error_format_ = XPulse::Lg::GetText(installer::kTxtUninstallLogBroken);
   undo_->Clear();
 }
 
@@ -165,7 +165,7 @@ void TXCustomUninstallEngine::LoadData() {
   A::TXRunState& run = A::RunState();
   if (run.SetupFile.empty()) {
     plat::TOpenDialog dialog;
-    dialog.Filter = XPulse::Lg::GetText(core::kTxtUninstallLogFilter) + " (*.xui)|*.xui";
+    dialog.Filter = XPulse::Lg::GetText(installer::kTxtUninstallLogFilter) + " (*.xui)|*.xui";
     if (TXCVApp* app = XPulse::App::CVApp()) dialog.InitialDir = app->ProgramFolder();
     dialog.Options |= plat::ofFileMustExist;
     if (dialog.Execute()) run.SetupFile = dialog.FileName;
@@ -369,10 +369,10 @@ void RemoveUninstallEntry(TXUndo& log, const std::string& key, uint32_t root) {
 std::string FailureText(int32_t code, const TXUICustomItem& item) {
   const std::string cause = XCore::Errors::GetErrorText();
   if (code == 20)
-    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtFolderNotCreated), {cause});
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtFolderNotCreated), {cause});
   if (code == 30)
-    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtNetFileFailed), {cause});
-  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupItemFailed),
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtNetFileFailed), {cause});
+  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtSetupItemFailed),
                                     {item.Describe()});
 }
 
@@ -413,10 +413,10 @@ bool RunItem(TXCustomInstallEngine& engine, TXUICustomItem* item, int index, int
   if (!ok && code != 0 && item->ErrorOptions != eoIgnore) {
     std::string text = FailureText(code, *item);
     if (item->ErrorOptions == eoAbort) {
-      text += "\n" + XPulse::Lg::GetText(core::kTxtSetupStopped);
+      text += "\n" + XPulse::Lg::GetText(installer::kTxtSetupStopped);
       go_on = false;
     }
-    D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconError,
+    D::ShowMessage(text, XPulse::Lg::GetText(installer::kTxtInstErrorCaption), kXIconError,
                    TXCmdOK::StaticClass());
   }
   if (!ok && item->ErrorOptions == eoAbort) go_on = false;
@@ -594,7 +594,7 @@ bool TXCustomInstallEngine::WaitForApps() {
     app->Prepare();
     if (!XInstallV::Windows::AnyMutexExists(app->Mutex)) continue;
     if (!app->WndTitle.empty()) {
-      Progress(isTemp, 1, XPulse::Lg::GetText(core::kTxtSetupClosing) + " " + app->MutexTitle);
+      Progress(isTemp, 1, XPulse::Lg::GetText(installer::kTxtSetupClosing) + " " + app->MutexTitle);
       XInstallV::Windows::CloseRunningInstances(app->WndTitle);
       if (Pause)
         Pause(kCloseWaitMs);
@@ -603,8 +603,8 @@ bool TXCustomInstallEngine::WaitForApps() {
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
       const std::string text = XCore::Strings::SafeFormat(
-          XPulse::Lg::GetText(core::kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
-      if (D::ShowMessage(text, XPulse::Lg::GetText(core::kTxtSetupCaption), kXIconWarning,
+          XPulse::Lg::GetText(installer::kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
+      if (D::ShowMessage(text, XPulse::Lg::GetText(installer::kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
         result = false;
         break;
@@ -623,7 +623,7 @@ bool TXCustomInstallEngine::RunInstall() {
     if (const uint32_t fault = A::InstallFolderFault(state.InstallFolder)) {
       D::ShowMessage(XCore::Strings::SafeFormat(XPulse::Lg::GetText(fault),
                                                 {install->Title, state.InstallFolder}),
-                     XPulse::Lg::GetText(core::kTxtSetupCaption), kXIconWarning,
+                     XPulse::Lg::GetText(installer::kTxtSetupCaption), kXIconWarning,
                      TXCmdOK::StaticClass());
       return false;
     }
@@ -695,8 +695,8 @@ bool TXCustomInstallEngine::RunInstall() {
     for (int i = 0; i < logs.Count(); ++i) {
       TXUndo& log = *logs.GetItem(i);
       if (SaveLog(log)) continue;
-      D::ShowMessage(XPulse::Lg::GetText(core::kTxtSetupLogNotSaved),
-                     XPulse::Lg::GetText(core::kTxtClusterErrorCaption), kXIconWarning,
+      D::ShowMessage(XPulse::Lg::GetText(installer::kTxtSetupLogNotSaved),
+                     XPulse::Lg::GetText(installer::kTxtInstErrorCaption), kXIconWarning,
                      TXCmdOK::StaticClass());
       if (!plat::FileExists(log.AppItems()->GetItem(0)->UILog))
         RemoveUninstallEntry(log, i < int(entries.size()) ? entries[size_t(i)] : std::string(),
@@ -828,7 +828,7 @@ void TXCustomInstallEngine::RunUpgrade() {
     }
     const int32_t code = XCore::Errors::GetErrorCode();
     if (ok || code == 0) continue;
-    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(core::kTxtClusterErrorCaption),
+    D::ShowMessage(FailureText(code, *item), XPulse::Lg::GetText(installer::kTxtInstErrorCaption),
                    kXIconError, TXCmdOK::StaticClass());
   }
 }
@@ -851,7 +851,7 @@ namespace XInstall {
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
   const std::string text =
-      XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtSetupInstallAfterTrial), {title});
+      XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtSetupInstallAfterTrial), {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
 }

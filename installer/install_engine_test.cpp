@@ -14,7 +14,6 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
-#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"
@@ -23,6 +22,7 @@
 #include "installer/install_actions.h"
 #include "installer/install_asker_ui.h"
 #include "installer/install_filer.h"
+#include "installer/installer_texts.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/file_utils.h"
 #include "platform/key_store.h"
@@ -497,7 +497,7 @@ TEST_F(InstallEngine, ALogThatCannotBeSavedLeavesNoUninstallEntry) {
   EXPECT_TRUE(engine.RunInstall());
   ASSERT_EQ(g_boxes.size(), 1u);
   EXPECT_EQ(g_boxes[0].icon, kXIconWarning);
-  EXPECT_EQ(g_boxes[0].text, XPulse::Lg::GetText(core::kTxtSetupLogNotSaved));
+  EXPECT_EQ(g_boxes[0].text, XPulse::Lg::GetText(installer::kTxtSetupLogNotSaved));
   plat::TKeyStore store(plat::HKEY_CURRENT_USER);
   EXPECT_FALSE(store.KeyExists(std::string(A::kUninstallKey) + "\\Keldane"));
   EXPECT_FALSE(store.KeyExists("Software"));

@@ -10,13 +10,13 @@
 
 #include "core/app_wizard.h"
 #include "core/application.h"
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/startup.h"
 #include "core/string_utils.h"
 #include "installer/install_actions.h"
 #include "installer/install_engine.h"
 #include "installer/install_filer.h"
+#include "installer/installer_texts.h"
 #include "installer/package_builder.h"
 #include "installer/setup_data.h"
 #include "platform/desktop_entry.h"
@@ -35,8 +35,6 @@ namespace installer {
 namespace A = XInstallV::Actions;
 
 namespace {
-
-using namespace core;
 
 // At most so many lines of what stayed in the report.
 constexpr size_t kReportLines = 12;

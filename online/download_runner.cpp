@@ -1,8 +1,8 @@
 #include "online/download_runner.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "online/download_signing_key.h"
+#include "online/online_texts.h"
 #include "platform/code_signature.h"
 #include "platform/file_utils.h"
 #include "ui/command_rows.h"
@@ -46,7 +46,7 @@ bool IsProgramDownload(const std::string& file) {
 
 void WarnProgramNotSigned() {
   if (MessageBoxProc)
-    MessageBoxProc(XPulse::Lg::GetText(core::kTxtProgramNotSigned), "",
+    MessageBoxProc(XPulse::Lg::GetText(online::kTxtProgramNotSigned), "",
                    TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
 }
 

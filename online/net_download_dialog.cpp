@@ -1,9 +1,9 @@
 #include "online/net_download_dialog.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "online/download_runner.h"
+#include "online/online_texts.h"
 #include "platform/file_utils.h"
 #include "ui/buttons.h"
 #include "ui/command_rows.h"
@@ -11,6 +11,7 @@
 #include "ui/labels.h"
 #include "ui/message_box_proc.h"
 #include "ui/shell_utils.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -161,15 +162,15 @@ void TXNetDownloadDialog::FreeForm() {
 }
 
 void TXNetDownloadDialog::Localize() {
-  SetCaption(Text(core::kTxtDownloadCaption));
+  SetCaption(Text(online::kTxtDownloadCaption));
   if (!form_) return;
-  form_->CancelButton->SetCaption(Text(success_ ? core::kTxtClose : core::kTxtCancel));
-  form_->CloseCheckBox->SetCaption(Text(core::kTxtCloseWhenDone));
-  form_->FolderButton->SetCaption(Text(core::kTxtOpenFolder));
+  form_->CancelButton->SetCaption(Text(success_ ? ui::kTxtClose : ui::kTxtCancel));
+  form_->CloseCheckBox->SetCaption(Text(online::kTxtCloseWhenDone));
+  form_->FolderButton->SetCaption(Text(ui::kTxtOpenFolder));
   if (!file_name_.empty())
     form_->RunButton->SetCaption(Text(XPulse::Online::IsProgramDownload(file_name_)
-                                          ? core::kTxtRun
-                                          : core::kTxtOpen));
+                                          ? ui::kTxtRun
+                                          : ui::kTxtOpen));
 }
 
 void TXNetDownloadDialog::SetCanCancel(bool value) {
@@ -190,10 +191,10 @@ void TXNetDownloadDialog::Started(int flags) {
   form_->RunButton->SetVisible(false);
   form_->FolderButton->SetVisible(false);
   form_->ProgressBar->SetPosition(0);
-  form_->ProgressLabel->SetCaption(Text(core::kTxtConnecting) + "...");
+  form_->ProgressLabel->SetCaption(Text(online::kTxtConnecting) + "...");
   form_->FileLabel->SetCaption("");
   form_->RateLabel->SetCaption("");
-  form_->CancelButton->SetCaption(Text(core::kTxtCancel));
+  form_->CancelButton->SetCaption(Text(ui::kTxtCancel));
   SetMarquee(true);
   if (flags & 2)
     ExecuteModal();
@@ -217,11 +218,11 @@ void TXNetDownloadDialog::Finished(bool success, const std::string& message) {
     form_->CloseCheckBox->SetVisible(false);
     SetMarquee(false);
     form_->ProgressBar->SetPosition(form_->ProgressBar->Max());
-    form_->SetCaption(Text(core::kTxtDownloadComplete));
-    form_->CancelButton->SetCaption(Text(core::kTxtClose));
+    form_->SetCaption(Text(online::kTxtDownloadComplete));
+    form_->CancelButton->SetCaption(Text(ui::kTxtClose));
     if ((flags_ & ndfOfferRun) && !file_name_.empty()) {
       Localize();
-      form_->SetCaption(Text(core::kTxtDownloadComplete));
+      form_->SetCaption(Text(online::kTxtDownloadComplete));
       form_->RunButton->SetVisible(true);
       form_->FolderButton->SetVisible(true);
     }

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/testing/english.h"
 #include "online/download_runner.h"
 #include "online/download_signing_key.h"
+#include "online/online_texts.h"
 #include "online/testing/dialog_testing.h"
 #include "platform/code_signature.h"
 #include "platform/file_utils.h"
@@ -22,6 +22,7 @@
 #include "ui/indicators.h"
 #include "ui/labels.h"
 #include "ui/message_box_proc.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -63,8 +64,8 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(d->IsVisible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstMarquee);
-    EXPECT_EQ(f.ProgressLabel->Caption(), GetText(core::kTxtConnecting) + "...");
-    EXPECT_EQ(f.CancelButton->Caption(), GetText(core::kTxtCancel));
+    EXPECT_EQ(f.ProgressLabel->Caption(), GetText(online::kTxtConnecting) + "...");
+    EXPECT_EQ(f.CancelButton->Caption(), GetText(ui::kTxtCancel));
     EXPECT_EQ(f.CloseCheckBox->Visible(), c.box_shown);
     EXPECT_EQ(f.CloseCheckBox->Checked(), !c.box_shown);
     EXPECT_FALSE(f.RunButton->Visible());
@@ -79,12 +80,12 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
     EXPECT_FALSE(f.CloseCheckBox->Visible());
     EXPECT_EQ(f.ProgressBar->Style(), plat::TProgressBarStyle::pbstNormal);
     EXPECT_EQ(f.ProgressBar->Position(), 1000);
-    EXPECT_EQ(f.Caption(), GetText(core::kTxtDownloadComplete));
-    EXPECT_EQ(f.CancelButton->Caption(), GetText(core::kTxtClose));
+    EXPECT_EQ(f.Caption(), GetText(online::kTxtDownloadComplete));
+    EXPECT_EQ(f.CancelButton->Caption(), GetText(ui::kTxtClose));
     EXPECT_EQ(f.RunButton->Visible(), c.offers_run);
     EXPECT_EQ(f.FolderButton->Visible(), c.offers_run);
     if (c.offers_run) {
-      EXPECT_EQ(f.RunButton->Caption(), GetText(core::kTxtOpen));
+      EXPECT_EQ(f.RunButton->Caption(), GetText(ui::kTxtOpen));
     }
     plat::testing::Click(*f.CancelButton);
     EXPECT_FALSE(d->IsVisible());
@@ -205,7 +206,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
     ASSERT_NE(d, nullptr);
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(f.RunButton->Visible());
-    EXPECT_EQ(f.RunButton->Caption(), GetText(core::kTxtRun));
+    EXPECT_EQ(f.RunButton->Caption(), GetText(ui::kTxtRun));
     const std::string file = (dir_ / c.name).string();
     EXPECT_EQ(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
     if (c.tamper) std::ofstream(file, std::ios::app) << "rm -rf \"$HOME\"\n";
@@ -219,7 +220,7 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
       EXPECT_TRUE(Messages().empty());
     } else {
       EXPECT_TRUE(Launches().empty());
-      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(core::kTxtProgramNotSigned) + " [32515]"});
+      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(online::kTxtProgramNotSigned) + " [32515]"});
     }
   }
   // A Windows program is refused without asking for a signature.
@@ -234,7 +235,7 @@ TEST_F(Downloads, OpenAndOpenFolderGoToTheDesktop) {
     ASSERT_NE(d, nullptr);
     const std::string file = d->FileName();
     EXPECT_EQ(fs::path(file).parent_path(), dir_);
-    EXPECT_EQ(d->DownloadForm()->RunButton->Caption(), GetText(core::kTxtOpen));
+    EXPECT_EQ(d->DownloadForm()->RunButton->Caption(), GetText(ui::kTxtOpen));
     plat::testing::Click(folder ? *d->DownloadForm()->FolderButton : *d->DownloadForm()->RunButton);
     ASSERT_EQ(Launches().size(), 1u);
     EXPECT_TRUE(Launches()[0].document);

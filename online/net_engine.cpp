@@ -4,7 +4,6 @@
 #include <filesystem>
 #include <thread>
 
-#include "core/english_texts.h"
 #include "core/error_registry.h"
 #include "core/io.h"
 #include "core/language_table.h"
@@ -12,6 +11,7 @@
 #include "core/xml_persistence.h"
 #include "online/catalogue_filers.h"
 #include "online/net_data_filer.h"
+#include "online/online_texts.h"
 #include "platform/file_utils.h"
 #include "platform/save_dialog.h"
 
@@ -44,7 +44,7 @@ TXSimpleNetFilerThread::TXSimpleNetFilerThread(TXNetWrapper* job)
       job_(job),
       client_(std::make_unique<plat::THttpClient>()),
       proxy_(plat::New<TXProxySettings>()) {
-  using namespace core;
+  using namespace online;
   progress_format_ = XPulse::Lg::GetText(kTxtNetProgress);
   unknown_format_ = XPulse::Lg::GetText(kTxtNetProgressUnknown);
   rate_format_ = XPulse::Lg::GetText(kTxtNetRate);
@@ -462,10 +462,10 @@ void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
   Success = ResultCode == 0;
   Message.clear();
   if (ResultCode == errFetchOrWrite)
-    Message = SafeFormat(XPulse::Lg::GetText(core::kTxtNetFileFailed),
+    Message = SafeFormat(XPulse::Lg::GetText(online::kTxtNetFileFailed),
                          {Err::GetErrorText()});
   else if (ResultCode != 0 && ResultCode != errCancelled && ResultCode != errNothingToFetch)
-    Message = XPulse::Lg::GetText(core::kTxtNetFailed);
+    Message = XPulse::Lg::GetText(online::kTxtNetFailed);
   ErrorText = Err::GetErrorText();
   IntCommand(nullptr, 0, XEngine::xhtCustom, "", ncmJobStopped, "stop");
 }

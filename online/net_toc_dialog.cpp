@@ -1,8 +1,8 @@
 #include "online/net_toc_dialog.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/object_model.h"
+#include "online/online_texts.h"
 #include "ui/command_rows.h"
 #include "ui/glyph_group.h"
 #include "ui/message_box_proc.h"
@@ -166,7 +166,7 @@ void TXNetTocDialog::CreateForm() {
 }
 
 void TXNetTocDialog::Localize() {
-  SetCaption(XPulse::Lg::GetText(core::kTxtTocCaption));
-  empty_text_ = XPulse::Lg::GetText(core::kTxtTocEmpty);
+  SetCaption(XPulse::Lg::GetText(online::kTxtTocCaption));
+  empty_text_ = XPulse::Lg::GetText(online::kTxtTocEmpty);
   TXCustomNetTocDialog::Localize();
 }

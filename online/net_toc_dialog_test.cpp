@@ -6,12 +6,12 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/testing/english.h"
 #include "online/catalogue_filers.h"
 #include "online/download_signing_key.h"
 #include "online/net_download_dialog.h"
+#include "online/online_texts.h"
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/dialog_testing.h"
 #include "online/testing/test_catalogue.h"
@@ -142,8 +142,8 @@ TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
   EXPECT_EQ(shown.entries, (std::vector<std::vector<std::string>>{
                                {"Card Tool"}, {"Keldane 99 is here", "Welcome"}}));
   EXPECT_TRUE(Messages().empty());
-  EXPECT_EQ(dialog_->Form() ? dialog_->Form()->Caption() : GetText(core::kTxtTocCaption),
-            GetText(core::kTxtTocCaption));
+  EXPECT_EQ(dialog_->Form() ? dialog_->Form()->Caption() : GetText(online::kTxtTocCaption),
+            GetText(online::kTxtTocCaption));
 }
 
 TEST_F(Catalogue, AKeptWindowShowsTheNewCatalogueEachTimeItOpens) {
@@ -205,9 +205,9 @@ TEST_F(Catalogue, WhatComesBackDecidesWhetherAWindowOrAMessageShows) {
   };
   const Case cases[] = {
       {"empty after the version rule", {.Body = Reply(1, 0, obsolete_doc)},
-       {GetText(core::kTxtTocEmpty) + " [32512]"}},
+       {GetText(online::kTxtTocEmpty) + " [32512]"}},
       {"nothing new (code 2)", {.Body = Reply(2, 0, "")}, {}},
-      {"server error", {.Status = 500}, {GetText(core::kTxtNetFailed) + " [32515]"}},
+      {"server error", {.Status = 500}, {GetText(online::kTxtNetFailed) + " [32515]"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

@@ -5,11 +5,11 @@
 #include <cmath>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "platform/file_utils.h"
 #include "recovery/recovery_engine.h"
+#include "recovery/recovery_texts.h"
 #include "recovery/restore.h"
 
 std::string XDR::Gears::Work::I::LogText(uint32_t id) { return XPulse::Lg::GetText(id); }
@@ -24,9 +24,9 @@ void TXDRDiskImageThread::Log(const std::string& line) {
 void TXDRDiskImageThread::LogBadRange() {
   if (first_ < 0) return;
   if (first_ == last_)
-    Log(LogText(core::kTxtImageBadCluster) + ": " + std::to_string(first_));
+    Log(LogText(recovery::kTxtImageBadCluster) + ": " + std::to_string(first_));
   else
-    Log(LogText(core::kTxtImageBadClusters) + ": " + std::to_string(first_) + "-" +
+    Log(LogText(recovery::kTxtImageBadClusters) + ": " + std::to_string(first_) + "-" +
         std::to_string(last_));
   first_ = last_ = -1;
 }
@@ -43,7 +43,7 @@ void TXDRDiskImageThread::Work() {
   // The copy must never land on what it copies: refused before anything is
   // opened, with nothing written.
   if (plat::IsOnSourceDrive(TargetFile, DiskPath.empty() ? ImagePath : DiskPath)) {
-    Log(XCore::Strings::SafeFormat(LogText(core::kTxtImageTargetOnSource), {TargetFile}));
+    Log(XCore::Strings::SafeFormat(LogText(recovery::kTxtImageTargetOnSource), {TargetFile}));
     worker.Terminate(TXErrorData::CreateWithText(errTargetOnSource, 0, TargetFile));
     return;
   }
@@ -54,7 +54,7 @@ void TXDRDiskImageThread::Work() {
     // An existing file of that name is replaced only by the finished copy.
     target = XDR::Work::R::CreateUniqueFile(TargetFile + ".part", part);
     if (!target) XCore::Errors::RaiseCurrentError();
-    Log(XCore::Strings::SafeFormat(LogText(core::kTxtImageCreating), {TargetFile}));
+    Log(XCore::Strings::SafeFormat(LogText(recovery::kTxtImageCreating), {TargetFile}));
     first_ = last_ = -1;
     Dialog.Choice = TXDRClusterErrorData::chNotAsked;
     Dialog.SkipCount = 10;
@@ -105,7 +105,7 @@ void TXDRDiskImageThread::Work() {
         const int64_t clusters = (size + chunk - 1) / chunk;
         if (skip > 1) {
           LogBadRange();
-          Log(LogText(core::kTxtImageSkippedClusters) + ": " + std::to_string(index) + "-" +
+          Log(LogText(recovery::kTxtImageSkippedClusters) + ": " + std::to_string(index) + "-" +
               std::to_string(std::min(index + skip, clusters) - 1));
         }
         // A long run (the count is the user's) still ends with a cancel.
@@ -148,16 +148,16 @@ void TXDRDiskImageThread::Work() {
     error.Clear();  // unreadable clusters were handled as the user chose
   LogBadRange();
   const std::string stopped =
-      LogText(core::kTxtImageStoppedAt) + ": " + std::to_string(std::max<int64_t>(index - 1, 0));
+      LogText(recovery::kTxtImageStoppedAt) + ": " + std::to_string(std::max<int64_t>(index - 1, 0));
   if (error.Code == 0) {
-    Log(LogText(core::kTxtImageFinished));
+    Log(LogText(recovery::kTxtImageFinished));
   } else if (error.Code == errCancelled) {
     Log(stopped);
-    Log(LogText(core::kTxtImageCancelled));
+    Log(LogText(recovery::kTxtImageCancelled));
   } else if (error.Code == errDeviceNotReady) {
     Log(stopped);
-    Log(LogText(core::kTxtImageDiskDisconnected));
-    Log(LogText(core::kTxtImageReconnectDisk));
+    Log(LogText(recovery::kTxtImageDiskDisconnected));
+    Log(LogText(recovery::kTxtImageReconnectDisk));
   }
   if (!worker.GetCancelled()) worker.Terminate(error);
 }

@@ -10,7 +10,6 @@
 #include <map>
 #include <set>
 
-#include "core/english_texts.h"
 #include "core/string_utils.h"
 #include "core/testing/english.h"
 #include "platform/file_utils.h"
@@ -22,6 +21,7 @@
 #include "platform/testing/media_builders.h"
 #include "platform/thread.h"
 #include "recovery/disk_image_creation.h"
+#include "recovery/recovery_texts.h"
 #include "recovery/restore.h"
 #include "recovery/testing/fat_image_builder.h"
 #include "recovery/testing/media_builders.h"
@@ -808,8 +808,8 @@ TEST(DiskImage, SkipOneClusterWritesZerosAndLogsIt) {
   EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
   EXPECT_EQ(r.Body(), r.Expected({3}, 9));
   EXPECT_EQ(r.Trailer().rfind("<xml>\r\n", 0), 0u);
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadCluster) + ": 3",
-                                                    T(core::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
+                                                    T(recovery::kTxtImageFinished)}));
   EXPECT_EQ(r.h.rec->Ended.back().first, "ImageFile");
 }
 
@@ -817,9 +817,9 @@ TEST(DiskImage, SkipSeveralClustersZeroesTheRunAndReadsOn) {
   ImageRun r({3}, {{TXDRClusterErrorData::chSkipSeveral, 4}});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.Body(), r.Expected({3, 4, 5, 6}, 9));
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadCluster) + ": 3",
-                                                    T(core::kTxtImageSkippedClusters) + ": 3-6",
-                                                    T(core::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
+                                                    T(recovery::kTxtImageSkippedClusters) + ": 3-6",
+                                                    T(recovery::kTxtImageFinished)}));
 }
 
 TEST(DiskImage, IgnoreAllAsksOnceAndMergesLaterFailuresIntoRanges) {
@@ -828,9 +828,9 @@ TEST(DiskImage, IgnoreAllAsksOnceAndMergesLaterFailuresIntoRanges) {
   EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
   EXPECT_EQ(r.Body(), r.Expected({3, 4, 7}, 9));
   EXPECT_EQ(r.Trailer().rfind("<xml>", 0), 0u);
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(core::kTxtImageBadClusters) + ": 3-4",
-                                                    T(core::kTxtImageBadCluster) + ": 7",
-                                                    T(core::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadClusters) + ": 3-4",
+                                                    T(recovery::kTxtImageBadCluster) + ": 7",
+                                                    T(recovery::kTxtImageFinished)}));
 }
 
 TEST(DiskImage, FinishingEndsWithCodeFourteenAndNoTrailer) {
@@ -855,7 +855,7 @@ TEST(DiskImage, ATargetOnTheSourceIsRefusedWithNothingWritten) {
     EXPECT_EQ(h.Data().ImageFileError.Code, errTargetOnSource);
     EXPECT_EQ(ReadFile(card), volume);
     ASSERT_FALSE(h.rec->Log.empty());
-    EXPECT_EQ(h.rec->Log.back(), XCore::Strings::SafeFormat(T(core::kTxtImageTargetOnSource), {target}));
+    EXPECT_EQ(h.rec->Log.back(), XCore::Strings::SafeFormat(T(recovery::kTxtImageTargetOnSource), {target}));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }
@@ -879,7 +879,7 @@ TEST(DiskImage, CancelMidCopyLeavesTheShorterImageUnderItsName) {
   ASSERT_GE(written.size(), 1u << 20);
   ASSERT_LT(written.size(), volume.size());
   EXPECT_EQ(written, Bytes(volume.begin(), volume.begin() + static_cast<long>(written.size())));
-  EXPECT_EQ(h.rec->Log.back(), T(core::kTxtImageCancelled));
+  EXPECT_EQ(h.rec->Log.back(), T(recovery::kTxtImageCancelled));
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 1);
 }
 

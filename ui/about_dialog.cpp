@@ -2,7 +2,6 @@
 
 #include "core/app.h"
 #include "core/application.h"
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"
 #include "platform/screen.h"
@@ -10,6 +9,7 @@
 #include "ui/image_skin.h"
 #include "ui/labels.h"
 #include "ui/shared_fonts.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 using XCore::WinUtils::ScaledToScreen;
@@ -108,9 +108,9 @@ void TXAboutFrm::InitializeForm() {
 void TXAboutFrm::Localize() {
   TXCustomForm::Localize();
   if (!UpdatesBtn) return;
-  SetCaption(XPulse::Lg::GetText(core::kTxtAbout));
-  UpdatesBtn->SetCaption(XPulse::Lg::GetText(core::kTxtCheckForUpdates));
-  CloseBtn->SetCaption(XPulse::Lg::GetText(core::kTxtClose));
+  SetCaption(XPulse::Lg::GetText(ui::kTxtAbout));
+  UpdatesBtn->SetCaption(XPulse::Lg::GetText(ui::kTxtCheckForUpdates));
+  CloseBtn->SetCaption(XPulse::Lg::GetText(ui::kTxtClose));
 }
 
 void TXAboutFrm::ReadOptions(TXAboutDialogOptions* options) {
@@ -135,7 +135,7 @@ void TXAboutFrm::ComposeDefaultText(IXComposer* composer) {
       ->NewLine15()
       ->NewLine1()
       ->Add(TXComposableRef(plat::New<TXComposableLabel>(
-          XPulse::Lg::GetText(core::kTxtVersion) + ": " + XPulse::App::GetAppVersionText(),
+          XPulse::Lg::GetText(ui::kTxtVersion) + ": " + XPulse::App::GetAppVersionText(),
           &XSkinData::UISmallFont())))
       ->NewLine20()
       ->NewLine20()

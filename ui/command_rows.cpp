@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/object_model.h"
 #include "core/screen_metrics.h"
@@ -11,6 +10,7 @@
 #include "ui/base_forms.h"
 #include "ui/custom_dialog.h"
 #include "ui/shared_fonts.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 namespace {
@@ -249,36 +249,36 @@ void TXCmdOK::Localize() {
   AutoSizeButtons();
 }
 
-uint32_t TXCmdOK::CaptionId() const { return core::kTxtOK; }
-uint32_t TXCmdClose::CaptionId() const { return core::kTxtClose; }
-uint32_t TXCmdContinue::CaptionId() const { return core::kTxtContinue; }
+uint32_t TXCmdOK::CaptionId() const { return ui::kTxtOK; }
+uint32_t TXCmdClose::CaptionId() const { return ui::kTxtClose; }
+uint32_t TXCmdContinue::CaptionId() const { return ui::kTxtContinue; }
 
 void TXCmd2ButtonFrame::CreateButtons() { AddButtons(2); }
 
 void TXCmdYesNo::Localize() {
-  LocalizeButtons({{core::kTxtYes, plat::mrYes, false}, {core::kTxtNo, plat::mrNo, true}});
+  LocalizeButtons({{ui::kTxtYes, plat::mrYes, false}, {ui::kTxtNo, plat::mrNo, true}});
 }
 
 void TXCmdStopContinue::Localize() {
-  LocalizeButtons({{core::kTxtStop, plat::mrYes, false}, {core::kTxtContinue, plat::mrNo, true}});
+  LocalizeButtons({{ui::kTxtStop, plat::mrYes, false}, {ui::kTxtContinue, plat::mrNo, true}});
 }
 
 void TXCmdBackExit::Localize() {
-  LocalizeButtons({{core::kTxtBack, plat::mrOk, false}, {core::kTxtExit, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtBack, plat::mrOk, false}, {ui::kTxtExit, plat::mrCancel, true}});
 }
 
 void TXCmd3ButtonFrame::CreateButtons() { AddButtons(3); }
 
 void TXCmdRunOpenFolderCancel::Localize() {
-  LocalizeButtons({{core::kTxtRun, plat::mrOk, false},
-                   {core::kTxtOpenFolder, plat::mrYes, false},
-                   {core::kTxtCancel, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtRun, plat::mrOk, false},
+                   {ui::kTxtOpenFolder, plat::mrYes, false},
+                   {ui::kTxtCancel, plat::mrCancel, true}});
 }
 
 void TXCmdOpenOpenFolderCancel::Localize() {
-  LocalizeButtons({{core::kTxtOpen, plat::mrOk, false},
-                   {core::kTxtOpenFolder, plat::mrYes, false},
-                   {core::kTxtCancel, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtOpen, plat::mrOk, false},
+                   {ui::kTxtOpenFolder, plat::mrYes, false},
+                   {ui::kTxtCancel, plat::mrCancel, true}});
 }
 
 // ---- the installer's rows
@@ -288,19 +288,19 @@ constexpr int32_t kOverwriteResult = 4;
 }  // namespace
 
 void TXCmdOKCancel::Localize() {
-  LocalizeButtons({{core::kTxtOK, plat::mrOk, false}, {core::kTxtCancel, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtOK, plat::mrOk, false}, {ui::kTxtCancel, plat::mrCancel, true}});
 }
 
 void TXCmdInstallNoThanks::Localize() {
-  LocalizeButtons({{core::kTxtInstall, plat::mrOk, false}, {core::kTxtNoThanks, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtInstall, plat::mrOk, false}, {ui::kTxtNoThanks, plat::mrCancel, true}});
 }
 
 void TXCmdResumeExitSetup::Localize() {
-  LocalizeButtons({{core::kTxtResume, plat::mrOk, false}, {core::kTxtExitSetup, plat::mrCancel, false}});
+  LocalizeButtons({{ui::kTxtResume, plat::mrOk, false}, {ui::kTxtExitSetup, plat::mrCancel, false}});
 }
 
 void TXCmdRenameOverwriteCancel::Localize() {
-  LocalizeButtons({{core::kTxtRename, plat::mrOk, false},
-                   {core::kTxtOverwrite, kOverwriteResult, false},
-                   {core::kTxtCancel, plat::mrCancel, true}});
+  LocalizeButtons({{ui::kTxtRename, plat::mrOk, false},
+                   {ui::kTxtOverwrite, kOverwriteResult, false},
+                   {ui::kTxtCancel, plat::mrCancel, true}});
 }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "platform/testing/gui_application.h"
@@ -15,6 +14,7 @@
 #include "ui/base_forms.h"
 #include "ui/skinned_frame.h"
 #include "ui/testing/recording_dialog.h"
+#include "ui/ui_texts.h"
 
 namespace ui {
 namespace {
@@ -22,21 +22,21 @@ namespace {
 using Texts = std::vector<std::pair<uint32_t, std::string>>;
 
 // Captions that fit a 75-pixel button.
-const Texts kShort = {{core::kTxtOK, "t-OK"},     {core::kTxtClose, "t-Close"},
-                      {core::kTxtContinue, "t-Go"}, {core::kTxtYes, "t-Yes"},
-                      {core::kTxtNo, "t-No"},     {core::kTxtStop, "t-Stop"},
-                      {core::kTxtBack, "t-Back"}, {core::kTxtExit, "t-Exit"},
-                      {core::kTxtRun, "t-Run"},   {core::kTxtOpenFolder, "t-Folder"},
-                      {core::kTxtCancel, "t-Cancel"}, {core::kTxtOpen, "t-Open"},
+const Texts kShort = {{ui::kTxtOK, "t-OK"},     {ui::kTxtClose, "t-Close"},
+                      {ui::kTxtContinue, "t-Go"}, {ui::kTxtYes, "t-Yes"},
+                      {ui::kTxtNo, "t-No"},     {ui::kTxtStop, "t-Stop"},
+                      {ui::kTxtBack, "t-Back"}, {ui::kTxtExit, "t-Exit"},
+                      {ui::kTxtRun, "t-Run"},   {ui::kTxtOpenFolder, "t-Folder"},
+                      {ui::kTxtCancel, "t-Cancel"}, {ui::kTxtOpen, "t-Open"},
                       {0x81004B54, "t-Inst"},  {0x810023E3, "t-NoT"},
                       {0x81004F0D, "t-Res"},   {0x81009C03, "t-ExS"},
                       {0x8100B3C2, "t-Ren"},   {0x81004795, "t-Over"}};
 // The same ids with captions far wider than a button.
-const Texts kLong = {{core::kTxtYes, "Yes, recover every file"},
-                     {core::kTxtNo, "No"},
-                     {core::kTxtRun, "Run the program now"},
-                     {core::kTxtOpenFolder, "Open the folder with the files"},
-                     {core::kTxtCancel, "Cancel"}};
+const Texts kLong = {{ui::kTxtYes, "Yes, recover every file"},
+                     {ui::kTxtNo, "No"},
+                     {ui::kTxtRun, "Run the program now"},
+                     {ui::kTxtOpenFolder, "Open the folder with the files"},
+                     {ui::kTxtCancel, "Cancel"}};
 
 // Makes a language of the texts the current one (the rows re-read theirs).
 void UseLanguage(const Texts& texts) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/object_model.h"
 #include "core/screen_metrics.h"
@@ -13,6 +12,7 @@
 #include "ui/message_box_proc.h"
 #include "ui/shared_fonts.h"
 #include "ui/skinned_frame.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 // ---- placement
@@ -261,7 +261,7 @@ int TXCustomWinDialog::ExecuteModal() {
   } catch (...) {
     result = plat::mrCancel;
     if (!optSilentError && MessageBoxProc)
-      MessageBoxProc(XPulse::Lg::GetText(core::kTxtDialogFailed), "", TXMessageIcon{kXIconWarning, {}},
+      MessageBoxProc(XPulse::Lg::GetText(ui::kTxtDialogFailed), "", TXMessageIcon{kXIconWarning, {}},
                      plat::mrOk, TXCmdOK::StaticClass());
   }
   return result;

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/properties.h"
 #include "platform/testing/gui_application.h"
@@ -16,6 +15,7 @@
 #include "ui/command_rows.h"
 #include "ui/message_box_proc.h"
 #include "ui/testing/recording_dialog.h"
+#include "ui/ui_texts.h"
 
 namespace ui {
 namespace {
@@ -163,7 +163,7 @@ struct CustomDialogs : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
-    XPulse::Lg::CurrentLg()->Words().AddText(core::kTxtDialogFailed, "The window could not be opened.");
+    XPulse::Lg::CurrentLg()->Words().AddText(ui::kTxtDialogFailed, "The window could not be opened.");
     old_proc = std::exchange(MessageBoxProc, &RecordMessage);
     g_messages.clear();
   }

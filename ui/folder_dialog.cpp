@@ -1,18 +1,18 @@
 #include "ui/folder_dialog.h"
 
-#include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 #include "platform/file_utils.h"
 #include "platform/known_folders.h"
 
 namespace {
 
-using core::kTxtCancel;
-using core::kTxtNewFolderButton;
-using core::kTxtNewFolderName;
-using core::kTxtOK;
+using ui::kTxtCancel;
+using ui::kTxtNewFolderButton;
+using ui::kTxtNewFolderName;
+using ui::kTxtOK;
 
 using XCore::WinUtils::PlaceControl;
 

@@ -1,11 +1,11 @@
 #include "ui/help_dialog.h"
 
-#include "core/english_texts.h"
 #include "core/io.h"
 #include "core/language_table.h"
 #include "platform/process.h"
 #include "platform/text.h"
 #include "platform/themes.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 void TXHelpDialogOptions::DescribeProperties(plat::TPropTable& t) {
@@ -60,15 +60,15 @@ void TXHelpFrm::InitializeForm() {
 void TXHelpFrm::Localize() {
   TXCustomForm::Localize();
   if (!CloseBtn) return;
-  CloseBtn->SetCaption(XPulse::Lg::GetText(core::kTxtClose));
-  SaveBtn->SetCaption(XPulse::Lg::GetText(core::kTxtSave) + "...");
+  CloseBtn->SetCaption(XPulse::Lg::GetText(ui::kTxtClose));
+  SaveBtn->SetCaption(XPulse::Lg::GetText(ui::kTxtSave) + "...");
   SaveBtn->SetVisible(false);
-  save_dlg_.Filter = XCore::IO::MakeFilterItem(XPulse::Lg::GetText(core::kTxtRichTextFiles), "*.rtf");
+  save_dlg_.Filter = XCore::IO::MakeFilterItem(XPulse::Lg::GetText(ui::kTxtRichTextFiles), "*.rtf");
 }
 
 void TXHelpFrm::ReadOptions(TXHelpDialogOptions* options) {
   const std::string caption = options ? options->Caption() : std::string();
-  SetCaption(caption.empty() ? XPulse::Lg::GetText(core::kTxtHelp) : caption);
+  SetCaption(caption.empty() ? XPulse::Lg::GetText(ui::kTxtHelp) : caption);
 }
 
 void TXHelpFrm::ReadData(TXStreamObject* data) {

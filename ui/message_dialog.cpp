@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "platform/draw_text.h"
@@ -15,6 +14,7 @@
 #include "ui/image_skin.h"
 #include "ui/images.h"
 #include "ui/shared_fonts.h"
+#include "ui/ui_texts.h"
 #include "ui/window_utils.h"
 
 TXMessageBoxCheckProc MessageBoxCheckProc = nullptr;
@@ -270,7 +270,7 @@ void BuildMessageDialog(TXWinForm& form, const TXMessageDialogArgs& args, plat::
   label->SetParent(&form);
 
   if (box) {
-    box->SetCaption(args.CheckText.empty() ? XPulse::Lg::GetText(core::kTxtDoNotShowAgain)
+    box->SetCaption(args.CheckText.empty() ? XPulse::Lg::GetText(ui::kTxtDoNotShowAgain)
                                            : args.CheckText);
     box->SetBounds(layout.CheckBox.Left, layout.CheckBox.Top, layout.CheckBox.Width(),
                    layout.CheckBox.Height());

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/ext_controls.h"
 #include "platform/std_controls.h"
@@ -18,6 +17,7 @@
 #include "ui/images.h"
 #include "ui/labels.h"
 #include "ui/testing/style_skins_fixture.h"
+#include "ui/ui_texts.h"
 
 namespace XForms {
 namespace {
@@ -128,10 +128,10 @@ class MessageDialog : public ui::testing::TWithStyleSkins {
     TWithStyleSkins::SetUp();
     XPulse::Lg::InitializeUnit();
     plat::Owned<TXLg> lg(plat::New<TXLg>());
-    for (const auto& [id, text] : Texts{{core::kTxtOK, "t-OK"},
-                                        {core::kTxtYes, "t-Yes"},
-                                        {core::kTxtNo, "t-No"},
-                                        {core::kTxtDoNotShowAgain, "t-Again"}})
+    for (const auto& [id, text] : Texts{{ui::kTxtOK, "t-OK"},
+                                        {ui::kTxtYes, "t-Yes"},
+                                        {ui::kTxtNo, "t-No"},
+                                        {ui::kTxtDoNotShowAgain, "t-Again"}})
       lg->Words().AddText(id, text);
     XPulse::Lg::CurrentLg()->AssignFrom(lg.get());
     XPulse::Skin::InitializeImageSkinUnit();

@@ -1,13 +1,13 @@
 #include "ui/wizard_pages.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
+#include "ui/ui_texts.h"
 
 namespace XPulse::Wiz {
 
-std::string PreviousCaption() { return "< " + XPulse::Lg::GetText(core::kTxtBack); }
-std::string NextCaption() { return XPulse::Lg::GetText(core::kTxtNext) + " >"; }
-std::string CancelCaption() { return XPulse::Lg::GetText(core::kTxtCancel); }
+std::string PreviousCaption() { return "< " + XPulse::Lg::GetText(ui::kTxtBack); }
+std::string NextCaption() { return XPulse::Lg::GetText(ui::kTxtNext) + " >"; }
+std::string CancelCaption() { return XPulse::Lg::GetText(ui::kTxtCancel); }
 
 TXWizardLinkWatcher::~TXWizardLinkWatcher() { Watch(nullptr); }
 

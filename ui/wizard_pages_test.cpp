@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
 #include "ui/frames.h"
 #include "ui/startup_units.h"
+#include "ui/ui_texts.h"
 
 namespace {
 
@@ -129,9 +129,9 @@ class WizardPages : public ::testing::Test {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
     plat::Owned<TXLg> lg(plat::New<TXLg>());
-    lg->Words().AddText(core::kTxtBack, "Back");
-    lg->Words().AddText(core::kTxtNext, "Next");
-    lg->Words().AddText(core::kTxtCancel, "Cancel");
+    lg->Words().AddText(ui::kTxtBack, "Back");
+    lg->Words().AddText(ui::kTxtNext, "Next");
+    lg->Words().AddText(ui::kTxtCancel, "Cancel");
     XPulse::Lg::CurrentLg()->AssignFrom(lg.get());
     g_page_log.clear();
     listener_ = TGearListener{};

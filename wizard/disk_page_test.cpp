@@ -5,7 +5,6 @@
 #include <optional>
 
 #include "core/app.h"
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "platform/locale.h"
 #include "platform/testing/fake_devices.h"
@@ -15,6 +14,7 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/thread.h"
 #include "recovery/sources.h"
+#include "ui/ui_texts.h"
 #include "wizard/testing/page_fixture.h"
 
 namespace {
@@ -188,7 +188,7 @@ TEST_F(DiskPage, TheCardHelpShowsTheCardHelpDocument) {
     script.Then([&](plat::TCustomForm& shown) {
       auto* viewer = dynamic_cast<TXHelpFrm*>(&shown);
       ASSERT_NE(viewer, nullptr);
-      EXPECT_EQ(viewer->Caption(), XPulse::Lg::GetText(core::kTxtHelp));
+      EXPECT_EQ(viewer->Caption(), XPulse::Lg::GetText(ui::kTxtHelp));
       if (first_line.empty())
         EXPECT_EQ(viewer->HelpRichEdit->GetTextLength(), 0);
       else

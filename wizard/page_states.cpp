@@ -3,7 +3,6 @@
 #include <optional>
 
 #include "core/code_trek.h"
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "core/string_utils.h"

@@ -5,15 +5,11 @@
 // never show a raw "%s" or drop an argument.
 #pragma once
 
-#include <cstdint>
+#include "core/text_id.h"
 
 namespace wizard {
 
-struct TXWizardText {
-  uint32_t Id;
-  int Args;
-  constexpr operator uint32_t() const { return Id; }
-};
+using TXWizardText = core::TXText;
 
 // Buttons and captions the framework's windows share.
 inline constexpr TXWizardText kTextOpenFolder{0x81000F42, 0};
@@ -59,6 +55,7 @@ inline constexpr TXWizardText kTextDriveNotOpened{0x8600EA2F, 0};
 inline constexpr TXWizardText kTextSelectRestoreFolder{0x8100EDA9, 0};
 inline constexpr TXWizardText kTextFolderNotCreated{0x8600DE2A, 1};    // the folder
 inline constexpr TXWizardText kTextNotEnoughSpace{0x86003120, 1};      // the drive
+// Shown unformatted after the same-drive message, so it names no drive.
 inline constexpr TXWizardText kTextChooseOtherDrive{0x8600CFB0, 0};
 inline constexpr TXWizardText kTextRestoreOntoSource{0x860092E4, 0};
 inline constexpr TXWizardText kTextDiskDisconnected{0x8600EAFD, 0};

@@ -1,8 +1,8 @@
 #include "installer/testing/uninstall_scenes.h"
 
-#include "core/english_texts.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
+#include "installer/installer_texts.h"
 #include "installer/uninstall_program.h"
 #include "platform/testing/scenes.h"
 #include "ui/command_rows.h"
@@ -36,8 +36,8 @@ const plat::testing::TSceneRegistrar report("setup_uninstall_report", [] {
   TXWinForm* form = ui::testing::NewDialogForm();
   const std::string folder = "/home/ada/.local/share/corvane/Keldane/";
   const std::string text = UninstallReport(
-      "Keldane", {XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtStayHoldsFiles), {folder}),
-                  XCore::Strings::SafeFormat(XPulse::Lg::GetText(core::kTxtStayRefused),
+      "Keldane", {XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayHoldsFiles), {folder}),
+                  XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayRefused),
                                              {std::string("/home/ada/notes.txt")})});
   XForms::BuildMessageDialog(*form, Message(text, kXIconWarning, TXCmdOK::StaticClass(), plat::mrOk),
                              nullptr);

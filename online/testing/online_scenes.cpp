@@ -1,12 +1,12 @@
 #include "online/testing/online_scenes.h"
 
 #include "core/embedded_english.h"
-#include "core/english_texts.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
 #include "online/net_download_dialog.h"
 #include "online/net_toc_dialog.h"
+#include "online/online_texts.h"
 #include "online/testing/test_catalogue.h"
 #include "platform/testing/scenes.h"
 
@@ -41,13 +41,13 @@ plat::TCustomForm* HandOver(TXNetDownloadDialog* d) {
 
 std::string Progress(const char* left, int64_t done, int64_t total, int percent) {
   using XPulse::Online::FormatKBOrMB;
-  return SafeFormat(XPulse::Lg::GetText(core::kTxtNetProgress),
+  return SafeFormat(XPulse::Lg::GetText(online::kTxtNetProgress),
                     {std::string(left), FormatKBOrMB(900, done), FormatKBOrMB(900, total),
                      std::to_string(percent) + "%"});
 }
 
 std::string Rate(const char* rate) {
-  return SafeFormat(XPulse::Lg::GetText(core::kTxtNetRate), {std::string(rate)});
+  return SafeFormat(XPulse::Lg::GetText(online::kTxtNetRate), {std::string(rate)});
 }
 
 const plat::testing::TSceneRegistrar marquee("download_dialog_marquee", [] {
@@ -67,7 +67,7 @@ const plat::testing::TSceneRegistrar running("download_dialog_running", [] {
 const plat::testing::TSceneRegistrar done("download_dialog_done", [] {
   TXNetDownloadDialog* d = Started(9 | 0x20);
   d->SetFileName(kFile);
-  d->SetProgressText(SafeFormat(XPulse::Lg::GetText(core::kTxtNetSummary),
+  d->SetProgressText(SafeFormat(XPulse::Lg::GetText(online::kTxtNetSummary),
                                 {XPulse::Online::FormatKBOrMB(900, 3565158), "0 min 14 s"}));
   d->SetRateText(Rate("254.65"));
   d->Finished(true, "");
