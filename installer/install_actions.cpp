@@ -236,6 +236,8 @@ bool IsProtectedFolder(const std::string& folder) {
   return false;
 }
 
+bool IsInstallFolderText(const std::string& text) { return !text.empty() && text.front() == '/'; }
+
 uint32_t InstallFolderFault(const std::string& folder) {
   if (IsProtectedFolder(folder)) return core::kTxtInstFolderProtected;
   // Followed, a link would carry every write of the installation elsewhere.

@@ -115,6 +115,16 @@ TEST_F(InstallActions, UnderIsALexicalTestOfAbsolutePaths) {
   for (const Case& c : cases) EXPECT_EQ(A::IsUnder(c.path, c.root), c.under) << c.path << " " << c.root;
 }
 
+TEST(InstallFolderRule, OnlyAnAbsolutePathNamesAFolderToJudge) {
+  struct Case {
+    const char* text;
+    bool folder;
+  };
+  const Case cases[] = {{"", false}, {"apps/Corvane Velmora", false}, {"~/apps", false},
+                        {"/", true},  {"/home/u/apps/", true}};
+  for (const Case& c : cases) EXPECT_EQ(A::IsInstallFolderText(c.text), c.folder) << c.text;
+}
+
 // An install or uninstall-information folder that is "/", the home, a
 // standard folder, one above them or a link opens nothing: the writes
 // below it are refused like any other outside the installation.
