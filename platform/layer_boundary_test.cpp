@@ -97,8 +97,8 @@ std::vector<std::string> Offences(const fs::path& root, size_t& files) {
         continue;
       const std::string kind = ForbiddenKind(m[1], IsHeader(path));
       if (!kind.empty())
-        out.push_back(rel + ":" + std::to_string(number) + ": #include <" + m[1].str() + ">: " +
-                      kind);
+        out.push_back(rel + ":" + std::to_string(number) + ": #include <" + m[1].str() +
+                      ">: " + kind);
     }
   }
   std::sort(out.begin(), out.end());
@@ -114,14 +114,21 @@ TEST(LayerBoundary, TellsTheHeadersOnlyThePlatformMayInclude) {
     bool forbidden;
   };
   const Case cases[] = {
-      {"unistd.h", false, true},      {"sys/stat.h", false, true},
-      {"signal.h", false, true},      {"regex.h", false, true},
-      {"QWidget", false, true},       {"Qt", false, true},
+      {"unistd.h", false, true},
+      {"sys/stat.h", false, true},
+      {"signal.h", false, true},
+      {"regex.h", false, true},
+      {"QWidget", false, true},
+      {"Qt", false, true},
       {"QtCore/qglobal.h", false, true},
-      {"curl/curl.h", false, true},   {"openssl/evp.h", false, true},
-      {"zlib.h", true, true},         {"zlib.h", false, false},  // a .cpp may drive zlib
-      {"regex", false, false},        {"csignal", false, false},
-      {"cstdlib", false, false},      {"stdlib.h", false, false},
+      {"curl/curl.h", false, true},
+      {"openssl/evp.h", false, true},
+      {"zlib.h", true, true},
+      {"zlib.h", false, false},  // a .cpp may drive zlib
+      {"regex", false, false},
+      {"csignal", false, false},
+      {"cstdlib", false, false},
+      {"stdlib.h", false, false},
       {"platform/stream.h", true, false},
   };
   for (const Case& c : cases)
