@@ -1,10 +1,10 @@
 #include "core/component_gears.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/app.h"
 #include "core/application.h"
+#include "platform/process.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 #include "platform/text.h"
@@ -117,7 +117,7 @@ TEST(MsgWindowPeer, AsksTheWindowWithTheTitleToClose) {
 TEST(MsgWindow, AnotherProgramFindsItByTitleClosesItAndCopiesText) {
   plat::test::UsePrivateRuntimeFolder();
   XPulse::App::InitializeMessages();
-  const std::string title = "Corvane Velmora " + std::to_string(::getpid());
+  const std::string title = "Corvane Velmora " + std::to_string(plat::CurrentProcessId());
   XPulse::App::SetApplicationTitle(title);
   plat::Owned<TXCoreMsgWindow> window(plat::New<TXCoreMsgWindow>());
   XPulse::App::SetApplicationTitle({});

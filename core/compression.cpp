@@ -1,5 +1,7 @@
 #include "core/compression.h"
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -72,9 +74,13 @@ TXWorkerPercentHook set_worker_percent_hook(TXWorkerPercentHook hook) {
 
 // --- TXZCompressionStream
 
+struct TXZCompressionStream::TZState : z_stream {};
+
+TXZCompressionStream::TXZCompressionStream() : z_(std::make_unique<TZState>()) {}
+
 TXZCompressionStream::TXZCompressionStream(plat::TStream* dest, TXCompressionLevel level)
-    : dest_(dest), out_(kZlibChunk) {
-  if (deflateInit2(&z_, core::zlib_level(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    : dest_(dest), z_(std::make_unique<TZState>()), out_(kZlibChunk) {
+  if (deflateInit2(z_.get(), core::zlib_level(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
     RaiseZlib("Compression error");
   open_ = true;
 }
@@ -85,26 +91,26 @@ TXZCompressionStream::~TXZCompressionStream() {
   } catch (...) {
     // Freeing must not raise; callers that need the outcome call Finish.
   }
-  if (open_) deflateEnd(&z_);
+  if (open_) deflateEnd(z_.get());
 }
 
 void TXZCompressionStream::Deflate(const uint8_t* data, size_t count, int flush) {
-  z_.next_in = const_cast<Bytef*>(data);
-  z_.avail_in = static_cast<uInt>(count);
+  z_->next_in = const_cast<Bytef*>(data);
+  z_->avail_in = static_cast<uInt>(count);
   int rc;
   do {
-    z_.next_out = out_.data();
-    z_.avail_out = static_cast<uInt>(out_.size());
-    rc = deflate(&z_, flush);
+    z_->next_out = out_.data();
+    z_->avail_out = static_cast<uInt>(out_.size());
+    rc = deflate(z_.get(), flush);
     if (rc == Z_STREAM_ERROR) RaiseZlib("Compression error");
-    const size_t produced = out_.size() - z_.avail_out;
+    const size_t produced = out_.size() - z_->avail_out;
     if (produced) dest_->WriteBuffer(out_.data(), static_cast<int64_t>(produced));
-  } while (z_.avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
+  } while (z_->avail_out == 0 || (flush == Z_FINISH && rc != Z_STREAM_END));
   DoProgress();
 }
 
 void TXZCompressionStream::DoProgress() {
-  ReportPercent(worker_, static_cast<int64_t>(z_.total_in), Total);
+  ReportPercent(worker_, static_cast<int64_t>(z_->total_in), Total);
 }
 
 int32_t TXZCompressionStream::Write(const void* buffer, int32_t count, IXWorker* worker) {
@@ -146,46 +152,50 @@ void TXZCompressionStream::Finish() {
 
 // --- TXZDecompressionStream
 
+struct TXZDecompressionStream::TZState : z_stream {};
+
+TXZDecompressionStream::TXZDecompressionStream() : z_(std::make_unique<TZState>()) {}
+
 TXZDecompressionStream::TXZDecompressionStream(plat::TStream* source)
-    : source_(source), in_(kZlibChunk) {
-  if (inflateInit2(&z_, 15) != Z_OK) RaiseZlib("Decompression error");
+    : source_(source), z_(std::make_unique<TZState>()), in_(kZlibChunk) {
+  if (inflateInit2(z_.get(), 15) != Z_OK) RaiseZlib("Decompression error");
   open_ = true;
 }
 
 TXZDecompressionStream::~TXZDecompressionStream() {
-  if (open_) inflateEnd(&z_);
+  if (open_) inflateEnd(z_.get());
 }
 
 int64_t TXZDecompressionStream::Inflate(uint8_t* out, int64_t count) {
   int64_t produced = 0;
   while (produced < count && !ended_) {
-    if (z_.avail_in == 0 && !source_done_) {
+    if (z_->avail_in == 0 && !source_done_) {
       const int64_t n = source_->Read(in_.data(), static_cast<int64_t>(in_.size()));
       if (n <= 0)
         source_done_ = true;
-      z_.next_in = in_.data();
-      z_.avail_in = static_cast<uInt>(std::max<int64_t>(n, 0));
+      z_->next_in = in_.data();
+      z_->avail_in = static_cast<uInt>(std::max<int64_t>(n, 0));
     }
-    z_.next_out = out + produced;
-    z_.avail_out = static_cast<uInt>(std::min<int64_t>(count - produced, 1 << 30));
-    const uInt before = z_.avail_out;
-    const int rc = inflate(&z_, Z_NO_FLUSH);
-    produced += before - z_.avail_out;
+    z_->next_out = out + produced;
+    z_->avail_out = static_cast<uInt>(std::min<int64_t>(count - produced, 1 << 30));
+    const uInt before = z_->avail_out;
+    const int rc = inflate(z_.get(), Z_NO_FLUSH);
+    produced += before - z_->avail_out;
     if (rc == Z_STREAM_END) {
       ended_ = true;
     } else if (rc == Z_BUF_ERROR) {
-      if (source_done_ && z_.avail_in == 0) break;  // the source ended first
+      if (source_done_ && z_->avail_in == 0) break;  // the source ended first
     } else if (rc != Z_OK) {
       RaiseZlib("Invalid compressed data");
     }
     DoProgress();
-    if (source_done_ && z_.avail_in == 0 && before == z_.avail_out && !ended_) break;
+    if (source_done_ && z_->avail_in == 0 && before == z_->avail_out && !ended_) break;
   }
   return produced;
 }
 
 void TXZDecompressionStream::DoProgress() {
-  ReportPercent(worker_, static_cast<int64_t>(count_input_ ? z_.total_in : z_.total_out), Total);
+  ReportPercent(worker_, static_cast<int64_t>(count_input_ ? z_->total_in : z_->total_out), Total);
 }
 
 int32_t TXZDecompressionStream::Read(void* buffer, int32_t count, IXWorker* worker) {

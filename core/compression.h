@@ -10,10 +10,9 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
-
-#include <zlib.h>
 
 #include "platform/object.h"
 #include "platform/stream.h"
@@ -43,7 +42,7 @@ class TXZCompressionStream : public plat::TObject {
   PLAT_CLASS(TXZCompressionStream, plat::TObject)
 
  public:
-  TXZCompressionStream() = default;
+  TXZCompressionStream();
   TXZCompressionStream(plat::TStream* dest, TXCompressionLevel level);
   ~TXZCompressionStream() override;
 
@@ -62,7 +61,8 @@ class TXZCompressionStream : public plat::TObject {
   void DoProgress();
 
   plat::TStream* dest_ = nullptr;
-  z_stream z_{};
+  struct TZState;  // zlib's stream, kept out of this header
+  std::unique_ptr<TZState> z_;
   bool open_ = false;
   bool finished_ = false;
   std::vector<uint8_t> out_;
@@ -74,7 +74,7 @@ class TXZDecompressionStream : public plat::TObject {
   PLAT_CLASS(TXZDecompressionStream, plat::TObject)
 
  public:
-  TXZDecompressionStream() = default;
+  TXZDecompressionStream();
   explicit TXZDecompressionStream(plat::TStream* source);
   ~TXZDecompressionStream() override;
 
@@ -96,7 +96,8 @@ class TXZDecompressionStream : public plat::TObject {
   void DoProgress();
 
   plat::TStream* source_ = nullptr;
-  z_stream z_{};
+  struct TZState;  // zlib's stream, kept out of this header
+  std::unique_ptr<TZState> z_;
   bool open_ = false;
   bool ended_ = false;
   bool source_done_ = false;

@@ -1,12 +1,12 @@
 #include "core/io.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
 #include <fstream>
+
+#include "platform/file_utils.h"
 
 namespace XCore::IO {
 namespace {
@@ -16,8 +16,9 @@ namespace fs = std::filesystem;
 class IOTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "core-io-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = plat::CreateUniqueFolder(
+        (fs::temp_directory_path() / "core-io-").string());
+    ASSERT_FALSE(tmpl.empty());
     dir_ = tmpl + "/";
   }
   void TearDown() override { fs::remove_all(dir_); }
@@ -71,7 +72,7 @@ TEST_F(IOTest, DeletesRetryUntilTheFileIsGone) {
     ++sleeps;
   };
   Touch("ro");
-  ASSERT_EQ(::chmod((dir_ + "ro").c_str(), 0444), 0);
+  ASSERT_TRUE(plat::SetFilePermissions(dir_ + "ro", 0444));
   sleeps = 0;
   EXPECT_TRUE(DeleteFileRetry(dir_ + "ro", count));
   EXPECT_EQ(sleeps, 0);  // deleted on the first attempt

@@ -1,18 +1,20 @@
 #include "core/registry.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
+
+#include "platform/file_utils.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
 TEST(Registry, ReadsFallBackToTheirDefaults) {
-  std::string tmpl = (fs::temp_directory_path() / "txregistry-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+  const std::string tmpl = plat::CreateUniqueFolder(
+      (fs::temp_directory_path() / "txregistry-").string());
+  ASSERT_FALSE(tmpl.empty());
   ::setenv("CORVANE_REGISTRY_DIR", tmpl.c_str(), 1);
   {
     plat::Owned<TXRegistry> reg(plat::New<TXRegistry>());

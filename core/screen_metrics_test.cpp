@@ -1,11 +1,11 @@
 #include "core/screen_metrics.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "platform/process.h"
 #include "platform/screen.h"
 
 namespace XCore::Screen {
@@ -36,7 +36,7 @@ TEST(ScreenMetrics, SizesFollowAScreenThatTestsPutInPlace) {
 }
 
 TEST(ScreenMetrics, SpecialFoldersAreMadeWhenMissing) {
-  const fs::path home = fs::temp_directory_path() / ("special-" + std::to_string(::getpid()));
+  const fs::path home = fs::temp_directory_path() / ("special-" + std::to_string(plat::CurrentProcessId()));
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   ::setenv("HOME", home.c_str(), 1);

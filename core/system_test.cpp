@@ -1,13 +1,13 @@
 #include "core/system.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
 #include "core/io.h"
+#include "platform/process.h"
 #include "platform/testing/recording_launcher.h"
 
 namespace {
@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class SystemTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    home_ = fs::temp_directory_path() / ("system-home-" + std::to_string(::getpid()));
+    home_ = fs::temp_directory_path() / ("system-home-" + std::to_string(plat::CurrentProcessId()));
     fs::create_directories(home_ / ".config");
     std::ofstream(home_ / ".config" / "user-dirs.dirs")
         << "XDG_DESKTOP_DIR=\"$HOME/Desk\"\nXDG_DOCUMENTS_DIR=\"$HOME/Docs\"\n"

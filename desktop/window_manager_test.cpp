@@ -3,10 +3,6 @@
 // and the Keldane window fills the screen on its results page.
 #include <gtest/gtest.h>
 
-#include <QAbstractScrollArea>
-#include <QWidget>
-
-
 #include "core/error_registry.h"
 #include "core/screen_metrics.h"
 #include "desktop/x_input.h"
@@ -74,9 +70,8 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
     return f.form->WindowState() == TWindowState::wsMaximized && f.form->Width() > Screen().Width() - 64;
   }));
   pt::PumpFor(200);
-  QWidget* w = f.form->WidgetOrNull();
-  EXPECT_EQ(f.form->Width(), w->width());
-  EXPECT_EQ(f.form->Height(), w->height());
+  EXPECT_EQ(f.form->Width(), pt::WindowSize(*f.form).cx);
+  EXPECT_EQ(f.form->Height(), pt::WindowSize(*f.form).cy);
   EXPECT_EQ(f.panel->Width(), f.form->ClientWidth());
   EXPECT_EQ(f.Margins(), std::make_pair(15, 10));
 
@@ -87,7 +82,7 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
   pt::PumpFor(200);
   EXPECT_EQ(f.form->Width(), normal.Width());
   EXPECT_EQ(f.form->Height(), normal.Height());
-  EXPECT_EQ(w->size(), QSize(normal.Width(), normal.Height()));
+  EXPECT_EQ(pt::WindowSize(*f.form), (TSize{normal.Width(), normal.Height()}));
   EXPECT_EQ(f.button->BoundsRect(), Bounds(310, 265, 75, 25));
 }
 
@@ -105,9 +100,9 @@ TEST_F(OnTheDesktop, AUsersResizeOfTheFolderChooserMovesItsAnchoredButtons) {
   const int ok_right = width - chooser.OKBtn->Left(), ok_bottom = height - chooser.OKBtn->Top();
   const int edit_margin = width - chooser.FolderEdit->Width();
   // The window manager's resize, in the server's pixels.
-  const qreal ratio = form->WidgetOrNull()->devicePixelRatioF();
-  desktop::XDoTool({"windowsize", desktop::WindowId(*form), std::to_string(qRound((width + 200) * ratio)),
-                    std::to_string(qRound((height + 120) * ratio))});
+  desktop::XDoTool({"windowsize", desktop::WindowId(*form),
+                    std::to_string(pt::ServerPixels(*form, width + 200)),
+                    std::to_string(pt::ServerPixels(*form, height + 120))});
   ASSERT_TRUE(PumpUntil([&] { return form->Width() > width + 150 && form->Height() > height + 80; }));
   pt::PumpFor(200);
   EXPECT_EQ(form->Width() - chooser.OKBtn->Left(), ok_right);
@@ -208,14 +203,13 @@ TEST_F(KeldaneOnTheDesktop, TheResultsFillTheMaximisedWindowAndRestoringGivesThe
   pt::PumpFor(200);
   int columns = 0;
   for (int i = 0; i < list.ColumnCount(); ++i) columns += list.Columns(i)->Width;
-  auto* area = qobject_cast<QAbstractScrollArea*>(list.WidgetOrNull());
-  if (!area) area = list.WidgetOrNull()->findChild<QAbstractScrollArea*>();
-  ASSERT_NE(area, nullptr);
+  const int viewport = pt::ViewportWidth(list);
+  ASSERT_GE(viewport, 0);
   // On a screen 1280 pixels wide every column is in sight. A screen of
   // fewer logical pixels (1280 at 120 dots per inch is 1024) leaves the list
   // less than its columns beside the preview's fixed width: it scrolls.
   if (Screen().Width() >= 1280) {
-    EXPECT_LE(columns, area->viewport()->width()) << list.ColumnCount() << " columns in a list of " << list.Width();
+    EXPECT_LE(columns, viewport) << list.ColumnCount() << " columns in a list of " << list.Width();
   }
 
   desktop::XKeys({"super+Down"});

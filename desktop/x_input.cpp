@@ -2,9 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QGuiApplication>
-#include <QWidget>
-
 #include <cstdlib>
 
 #include "platform/process.h"
@@ -33,13 +30,10 @@ void XKeys(std::initializer_list<std::string> keys) {
 }
 
 void XClick(plat::TControl& control, int button) {
-  const plat::TPoint centre = control.ClientToScreen({control.Width() / 2, control.Height() / 2});
-  QWidget* w = control.WidgetOrNull();
-  const QPoint at = w ? w->mapToGlobal(QPoint(control.Width() / 2, control.Height() / 2))
-                      : QPoint(centre.X, centre.Y);
   // xdotool speaks in the server's pixels.
-  const qreal ratio = w ? w->devicePixelRatioF() : 1.0;
-  XDoTool({"mousemove", "--sync", std::to_string(qRound(at.x() * ratio)), std::to_string(qRound(at.y() * ratio))});
+  const plat::TPoint at =
+      plat::testing::ServerScreenPoint(control, {control.Width() / 2, control.Height() / 2});
+  XDoTool({"mousemove", "--sync", std::to_string(at.X), std::to_string(at.Y)});
   plat::testing::PumpFor(60);
   XDoTool({"click", std::to_string(button)});
   plat::testing::PumpFor(60);
@@ -47,16 +41,12 @@ void XClick(plat::TControl& control, int button) {
 
 bool WaitActive(plat::TCustomForm& form, int deadline_ms) {
   return plat::testing::PumpUntil(
-      [&] {
-        QWidget* w = form.WidgetOrNull();
-        return w && w->isVisible() && w->isActiveWindow() && form.Active();
-      },
+      [&] { return plat::testing::WindowShownActive(form) && form.Active(); },
       deadline_ms);
 }
 
 std::string WindowId(plat::TCustomForm& form) {
-  QWidget* w = form.WidgetOrNull();
-  return w ? std::to_string(w->winId()) : std::string("0");
+  return plat::testing::NativeWindowId(form);
 }
 
 }  // namespace desktop

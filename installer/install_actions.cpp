@@ -1,7 +1,5 @@
 #include "installer/install_actions.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -44,8 +42,7 @@ bool LinkedBelow(const std::string& path, const std::string& root) {
   size_t at = r == "/" ? 1 : r.size() + 1;
   for (size_t slash = path.find('/', at); slash != std::string::npos;
        slash = path.find('/', slash + 1)) {
-    struct stat st {};
-    if (::lstat(path.substr(0, slash).c_str(), &st) == 0 && S_ISLNK(st.st_mode)) return true;
+    if (plat::IsLinkEntry(path.substr(0, slash))) return true;
   }
   return false;
 }
@@ -75,9 +72,7 @@ bool ClimbsOutOfLink(const std::string& path) {
   for (size_t dots = path.find("/.."); dots != std::string::npos; dots = path.find("/..", dots + 1)) {
     const size_t end = dots + 3;
     if (end < path.size() && path[end] != '/') continue;
-    struct stat st {};
-    if (dots > 0 && ::lstat(path.substr(0, dots).c_str(), &st) == 0 && S_ISLNK(st.st_mode))
-      return true;
+    if (dots > 0 && plat::IsLinkEntry(path.substr(0, dots))) return true;
   }
   return false;
 }
@@ -241,6 +236,8 @@ bool IsProtectedFolder(const std::string& folder) {
   return false;
 }
 
+bool IsInstallFolderText(const std::string& text) { return !text.empty() && text.front() == '/'; }
+
 uint32_t InstallFolderFault(const std::string& folder) {
   if (IsProtectedFolder(folder)) return installer::kTxtInstFolderProtected;
   // Followed, a link would carry every write of the installation elsewhere.
@@ -254,8 +251,7 @@ std::vector<std::string> MissingParents(const std::string& path) {
   while (f.size() > 1) {
     const size_t slash = f.rfind('/');
     f = slash == 0 ? std::string("/") : f.substr(0, slash);
-    struct stat st {};
-    if (f == "/" || ::lstat(f.c_str(), &st) == 0) break;
+    if (f == "/" || plat::FileOrDirectoryExists(f)) break;
     out.insert(out.begin(), f);
   }
   return out;

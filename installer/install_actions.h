@@ -42,9 +42,14 @@ bool IsUnder(const std::string& path, const std::string& root);
 // and every folder above one of them: never an install folder, never
 // removed when left empty.
 bool IsProtectedFolder(const std::string& folder);
-// Why the folder cannot hold an installation: the language text of the
-// reason (a protected folder, a link in its place), formatted with the
-// program's title and the folder; 0 when it can.
+// The rule for the folder CVSetup installs into, whoever names it (the
+// folder page, the package, the engine before it writes), in these two:
+// whether a typed text names a folder to judge at all (an absolute path;
+// the folder page offers no Next before), and why the folder cannot hold an
+// installation: the language text of the reason (a protected folder, a link
+// in its place), formatted with the program's title and the folder; 0 when
+// it can.
+bool IsInstallFolderText(const std::string& text);
 uint32_t InstallFolderFault(const std::string& folder);
 // The folders that writing `path` would have to make: the missing ones
 // between it and its nearest existing parent, topmost first.

@@ -1,8 +1,6 @@
 #include "installer/install_actions.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -13,6 +11,7 @@
 #include "installer/installer_texts.h"
 #include "installer/testing/install_fixtures.h"
 #include "platform/desktop_entry.h"
+#include "platform/file_utils.h"
 #include "platform/ini_profile.h"
 #include "platform/install_files.h"
 #include "platform/key_store.h"
@@ -114,6 +113,16 @@ TEST_F(InstallActions, UnderIsALexicalTestOfAbsolutePaths) {
       {"/../etc", "/", false},    {"/a", "relative", false},    {"/a", "", false},
   };
   for (const Case& c : cases) EXPECT_EQ(A::IsUnder(c.path, c.root), c.under) << c.path << " " << c.root;
+}
+
+TEST(InstallFolderRule, OnlyAnAbsolutePathNamesAFolderToJudge) {
+  struct Case {
+    const char* text;
+    bool folder;
+  };
+  const Case cases[] = {{"", false}, {"apps/Corvane Velmora", false}, {"~/apps", false},
+                        {"/", true},  {"/home/u/apps/", true}};
+  for (const Case& c : cases) EXPECT_EQ(A::IsInstallFolderText(c.text), c.folder) << c.text;
 }
 
 // An install or uninstall-information folder that is "/", the home, a
@@ -279,11 +288,8 @@ TEST_F(InstallActions, WrittenFilesGetModeAndDateAndFailuresRecord30) {
   std::string text = home.Install() + "readme.txt";
   ASSERT_TRUE(A::WriteTextToFile(optfNone, exe, "#!/bin/sh\necho hi\n"));
   ASSERT_TRUE(A::WriteTextToFile(optfNone, text, "hello"));
-  struct stat st {};
-  ASSERT_EQ(stat(exe.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0755u);
-  ASSERT_EQ(stat(text.c_str(), &st), 0);
-  EXPECT_EQ(st.st_mode & 0777, 0644u);
+  EXPECT_EQ(plat::FilePermissions(exe), 0755);
+  EXPECT_EQ(plat::FilePermissions(text), 0644);
 
   // A folder in the way of the file: the write fails, nothing is lost.
   std::string blocked = home.Install() + "readme.txt/inner";
@@ -518,9 +524,7 @@ TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {
     EXPECT_EQ(plat::DesktopEntryValue(text, "Path"), odd);
     EXPECT_EQ(plat::DesktopEntryValue(text, "Name"),
               std::string(c.link).substr(0, std::strlen(c.link) - 4));
-    struct stat st {};
-    ASSERT_EQ(stat(path.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 0777, c.desktop ? 0755u : 0644u);
+    EXPECT_EQ(plat::FilePermissions(path), c.desktop ? 0755 : 0644);
     ASSERT_TRUE(undo);
     EXPECT_EQ(plat::As<TXUIDelFileItem>(undo.get())->FileName, path);
   }
@@ -612,7 +616,7 @@ TEST_F(InstallActions, RunProcessKeepsTheQueueMovingWhileTheProgramRuns) {
             "i=0\n"
             "while [ ! -e \"$1\" ] && [ $i -lt 400 ]; do sleep 0.05; i=$((i+1)); done\n"
             "[ -e \"$1\" ] && pwd > \"$2\"\n");
-  ASSERT_EQ(::chmod(script.c_str(), 0755), 0);
+  ASSERT_TRUE(plat::SetFilePermissions(script, 0755));
   struct Receiver {
     std::string flag;
     bool handled = false;

@@ -44,8 +44,6 @@ int Warn(const std::string& text, uint32_t caption, const plat::TClass& row) {
 
 bool UpdateOrAddOn(const TXInstall& ins) { return ins.optAppUpdate || ins.optAppAddOn; }
 
-bool IsAbsoluteFolder(const std::string& text) { return !text.empty() && text.front() == '/'; }
-
 // The folder as the run state keeps it: with a trailing separator.
 std::string WithSeparator(const std::string& folder) {
   return !folder.empty() && folder.back() == '/' ? folder : folder + "/";
@@ -579,7 +577,7 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
       BuildComponentsPage();
       break;
     case spFolder: {
-      if (!IsAbsoluteFolder(DestFolderEdit->Text())) return;
+      if (!A::IsInstallFolderText(DestFolderEdit->Text())) return;
       const std::string folder = WithSeparator(DestFolderEdit->Text());
       if (const uint32_t fault = A::InstallFolderFault(folder)) {
         Warn(F(fault, {ins->Title, folder}), kTxtSetupCaption, TXCmdOK::StaticClass());
@@ -722,7 +720,9 @@ void TXInstallDlg::DestFolderEditChange(plat::TObject*) {
   if (CurrentPage() == spFolder) UpdateFolderNext();
 }
 
-void TXInstallDlg::UpdateFolderNext() { NextBtn->SetEnabled(IsAbsoluteFolder(DestFolderEdit->Text())); }
+void TXInstallDlg::UpdateFolderNext() {
+  NextBtn->SetEnabled(A::IsInstallFolderText(DestFolderEdit->Text()));
+}
 
 void TXInstallDlg::Progress(plat::TObject*, TXUISection, int32_t PercentDone, const std::string& Msg) {
   // The sections have no names of their own to show.

@@ -1,7 +1,5 @@
 #include "installer/install_engine.h"
 
-#include <unistd.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <exception>
@@ -741,9 +739,9 @@ bool TXCustomInstallEngine::RunDemo() {
   TXInstall* install = data_->Install();
   // A private folder for this trial only, made by the system so that nothing
   // planted in the shared temporary folder is ever written through.
-  std::string tmpl =
-      plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-XXXXXX";
-  if (!::mkdtemp(tmpl.data())) return false;
+  const std::string tmpl = plat::CreateUniqueFolder(
+      plat::IncludeTrailingPathDelimiter(plat::TempFolder()) + "cvsetup-trial-");
+  if (tmpl.empty()) return false;
   const std::string trial = WithSlash(tmpl);
   // The folders of the installation that may follow, not the trial's.
   const std::string install_folder = state.InstallFolder, ui_folder = state.UIFolder;

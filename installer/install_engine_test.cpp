@@ -1,8 +1,6 @@
 #include "installer/install_engine.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <deque>
@@ -29,6 +27,7 @@
 #include "platform/known_folders.h"
 #include "platform/message_queue.h"
 #include "platform/named_mutex.h"
+#include "platform/process.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
@@ -765,7 +764,7 @@ TEST(InstallEnginePeer, HoldsItsMutexesAndStaysOpen) {
 TEST_F(InstallEngine, RunningProgramsAreAskedToCloseAndTheUserMayStop) {
   plat::test::UsePrivateRuntimeFolder();
   XPulse::App::InitializeMessages();
-  const std::string mark = "Local\\cvsetup-engine-" + std::to_string(::getpid());
+  const std::string mark = "Local\\cvsetup-engine-" + std::to_string(plat::CurrentProcessId());
   const std::string files = home.Root() + "peer";
   TEngine engine;
   plat::Finish(&engine);

@@ -1,11 +1,11 @@
 #include "installer/install_windows.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "core/application.h"
 #include "installer/install_actions.h"
 #include "platform/named_mutex.h"
+#include "platform/process.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
 
@@ -15,7 +15,7 @@ namespace W = XInstallV::Windows;
 
 TEST(InstallWindows, AnyMutexExistsReadsEveryLine) {
   plat::test::UsePrivateRuntimeFolder();
-  const std::string held = "Local\\CVSetup test " + std::to_string(::getpid());
+  const std::string held = "Local\\CVSetup test " + std::to_string(plat::CurrentProcessId());
   EXPECT_FALSE(W::AnyMutexExists(""));
   EXPECT_FALSE(W::AnyMutexExists(held));
   {
@@ -64,7 +64,7 @@ TEST(InstallWindows, ARunningProgramIsAskedToCloseAndGetsTheScriptsMessage) {
     }
   } program{XPulse::App::CVMActivateApplication(), named};
   const plat::HWND wnd = plat::AllocateHWnd(plat::TWndMethod::Of<&Program::Proc>(&program));
-  const std::string title = "Keldane test " + std::to_string(::getpid());
+  const std::string title = "Keldane test " + std::to_string(plat::CurrentProcessId());
   plat::SetWindowText(wnd, title);
 
   const plat::TProcessID peer =

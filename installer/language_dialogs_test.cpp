@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <Qt>
 #include <memory>
 #include <string>
 #include <vector>
@@ -73,7 +72,7 @@ TEST_F(SetupDialogs, PickingTheSecondLanguageRelabelsTheLanguageDialogAndNextKee
     EXPECT_EQ(f.QuestionLabel->Caption(), XPulse::Lg::GetText(0x82001B45));
     EXPECT_EQ(f.InstallBtn->Caption(), "Next >");
     EXPECT_EQ(f.CancelBtn->Caption(), "Cancel");
-    plat::testing::PressKey(*f.LanguageBox, Qt::Key_Down);
+    plat::testing::PressKey(*f.LanguageBox, plat::testing::kKeyDown);
     EXPECT_EQ(XPulse::Lg::CurrentLgID(), 1031u);
     EXPECT_EQ(f.QuestionLabel->Caption().rfind("Bitte w", 0), 0u) << f.QuestionLabel->Caption();
     EXPECT_EQ(f.LgLabel->Caption(), "Sprache:");
@@ -102,7 +101,8 @@ TEST_F(SetupDialogs, TheLanguageDialogCountsAsConfirmedOnlyWithNext) {
     script.Then([&](plat::TCustomForm& form) {
       TXInstallLgDlg& f = LgDlg(form);
       // The language is switched, then the run is cancelled.
-      plat::testing::PressKey(*f.LanguageBox, close_box ? Qt::Key_Up : Qt::Key_Down);
+      plat::testing::PressKey(*f.LanguageBox,
+                              close_box ? plat::testing::kKeyUp : plat::testing::kKeyDown);
       if (close_box)
         plat::testing::WindowManagerClose(f);
       else
@@ -150,7 +150,7 @@ TEST_F(SetupDialogs, TheInstallOrTryDialogAnswersItsButtonAndHidesALoneLanguage)
       EXPECT_EQ(f.DemoBtn->Caption(), XPulse::Lg::GetText(0x81008E04));
       if (c.two_languages) {
         EXPECT_EQ(f.LanguageBox->Items(), (std::vector<std::string>{"en", "de"}));
-        plat::testing::PressKey(*f.LanguageBox, Qt::Key_Down);
+        plat::testing::PressKey(*f.LanguageBox, plat::testing::kKeyDown);
         EXPECT_EQ(f.InstallBtn->Caption(), "Installieren");
       }
       if (std::string(c.action) == "close")

@@ -4,9 +4,6 @@
 // started, asked to close and tried as a child process.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <deque>
@@ -34,6 +31,7 @@
 #include "installer/testing/keldane_package.h"
 #include "installer/testing/test_language_packs.h"
 #include "platform/desktop_entry.h"
+#include "platform/file_utils.h"
 #include "platform/key_store.h"
 #include "platform/named_mutex.h"
 #include "platform/process.h"
@@ -77,18 +75,14 @@ std::set<std::string> Tree(const std::string& folder) {
   return out;
 }
 
-bool Executable(const std::string& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 && (st.st_mode & 0777) == 0755;
-}
+bool Executable(const std::string& path) { return plat::FilePermissions(path) == 0755; }
 
 // HOME, the XDG folders, the runtime folder, the key store and TMPDIR in a
 // fresh folder while one lives; the old values come back after.
 class TSetupHome {
  public:
   TSetupHome() {
-    std::string pattern = (fs::temp_directory_path() / "cvsetup-e2e-XXXXXX").string();
-    root_ = std::string(::mkdtemp(pattern.data())) + "/";
+    root_ = plat::CreateUniqueFolder((fs::temp_directory_path() / "cvsetup-e2e-").string()) + "/";
     const std::string home = root_ + "home";
     const std::pair<const char*, std::string> vars[] = {
         {"HOME", home},

@@ -1,9 +1,5 @@
 #include "installer/uninstall_program.h"
 
-#include <stdlib.h>
-#include <strings.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <typeinfo>
@@ -177,7 +173,7 @@ TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path,
   // The desktop is the user's own place: only a program's link on it.
   const std::string name = p.substr(p.rfind('/') + 1);
   if (kind == kEntry && !desktop_.empty() && Norm(plat::ExtractFilePath(p)) == desktop_ &&
-      name.size() > 8 && strcasecmp(name.c_str() + name.size() - 8, ".desktop") == 0)
+      name.size() > 8 && plat::SameText(name.substr(name.size() - 8), ".desktop"))
     return JudgeEntry(p);
   return vRefuse;
 }
@@ -508,8 +504,7 @@ bool TUninstallProgram::Start(const std::vector<std::string>& args) {
         return plat::SameText(a, "/quiet");
       });
   // Quiet and without a display: the toolkit needs no screen for it.
-  if (quiet && !getenv("QT_QPA_PLATFORM") && !getenv("DISPLAY") && !getenv("WAYLAND_DISPLAY"))
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  if (quiet) plat::UseOffscreenWithoutDisplay();
 
   plat::TApplication& app = plat::Application();
   app.ResetTerminate();

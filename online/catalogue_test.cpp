@@ -1,10 +1,11 @@
 #include "online/catalogue.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+
+#include "platform/process.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ struct TRecordingSystem : TXHitSystem {
 class HitActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-hit-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("corvane-hit-" + std::to_string(plat::CurrentProcessId()));
     std::filesystem::create_directories(dir_ / "app");
     std::ofstream(dir_ / "app" / "tool") << "x";
     std::ofstream(dir_ / "outside") << "x";

@@ -1,7 +1,6 @@
 #include "online/http_params.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -11,6 +10,7 @@
 
 #include "online/proxy_settings.h"
 #include "online/servers.h"
+#include "platform/process.h"
 #include "platform/screen.h"
 
 namespace {
@@ -134,7 +134,7 @@ TEST(ProxyData, ThePlainFormIsStillRead) {
 class ProxyStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-proxy-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("corvane-proxy-" + std::to_string(plat::CurrentProcessId()));
     ::setenv("CORVANE_REGISTRY_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {

@@ -1,7 +1,6 @@
 #include "online/net_download_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -134,8 +133,9 @@ class Downloads : public DownloadDialog {
  protected:
   void SetUp() override {
     DownloadDialog::SetUp();
-    std::string tmpl = (fs::temp_directory_path() / "corvane_dl_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = plat::CreateUniqueFolder(
+        (fs::temp_directory_path() / "corvane_dl_").string());
+    ASSERT_FALSE(tmpl.empty());
     dir_ = tmpl;
     key_ = plat::testing::MakeEd25519KeyPair();
     old_key_ = XPulse::Online::SetDownloadSigningKey(key_.PublicPem);

@@ -1,7 +1,6 @@
 #include "online/net_engine.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -14,6 +13,7 @@
 #include "online/testing/catalogue_builders.h"
 #include "online/testing/recording_net_dialog.h"
 #include "platform/message_queue.h"
+#include "platform/process.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/loopback_http_server.h"
 
@@ -70,7 +70,7 @@ class NetJobs : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::test::LoadEnglish());
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-net-" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("corvane-net-" + std::to_string(plat::CurrentProcessId()));
     std::filesystem::create_directories(dir_);
     saved_ = XPulse::Online::ServiceSettings();
     const std::string a = std::to_string(a_.Port()), b = std::to_string(b_.Port());

@@ -1,7 +1,6 @@
 #include "online/net_toc_dialog.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "online/testing/dialog_testing.h"
 #include "online/testing/test_catalogue.h"
 #include "platform/draw_text.h"
+#include "platform/file_utils.h"
 #include "platform/known_folders.h"
 #include "platform/properties.h"
 #include "platform/testing/gui_testing.h"
@@ -58,8 +58,9 @@ class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::test::LoadEnglish());
-    std::string tmpl = (fs::temp_directory_path() / "corvane_toc_XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const std::string tmpl = plat::CreateUniqueFolder(
+        (fs::temp_directory_path() / "corvane_toc_").string());
+    ASSERT_FALSE(tmpl.empty());
     home_ = tmpl;
     old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
     old_config_ = std::getenv("XDG_CONFIG_HOME") ? std::getenv("XDG_CONFIG_HOME") : "";

@@ -1,7 +1,6 @@
 #include "online/net_toc_panels.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +14,7 @@
 #include "online/testing/recording_net_dialog.h"
 #include "online/testing/toc_panel_builders.h"
 #include "platform/message_queue.h"
+#include "platform/process.h"
 #include "platform/testing/loopback_http_server.h"
 #include "ui/labels.h"
 #include "ui/message_box_proc.h"
@@ -75,7 +75,7 @@ class DownloadActions : public online::testing::TWithPanelsBox {
   void SetUp() override {
     TWithPanelsBox::SetUp();
     dir_ = std::filesystem::temp_directory_path() /
-           ("corvane-toc-" + std::to_string(::getpid()));
+           ("corvane-toc-" + std::to_string(plat::CurrentProcessId()));
     std::filesystem::create_directories(dir_ / "config");
     downloads_ = dir_ / "Downloads";
     std::ofstream(dir_ / "config" / "user-dirs.dirs")

@@ -102,9 +102,7 @@ TRunFolder& RunFolder() {
 }
 
 std::string MakeTempFolder(const std::string& parent) {
-  std::string pattern = IncludeTrailingPathDelimiter(parent) + "corvane-run-XXXXXX";
-  if (!::mkdtemp(pattern.data())) return {};
-  return pattern;
+  return CreateUniqueFolder(IncludeTrailingPathDelimiter(parent) + "corvane-run-");
 }
 
 }  // namespace

@@ -135,4 +135,30 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
+bool WriteWholeFile(const std::string& path, const std::string& text) {
+  const bool existed = FileOrDirectoryExists(path);
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, text);
+  if (::close(fd) != 0) ok = false;
+  if (!ok && !existed) ::unlink(path.c_str());
+  return ok;
+}
+
+std::string CreateUniqueFolder(const std::string& prefix) {
+  std::string pattern = prefix + "XXXXXX";
+  if (!::mkdtemp(pattern.data())) return {};
+  return pattern;
+}
+
+int FilePermissions(const std::string& path) {
+  struct stat st;
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return -1;
+  return static_cast<int>(st.st_mode & 0777);
+}
+
+bool SetFilePermissions(const std::string& path, int mode) {
+  return ::chmod(path.c_str(), static_cast<mode_t>(mode)) == 0;
+}
+
 }  // namespace plat

@@ -32,6 +32,17 @@ bool CreateNewFile(const std::string& path);
 // All of data to the open file fd, going on after interruptions; false on
 // any failure.
 bool WriteAll(int fd, const std::string& data);
+// The whole text or nothing: a target that cannot be opened is left as it
+// was, and a file this call made is taken away again when a write fails.
+bool WriteWholeFile(const std::string& path, const std::string& text);
+// A new folder only the user may enter, named `prefix` and six characters
+// the system picks, so that nothing planted beforehand is ever written
+// through; its path, or empty when none could be made.
+std::string CreateUniqueFolder(const std::string& prefix);
+// The nine permission bits (0755, 0644, ...) of a file or folder (links
+// followed); -1 when there is none.
+int FilePermissions(const std::string& path);
+bool SetFilePermissions(const std::string& path, int mode);
 // The stand-in for clearing the read-only attribute: the owner may write.
 bool ClearFileAttributes(const std::string& path);
 

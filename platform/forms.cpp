@@ -850,6 +850,11 @@ void TApplication::Notification(TComponent* component, TOperation operation) {
   if (operation == TOperation::opRemove && component == main_form_) main_form_ = nullptr;
 }
 
+void UseOffscreenWithoutDisplay() {
+  if (!std::getenv("QT_QPA_PLATFORM") && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+}
+
 void TApplication::Initialize() { detail::EnsureGui(); }
 
 TComponent* TApplication::CreateForm(const TClass& cls) {

@@ -274,6 +274,11 @@ namespace detail {
 void SetApplicationActive(bool active);
 }  // namespace detail
 
+// Before the application's Initialize: with no display at all (none named,
+// no toolkit platform chosen) the windows are drawn offscreen, for a program
+// that can do its work without showing them.
+void UseOffscreenWithoutDisplay();
+
 class TApplication : public TComponent {
   PLAT_CLASS(TApplication, TComponent)
 

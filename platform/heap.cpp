@@ -1,6 +1,7 @@
 #include "platform/heap.h"
 
 #include <malloc.h>
+#include <sys/mman.h>
 
 namespace plat {
 
@@ -20,6 +21,15 @@ void ReturnFreedMemory() {
 #ifdef __GLIBC__
   malloc_trim(0);
 #endif
+}
+
+void* MapPages(size_t bytes) {
+  void* map = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return map == MAP_FAILED ? nullptr : map;
+}
+
+void UnmapPages(void* pages, size_t bytes) {
+  if (pages) ::munmap(pages, bytes);
 }
 
 }  // namespace plat

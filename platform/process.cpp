@@ -126,6 +126,8 @@ void SetDesktopLauncher(TLauncher launcher) {
 
 bool TerminateProcess(TProcessID pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
 
+TProcessID CurrentProcessId() { return ::getpid(); }
+
 std::string ExecutableFileName() {
   char buf[PATH_MAX];
   const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf);

@@ -36,6 +36,8 @@ bool TerminateProcess(TProcessID pid);
 // later call of this unit once it has ended.
 void ReleaseProcess(TProcessID pid);
 
+// The running program's own process id.
+TProcessID CurrentProcessId();
 // The running program's full path; empty when unknown.
 std::string ExecutableFileName();
 // The program path and every argument of the running program, in order.

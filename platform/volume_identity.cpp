@@ -156,6 +156,12 @@ bool OnLoopBackingFile(const std::string& target, const TDeviceNumbers& written,
 
 }  // namespace
 
+std::string FileSystemDevice(const std::string& path) {
+  struct stat st {};
+  if (path.empty() || ::stat(path.c_str(), &st) != 0) return {};
+  return DevNumber(st.st_dev);
+}
+
 TDeviceNumbers PathDevices(const std::string& path, const TVolumeRoots& roots) {
   TDeviceNumbers out;
   struct stat st {};

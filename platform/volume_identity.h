@@ -16,6 +16,10 @@ namespace plat {
 // Block devices by number, "8:17".
 using TDeviceNumbers = std::set<std::string>;
 
+// The number of the device whose file system holds the existing `path`
+// ("8:17"); empty when there is no such file.
+std::string FileSystemDevice(const std::string& path);
+
 // The devices that hold what is written at `path` (which need not exist: its
 // nearest existing ancestor, links resolved, stands for it): its file
 // system's device number and the block device its mount names as source. A

@@ -15,11 +15,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string NumberOf(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return {};
-  return std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
-}
+std::string NumberOf(const std::string& path) { return plat::FileSystemDevice(path); }
 
 // A folder on a file system other than the temporary folder's, for a link
 // that leads off it; empty when the machine has none.

@@ -1,7 +1,5 @@
 #include "recovery/thumbnail_queue.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -218,14 +216,13 @@ std::unique_ptr<TXHeldFile> TXThumbnailQueue::ReadWhole(const TXBlocks& blocks) 
 
 TXMappedBytes::TXMappedBytes(int64_t size) : size_(std::max<int64_t>(size, 0)) {
   if (size_ == 0) return;
-  void* map = ::mmap(nullptr, static_cast<size_t>(size_), PROT_READ | PROT_WRITE,
-                     MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (map == MAP_FAILED) throw plat::EOutOfMemory("Out of memory");
+  void* map = plat::MapPages(static_cast<size_t>(size_));
+  if (!map) throw plat::EOutOfMemory("Out of memory");
   data_ = static_cast<uint8_t*>(map);
 }
 
 TXMappedBytes::~TXMappedBytes() {
-  if (data_) ::munmap(data_, static_cast<size_t>(size_));
+  plat::UnmapPages(data_, static_cast<size_t>(size_));
 }
 
 int64_t TXMappedBytes::Read(void* buffer, int64_t count) {

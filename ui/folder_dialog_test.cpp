@@ -1,12 +1,12 @@
 #include "ui/folder_dialog.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 
 #include "core/language_table.h"
+#include "platform/file_utils.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
@@ -18,9 +18,9 @@ struct FolderChooser : ::testing::Test {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
     XPulse::Lg::CurrentLg()->Words().AddText(0x810083FE, "New folder");
-    ::mkdir(dir.File("photos").c_str(), 0755);
-    ::mkdir(dir.File("photos/2024").c_str(), 0755);
-    ::mkdir(dir.File(".hidden").c_str(), 0755);
+    plat::CreateDir(dir.File("photos"));
+    plat::CreateDir(dir.File("photos/2024"));
+    plat::CreateDir(dir.File(".hidden"));
     dialog.reset(plat::New<TXFolderDialog>(nullptr));
   }
   void TearDown() override {

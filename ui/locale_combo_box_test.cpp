@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <Qt>
 #include <string>
 #include <vector>
 
@@ -100,7 +99,7 @@ TEST(LocaleComboBox, TheWizardFillsItAndAPickSelectsTheLanguage) {
     EXPECT_EQ(box->ItemIndex(), 1);
 
     form->Show();
-    plat::testing::PressKey(*box, Qt::Key_Up);
+    plat::testing::PressKey(*box, plat::testing::kKeyUp);
     EXPECT_EQ(XPulse::Lg::CurrentLgID(), 9u);
     EXPECT_EQ(box->ItemIndex(), 0);
     // A switch made elsewhere moves the box along.

@@ -1,6 +1,5 @@
 #include "ui/rich_edit.h"
 
-#include <Qt>
 #include <gtest/gtest.h>
 
 #include "platform/exceptions.h"
@@ -581,7 +580,7 @@ TEST_F(RichEdit, TabIsTypedWithWantTabsAndElseMovesTheFocus) {
     form->Show();
     plat::testing::Focus(*edit);
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return edit->Focused(); }));
-    plat::testing::PressKey(*edit, Qt::Key_Tab);
+    plat::testing::PressKey(*edit, plat::testing::kKeyTab);
     if (want) {
       EXPECT_EQ(edit->Lines().Text(), "\t\r\n");
       EXPECT_TRUE(edit->Focused());

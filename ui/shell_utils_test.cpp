@@ -1,8 +1,8 @@
 #include "ui/shell_utils.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
+#include "platform/file_utils.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/recording_launcher.h"
@@ -27,7 +27,7 @@ TEST(ShellExecuteFile, AProgramGetsItsParametersAndFolderAsGiven) {
   plat::test::TTempDir dir;
   std::string program = dir.File("run me.sh");
   plat::test::WriteFileText(program, "#!/bin/sh\n");
-  ::chmod(program.c_str(), 0755);
+  plat::SetFilePermissions(program, 0755);
   plat::testing::TRecordingLauncher launcher;
   EXPECT_TRUE(ShellExecuteFile("open", program, "", ""));
   EXPECT_TRUE(ShellExecuteFile("open", program, "-a \"b c\"", dir.Path()));
@@ -82,8 +82,8 @@ TEST(ShellFolder, NestedLevelsJoinTheirPaths) {
 TEST(ShellUtils, FoldersShareAPictureAndFilesGetAnother) {
   plat::test::EnsureGuiApplication();
   plat::test::TTempDir dir;
-  ::mkdir(dir.File("a").c_str(), 0755);
-  ::mkdir(dir.File("b").c_str(), 0755);
+  plat::CreateDir(dir.File("a"));
+  plat::CreateDir(dir.File("b"));
   plat::test::WriteFileText(dir.File("notes.txt"), "x");
   for (bool large : {false, true}) {
     int a = GetShellImage(dir.File("a"), large, false);

@@ -1,10 +1,5 @@
 #include "wizard/image_file_page.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
 #include "core/io.h"
 #include "core/language_table.h"
 #include "core/string_utils.h"
@@ -18,25 +13,6 @@ namespace {
 void ShowLogWarning(const std::string& text) {
   if (MessageBoxProc)
     MessageBoxProc(text, "", TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
-}
-
-// The whole text or nothing: a target that cannot be opened is left as it
-// was, and a file this call made is taken away again when a write fails.
-bool WriteWholeFile(const std::string& path, const std::string& text) {
-  const bool existed = plat::FileOrDirectoryExists(path);
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return false;
-  size_t done = 0;
-  bool ok = true;
-  while (ok && done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
-  }
-  if (::close(fd) != 0) ok = false;
-  if (!ok && !existed) ::unlink(path.c_str());
-  return ok;
 }
 
 }  // namespace
@@ -153,6 +129,6 @@ void TXDRImageFileFrm::SaveLogBtnClick(plat::TObject*) {
     ShowLogWarning(GetText(wizard::kTextLogOntoSource));
     return;
   }
-  if (!WriteWholeFile(path, LogFileText(lines_)))
+  if (!plat::WriteWholeFile(path, LogFileText(lines_)))
     ShowLogWarning(XCore::Strings::SafeFormat(GetText(wizard::kTextLogNotSaved), {path}));
 }

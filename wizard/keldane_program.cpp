@@ -1,17 +1,12 @@
 #include "wizard/keldane_program.h"
 
-#include <pthread.h>
-#include <signal.h>
-#include <unistd.h>
-
-#include <atomic>
 #include <cstdio>
 #include <exception>
 #include <string>
-#include <thread>
 
 #include "core/application.h"
 #include "core/startup.h"
+#include "platform/end_signals.h"
 #include "platform/forms.h"
 #include "platform/message_queue.h"
 #include "ui/application_hooks.h"
@@ -30,49 +25,6 @@ constexpr const char* kTitle = "Corvane Velmora";
 
 // After the window layer's units.
 enum : int { stWizard = 50 };
-
-// A request to end from outside (the session ending, a kill, Ctrl+C) closes
-// the main window as the installer's close request does, so the settings are
-// saved and a running work thread is stopped; a second request ends at once.
-// Made before any other thread, which all inherit the blocked signals.
-class TEndSignals {
- public:
-  TEndSignals() {
-    sigemptyset(&set_);
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) sigaddset(&set_, sig);
-    pthread_sigmask(SIG_BLOCK, &set_, &old_);
-    waiter_ = std::thread([this] { Wait(); });
-  }
-  ~TEndSignals() {
-    stopping_ = true;
-    pthread_kill(waiter_.native_handle(), SIGTERM);
-    waiter_.join();
-    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
-  }
-  TEndSignals(const TEndSignals&) = delete;
-  TEndSignals& operator=(const TEndSignals&) = delete;
-
- private:
-  void Wait() {
-    for (int received = 0;;) {
-      int sig = 0;
-      if (sigwait(&set_, &sig) != 0) continue;
-      if (stopping_) return;
-      if (++received > 1) _exit(128 + sig);
-      plat::PostCall(plat::MainThreadId(), [] {
-        if (plat::TCustomForm* form = plat::Application().MainForm())
-          form->Close();
-        else
-          plat::Application().Terminate();
-      });
-    }
-  }
-
-  sigset_t set_{};
-  sigset_t old_{};
-  std::atomic<bool> stopping_{false};
-  std::thread waiter_;
-};
 
 template <class T>
 T* find_module() {
@@ -183,7 +135,15 @@ TXVLMFrm* TKeldaneProgram::MainWindow() const {
 }
 
 int KeldaneMain(int /*argc*/, char** /*argv*/) {
-  TEndSignals end_signals;
+  // A request to end from outside closes the main window as the installer's
+  // close request does, so the settings are saved and a running work thread
+  // is stopped.
+  plat::TEndSignals end_signals([] {
+    if (plat::TCustomForm* form = plat::Application().MainForm())
+      form->Close();
+    else
+      plat::Application().Terminate();
+  });
   TKeldaneProgram program;
   if (program.Start()) program.Run();
   program.Finish();

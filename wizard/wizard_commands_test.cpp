@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -18,6 +16,7 @@
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/fake_machine.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/volume_identity.h"
 #include "recovery/found_files.h"
 #include "ui/command_rows.h"
 #include "ui/folder_dialog.h"
@@ -232,9 +231,8 @@ TEST_F(WizardCommands, TheScannedDriveIsRefusedBeforeAnyFolderIsMadeAndAnImageFi
 // say that the temporary folder's file system is on the scanned card "sdz".
 TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
   namespace fs = std::filesystem;
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
-  const std::string here = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  const std::string here = plat::FileSystemDevice(dir.Path());
+  ASSERT_FALSE(here.empty());
   plat::test::TFakeMachine tables;
   tables.Disk("sdz", here);
   TXRestoreVolumeProbe probe;
@@ -260,9 +258,8 @@ TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
 // made; recovering from an image file (no disk) never is.
 TEST_F(WizardCommands, EveryPathToTheScannedCardIsRefusedBeforeAFolderIsMade) {
   namespace fs = std::filesystem;
-  struct stat st {};
-  ASSERT_EQ(::stat(dir.Path().c_str(), &st), 0);
-  const std::string here = std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
+  const std::string here = plat::FileSystemDevice(dir.Path());
+  ASSERT_FALSE(here.empty());
   plat::test::TFakeMachine machine;
   struct Case {
     const char* what;

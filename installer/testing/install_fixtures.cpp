@@ -25,8 +25,7 @@ const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DA
 }
 
 TempHome::TempHome() {
-  std::string tmpl = (fs::temp_directory_path() / "cvsetup-home-XXXXXX").string();
-  root_ = std::string(mkdtemp(tmpl.data())) + "/";
+  root_ = plat::CreateUniqueFolder((fs::temp_directory_path() / "cvsetup-home-").string()) + "/";
   for (const char* v : kVars) {
     const char* old = getenv(v);
     saved_.emplace_back(v, old ? std::string(old) : std::string("\x01"));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -30,6 +31,8 @@
 #include "platform/testing/gui_application.h"
 
 namespace plat::testing {
+
+static_assert(kKeyTab == Qt::Key_Tab && kKeyUp == Qt::Key_Up && kKeyDown == Qt::Key_Down);
 
 namespace {
 
@@ -436,6 +439,42 @@ bool RightToLeftLayout(TControl& control) {
 }
 
 bool WindowShaped(TCustomForm& form) { return !WindowMask(form).isEmpty(); }
+
+TSize WindowSize(TControl& control) {
+  QWidget* w = control.WidgetOrNull();
+  return w ? TSize{w->width(), w->height()} : TSize{};
+}
+
+int ViewportWidth(TControl& control) {
+  QWidget* w = control.WidgetOrNull();
+  if (!w) return -1;
+  auto* area = qobject_cast<QAbstractScrollArea*>(w);
+  if (!area) area = w->findChild<QAbstractScrollArea*>();
+  return area ? area->viewport()->width() : -1;
+}
+
+TPoint ServerScreenPoint(TControl& control, TPoint at) {
+  QWidget* w = control.WidgetOrNull();
+  if (!w) return control.ClientToScreen(at);
+  const QPoint global = w->mapToGlobal(QPoint(at.X, at.Y));
+  const qreal ratio = w->devicePixelRatioF();
+  return {qRound(global.x() * ratio), qRound(global.y() * ratio)};
+}
+
+int ServerPixels(TControl& control, int length) {
+  QWidget* w = control.WidgetOrNull();
+  return qRound(length * (w ? w->devicePixelRatioF() : 1.0));
+}
+
+bool WindowShownActive(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  return w && w->isVisible() && w->isActiveWindow();
+}
+
+std::string NativeWindowId(TCustomForm& form) {
+  QWidget* w = form.WidgetOrNull();
+  return w ? std::to_string(w->winId()) : std::string("0");
+}
 
 bool WindowShapeContains(TCustomForm& form, int x, int y) {
   const QRegion mask = WindowMask(form);

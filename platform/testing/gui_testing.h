@@ -63,6 +63,10 @@ void HoverAt(TControl& control, int x, int y);
 // Turns the wheel over the control's centre: positive notches away from the
 // user (upwards), Shift held for a sideways scroll.
 void TurnWheel(TControl& control, int notches, bool shift = false);
+// The toolkit's numbers of keys that tests above the window layer press.
+inline constexpr int kKeyTab = 0x01000001;
+inline constexpr int kKeyUp = 0x01000013;
+inline constexpr int kKeyDown = 0x01000015;
 void PressKey(TWinControl& control, int qt_key);  // press and release
 void PressCtrlKey(TWinControl& control, int qt_key);
 void PressAltKey(TWinControl& control, int qt_key);
@@ -103,6 +107,22 @@ bool WindowShaped(TCustomForm& form);
 bool WindowShapeContains(TCustomForm& form, int x, int y);
 // Whether the control's window lays out right to left.
 bool RightToLeftLayout(TControl& control);
+
+// What the window system made of a control's window, for tests on a real
+// display. Its size (zero without a window).
+TSize WindowSize(TControl& control);
+// The width of the part of a scrolling control that shows its contents; -1
+// when the control does not scroll.
+int ViewportWidth(TControl& control);
+// A point of the control (client coordinates) on the screen, and a length of
+// its logical pixels, in the display server's own pixels, as input tools
+// such as xdotool take them.
+TPoint ServerScreenPoint(TControl& control, TPoint at);
+int ServerPixels(TControl& control, int length);
+// Whether the form's window is shown and is the active window.
+bool WindowShownActive(TCustomForm& form);
+// The window system's id of the form's window; "0" without one.
+std::string NativeWindowId(TCustomForm& form);
 
 // Resets what one test may leave in the program-wide objects (terminate
 // request, ended loop, modal hook).

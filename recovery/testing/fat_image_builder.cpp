@@ -1,13 +1,7 @@
 #include "recovery/testing/fat_image_builder.h"
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +10,7 @@
 #include <stdexcept>
 #include <utility>
 
-extern char** environ;
+#include "platform/file_utils.h"
 
 namespace recovery::testing {
 
@@ -40,44 +34,6 @@ std::string Join(const std::vector<std::string>& argv) {
 
 }  // namespace
 
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env,
-               std::string* output) {
-  std::vector<char*> args;
-  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-  args.push_back(nullptr);
-  std::vector<std::string> env_text(env);
-  for (char** e = environ; *e; ++e) env_text.emplace_back(*e);
-  std::vector<char*> envp;
-  for (auto& e : env_text) envp.push_back(e.data());
-  envp.push_back(nullptr);
-
-  int pipe_fds[2];
-  if (pipe(pipe_fds) != 0) return -1;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 1);
-  posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
-  pid_t pid = 0;
-  const int rc = posix_spawnp(&pid, args[0], &actions, nullptr, args.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(pipe_fds[1]);
-  std::string text;
-  char buf[4096];
-  ssize_t n;
-  while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0 || (n < 0 && errno == EINTR))
-    if (n > 0) text.append(buf, static_cast<size_t>(n));
-  close(pipe_fds[0]);
-  if (output) *output = text;
-  if (rc != 0) return -1;
-  int status = 0;
-  while (waitpid(pid, &status, 0) < 0)
-    if (errno != EINTR) return -1;
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
-
 FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster,
                                  int sector_size, std::vector<std::string> more_options)
     : fat_bits_(fat_bits),
@@ -86,9 +42,8 @@ FatImageBuilder::FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per
       sector_size_(sector_size),
       more_options_(std::move(more_options)) {
   const char* tmp = std::getenv("TMPDIR");
-  std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fat-XXXXXX";
-  if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a temporary folder");
-  folder_ = pattern;
+  folder_ = plat::CreateUniqueFolder(std::string(tmp && *tmp ? tmp : "/tmp") + "/corvane-fat-");
+  if (folder_.empty()) throw std::runtime_error("cannot make a temporary folder");
   image_ = folder_ + "/volume.img";
   std::vector<std::string> argv = FormatArgs();
   argv.insert(argv.begin() + 1, "-C");
@@ -139,8 +94,10 @@ void FatImageBuilder::AddFile(const std::string& path, const std::vector<uint8_t
   }
   std::vector<std::string> args;
   if (mtime) {
-    const timespec times[2] = {{mtime, 0}, {mtime, 0}};
-    utimensat(AT_FDCWD, host.c_str(), times, 0);
+    std::error_code ec;
+    std::filesystem::last_write_time(
+        host, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))),
+        ec);
     args.push_back("-m");
   }
   args.push_back(host);

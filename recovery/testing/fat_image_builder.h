@@ -7,15 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/run_program.h"
 #include "recovery/fat_reader.h"
 
 namespace recovery::testing {
 
-// Runs a program with an argument vector (no shell) and the extra environment
-// entries given; answers its exit status, -1 when it could not be started.
-// Its output is collected in `output` when given.
-int RunProgram(const std::vector<std::string>& argv, const std::vector<std::string>& env = {},
-               std::string* output = nullptr);
+using plat::test::RunProgram;
 
 // An image file in a private temporary folder, removed with the builder.
 class FatImageBuilder {

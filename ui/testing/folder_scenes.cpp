@@ -5,6 +5,7 @@
 
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
+#include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/testing/scenes.h"
 #include "ui/folder_dialog.h"
@@ -20,8 +21,8 @@ class SampleTree : public plat::TComponent {
  public:
   void Construct() override {
     plat::TComponent::Construct();
-    std::string pattern = (std::filesystem::temp_directory_path() / "corvane_folders_XXXXXX").string();
-    Root = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    Root = plat::CreateUniqueFolder(
+        (std::filesystem::temp_directory_path() / "corvane_folders_").string());
     for (const char* sub : {"Card backup", "Card backup/DCIM", "Card backup/DCIM/100CANON", "Card backup/MUSIC",
                             "Recovered", "Recovered/Holiday 2024", ".cache"})
       std::filesystem::create_directories(std::filesystem::path(Root) / sub);

@@ -1,7 +1,5 @@
 #include "wizard/testing/keldane_setting.h"
 
-#include <sys/stat.h>
-
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -13,6 +11,7 @@
 #include <thread>
 
 #include "platform/colors.h"
+#include "platform/file_utils.h"
 #include "platform/message_queue.h"
 #include "platform/testing/media_builders.h"
 #include "platform/thread.h"
@@ -50,7 +49,7 @@ TPrivateHome::TPrivateHome() {
     fs::create_directories(folder);
     setenv(name, folder.c_str(), 1);
   }
-  ::chmod(dir_.File("run").c_str(), 0700);
+  plat::SetFilePermissions(dir_.File("run"), 0700);
 }
 
 TPrivateHome::~TPrivateHome() {
