@@ -6,7 +6,8 @@
 //
 // Three levels: TXDRWizardPageState finds the recovery engine; the generic
 // states (one per kind of page) carry what a kind of page keeps; the
-// product states fix the ids and the product's rules.
+// product states take their place from the page order (one table, in
+// page_states.cpp) and keep the product's rules.
 //
 //   auto* gear = plat::New<TXVLMWizardPageGear>(engine);
 //   gear->AddPage(plat::New<TXVLMWelcomeWizardPageState>(engine, welcome_frame));
@@ -21,6 +22,8 @@
 #include "core/notification_kinds.h"
 #include "recovery/recovery_engine.h"
 #include "ui/wizard_pages.h"
+#include "wizard/page_dialogs.h"
+#include "wizard/page_window.h"
 
 // The wizard's pages; wpNone is the framework's "no page".
 enum TXVLMPageID : uint8_t {
@@ -37,27 +40,6 @@ enum TXVLMPageID : uint8_t {
   wpRestoring,
   wpFinish,
 };
-
-namespace wizard {
-
-// Hands a page-data aspect (owned from now on) to the frame's published
-// init-data handler, and to nobody else.
-void send_to_frame(IXObservable* frame_observable, TXCustomAspect* aspect);
-// The application's main form back to its designed size where it stands;
-// nothing without a main form.
-void main_form_normal();
-void main_form_maximized();
-// The result of the message box routine; the default when there is none.
-int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class);
-// A message with an OK button alone.
-void tell_user(const std::string& text, int icon);
-// The language's warning that no found file is checked.
-void warn_nothing_checked();
-// Lets the user choose a restore folder and checks it against the scanned
-// disk and the checked files' size; true sets the data gear's TargetFolder.
-bool choose_restore_folder(TXDRDataGear& data);
-
-}  // namespace wizard
 
 // --- The engine's page state
 
@@ -147,129 +129,197 @@ XDR_GENERIC_PAGE_STATE(TXDRImagesPreviewWizardPageState, TXDRImagesWizardPageSta
 
 using TXVLMPageStateBase = TXDRWizardPageState<TXVLMPageID>;
 
-class TXVLMWelcomeWizardPageState : public TXDRWelcomeWizardPageState<TXVLMPageID> {
+// A page's place in the wizard and what its window may do there: one row
+// of the page table at the top of page_states.cpp.
+struct TXVLMPagePlace {
+  TXVLMPageID Page, Previous, Next;
+  // Where the typical mode's way differs from the advanced one's; wpNone
+  // where it does not.
+  TXVLMPageID TypicalPrevious = wpNone, TypicalNext = wpNone;
+  bool Closes = false;   // the window closes without asking the page
+  bool Resizes = false;  // the window may be resized and maximised
+};
+
+namespace wizard {
+
+// The page's row; one of wpNone everywhere for a page the table lacks.
+const TXVLMPagePlace& place_of(TXVLMPageID page);
+// Where Back or Next leads from a page in the data gear's mode (0 typical,
+// 1 advanced); wpNone where the page's way does not depend on it.
+TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next);
+
+}  // namespace wizard
+
+// What every product state has: its row of the page table, Cancel back to
+// the welcome page, and the page data its frame gets after the plain one. A
+// product state is one of these over its generic state, with its page id.
+template <class TGeneric, TXVLMPageID kPage>
+class TXVLMPageState : public TGeneric {
+ public:
+  using typename TGeneric::TControlInterface;
+  TXVLMPageState(IXEngine* engine, TControlInterface* control) : TGeneric(engine, control) {
+    this->PageID = kPage;
+    this->PreviousID = wizard::place_of(kPage).Previous;
+    this->NextID = wizard::place_of(kPage).Next;
+  }
+
+  TXVLMPageID GetPreviousID() override {
+    const TXVLMPageID by_mode = wizard::by_mode(kPage, this->Data(), false);
+    return by_mode != wpNone ? by_mode : TGeneric::GetPreviousID();
+  }
+  TXVLMPageID GetNextID() override {
+    const TXVLMPageID by_mode = wizard::by_mode(kPage, this->Data(), true);
+    return by_mode != wpNone ? by_mode : TGeneric::GetNextID();
+  }
+  bool CanClose() override { return wizard::place_of(kPage).Closes; }
+  bool CanResize() override { return wizard::place_of(kPage).Resizes; }
+  bool QueryCancel(TXVLMPageID& target_page_id) override {
+    target_page_id = wpWelcome;
+    return true;
+  }
+  void InitPageData(IXNotification* notification) override {
+    TGeneric::InitPageData(notification);
+    if (wizard::is_page_data(notification)) SendPageData();
+  }
+
+ protected:
+  // Sends the frame what it gets after the plain page data; nothing here.
+  virtual void SendPageData() {}
+};
+
+class TXVLMWelcomeWizardPageState
+    : public TXVLMPageState<TXDRWelcomeWizardPageState<TXVLMPageID>, wpWelcome> {
   PLAT_CLASS(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMWelcomeWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // The typical mode recovers from a disk; NextID keeps the way taken.
   TXVLMPageID GetNextID() override;
+  // Closes the main form.
   bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMActionWizardPageState : public TXDRActionWizardPageState<TXVLMPageID> {
+class TXVLMActionWizardPageState
+    : public TXVLMPageState<TXDRActionWizardPageState<TXVLMPageID>, wpAction> {
   PLAT_CLASS(TXVLMActionWizardPageState, TXDRActionWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMActionWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   uint8_t Action = 0;  // 0 recover from a disk, 1 make an image file, 2 recover from one
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // An image file asked for first; the page stays when none is chosen.
   TXVLMPageID GetNextID() override;
+  // The chosen action decides NextID.
   void NotifyPage(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMImageFileDiskWizardPageState : public TXDRDiskWizardPageState<TXVLMPageID> {
+class TXVLMImageFileDiskWizardPageState
+    : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpImageFileDisk> {
   PLAT_CLASS(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMImageFileDiskWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // The page stays for a volume that did not open or holds the image file.
   TXVLMPageID GetNextID() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMImageFileWizardPageState : public TXDRImageFileWizardPageState<TXVLMPageID> {
+class TXVLMImageFileWizardPageState
+    : public TXVLMPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile> {
   PLAT_CLASS(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMImageFileWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
+
+ protected:
+  void SendPageData() override;
 };
 
-class TXVLMImageFileFinishWizardPageState : public TXDRImageFileFinishWizardPageState<TXVLMPageID> {
+class TXVLMImageFileFinishWizardPageState
+    : public TXVLMPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>, wpImageFileFinish> {
   PLAT_CLASS(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMImageFileFinishWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
+
+ protected:
+  void SendPageData() override;
 };
 
-class TXVLMDiskWizardPageState : public TXDRDiskWizardPageState<TXVLMPageID> {
+class TXVLMDiskWizardPageState : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpDisk> {
   PLAT_CLASS(TXVLMDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMDiskWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  TXVLMPageID GetNextID() override;
-  TXVLMPageID GetPreviousID() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMFileTypesWizardPageState : public TXDRFileTypesWizardPageState<TXVLMPageID> {
+class TXVLMFileTypesWizardPageState
+    : public TXVLMPageState<TXDRFileTypesWizardPageState<TXVLMPageID>, wpFileTypes> {
   PLAT_CLASS(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMFileTypesWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
+  // Back leads to the page it was entered from.
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
 };
 
-class TXVLMScanningWizardPageState : public TXDRScanningWizardPageState<TXVLMPageID> {
+class TXVLMScanningWizardPageState
+    : public TXVLMPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning> {
   PLAT_CLASS(TXVLMScanningWizardPageState, TXDRScanningWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMScanningWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanResize() override { return true; }
+
+ protected:
+  void SendPageData() override;
 };
 
-class TXVLMImagesWizardPageState : public TXDRImagesPreviewWizardPageState<TXVLMPageID> {
+class TXVLMImagesWizardPageState
+    : public TXVLMPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages> {
   PLAT_CLASS(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMImagesWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
   // The no-files check.
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanResize() override { return true; }
 
  protected:
+  void SendPageData() override;
   void NothingChecked() override;
 };
 
-class TXVLMRestoringWizardPageState : public TXDRRestoringWizardPageState<TXVLMPageID> {
+class TXVLMRestoringWizardPageState
+    : public TXVLMPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring> {
   PLAT_CLASS(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMRestoringWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
 };
 
-class TXVLMFinishWizardPageState : public TXDRFinishWizardPageState<TXVLMPageID> {
+class TXVLMFinishWizardPageState
+    : public TXVLMPageState<TXDRFinishWizardPageState<TXVLMPageID>, wpFinish> {
   PLAT_CLASS(TXVLMFinishWizardPageState, TXDRFinishWizardPageState<TXVLMPageID>)
 
  public:
-  TXVLMFinishWizardPageState(IXEngine* engine, TControlInterface* control);
+  using TXVLMPageState::TXVLMPageState;
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
+
+ protected:
+  void SendPageData() override;
 };
 
 // The product's page controller. Besides the framework's gear it routes the
