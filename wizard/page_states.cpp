@@ -24,6 +24,7 @@ namespace {
 // chosen action, Back on the file types page leads to the page it was
 // entered from, and Back from the results is where a scan without files
 // returns.
+// clang-format off
 constexpr TXVLMPagePlace kPages[] = {
     // page             previous   next               typical: previous, next  closes resizes
     {wpWelcome,         wpNone,    wpAction,          wpNone,    wpDisk,       true},
@@ -38,6 +39,7 @@ constexpr TXVLMPagePlace kPages[] = {
     {wpRestoring,       wpNone,    wpFinish},
     {wpFinish,          wpNone,    wpNone},
 };
+// clang-format on
 
 // Next on the action page, by the action: recover from a disk, make an
 // image file of one, recover from an image file.
@@ -155,15 +157,6 @@ void TXVLMImageFileWizardPageState::BeforeEnter(TXVLMPageID) {
   Announce(plat::New<TXLogClearAspect>());
 }
 
-void TXVLMImageFileWizardPageState::SendPageData() {
-  SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{0}));
-}
-
-void TXVLMImageFileWizardPageState::AfterEnter() { Announce(plat::New<TXDRActionImageFile>()); }
-
-bool TXVLMImageFileWizardPageState::QueryCancel(TXVLMPageID&) {
-  return ask_stop(wizard::kTextStopWork);
-}
 
 // --- The image file made
 
@@ -174,10 +167,6 @@ void TXVLMImageFileFinishWizardPageState::BeforeEnter(TXVLMPageID) {
                                       : wizard::kTextImageFailed;
   show_look(*this, {GetText(header) + "!", false, false, std::nullopt, GetText(wizard::kTextStartAgain),
                     false});
-}
-
-void TXVLMImageFileFinishWizardPageState::SendPageData() {
-  SendToFrame(plat::New<TXDRDialogInitPageDataSaveAspect>(uint8_t{1}));
 }
 
 // --- File types
@@ -197,17 +186,9 @@ void TXVLMScanningWizardPageState::BeforeEnter(TXVLMPageID) {
   SendToFrame(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
 }
 
-void TXVLMScanningWizardPageState::SendPageData() {
-  SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{0}));
-}
-
 void TXVLMScanningWizardPageState::AfterEnter() {
   main_form_maximized();
-  Announce(plat::New<TXDRActionDeepScan>());
-}
-
-bool TXVLMScanningWizardPageState::QueryCancel(TXVLMPageID&) {
-  return ask_stop(wizard::kTextStopScan);
+  TXVLMWorkPageState::AfterEnter();
 }
 
 // --- Results
@@ -216,10 +197,6 @@ void TXVLMImagesWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->ScanError.Code != 0;
   show_look(*this, {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false, false,
                     GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
-}
-
-void TXVLMImagesWizardPageState::SendPageData() {
-  SendToFrame(plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t{1}));
 }
 
 void TXVLMImagesWizardPageState::AfterEnter() {
@@ -254,11 +231,6 @@ void TXVLMRestoringWizardPageState::BeforeEnter(TXVLMPageID) {
   main_form_normal();
 }
 
-void TXVLMRestoringWizardPageState::AfterEnter() { Announce(plat::New<TXDRActionRestoreFiles>()); }
-
-bool TXVLMRestoringWizardPageState::QueryCancel(TXVLMPageID&) {
-  return ask_stop(wizard::kTextStopWork);
-}
 
 // --- Finish
 

@@ -18,6 +18,7 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "core/notification_kinds.h"
 #include "recovery/recovery_engine.h"
@@ -151,12 +152,14 @@ TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next);
 }  // namespace wizard
 
 // What every product state has: its row of the page table, Cancel back to
-// the welcome page, and the page data its frame gets after the plain one. A
-// product state is one of these over its generic state, with its page id.
-template <class TGeneric, TXVLMPageID kPage>
+// the welcome page, and the page data its frame gets after the plain one (a
+// TPageData made with the flag, where the page names one). A product state
+// is one of these over its generic state, with its page id.
+template <class TGeneric, TXVLMPageID kPage, class TPageData = void, uint8_t kPageDataFlag = 0>
 class TXVLMPageState : public TGeneric {
  public:
   using typename TGeneric::TControlInterface;
+  using TProductBase = TXVLMPageState;
   TXVLMPageState(IXEngine* engine, TControlInterface* control) : TGeneric(engine, control) {
     this->PageID = kPage;
     this->PreviousID = wizard::place_of(kPage).Previous;
@@ -183,29 +186,48 @@ class TXVLMPageState : public TGeneric {
   }
 
  protected:
-  // Sends the frame what it gets after the plain page data; nothing here.
-  virtual void SendPageData() {}
+  // Sends the frame what it gets after the plain page data.
+  virtual void SendPageData() {
+    if constexpr (!std::is_void_v<TPageData>)
+      this->SendToFrame(plat::New<TPageData>(kPageDataFlag));
+  }
 };
+
+// A page where a work thread runs: the work starts once the page is in,
+// and Cancel asks before it stops.
+template <class TGeneric, TXVLMPageID kPage, class TWorkAction, wizard::TXWizardText kStopQuestion,
+          class TPageData = void, uint8_t kPageDataFlag = 0>
+class TXVLMWorkPageState : public TXVLMPageState<TGeneric, kPage, TPageData, kPageDataFlag> {
+ public:
+  using TProductBase = TXVLMWorkPageState;
+  using TXVLMPageState<TGeneric, kPage, TPageData, kPageDataFlag>::TXVLMPageState;
+
+  void AfterEnter() override { this->Announce(plat::New<TWorkAction>()); }
+  bool QueryCancel(TXVLMPageID&) override { return wizard::ask_stop(kStopQuestion); }
+};
+
+// Gives a product state its class object, with its generic state as the
+// parent class, and its product base's constructor. First in the class
+// body, as PLAT_CLASS; what follows it is public.
+#define XVLM_PAGE_STATE(Name, Generic)   \
+  PLAT_CLASS(Name, Generic<TXVLMPageID>) \
+                                         \
+ public:                                 \
+  using TProductBase::TProductBase;
 
 class TXVLMWelcomeWizardPageState
     : public TXVLMPageState<TXDRWelcomeWizardPageState<TXVLMPageID>, wpWelcome> {
-  PLAT_CLASS(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  // The typical mode recovers from a disk; NextID keeps the way taken.
-  TXVLMPageID GetNextID() override;
   // Closes the main form.
   bool QueryCancel(TXVLMPageID& target_page_id) override;
+  // The typical mode recovers from a disk; NextID keeps the way taken.
+  TXVLMPageID GetNextID() override;
 };
 
 class TXVLMActionWizardPageState
     : public TXVLMPageState<TXDRActionWizardPageState<TXVLMPageID>, wpAction> {
-  PLAT_CLASS(TXVLMActionWizardPageState, TXDRActionWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMActionWizardPageState, TXDRActionWizardPageState)
   uint8_t Action = 0;  // 0 recover from a disk, 1 make an image file, 2 recover from one
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // An image file asked for first; the page stays when none is chosen.
@@ -216,111 +238,80 @@ class TXVLMActionWizardPageState
 
 class TXVLMImageFileDiskWizardPageState
     : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpImageFileDisk> {
-  PLAT_CLASS(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // The page stays for a volume that did not open or holds the image file.
   TXVLMPageID GetNextID() override;
 };
 
 class TXVLMImageFileWizardPageState
-    : public TXVLMPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile> {
-  PLAT_CLASS(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+    : public TXVLMWorkPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile,
+                                TXDRActionImageFile, wizard::kTextStopWork,
+                                TXDRDialogInitPageDataSaveAspect, 0> {
+  XVLM_PAGE_STATE(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-
- protected:
-  void SendPageData() override;
 };
 
 class TXVLMImageFileFinishWizardPageState
-    : public TXVLMPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>, wpImageFileFinish> {
-  PLAT_CLASS(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+    : public TXVLMPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>, wpImageFileFinish,
+                            TXDRDialogInitPageDataSaveAspect, 1> {
+  XVLM_PAGE_STATE(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-
- protected:
-  void SendPageData() override;
 };
 
 class TXVLMDiskWizardPageState : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpDisk> {
-  PLAT_CLASS(TXVLMDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMDiskWizardPageState, TXDRDiskWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMFileTypesWizardPageState
     : public TXVLMPageState<TXDRFileTypesWizardPageState<TXVLMPageID>, wpFileTypes> {
-  PLAT_CLASS(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState)
   // Back leads to the page it was entered from.
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMScanningWizardPageState
-    : public TXVLMPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning> {
-  PLAT_CLASS(TXVLMScanningWizardPageState, TXDRScanningWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+    : public TXVLMWorkPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning,
+                                TXDRActionDeepScan, wizard::kTextStopScan,
+                                TXDRDialogInitPageDataPreviewAspect, 0> {
+  XVLM_PAGE_STATE(TXVLMScanningWizardPageState, TXDRScanningWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // The window maximised first.
   void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-
- protected:
-  void SendPageData() override;
 };
 
 class TXVLMImagesWizardPageState
-    : public TXVLMPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages> {
-  PLAT_CLASS(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+    : public TXVLMPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages,
+                            TXDRDialogInitPageDataPreviewAspect, 1> {
+  XVLM_PAGE_STATE(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // The no-files check.
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
 
  protected:
-  void SendPageData() override;
   void NothingChecked() override;
 };
 
 class TXVLMRestoringWizardPageState
-    : public TXVLMPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring> {
-  PLAT_CLASS(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+    : public TXVLMWorkPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring,
+                                TXDRActionRestoreFiles, wizard::kTextStopWork> {
+  XVLM_PAGE_STATE(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
 };
 
 class TXVLMFinishWizardPageState
     : public TXVLMPageState<TXDRFinishWizardPageState<TXVLMPageID>, wpFinish> {
-  PLAT_CLASS(TXVLMFinishWizardPageState, TXDRFinishWizardPageState<TXVLMPageID>)
-
- public:
-  using TXVLMPageState::TXVLMPageState;
+  XVLM_PAGE_STATE(TXVLMFinishWizardPageState, TXDRFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 
  protected:
+  // The folder the files were restored to.
   void SendPageData() override;
 };
+
+#undef XVLM_PAGE_STATE
 
 // The product's page controller. Besides the framework's gear it routes the
 // end of a work thread: subscribe OnOperationFinished to the view gear's
