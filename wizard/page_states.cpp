@@ -25,7 +25,7 @@ namespace {
 // entered from, and Back from the results is where a scan without files
 // returns.
 // clang-format off
-constexpr TXVLMPagePlace kPages[] = {
+constexpr TPagePlace kPages[] = {
     // page             previous   next               typical: previous, next  closes resizes
     {wpWelcome,         wpNone,    wpAction,          wpNone,    wpDisk,       true},
     {wpAction,          wpWelcome, wpDisk,            wpNone,    wpNone,       true},
@@ -49,15 +49,15 @@ constexpr TXVLMPageID kActionNext[] = {wpDisk, wpImageFileDisk, wpFileTypes};
 
 namespace wizard {
 
-const TXVLMPagePlace& place_of(TXVLMPageID page) {
-  static constexpr TXVLMPagePlace kNowhere{wpNone, wpNone, wpNone};
-  for (const TXVLMPagePlace& place : kPages)
+const TPagePlace& place_of(TXVLMPageID page) {
+  static constexpr TPagePlace kNowhere{wpNone, wpNone, wpNone};
+  for (const TPagePlace& place : kPages)
     if (place.Page == page) return place;
   return kNowhere;
 }
 
 TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next) {
-  const TXVLMPagePlace& place = place_of(page);
+  const TPagePlace& place = place_of(page);
   const TXVLMPageID typical = next ? place.TypicalNext : place.TypicalPrevious;
   // Any mode but these two leaves the page's own fields to answer.
   if (!data || typical == wpNone || data->Mode > 1) return wpNone;
@@ -75,7 +75,7 @@ void TXVLMWelcomeWizardPageState::BeforeEnter(TXVLMPageID) {
 }
 
 TXVLMPageID TXVLMWelcomeWizardPageState::GetNextID() {
-  NextID = TXVLMPageState::GetNextID();
+  NextID = TPageState::GetNextID();
   if (TXDRDataGear* data = Data(); data && data->Mode == 0) data->SourceKind = 0;
   return NextID;
 }
@@ -123,7 +123,7 @@ void TXVLMActionWizardPageState::NotifyPage(IXNotification* notification) {
     if (TXDRDataGear* data = Data()) data->SourceKind = selected->Action;
     NextID = size_t{Action} < std::size(kActionNext) ? kActionNext[Action] : kActionNext[0];
   }
-  TXVLMPageState::NotifyPage(notification);
+  TPageState::NotifyPage(notification);
 }
 
 void TXVLMImageFileDiskWizardPageState::BeforeEnter(TXVLMPageID) {
@@ -188,7 +188,7 @@ void TXVLMScanningWizardPageState::BeforeEnter(TXVLMPageID) {
 
 void TXVLMScanningWizardPageState::AfterEnter() {
   main_form_maximized();
-  TXVLMWorkPageState::AfterEnter();
+  TWorkPageState::AfterEnter();
 }
 
 // --- Results

@@ -6,8 +6,9 @@
 //
 // Three levels: TXDRWizardPageState finds the recovery engine; the generic
 // states (one per kind of page) carry what a kind of page keeps; the
-// product states take their place from the page order (one table, in
-// page_states.cpp) and keep the product's rules.
+// product states, each a wizard::TPageState (or TWorkPageState) over its
+// generic state, take their place from the page table at the top of
+// page_states.cpp and keep only the product's own rules.
 //
 //   auto* gear = plat::New<TXVLMWizardPageGear>(engine);
 //   gear->AddPage(plat::New<TXVLMWelcomeWizardPageState>(engine, welcome_frame));
@@ -130,9 +131,11 @@ XDR_GENERIC_PAGE_STATE(TXDRImagesPreviewWizardPageState, TXDRImagesWizardPageSta
 
 using TXVLMPageStateBase = TXDRWizardPageState<TXVLMPageID>;
 
+namespace wizard {
+
 // A page's place in the wizard and what its window may do there: one row
 // of the page table at the top of page_states.cpp.
-struct TXVLMPagePlace {
+struct TPagePlace {
   TXVLMPageID Page, Previous, Next;
   // Where the typical mode's way differs from the advanced one's; wpNone
   // where it does not.
@@ -141,29 +144,25 @@ struct TXVLMPagePlace {
   bool Resizes = false;  // the window may be resized and maximised
 };
 
-namespace wizard {
-
 // The page's row; one of wpNone everywhere for a page the table lacks.
-const TXVLMPagePlace& place_of(TXVLMPageID page);
+const TPagePlace& place_of(TXVLMPageID page);
 // Where Back or Next leads from a page in the data gear's mode (0 typical,
 // 1 advanced); wpNone where the page's way does not depend on it.
 TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next);
-
-}  // namespace wizard
 
 // What every product state has: its row of the page table, Cancel back to
 // the welcome page, and the page data its frame gets after the plain one (a
 // TPageData made with the flag, where the page names one). A product state
 // is one of these over its generic state, with its page id.
 template <class TGeneric, TXVLMPageID kPage, class TPageData = void, uint8_t kPageDataFlag = 0>
-class TXVLMPageState : public TGeneric {
+class TPageState : public TGeneric {
  public:
   using typename TGeneric::TControlInterface;
-  using TProductBase = TXVLMPageState;
-  TXVLMPageState(IXEngine* engine, TControlInterface* control) : TGeneric(engine, control) {
+  using TProductBase = TPageState;
+  TPageState(IXEngine* engine, TControlInterface* control) : TGeneric(engine, control) {
     this->PageID = kPage;
-    this->PreviousID = wizard::place_of(kPage).Previous;
-    this->NextID = wizard::place_of(kPage).Next;
+    this->PreviousID = place_of(kPage).Previous;
+    this->NextID = place_of(kPage).Next;
   }
 
   TXVLMPageID GetPreviousID() override {
@@ -174,15 +173,15 @@ class TXVLMPageState : public TGeneric {
     const TXVLMPageID by_mode = wizard::by_mode(kPage, this->Data(), true);
     return by_mode != wpNone ? by_mode : TGeneric::GetNextID();
   }
-  bool CanClose() override { return wizard::place_of(kPage).Closes; }
-  bool CanResize() override { return wizard::place_of(kPage).Resizes; }
+  bool CanClose() override { return place_of(kPage).Closes; }
+  bool CanResize() override { return place_of(kPage).Resizes; }
   bool QueryCancel(TXVLMPageID& target_page_id) override {
     target_page_id = wpWelcome;
     return true;
   }
   void InitPageData(IXNotification* notification) override {
     TGeneric::InitPageData(notification);
-    if (wizard::is_page_data(notification)) SendPageData();
+    if (is_page_data(notification)) SendPageData();
   }
 
  protected:
@@ -195,16 +194,18 @@ class TXVLMPageState : public TGeneric {
 
 // A page where a work thread runs: the work starts once the page is in,
 // and Cancel asks before it stops.
-template <class TGeneric, TXVLMPageID kPage, class TWorkAction, wizard::TXWizardText kStopQuestion,
+template <class TGeneric, TXVLMPageID kPage, class TWorkAction, TXWizardText kStopQuestion,
           class TPageData = void, uint8_t kPageDataFlag = 0>
-class TXVLMWorkPageState : public TXVLMPageState<TGeneric, kPage, TPageData, kPageDataFlag> {
+class TWorkPageState : public TPageState<TGeneric, kPage, TPageData, kPageDataFlag> {
  public:
-  using TProductBase = TXVLMWorkPageState;
-  using TXVLMPageState<TGeneric, kPage, TPageData, kPageDataFlag>::TXVLMPageState;
+  using TProductBase = TWorkPageState;
+  using TPageState<TGeneric, kPage, TPageData, kPageDataFlag>::TPageState;
 
   void AfterEnter() override { this->Announce(plat::New<TWorkAction>()); }
-  bool QueryCancel(TXVLMPageID&) override { return wizard::ask_stop(kStopQuestion); }
+  bool QueryCancel(TXVLMPageID&) override { return ask_stop(kStopQuestion); }
 };
+
+}  // namespace wizard
 
 // Gives a product state its class object, with its generic state as the
 // parent class, and its product base's constructor. First in the class
@@ -216,7 +217,7 @@ class TXVLMWorkPageState : public TXVLMPageState<TGeneric, kPage, TPageData, kPa
   using TProductBase::TProductBase;
 
 class TXVLMWelcomeWizardPageState
-    : public TXVLMPageState<TXDRWelcomeWizardPageState<TXVLMPageID>, wpWelcome> {
+    : public wizard::TPageState<TXDRWelcomeWizardPageState<TXVLMPageID>, wpWelcome> {
   XVLM_PAGE_STATE(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // Closes the main form.
@@ -226,7 +227,7 @@ class TXVLMWelcomeWizardPageState
 };
 
 class TXVLMActionWizardPageState
-    : public TXVLMPageState<TXDRActionWizardPageState<TXVLMPageID>, wpAction> {
+    : public wizard::TPageState<TXDRActionWizardPageState<TXVLMPageID>, wpAction> {
   XVLM_PAGE_STATE(TXVLMActionWizardPageState, TXDRActionWizardPageState)
   uint8_t Action = 0;  // 0 recover from a disk, 1 make an image file, 2 recover from one
   void BeforeEnter(TXVLMPageID left_page_id) override;
@@ -237,7 +238,7 @@ class TXVLMActionWizardPageState
 };
 
 class TXVLMImageFileDiskWizardPageState
-    : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpImageFileDisk> {
+    : public wizard::TPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpImageFileDisk> {
   XVLM_PAGE_STATE(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // The page stays for a volume that did not open or holds the image file.
@@ -245,36 +246,37 @@ class TXVLMImageFileDiskWizardPageState
 };
 
 class TXVLMImageFileWizardPageState
-    : public TXVLMWorkPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile,
-                                TXDRActionImageFile, wizard::kTextStopWork,
-                                TXDRDialogInitPageDataSaveAspect, 0> {
+    : public wizard::TWorkPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile,
+                                    TXDRActionImageFile, wizard::kTextStopWork,
+                                    TXDRDialogInitPageDataSaveAspect, 0> {
   XVLM_PAGE_STATE(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMImageFileFinishWizardPageState
-    : public TXVLMPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>, wpImageFileFinish,
-                            TXDRDialogInitPageDataSaveAspect, 1> {
+    : public wizard::TPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>,
+                                wpImageFileFinish, TXDRDialogInitPageDataSaveAspect, 1> {
   XVLM_PAGE_STATE(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
-class TXVLMDiskWizardPageState : public TXVLMPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpDisk> {
+class TXVLMDiskWizardPageState
+    : public wizard::TPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpDisk> {
   XVLM_PAGE_STATE(TXVLMDiskWizardPageState, TXDRDiskWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMFileTypesWizardPageState
-    : public TXVLMPageState<TXDRFileTypesWizardPageState<TXVLMPageID>, wpFileTypes> {
+    : public wizard::TPageState<TXDRFileTypesWizardPageState<TXVLMPageID>, wpFileTypes> {
   XVLM_PAGE_STATE(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState)
   // Back leads to the page it was entered from.
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMScanningWizardPageState
-    : public TXVLMWorkPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning,
-                                TXDRActionDeepScan, wizard::kTextStopScan,
-                                TXDRDialogInitPageDataPreviewAspect, 0> {
+    : public wizard::TWorkPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning,
+                                    TXDRActionDeepScan, wizard::kTextStopScan,
+                                    TXDRDialogInitPageDataPreviewAspect, 0> {
   XVLM_PAGE_STATE(TXVLMScanningWizardPageState, TXDRScanningWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // The window maximised first.
@@ -282,8 +284,8 @@ class TXVLMScanningWizardPageState
 };
 
 class TXVLMImagesWizardPageState
-    : public TXVLMPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages,
-                            TXDRDialogInitPageDataPreviewAspect, 1> {
+    : public wizard::TPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages,
+                                TXDRDialogInitPageDataPreviewAspect, 1> {
   XVLM_PAGE_STATE(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
   // The no-files check.
@@ -295,14 +297,14 @@ class TXVLMImagesWizardPageState
 };
 
 class TXVLMRestoringWizardPageState
-    : public TXVLMWorkPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring,
-                                TXDRActionRestoreFiles, wizard::kTextStopWork> {
+    : public wizard::TWorkPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring,
+                                    TXDRActionRestoreFiles, wizard::kTextStopWork> {
   XVLM_PAGE_STATE(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };
 
 class TXVLMFinishWizardPageState
-    : public TXVLMPageState<TXDRFinishWizardPageState<TXVLMPageID>, wpFinish> {
+    : public wizard::TPageState<TXDRFinishWizardPageState<TXVLMPageID>, wpFinish> {
   XVLM_PAGE_STATE(TXVLMFinishWizardPageState, TXDRFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 
