@@ -4,6 +4,7 @@
 #include "core/language_table.h"
 #include "ui/control_skin.h"
 #include "ui/window_utils.h"
+#include "ui/wizard_window.h"
 #include "ui/wizard_window_notifications.h"
 #include "wizard/wizard_texts.h"
 
@@ -139,17 +140,10 @@ void TXVLMFrm::ModeComboBoxChange(plat::TObject*) {
 // --- what the pages announce
 
 void TXVLMFrm::WizardHeaderChanged(IXNotification* notification) {
-  if (AspectOf<TXWizardPageChangedAspect>(notification)) {
+  if (AspectOf<TXWizardPageChangedAspect>(notification))
     FocusPage();
-  } else if (AspectOf<TXWizardHeaderShowAspect>(notification)) {
-    TopPanel->SetVisible(true);
-  } else if (AspectOf<TXWizardHeaderHideAspect>(notification)) {
-    TopPanel->SetVisible(false);
-  } else if (auto* header = AspectOf<TXWizardHeaderChangedAspect>(notification)) {
-    if (TopPanel->ShowProgress()) TopPanel->SetProgress(0);
-    TopPanel->SetPageCaption(header->Caption);
-    TopPanel->SetShowProgress(header->ShowProgress);
-  }
+  else
+    ui::apply_header_change(*TopPanel, notification);
 }
 
 void TXVLMFrm::FocusPage() {
@@ -162,23 +156,10 @@ void TXVLMFrm::FocusPage() {
 }
 
 void TXVLMFrm::WizardControlChanged(IXNotification* notification) {
+  if (ui::apply_button_change({BackBtn, NextBtn, CancelBtn}, notification)) return;
   auto* control = AspectOf<TXWizardControlChangedAspect>(notification);
-  if (!control) return;
-  TXButton* button = nullptr;
-  if (control->Is<TXWizardPreviousButtonChangedAspect>()) {
-    button = BackBtn;
-  } else if (control->Is<TXWizardNextButtonChangedAspect>()) {
-    button = NextBtn;
-  } else if (control->Is<TXWizardCancelButtonChangedAspect>()) {
-    button = CancelBtn;
-  } else if (!control->Is<TXWizardButtonChangedAspect>() && control->ControlName == kModeControlName) {
+  if (control && !control->Is<TXWizardButtonChangedAspect>() && control->ControlName == kModeControlName)
     ModeComboBox->SetVisible(control->Visible);
-    return;
-  }
-  if (!button) return;
-  button->SetCaption(control->Caption);
-  button->SetVisible(control->Visible);
-  button->SetEnabled(control->Enabled);
 }
 
 void TXVLMFrm::ProgressChanged(IXNotification* notification) {
@@ -231,25 +212,11 @@ void TXVLMFrm::HelpBtnClick(plat::TObject*) {
   TellApplication<TXActionHelpAspect>(this, GetObservable());
 }
 
-void TXVLMFrm::BackBtnClick(plat::TObject*) {
-  GetObservable()->NotifyObservers(
-      TXNotification<TXActionPreviousAspect>::Make(New<TXActionPreviousAspect>(), this));
-}
+void TXVLMFrm::BackBtnClick(plat::TObject*) { ui::tell_previous(*this); }
 
-void TXVLMFrm::NextBtnClick(plat::TObject*) {
-  GetObservable()->NotifyObservers(
-      TXNotification<TXActionNextAspect>::Make(New<TXActionNextAspect>(), this));
-}
+void TXVLMFrm::NextBtnClick(plat::TObject*) { ui::tell_next(*this); }
 
-void TXVLMFrm::CancelBtnClick(plat::TObject*) {
-  auto* request = New<TXRequestActionCancelAspect>(0);
-  // The notification owns the request: it is read while the reference lives.
-  const TXNotificationRef asked = TXNotification<TXRequestActionCancelAspect>::Make(request, this);
-  GetObservable()->NotifyObservers(asked);
-  if (!request->Denied)
-    GetObservable()->NotifyObservers(
-        TXNotification<TXActionCancelAspect>::Make(New<TXActionCancelAspect>(0), this));
-}
+void TXVLMFrm::CancelBtnClick(plat::TObject*) { ui::request_cancel(*this); }
 
 // --- the dialog
 

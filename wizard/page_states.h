@@ -6,7 +6,9 @@
 //
 // Three levels: TXDRWizardPageState finds the recovery engine; the generic
 // states (one per kind of page) carry what a kind of page keeps; the
-// product states fix the ids and the product's rules.
+// product states, each a wizard::TPageState (or TWorkPageState) over its
+// generic state, take their place from the page table at the top of
+// page_states.cpp and keep only the product's own rules.
 //
 //   auto* gear = plat::New<TXVLMWizardPageGear>(engine);
 //   gear->AddPage(plat::New<TXVLMWelcomeWizardPageState>(engine, welcome_frame));
@@ -17,10 +19,13 @@
 
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "core/notification_kinds.h"
 #include "recovery/recovery_engine.h"
 #include "ui/wizard_pages.h"
+#include "wizard/page_dialogs.h"
+#include "wizard/page_window.h"
 
 // The wizard's pages; wpNone is the framework's "no page".
 enum TXVLMPageID : uint8_t {
@@ -37,27 +42,6 @@ enum TXVLMPageID : uint8_t {
   wpRestoring,
   wpFinish,
 };
-
-namespace wizard {
-
-// Hands a page-data aspect (owned from now on) to the frame's published
-// init-data handler, and to nobody else.
-void send_to_frame(IXObservable* frame_observable, TXCustomAspect* aspect);
-// The application's main form back to its designed size where it stands;
-// nothing without a main form.
-void main_form_normal();
-void main_form_maximized();
-// The result of the message box routine; the default when there is none.
-int ask_user(const std::string& text, int icon, int default_tag, const plat::TClass& row_class);
-// A message with an OK button alone.
-void tell_user(const std::string& text, int icon);
-// The language's warning that no found file is checked.
-void warn_nothing_checked();
-// Lets the user choose a restore folder and checks it against the scanned
-// disk and the checked files' size; true sets the data gear's TargetFolder.
-bool choose_restore_folder(TXDRDataGear& data);
-
-}  // namespace wizard
 
 // --- The engine's page state
 
@@ -147,130 +131,189 @@ XDR_GENERIC_PAGE_STATE(TXDRImagesPreviewWizardPageState, TXDRImagesWizardPageSta
 
 using TXVLMPageStateBase = TXDRWizardPageState<TXVLMPageID>;
 
-class TXVLMWelcomeWizardPageState : public TXDRWelcomeWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState<TXVLMPageID>)
+namespace wizard {
 
- public:
-  TXVLMWelcomeWizardPageState(IXEngine* engine, TControlInterface* control);
-  void BeforeEnter(TXVLMPageID left_page_id) override;
-  TXVLMPageID GetNextID() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
+// A page's place in the wizard and what its window may do there: one row
+// of the page table at the top of page_states.cpp.
+struct TPagePlace {
+  TXVLMPageID Page, Previous, Next;
+  // Where the typical mode's way differs from the advanced one's; wpNone
+  // where it does not.
+  TXVLMPageID TypicalPrevious = wpNone, TypicalNext = wpNone;
+  bool Closes = false;   // the window closes without asking the page
+  bool Resizes = false;  // the window may be resized and maximised
 };
 
-class TXVLMActionWizardPageState : public TXDRActionWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMActionWizardPageState, TXDRActionWizardPageState<TXVLMPageID>)
+// The page's row; one of wpNone everywhere for a page the table lacks.
+const TPagePlace& place_of(TXVLMPageID page);
+// Where Back or Next leads from a page in the data gear's mode (0 typical,
+// 1 advanced); wpNone where the page's way does not depend on it.
+TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next);
 
+// What every product state has: its row of the page table, Cancel back to
+// the welcome page, and the page data its frame gets after the plain one (a
+// TPageData made with the flag, where the page names one). A product state
+// is one of these over its generic state, with its page id.
+template <class TGeneric, TXVLMPageID kPage, class TPageData = void, uint8_t kPageDataFlag = 0>
+class TPageState : public TGeneric {
  public:
-  TXVLMActionWizardPageState(IXEngine* engine, TControlInterface* control);
+  using typename TGeneric::TControlInterface;
+  using TProductBase = TPageState;
+  TPageState(IXEngine* engine, TControlInterface* control) : TGeneric(engine, control) {
+    this->PageID = kPage;
+    this->PreviousID = place_of(kPage).Previous;
+    this->NextID = place_of(kPage).Next;
+  }
+
+  TXVLMPageID GetPreviousID() override {
+    const TXVLMPageID by_mode = wizard::by_mode(kPage, this->Data(), false);
+    return by_mode != wpNone ? by_mode : TGeneric::GetPreviousID();
+  }
+  TXVLMPageID GetNextID() override {
+    const TXVLMPageID by_mode = wizard::by_mode(kPage, this->Data(), true);
+    return by_mode != wpNone ? by_mode : TGeneric::GetNextID();
+  }
+  bool CanClose() override { return place_of(kPage).Closes; }
+  bool CanResize() override { return place_of(kPage).Resizes; }
+  bool QueryCancel(TXVLMPageID& target_page_id) override {
+    target_page_id = wpWelcome;
+    return true;
+  }
+  void InitPageData(IXNotification* notification) override {
+    TGeneric::InitPageData(notification);
+    if (is_page_data(notification)) SendPageData();
+  }
+
+ protected:
+  // Sends the frame what it gets after the plain page data.
+  virtual void SendPageData() {
+    if constexpr (!std::is_void_v<TPageData>)
+      this->SendToFrame(plat::New<TPageData>(kPageDataFlag));
+  }
+};
+
+// A page where a work thread runs: the work starts once the page is in,
+// and Cancel asks before it stops.
+template <class TGeneric, TXVLMPageID kPage, class TWorkAction, TXWizardText kStopQuestion,
+          class TPageData = void, uint8_t kPageDataFlag = 0>
+class TWorkPageState : public TPageState<TGeneric, kPage, TPageData, kPageDataFlag> {
+ public:
+  using TProductBase = TWorkPageState;
+  using TPageState<TGeneric, kPage, TPageData, kPageDataFlag>::TPageState;
+
+  void AfterEnter() override { this->Announce(plat::New<TWorkAction>()); }
+  bool QueryCancel(TXVLMPageID&) override { return ask_stop(kStopQuestion); }
+};
+
+}  // namespace wizard
+
+// Gives a product state its class object, with its generic state as the
+// parent class, and its product base's constructor. First in the class
+// body, as PLAT_CLASS; what follows it is public.
+#define XVLM_PAGE_STATE(Name, Generic)   \
+  PLAT_CLASS(Name, Generic<TXVLMPageID>) \
+                                         \
+ public:                                 \
+  using TProductBase::TProductBase;
+
+class TXVLMWelcomeWizardPageState
+    : public wizard::TPageState<TXDRWelcomeWizardPageState<TXVLMPageID>, wpWelcome> {
+  XVLM_PAGE_STATE(TXVLMWelcomeWizardPageState, TXDRWelcomeWizardPageState)
+  void BeforeEnter(TXVLMPageID left_page_id) override;
+  // Closes the main form.
+  bool QueryCancel(TXVLMPageID& target_page_id) override;
+  // The typical mode recovers from a disk; NextID keeps the way taken.
+  TXVLMPageID GetNextID() override;
+};
+
+class TXVLMActionWizardPageState
+    : public wizard::TPageState<TXDRActionWizardPageState<TXVLMPageID>, wpAction> {
+  XVLM_PAGE_STATE(TXVLMActionWizardPageState, TXDRActionWizardPageState)
   uint8_t Action = 0;  // 0 recover from a disk, 1 make an image file, 2 recover from one
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // An image file asked for first; the page stays when none is chosen.
   TXVLMPageID GetNextID() override;
+  // The chosen action decides NextID.
   void NotifyPage(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMImageFileDiskWizardPageState : public TXDRDiskWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMImageFileDiskWizardPageState(IXEngine* engine, TControlInterface* control);
+class TXVLMImageFileDiskWizardPageState
+    : public wizard::TPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpImageFileDisk> {
+  XVLM_PAGE_STATE(TXVLMImageFileDiskWizardPageState, TXDRDiskWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
+  // The page stays for a volume that did not open or holds the image file.
   TXVLMPageID GetNextID() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
 };
 
-class TXVLMImageFileWizardPageState : public TXDRImageFileWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMImageFileWizardPageState(IXEngine* engine, TControlInterface* control);
+class TXVLMImageFileWizardPageState
+    : public wizard::TWorkPageState<TXDRImageFileWizardPageState<TXVLMPageID>, wpImageFile,
+                                    TXDRActionImageFile, wizard::kTextStopWork,
+                                    TXDRDialogInitPageDataSaveAspect, 0> {
+  XVLM_PAGE_STATE(TXVLMImageFileWizardPageState, TXDRImageFileWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
+};
+
+class TXVLMImageFileFinishWizardPageState
+    : public wizard::TPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>,
+                                wpImageFileFinish, TXDRDialogInitPageDataSaveAspect, 1> {
+  XVLM_PAGE_STATE(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState)
+  void BeforeEnter(TXVLMPageID left_page_id) override;
+};
+
+class TXVLMDiskWizardPageState
+    : public wizard::TPageState<TXDRDiskWizardPageState<TXVLMPageID>, wpDisk> {
+  XVLM_PAGE_STATE(TXVLMDiskWizardPageState, TXDRDiskWizardPageState)
+  void BeforeEnter(TXVLMPageID left_page_id) override;
+};
+
+class TXVLMFileTypesWizardPageState
+    : public wizard::TPageState<TXDRFileTypesWizardPageState<TXVLMPageID>, wpFileTypes> {
+  XVLM_PAGE_STATE(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState)
+  // Back leads to the page it was entered from.
+  void BeforeEnter(TXVLMPageID left_page_id) override;
+};
+
+class TXVLMScanningWizardPageState
+    : public wizard::TWorkPageState<TXDRScanningWizardPageState<TXVLMPageID>, wpScanning,
+                                    TXDRActionDeepScan, wizard::kTextStopScan,
+                                    TXDRDialogInitPageDataPreviewAspect, 0> {
+  XVLM_PAGE_STATE(TXVLMScanningWizardPageState, TXDRScanningWizardPageState)
+  void BeforeEnter(TXVLMPageID left_page_id) override;
+  // The window maximised first.
   void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
 };
 
-class TXVLMImageFileFinishWizardPageState : public TXDRImageFileFinishWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMImageFileFinishWizardPageState(IXEngine* engine, TControlInterface* control);
+class TXVLMImagesWizardPageState
+    : public wizard::TPageState<TXDRImagesPreviewWizardPageState<TXVLMPageID>, wpImages,
+                                TXDRDialogInitPageDataPreviewAspect, 1> {
+  XVLM_PAGE_STATE(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-};
-
-class TXVLMDiskWizardPageState : public TXDRDiskWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMDiskWizardPageState, TXDRDiskWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMDiskWizardPageState(IXEngine* engine, TControlInterface* control);
-  void BeforeEnter(TXVLMPageID left_page_id) override;
-  TXVLMPageID GetNextID() override;
-  TXVLMPageID GetPreviousID() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanClose() override { return true; }
-};
-
-class TXVLMFileTypesWizardPageState : public TXDRFileTypesWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMFileTypesWizardPageState, TXDRFileTypesWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMFileTypesWizardPageState(IXEngine* engine, TControlInterface* control);
-  void BeforeEnter(TXVLMPageID left_page_id) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-};
-
-class TXVLMScanningWizardPageState : public TXDRScanningWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMScanningWizardPageState, TXDRScanningWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMScanningWizardPageState(IXEngine* engine, TControlInterface* control);
-  void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
-  void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanResize() override { return true; }
-};
-
-class TXVLMImagesWizardPageState : public TXDRImagesPreviewWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMImagesWizardPageState, TXDRImagesPreviewWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMImagesWizardPageState(IXEngine* engine, TControlInterface* control);
-  void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
   // The no-files check.
   void AfterEnter() override;
   bool QueryCancel(TXVLMPageID& target_page_id) override;
-  bool CanResize() override { return true; }
 
  protected:
   void NothingChecked() override;
 };
 
-class TXVLMRestoringWizardPageState : public TXDRRestoringWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMRestoringWizardPageState(IXEngine* engine, TControlInterface* control);
+class TXVLMRestoringWizardPageState
+    : public wizard::TWorkPageState<TXDRRestoringWizardPageState<TXVLMPageID>, wpRestoring,
+                                    TXDRActionRestoreFiles, wizard::kTextStopWork> {
+  XVLM_PAGE_STATE(TXVLMRestoringWizardPageState, TXDRRestoringWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void AfterEnter() override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
 };
 
-class TXVLMFinishWizardPageState : public TXDRFinishWizardPageState<TXVLMPageID> {
-  PLAT_CLASS(TXVLMFinishWizardPageState, TXDRFinishWizardPageState<TXVLMPageID>)
-
- public:
-  TXVLMFinishWizardPageState(IXEngine* engine, TControlInterface* control);
+class TXVLMFinishWizardPageState
+    : public wizard::TPageState<TXDRFinishWizardPageState<TXVLMPageID>, wpFinish> {
+  XVLM_PAGE_STATE(TXVLMFinishWizardPageState, TXDRFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
-  void InitPageData(IXNotification* notification) override;
-  bool QueryCancel(TXVLMPageID& target_page_id) override;
+
+ protected:
+  // The folder the files were restored to.
+  void SendPageData() override;
 };
+
+#undef XVLM_PAGE_STATE
 
 // The product's page controller. Besides the framework's gear it routes the
 // end of a work thread: subscribe OnOperationFinished to the view gear's

@@ -4,6 +4,7 @@
 #include "core/language_pack.h"
 #include "core/language_table.h"
 #include "ui/control_skin.h"
+#include "ui/wizard_window.h"
 
 namespace ui::testing {
 
@@ -55,42 +56,15 @@ void TXTestWizardForm::Construct() {
 }
 
 void TXTestWizardForm::WizardChanged(IXNotification* notification) {
-  if (AspectOf<TXWizardHeaderShowAspect>(notification)) {
-    TopPanel->SetVisible(true);
-  } else if (AspectOf<TXWizardHeaderHideAspect>(notification)) {
-    TopPanel->SetVisible(false);
-  } else if (auto* header = AspectOf<TXWizardHeaderChangedAspect>(notification)) {
-    if (TopPanel->ShowProgress()) TopPanel->SetProgress(0);
-    TopPanel->SetPageCaption(header->Caption);
-    TopPanel->SetShowProgress(header->ShowProgress);
-  } else if (auto* control = AspectOf<TXWizardControlChangedAspect>(notification)) {
-    TXButton* button = nullptr;
-    if (control->Is<TXWizardPreviousButtonChangedAspect>()) button = BackBtn;
-    else if (control->Is<TXWizardNextButtonChangedAspect>()) button = NextBtn;
-    else if (control->Is<TXWizardCancelButtonChangedAspect>()) button = CancelBtn;
-    if (!button) return;
-    button->SetCaption(control->Caption);
-    button->SetVisible(control->Visible);
-    button->SetEnabled(control->Enabled);
-  }
+  if (!ui::apply_header_change(*TopPanel, notification))
+    ui::apply_button_change({BackBtn, NextBtn, CancelBtn}, notification);
 }
 
-void TXTestWizardForm::BackClick(plat::TObject*) {
-  Notify(TXNotification<TXActionPreviousAspect>::Make(New<TXActionPreviousAspect>(), this).Get());
-}
+void TXTestWizardForm::BackClick(plat::TObject*) { ui::tell_previous(*this); }
 
-void TXTestWizardForm::NextClick(plat::TObject*) {
-  Notify(TXNotification<TXActionNextAspect>::Make(New<TXActionNextAspect>(), this).Get());
-}
+void TXTestWizardForm::NextClick(plat::TObject*) { ui::tell_next(*this); }
 
-void TXTestWizardForm::CancelClick(plat::TObject*) {
-  auto* request = New<TXRequestActionCancelAspect>(0);
-  // The notification owns the request: it is read while the reference lives.
-  const TXNotificationRef asked = TXNotification<TXRequestActionCancelAspect>::Make(request, this);
-  Notify(asked.Get());
-  if (!request->Denied)
-    Notify(TXNotification<TXActionCancelAspect>::Make(New<TXActionCancelAspect>(0), this).Get());
-}
+void TXTestWizardForm::CancelClick(plat::TObject*) { ui::request_cancel(*this); }
 
 // --- the pages
 
