@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"

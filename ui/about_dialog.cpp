@@ -1,6 +1,6 @@
 #include "ui/about_dialog.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/english_texts.h"
 #include "core/language_table.h"
