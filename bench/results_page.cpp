@@ -40,7 +40,7 @@
 
 #include "bench/proc_status.h"
 #include "bench/stall_sampler.h"
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/language_pack.h"
 #include "core/registry.h"

@@ -1,6 +1,6 @@
 #include "core/application.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/io.h"
 #include "core/notification_kinds.h"
 #include "core/services.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/io.h"
 #include "core/notification_kinds.h"
 #include "platform/testing/peer_process.h"

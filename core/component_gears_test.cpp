@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "platform/process.h"
 #include "platform/testing/message_loop.h"

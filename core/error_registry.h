@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/exceptions.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 // Raised from an entry; the message is the code in decimal.
 class EXError : public plat::Exception {

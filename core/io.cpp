@@ -5,7 +5,7 @@
 #include <mutex>
 #include <thread>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/collections.h"
 #include "core/string_utils.h"
 #include "platform/file_utils.h"

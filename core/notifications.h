@@ -15,7 +15,7 @@
 
 #include "core/engine_interfaces.h"
 #include "core/object_model.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 // The base of every notification kind; an aspect object is the kind and the
 // payload of one notification.

@@ -1,6 +1,6 @@
 #include "core/observable_component.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 
 void TXObservableComponent::Construct() {
   TXComponent::Construct();

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/code_trek.h"
 #include "core/error_registry.h"

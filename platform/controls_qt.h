@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QWidget>
 
+#include <algorithm>
+
 #include "platform/controls.h"
 #include "platform/graphics_qt.h"
 
@@ -56,5 +58,11 @@ inline LPARAM MakeLParam(int x, int y) {
 }
 inline int LoWordX(LPARAM l) { return static_cast<int16_t>(l & 0xFFFF); }
 inline int HiWordY(LPARAM l) { return static_cast<int16_t>((l >> 16) & 0xFFFF); }
+
+// Puts a widget at `r` unless it is there already.
+inline void ApplyGeometry(QWidget* w, const TRect& r) {
+  if (w->geometry() != QRect(r.Left, r.Top, r.Width(), r.Height()))
+    w->setGeometry(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
+}
 
 }  // namespace plat::detail

@@ -22,7 +22,7 @@
 
 #include "platform/graphics_qt.h"
 #include "platform/pixel_packing.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 namespace plat {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "platform/method.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 namespace plat {
 

@@ -14,7 +14,7 @@
 
 #include "platform/method.h"
 #include "platform/object.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 namespace plat {
 

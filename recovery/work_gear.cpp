@@ -13,7 +13,7 @@
 #include "platform/jpeg.h"
 #include "platform/known_folders.h"
 #include "platform/spill_file.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 #include "platform/udisks_access.h"
 #include "recovery/carving.h"
 #include "recovery/recovery_engine.h"

@@ -1,6 +1,6 @@
 #include "ui/about_dialog.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"

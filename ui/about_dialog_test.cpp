@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/embedded_english.h"
 #include "core/image_converters.h"

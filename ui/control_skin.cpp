@@ -1,6 +1,6 @@
 #include "ui/control_skin.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "platform/forms.h"
 
 namespace {

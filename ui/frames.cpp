@@ -1,6 +1,6 @@
 #include "ui/frames.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "core/screen_metrics.h"
 #include "ui/published_handlers.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/engine.h"
 #include "core/language_table.h"
 #include "platform/testing/gui_application.h"

@@ -13,7 +13,7 @@
 #include <memory>
 #include <string>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"
 #include "core/notifications.h"

@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/notification_kinds.h"
 #include "core/screen_metrics.h"
 #include "core/system.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/system.h"
 #include "platform/draw_text.h"
 #include "platform/forms.h"

@@ -1,6 +1,6 @@
 #include "ui/observable_forms.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "platform/themes.h"
 #include "ui/base_forms.h"

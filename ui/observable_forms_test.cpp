@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/image_converters.h"
 #include "platform/ext_controls.h"
 #include "platform/testing/gui_application.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "platform/locale.h"
 #include "platform/testing/fake_devices.h"

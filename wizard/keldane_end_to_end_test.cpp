@@ -20,7 +20,7 @@
 #include "platform/message_queue.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/thread.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 #include "ui/folder_dialog.h"
 #include "wizard/action_page.h"
 #include "wizard/disk_page.h"

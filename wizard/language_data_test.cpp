@@ -19,7 +19,7 @@
 #include "platform/text.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/scenes.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 #include "wizard/testing/document_scenes.h"
 #include "wizard/wizard_texts.h"
 

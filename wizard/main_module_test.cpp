@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/application.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"

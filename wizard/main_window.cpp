@@ -1,6 +1,6 @@
 #include "wizard/main_window.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "ui/control_skin.h"
 #include "ui/window_utils.h"

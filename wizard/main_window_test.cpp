@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/testing/gui_testing.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 #include "wizard/testing/command_scenes.h"
 #include "wizard/testing/main_window_scenes.h"
 #include "wizard/testing/page_scenes.h"

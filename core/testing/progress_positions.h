@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/notifications.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 namespace testing_support {
 

@@ -14,7 +14,7 @@
 
 #include "platform/controls_qt.h"
 #include "platform/testing/gui_testing.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 namespace plat::testing {
 

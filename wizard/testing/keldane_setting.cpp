@@ -15,7 +15,7 @@
 #include "platform/message_queue.h"
 #include "platform/testing/media_builders.h"
 #include "platform/thread.h"
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 #include "recovery/recovery_settings.h"
 #include "recovery/testing/media_builders.h"
 #include "wizard/wizard_commands.h"

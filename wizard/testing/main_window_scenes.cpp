@@ -1,6 +1,6 @@
 #include "wizard/testing/main_window_scenes.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"

@@ -1,6 +1,6 @@
 #include "wizard/testing/page_fixture.h"
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"

@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "core/app.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
 #include "platform/testing/fake_devices.h"

@@ -1,4 +1,4 @@
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 #include <sched.h>
 #include <sys/syscall.h>

@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "core/core_app.h"
 
 #include <cmath>
 

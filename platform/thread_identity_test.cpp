@@ -1,4 +1,4 @@
-#include "platform/threads.h"
+#include "platform/thread_identity.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>
@@ -8,7 +8,7 @@
 namespace {
 
 // A thread held to one processor counts one; the others keep their own set.
-TEST(Threads, UsableCoresFollowTheAffinity) {
+TEST(ThreadIdentity, UsableCoresFollowTheAffinity) {
   cpu_set_t set;
   CPU_ZERO(&set);
   ASSERT_EQ(::sched_getaffinity(0, sizeof set, &set), 0);

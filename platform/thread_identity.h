@@ -1,4 +1,5 @@
-// Thread identity: the numbers the framework keys its per-thread state by.
+// Thread identity: the numbers the framework keys its per-thread state by,
+// and the processors the threads of this process may run on.
 #pragma once
 
 #include <cstdint>

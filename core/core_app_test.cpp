@@ -1,4 +1,4 @@
-#include "core/app.h"
+#include "core/core_app.h"
 
 #include <gtest/gtest.h>
 
@@ -22,6 +22,8 @@
 namespace {
 
 using namespace XCore;
+// Not the program's application's XPulse::App, which a batched build may also see.
+namespace App = XCore::App;
 
 class AppCore : public ::testing::Test {
  protected:
