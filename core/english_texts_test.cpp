@@ -95,9 +95,11 @@ TEST(EnglishTexts, EveryIdTheCodeAsksForIsInTheEmbeddedPack) {
     ASSERT_TRUE(ids.count(name)) << name << " is not declared";
     EXPECT_FALSE(lg->GetText(ids[name].Id).empty()) << name << " has no English text";
   }
-  for (const auto& [name, f] : ids)
-    if (f.Args > 0)
+  for (const auto& [name, f] : ids) {
+    if (f.Args > 0) {
       EXPECT_EQ(XPulse::Lg::CountPlaceholders(lg->GetText(f.Id)), f.Args) << std::hex << f.Id;
+    }
+  }
 }
 
 TEST(EnglishTexts, ThePackHoldsTheSourceAsItStands) {
