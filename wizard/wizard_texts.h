@@ -106,7 +106,8 @@ inline constexpr TXWizardText kTextPreviewLimit{0x83001769, 1};        // "600x6
 inline constexpr TXWizardText kTextMakingPreview{0x8200CC90, 0};
 inline constexpr TXWizardText kTextPreviewFileSize{0x8200723D, 1};     // size text
 inline constexpr TXWizardText kTextPreviewSizeOnly{0x8200CDDA, 1};     // size text
-inline constexpr TXWizardText kTextPreviewSizeAndPixels{0x82004209, 2};  // size text, width x height
+// The size text, then width x height.
+inline constexpr TXWizardText kTextPreviewSizeAndPixels{0x82004209, 2};
 
 // The disk-image page and the cluster read-error question.
 inline constexpr TXWizardText kTextStatus{0x8200BCF5, 0};
@@ -130,6 +131,7 @@ inline constexpr TXWizardText kTextLogOntoSource{0x87000A03, 0};
 inline constexpr TXWizardText kTextFilesSavedTo{0x8200158A, 0};
 
 // Every entry above, for the checks that walk the table.
+// clang-format off
 inline constexpr TXWizardText kWizardTexts[] = {
     kTextOpenFolder, kTextStop, kTextOK, kTextHelp, kTextExit, kTextClose,
     kTextAbout, kTextCheckForUpdates, kTextVersion, kTextLicenseAgreement, kTextSupport,
@@ -156,5 +158,6 @@ inline constexpr TXWizardText kWizardTexts[] = {
     kTextClustersSuffix, kTextLogNotSaved, kTextLogOntoSource,
     kTextFilesSavedTo,
 };
+// clang-format on
 
 }  // namespace wizard
