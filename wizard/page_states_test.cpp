@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -295,6 +296,22 @@ TEST_F(PageStates, EachPageSetsItsHeaderButtonsAndModeBox) {
     }
     EXPECT_EQ(mode_visible_, c.mode_box);
     EXPECT_EQ(last_page_changed_, c.page);
+  }
+  for (const wizard::TPagePlace& place : wizard::all_pages())
+    EXPECT_TRUE(std::ranges::any_of(cases, [&](const Case& c) { return c.page == place.Page; }))
+        << "no look for page " << int(place.Page);
+}
+
+// The pages are put together as the program puts them: one state for every
+// row of the page table, the first on the welcome page.
+TEST_F(PageStates, EveryPageOfTheTableHasItsStateOverAFrame) {
+  const auto pages = wizard::all_pages();
+  ASSERT_EQ(gear_->PageCount(), std::ssize(pages));
+  EXPECT_EQ(gear_->Pages(0)->PageID, wpWelcome);
+  for (const wizard::TPagePlace& place : pages) {
+    SCOPED_TRACE(int(place.Page));
+    ASSERT_GE(gear_->IndexOf(place.Page), 0);
+    EXPECT_NE(wizard::FrameOf<TFakePage>(*gear_, place.Page), nullptr);
   }
 }
 
