@@ -48,7 +48,7 @@ TEST(WizardScenes, TheCommandsMessagesRender) {
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 14);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), wizard::testing::PageSceneCount());
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_cluster_error_dialog"), 1);
 }
 
