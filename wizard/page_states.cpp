@@ -56,6 +56,8 @@ const TPagePlace& place_of(TXVLMPageID page) {
   return kNowhere;
 }
 
+std::span<const TPagePlace> all_pages() { return kPages; }
+
 TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next) {
   const TPagePlace& place = place_of(page);
   const TXVLMPageID typical = next ? place.TypicalNext : place.TypicalPrevious;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <type_traits>
 
@@ -146,6 +147,8 @@ struct TPagePlace {
 
 // The page's row; one of wpNone everywhere for a page the table lacks.
 const TPagePlace& place_of(TXVLMPageID page);
+// Every row of the page table: the wizard's pages.
+std::span<const TPagePlace> all_pages();
 // Where Back or Next leads from a page in the data gear's mode (0 typical,
 // 1 advanced); wpNone where the page's way does not depend on it.
 TXVLMPageID by_mode(TXVLMPageID page, const TXDRDataGear* data, bool next);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -23,6 +24,7 @@
 #include "wizard/testing/page_fixture.h"
 #include "ui/testing/test_wizard.h"
 #include "wizard/dr_frames.h"
+#include "wizard/page_assembly.h"
 #include "wizard/wizard_commands.h"
 #include "wizard/wizard_texts.h"
 
@@ -117,31 +119,26 @@ class PageStates : public wizard::testing::TDialogUnitsTest {
     gear_.reset(plat::New<TXVLMWizardPageGear>(engine_.get()));
     gear_->SetDock(window_.get());
 
-    auto frame = [this](const char* name) {
-      auto* page = TXCustomFrame::CreateWithEngine<TFakePage>(window_.get(), engine_.get());
-      page->SetName(name);
-      return page;
-    };
-    welcome_ = frame("Welcome");
-    action_ = frame("Action");
-    disk_ = frame("Disk");
-    image_file_ = frame("ImageFile");
-    file_types_ = frame("FileTypes");
-    images_ = frame("Images");
-    restoring_ = frame("Restoring");
-    finish_ = frame("Finish");
-    IXEngine* e = engine_.get();
-    Add(plat::New<TXVLMWelcomeWizardPageState>(e, welcome_));
-    Add(plat::New<TXVLMActionWizardPageState>(e, action_));
-    Add(plat::New<TXVLMDiskWizardPageState>(e, disk_));
-    Add(plat::New<TXVLMImageFileDiskWizardPageState>(e, disk_));
-    Add(plat::New<TXVLMImageFileWizardPageState>(e, image_file_));
-    Add(plat::New<TXVLMImageFileFinishWizardPageState>(e, image_file_));
-    Add(plat::New<TXVLMFileTypesWizardPageState>(e, file_types_));
-    Add(plat::New<TXVLMScanningWizardPageState>(e, images_));
-    Add(plat::New<TXVLMImagesWizardPageState>(e, images_));
-    Add(plat::New<TXVLMRestoringWizardPageState>(e, restoring_));
-    Add(plat::New<TXVLMFinishWizardPageState>(e, finish_));
+    // The program's pages in its order, each frame a stand-in named after
+    // the frame it stands for.
+    wizard::AssemblePages(
+        *gear_, engine_.get(),
+        [this](const plat::TClass& frame_class) -> TXCustomFrame* {
+          auto* page = TXCustomFrame::CreateWithEngine<TFakePage>(window_.get(), engine_.get());
+          page->SetName(frame_class.ClassName());
+          return page;
+        },
+        // What the view gear would pass on to the engine.
+        TXObserverMethod::Of<&PageStates::StateSaid>(this));
+    auto frame = [this](TXVLMPageID page) { return wizard::FrameOf<TFakePage>(*gear_, page); };
+    welcome_ = frame(wpWelcome);
+    action_ = frame(wpAction);
+    disk_ = frame(wpDisk);
+    image_file_ = frame(wpImageFile);
+    file_types_ = frame(wpFileTypes);
+    images_ = frame(wpImages);
+    restoring_ = frame(wpRestoring);
+    finish_ = frame(wpFinish);
 
     gear_->Subscribe(AspectClass<TXChangedAspect>(),
                      TXObserverMethod::Of<&TXTestWizardForm::WizardChanged>(window_.get()));
@@ -164,12 +161,6 @@ class PageStates : public wizard::testing::TDialogUnitsTest {
     MessageBoxProc = real_box_;
     MessageBoxCheckProc = real_check_box_;
     TDialogUnitsTest::TearDown();
-  }
-
-  void Add(TXVLMPageStateBase* state) {
-    gear_->AddPage(state);
-    // What the view gear would pass on to the engine.
-    state->SubscribeAll(TXObserverMethod::Of<&PageStates::StateSaid>(this));
   }
 
   TXVLMPageID Page() const { return gear_->Current() ? gear_->Current()->PageID : wpNone; }
@@ -305,6 +296,22 @@ TEST_F(PageStates, EachPageSetsItsHeaderButtonsAndModeBox) {
     }
     EXPECT_EQ(mode_visible_, c.mode_box);
     EXPECT_EQ(last_page_changed_, c.page);
+  }
+  for (const wizard::TPagePlace& place : wizard::all_pages())
+    EXPECT_TRUE(std::ranges::any_of(cases, [&](const Case& c) { return c.page == place.Page; }))
+        << "no look for page " << int(place.Page);
+}
+
+// The pages are put together as the program puts them: one state for every
+// row of the page table, the first on the welcome page.
+TEST_F(PageStates, EveryPageOfTheTableHasItsStateOverAFrame) {
+  const auto pages = wizard::all_pages();
+  ASSERT_EQ(gear_->PageCount(), std::ssize(pages));
+  EXPECT_EQ(gear_->Pages(0)->PageID, wpWelcome);
+  for (const wizard::TPagePlace& place : pages) {
+    SCOPED_TRACE(int(place.Page));
+    ASSERT_GE(gear_->IndexOf(place.Page), 0);
+    EXPECT_NE(wizard::FrameOf<TFakePage>(*gear_, place.Page), nullptr);
   }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "platform/testing/gui_testing.h"
@@ -47,7 +48,7 @@ TEST(WizardScenes, TheCommandsMessagesRender) {
 
 TEST(WizardScenes, TheFirstPagesRender) {
   wizard::testing::LinkPageScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), 14);
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_page_"), wizard::testing::PageSceneCount());
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_cluster_error_dialog"), 1);
 }
 
@@ -69,7 +70,12 @@ TEST(WizardScenes, ThePagesQuestionsAndTheViewersRender) {
 
 TEST(WizardScenes, TheWholeWindowRendersOnEveryPage) {
   wizard::testing::LinkWindowScenes();
-  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), 12);
+  // One scene on each page of the page table, and the results maximised.
+  const auto pages = wizard::all_pages();
+  EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), std::ssize(pages) + 1);
+  const std::set<TXVLMPageID> shown = wizard::testing::WindowScenePages();
+  for (const wizard::TPagePlace& place : pages)
+    EXPECT_TRUE(shown.contains(place.Page)) << "no window scene on page " << static_cast<int>(place.Page);
 }
 
 }  // namespace

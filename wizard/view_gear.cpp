@@ -4,18 +4,14 @@
 #include "platform/forms.h"
 #include "recovery/scan_format.h"
 #include "ui/generic_dialogs.h"
-#include "wizard/action_page.h"
-#include "wizard/disk_page.h"
 #include "wizard/file_kind_images.h"
-#include "wizard/file_types_page.h"
-#include "wizard/finish_page.h"
 #include "wizard/image_file_page.h"
 #include "wizard/images_page.h"
-#include "wizard/restoring_page.h"
-#include "wizard/welcome_page.h"
+#include "wizard/page_assembly.h"
 
 using plat::New;
 using XPulse::Wiz::TXWizardLinkWatcher;
+using wizard::FrameOf;
 
 // Keeps the components the view gear made on the application, and forgets
 // each one that goes by another hand.
@@ -117,13 +113,6 @@ void TXVLMViewGear::PageGearPrevious(IXNotification*) {
   if (PageGear) PageGear->Previous();
 }
 
-void TXVLMViewGear::AddState(TXVLMPageStateBase* state) {
-  PageGear->AddPage(state);
-  // The states' actions and the frames' announcements reach the engine and
-  // the data gear through this gear.
-  state->SubscribeAll(TXObserverMethod::Of<&TXVLMViewGear::RelayNotification>(this));
-}
-
 void TXVLMViewGear::OnAssemble(IXNotification* notification) {
   TXDRViewGear::OnAssemble(notification);
   auto* engine = dynamic_cast<TXDREngine*>(GetEngine());
@@ -172,30 +161,18 @@ void TXVLMViewGear::OnAssemble(IXNotification* notification) {
   Subscribe(AspectClass<TXDRAddFileAspect>(),
             TXObserverMethod::Of<&TXVLMViewGear::RelayToPageGear>(this));
 
-  auto frame = [&]<class T>(T*) {
-    return windows_->Keep(TXCustomFrame::CreateWithEngine<T>(&app, engine));
-  };
-  IXEngine* e = engine;
+  // The states' actions and the frames' announcements reach the engine and
+  // the data gear through this gear.
+  wizard::AssemblePages(
+      *PageGear, engine,
+      [&](const plat::TClass& frame_class) {
+        return windows_->Keep(TXCustomFrame::CreateOfClass(frame_class, &app, engine));
+      },
+      relay);
 
-  auto* welcome = frame(static_cast<TXDRWelcomeFrm*>(nullptr));
-  AddState(New<TXVLMWelcomeWizardPageState>(e, welcome));
+  FrameOf<TXDRImageFileFrm>(*PageGear, wpImageFile)->ObserveLog(this);
 
-  auto* action = frame(static_cast<TXDRActionFrm*>(nullptr));
-  AddState(New<TXVLMActionWizardPageState>(e, action));
-
-  auto* disk = frame(static_cast<TXDRDiskFrm*>(nullptr));
-  AddState(New<TXVLMDiskWizardPageState>(e, disk));
-  AddState(New<TXVLMImageFileDiskWizardPageState>(e, disk));
-
-  auto* image_file = frame(static_cast<TXDRImageFileFrm*>(nullptr));
-  image_file->ObserveLog(this);
-  AddState(New<TXVLMImageFileWizardPageState>(e, image_file));
-  AddState(New<TXVLMImageFileFinishWizardPageState>(e, image_file));
-
-  auto* file_types = frame(static_cast<TXDRFileTypesFrm*>(nullptr));
-  AddState(New<TXVLMFileTypesWizardPageState>(e, file_types));
-
-  auto* images = frame(static_cast<TXDRImagesFrm*>(nullptr));
+  auto* images = FrameOf<TXDRImagesFrm>(*PageGear, wpImages);
   images->SetGroupByType(true);
   images->SetFileKindImages(SmallExtImages(), LargeExtImages());
   images_frame_ = images;
@@ -203,14 +180,6 @@ void TXVLMViewGear::OnAssemble(IXNotification* notification) {
   Subscribe(AspectClass<TXDRAddFileAspect>(), TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(images));
   Subscribe(AspectClass<TXDRRefreshSelectedFilesAspect>(),
             TXObserverMethod::Of<&TXDRImagesFrm::OnRefreshSelected>(images));
-  AddState(New<TXVLMScanningWizardPageState>(e, images));
-  AddState(New<TXVLMImagesWizardPageState>(e, images));
-
-  auto* restoring = frame(static_cast<TXDRRestoringFrm*>(nullptr));
-  AddState(New<TXVLMRestoringWizardPageState>(e, restoring));
-
-  auto* finish = frame(static_cast<TXDRFinishFrm*>(nullptr));
-  AddState(New<TXVLMFinishWizardPageState>(e, finish));
 
   PageGear->Start();
   PageGear->NotifyObservers(TXNotification<XPulse::Dlgs::TXDialogInitDataAspect>::Make(

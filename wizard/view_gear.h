@@ -57,7 +57,6 @@ class TXVLMViewGear : public TXDRVCLViewGear {
   TXVLMFrm* Form = nullptr;
 
  private:
-  void AddState(TXVLMPageStateBase* state);
   // What the window's buttons ask of the page gear.
   void RelayToPageGear(IXNotification* notification);
   void PageGearNext(IXNotification*);

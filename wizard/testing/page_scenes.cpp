@@ -357,4 +357,8 @@ const plat::testing::TSceneRegistrar results_preview(
 
 void LinkPageScenes() {}
 
+// The "wizard_page_" scenes above; counted here, beside them, so that one
+// added or lost fails the scenes test.
+int PageSceneCount() { return 14; }
+
 }  // namespace wizard::testing

@@ -53,5 +53,7 @@ TXDRFileItem* AddFoundPhoto(TXDRFileCollection& files, plat::TMemoryStream& sour
 
 // Keeps the page scenes linked into a program that names this.
 void LinkPageScenes();
+// How many page scenes ("wizard_page_") there are.
+int PageSceneCount();
 
 }  // namespace wizard::testing

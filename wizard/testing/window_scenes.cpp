@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "wizard/testing/page_scenes.h"
 #include "wizard/keldane_module.h"
 #include "wizard/main_window.h"
+#include "wizard/page_assembly.h"
 #include "wizard/page_states.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/view_gear.h"
@@ -88,9 +90,13 @@ class TSceneProgram : public plat::TComponent {
 // The frame a page shows.
 template <class T>
 T* FrameOf(TSceneProgram& program, TXVLMPageID page) {
-  TXVLMWizardPageGear& gear = program.Gear();
-  const int index = gear.IndexOf(page);
-  return index < 0 ? nullptr : dynamic_cast<T*>(gear.Pages(index)->Control);
+  return wizard::FrameOf<T>(program.Gear(), page);
+}
+
+// The pages the window scenes built so far have ended on.
+std::set<TXVLMPageID>& shown_pages() {
+  static std::set<TXVLMPageID> pages;
+  return pages;
 }
 
 // The engine's progress, as the work tells it.
@@ -119,6 +125,7 @@ plat::TCustomForm* WindowScene(const std::function<void(TSceneProgram&)>& steps,
   TXVLMFrm* window = program->View().Form;
   window->InsertComponent(program);
   steps(*program);
+  if (auto* page = program->Gear().Current()) shown_pages().insert(page->PageID);
   if (width) {
     window->SetWindowState(plat::TWindowState::wsNormal);
     window->SetClientSize(width, height);
@@ -341,5 +348,7 @@ const TSceneRegistrar window_finish("wizard_window_finish", [] { return WindowSc
 }  // namespace
 
 void LinkWindowScenes() {}
+
+std::set<TXVLMPageID> WindowScenePages() { return shown_pages(); }
 
 }  // namespace wizard::testing

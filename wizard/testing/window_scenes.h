@@ -4,9 +4,16 @@
 // image being written, and found files with their thumbnails.
 #pragma once
 
+#include <set>
+
+#include "wizard/page_states.h"
+
 namespace wizard::testing {
 
 // Keeps the scenes linked into a program that names this.
 void LinkWindowScenes();
+
+// The pages the window scenes built so far have ended on.
+std::set<TXVLMPageID> WindowScenePages();
 
 }  // namespace wizard::testing
