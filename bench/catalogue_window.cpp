@@ -42,8 +42,8 @@ int main(int argc, char** argv) {
     plat::TBitmap picture;
     plat::testing::GrabControl(*dialog->Form(), picture);
     const double painted = Ms(start);
-    std::printf("run %d: %d entries: shown %8.1f ms, first paint done %8.1f ms\n", run + 1,
-                entries, shown, painted);
+    std::printf("run %d: %d entries: shown %8.1f ms, first paint done %8.1f ms\n", run + 1, entries,
+                shown, painted);
     dialog->Close(plat::mrOk);
   }
   return 0;

@@ -53,7 +53,8 @@ std::string StatusText(const TXDRFileItem& item) {
                                        "drDeletedEntry", "drScanValid",    "drScanError"};
   std::string s;
   for (int v = 0; v < 7; ++v)
-    if (item.Status.Contains(static_cast<TXDRFileStatusValue>(v))) s += (s.empty() ? "" : "+") + std::string(kNames[v]);
+    if (item.Status.Contains(static_cast<TXDRFileStatusValue>(v)))
+      s += (s.empty() ? "" : "+") + std::string(kNames[v]);
   return s.empty() ? "-" : s;
 }
 
@@ -83,20 +84,18 @@ class Watcher : public plat::TObject {
       const TXDRFileItem& item = *a->Item;
       ++Files;
       const TXImageObject* thumbnail = item.Thumbnail();
-      const std::string thumb =
-          thumbnail && thumbnail->Width() > 0
-              ? "thumbnail " + std::to_string(thumbnail->Width()) + "x" +
-                    std::to_string(thumbnail->Height())
-              : "no thumbnail";
+      const std::string thumb = thumbnail && thumbnail->Width() > 0
+                                    ? "thumbnail " + std::to_string(thumbnail->Width()) + "x" +
+                                          std::to_string(thumbnail->Height())
+                                    : "no thumbnail";
       std::string sum;
       if (Sums) sum = "\tsum " + (thumbnail ? ThumbnailSum(*thumbnail) : std::string("-"));
-      std::printf("%s\t%lld\t%s\t%s\t%lld\t%s\tpicture %dx%d%s\n", item.Name.c_str(),
-                  static_cast<long long>(item.Size()), item.Extension.c_str(),
-                  StatusText(item).c_str(),
-                  static_cast<long long>(!item.Blocks() || item.Blocks()->IsEmpty()
-                                             ? -1
-                                             : item.Blocks()->First().Start),
-                  thumb.c_str(), item.PictureSize.Width, item.PictureSize.Height, sum.c_str());
+      std::printf(
+          "%s\t%lld\t%s\t%s\t%lld\t%s\tpicture %dx%d%s\n", item.Name.c_str(),
+          static_cast<long long>(item.Size()), item.Extension.c_str(), StatusText(item).c_str(),
+          static_cast<long long>(
+              !item.Blocks() || item.Blocks()->IsEmpty() ? -1 : item.Blocks()->First().Start),
+          thumb.c_str(), item.PictureSize.Width, item.PictureSize.Height, sum.c_str());
       std::fflush(stdout);
     }
     if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) {
@@ -126,8 +125,9 @@ void RunToEnd(Watcher& w) {
 
 int main(int argc, char** argv) {
   if (argc < 2) {
-    std::fprintf(stderr,
-                 "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold] [--sums]\n");
+    std::fprintf(
+        stderr,
+        "usage: deep_scan SOURCE [--types .jpg,.cr2,...] [--restore DIR] [--cold] [--sums]\n");
     return 2;
   }
   // The texts the engine shows, as the program has them.

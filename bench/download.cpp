@@ -64,7 +64,8 @@ int main(int argc, char** argv) {
     plat::ProcessMessages();
     plat::WaitMessage(20);
   }
-  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
   const auto size = std::filesystem::exists(target) ? std::filesystem::file_size(target) : 0;
   std::printf("download: %lld MiB in %.2f s = %.1f MB/s (code %d, file %llu bytes)\n",
               static_cast<long long>(mib), seconds, (mib << 20) / seconds / 1e6, done.code,

@@ -31,8 +31,8 @@ auto InChild(Body body) -> decltype(body()) {
   if (child < 0 || read(fds[0], &r, sizeof r) != sizeof r) r.seconds = -1;
   close(fds[0]);
   int status = 0;
-  if (child > 0 && (waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
-                    WEXITSTATUS(status) != 0))
+  if (child > 0 &&
+      (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0))
     r.seconds = -1;
   return r;
 }

@@ -72,7 +72,8 @@ int64_t WritePack(const std::string& path, size_t length) {
     Reading w;
     w.ok = XPulse::Lg::WriteLanguagePack(*p, pack);
     std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pack.Memory()), static_cast<std::streamsize>(pack.Size()));
+        .write(reinterpret_cast<const char*>(pack.Memory()),
+               static_cast<std::streamsize>(pack.Size()));
     w.seconds = 0;
     return w;
   });
@@ -138,7 +139,8 @@ int main(int argc, char** argv) {
       return;
     }
     char what[96];
-    std::snprintf(what, sizeof what, "pack of %.1f KB, words %zu MiB", size / 1000.0, p.length >> 20);
+    std::snprintf(what, sizeof what, "pack of %.1f KB, words %zu MiB", size / 1000.0,
+                  p.length >> 20);
     Print(what, ReadPack(path));
     std::filesystem::remove(path);
   };

@@ -98,8 +98,10 @@ class GapMeter {
   double Largest() const { return largest_; }
   void Print(const char* label) const {
     if (!sampler_) return;
-    std::printf("%s: largest gap %.1f ms, of it %.1f ms on a core, %d batches fed; the main thread was in:\n",
-                label, largest_, largest_cpu_, largest_batches_);
+    std::printf(
+        "%s: largest gap %.1f ms, of it %.1f ms on a core, %d batches fed; the main thread was "
+        "in:\n",
+        label, largest_, largest_cpu_, largest_batches_);
     sampler_->Print(stdout, largest_start_, 3, 16);
   }
 
@@ -248,8 +250,8 @@ int main(int argc, char** argv) {
       plain_gaps.Fed();
       for (int i = 0; i < kBatch && added < items; ++i, ++added) {
         MakeThumbnail(picture, added);
-        plain.AddItem("IMG_" + std::to_string(added) + ".JPG", std::to_string(added * 7919 % 100000), picture,
-                      false);
+        plain.AddItem("IMG_" + std::to_string(added) + ".JPG",
+                      std::to_string(added * 7919 % 100000), picture, false);
       }
     });
     plat::RunMessageLoopUntil([&] { return added >= items; });
@@ -260,9 +262,9 @@ int main(int argc, char** argv) {
     plain_gap = plain_gaps.Largest();
     plain_gaps.Print("toolkit's own view");
   }
-  std::printf("%-28s %9.1f ms (%d items), largest gap %.1f ms\n", "toolkit's own view, fill", plain_ms, items,
-              plain_gap);
-  std::printf("%-28s %9.1f ms, largest gap %.1f ms: %.2f x the toolkit's\n", "our list view, fill", fill_ms,
-              fill_gap, plain_ms > 0 ? fill_ms / plain_ms : 0.0);
+  std::printf("%-28s %9.1f ms (%d items), largest gap %.1f ms\n", "toolkit's own view, fill",
+              plain_ms, items, plain_gap);
+  std::printf("%-28s %9.1f ms, largest gap %.1f ms: %.2f x the toolkit's\n", "our list view, fill",
+              fill_ms, fill_gap, plain_ms > 0 ? fill_ms / plain_ms : 0.0);
   return 0;
 }

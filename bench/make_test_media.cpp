@@ -17,7 +17,8 @@
 namespace {
 
 void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v, bool big) {
-  for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (big ? 24 - 8 * i : 8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (big ? 24 - 8 * i : 8 * i));
 }
 
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
   const int photos = std::stoi(argv[2]), videos = std::stoi(argv[3]);
   std::mt19937 rng(argc > 4 ? static_cast<uint32_t>(std::stoul(argv[4])) : 1u);
   for (int i = 0; i < photos; ++i) {
-    const int w = 640 + static_cast<int>(rng() % 5) * 160, h = 480 + static_cast<int>(rng() % 4) * 120;
+    const int w = 640 + static_cast<int>(rng() % 5) * 160,
+              h = 480 + static_cast<int>(rng() % 4) * 120;
     plat::Owned<plat::TBitmap> bmp(plat::New<plat::TBitmap>());
     bmp->SetPixelFormat(plat::TPixelFormat::pf32bit);
     bmp->SetSize(w, h);
@@ -77,8 +79,8 @@ int main(int argc, char** argv) {
       std::snprintf(name, sizeof name, "/MVI_%04d.AVI", i + 1);
     } else {
       // MP4: ftyp, then one mdat box to the end.
-      const uint8_t ftyp[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'i', 's', 'o', 'm', 0, 0, 2, 0,
-                              'i', 's', 'o', 'm'};
+      const uint8_t ftyp[] = {0,   0,   0, 20, 'f', 't', 'y', 'p', 'i', 's',
+                              'o', 'm', 0, 0,  2,   0,   'i', 's', 'o', 'm'};
       std::copy(std::begin(ftyp), std::end(ftyp), b.begin());
       Put32(b, 20, static_cast<uint32_t>(size - 20), true);
       std::copy_n("mdat", 4, b.begin() + 24);

@@ -59,7 +59,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point from) { return std::chrono::duration<double, std::milli>(Clock::now() - from).count(); }
+double Ms(Clock::time_point from) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
+}
 
 class AllTypes : public TXManagedObject, public virtual IXDRIni {
   PLAT_CLASS(AllTypes, TXManagedObject)
@@ -78,14 +80,16 @@ std::string HeadlessScan(const std::string& deep_scan, const std::string& card) 
   posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], 2);
   posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
-  std::vector<char*> argv = {const_cast<char*>(deep_scan.c_str()), const_cast<char*>(card.c_str()), nullptr};
+  std::vector<char*> argv = {const_cast<char*>(deep_scan.c_str()), const_cast<char*>(card.c_str()),
+                             nullptr};
   pid_t pid = 0;
   const int spawned = posix_spawn(&pid, deep_scan.c_str(), &actions, nullptr, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   close(pipe_fds[1]);
   std::string out;
   char buffer[4096];
-  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<size_t>(n));
+  for (ssize_t n; (n = read(pipe_fds[0], buffer, sizeof buffer)) > 0;)
+    out.append(buffer, static_cast<size_t>(n));
   close(pipe_fds[0]);
   if (spawned != 0) return "could not start " + deep_scan;
   int status = 0;
@@ -113,7 +117,8 @@ class Watcher : public plat::TObject {
     }
   }
   static TXNotificationRef InitPreview(uint8_t show) {
-    return TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(show));
+    return TXNotification<TXCustomAspect>::Make(
+        plat::New<TXDRDialogInitPageDataPreviewAspect>(show));
   }
 };
 
@@ -138,8 +143,8 @@ class GapMeter {
   const std::vector<double>& Gaps() const { return gaps_; }
   double Largest() const { return largest_; }
   void Print(const char* label, Clock::time_point origin) {
-    std::printf("%-34s %9.1f ms p99, %.1f ms max (%zu ticks)\n", label, Percentile(gaps_, 0.99), largest_,
-                gaps_.size());
+    std::printf("%-34s %9.1f ms p99, %.1f ms max (%zu ticks)\n", label, Percentile(gaps_, 0.99),
+                largest_, gaps_.size());
     if (!sampler_ || gaps_.empty()) return;
     std::printf("  the largest began %.2f s in; the main thread was in:\n",
                 std::chrono::duration<double>(largest_start_ - origin).count());
@@ -150,7 +155,8 @@ class GapMeter {
   static double Percentile(std::vector<double> values, double p) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
-    const size_t at = std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
+    const size_t at =
+        std::min(values.size() - 1, static_cast<size_t>(p * static_cast<double>(values.size())));
     return values[at];
   }
   double Since(Clock::time_point* start) {
@@ -189,12 +195,16 @@ class PeakSampler {
   }
   void Print(long base_kib, long base_heap_kib, int files) const {
     const auto per_file = [&](double kib) { return files ? kib / files : 0.0; };
-    std::printf("  the peak came %.2f s in: %ld announced, %d listed; RSS %.1f MiB (%.1f anonymous, %.1f files)\n",
-                peak_.at_s, peak_.announced, peak_.listed, peak_.rss / 1024.0, peak_.anon / 1024.0,
-                peak_.file / 1024.0);
-    std::printf("    heap in use +%.1f MiB (%.2f KiB per file), freed and kept %.1f MiB, outside %.1f MiB\n",
-                (peak_.heap - base_heap_kib) / 1024.0, per_file(double(peak_.heap - base_heap_kib)),
-                peak_.free / 1024.0, (peak_.rss - base_kib - (peak_.heap - base_heap_kib)) / 1024.0);
+    std::printf(
+        "  the peak came %.2f s in: %ld announced, %d listed; RSS %.1f MiB (%.1f anonymous, %.1f "
+        "files)\n",
+        peak_.at_s, peak_.announced, peak_.listed, peak_.rss / 1024.0, peak_.anon / 1024.0,
+        peak_.file / 1024.0);
+    std::printf(
+        "    heap in use +%.1f MiB (%.2f KiB per file), freed and kept %.1f MiB, outside %.1f "
+        "MiB\n",
+        (peak_.heap - base_heap_kib) / 1024.0, per_file(double(peak_.heap - base_heap_kib)),
+        peak_.free / 1024.0, (peak_.rss - base_kib - (peak_.heap - base_heap_kib)) / 1024.0);
   }
 
  private:
@@ -234,14 +244,16 @@ size_t HeapBytes(const std::string& text) { return text.capacity() > 15 ? text.c
 // What the page's parts and the found files hold once the page is ready,
 // against `files` found and the heap's growth, so that the growth per file
 // splits into its holders.
-void PrintMemorySplit(TXDRImagesFrm& page, TXDRFileCollection& found, long heap_growth_kib, int files) {
+void PrintMemorySplit(TXDRImagesFrm& page, TXDRFileCollection& found, long heap_growth_kib,
+                      int files) {
   const auto per_file = [&](double bytes) { return files ? bytes / 1024.0 / files : 0.0; };
   std::printf("%-34s %9.2f KiB per file (%.1f MiB; %.1f MiB freed and kept)\n", "  heap growth",
               per_file(heap_growth_kib * 1024.0), heap_growth_kib / 1024.0, HeapFreeKiB() / 1024.0);
   // Each found file once it is listed should hold no picture of its own.
   size_t held = 0, thumbnail_bytes = 0;
   for (int i = 0; i < found.Count(); ++i)
-    if (TXImageObject* thumbnail = found.Items(i)->Thumbnail(); thumbnail && !thumbnail->IsEmpty()) {
+    if (TXImageObject* thumbnail = found.Items(i)->Thumbnail();
+        thumbnail && !thumbnail->IsEmpty()) {
       ++held;
       thumbnail_bytes += static_cast<size_t>(thumbnail->DataStream()->Size());
     }
@@ -258,18 +270,22 @@ void PrintMemorySplit(TXDRImagesFrm& page, TXDRFileCollection& found, long heap_
   }
   std::printf("%-34s %9.2f KiB per file\n", "  list items", per_file(double(item_bytes)));
   const plat::TImageList& images = *list.LargeImages();
-  const size_t plain = static_cast<size_t>(images.Width()) * images.Height() * images.BytesPerPixel();
+  const size_t plain =
+      static_cast<size_t>(images.Width()) * images.Height() * images.BytesPerPixel();
   const size_t packed = images.PackedBytes();
   const size_t allocated = images.AllocatedBytes();
   std::printf("%-34s %9.2f KiB per file (%d pictures, %zu bytes plain)\n", "  thumbnail image list",
               per_file(double(allocated)), images.Count(), plain);
-  std::printf("%-34s %9.2f KiB per file (%d packed, %.0f bytes each, %.1f%% of plain)\n", "    packed",
-              per_file(double(packed)), images.PackedCount(),
-              images.PackedCount() ? double(packed) / images.PackedCount() : 0.0,
-              images.PackedCount() ? 100.0 * double(packed) / images.PackedCount() / double(plain) : 0.0);
-  std::printf("%-34s %9.2f KiB per file\n", "    ready and unused pieces", per_file(double(allocated - packed)));
-  std::printf("%-34s %9.2f KiB per file\n", "  the rest (engine, toolkit)",
-              per_file(heap_growth_kib * 1024.0 - double(thumbnail_bytes + item_bytes + allocated)));
+  std::printf(
+      "%-34s %9.2f KiB per file (%d packed, %.0f bytes each, %.1f%% of plain)\n", "    packed",
+      per_file(double(packed)), images.PackedCount(),
+      images.PackedCount() ? double(packed) / images.PackedCount() : 0.0,
+      images.PackedCount() ? 100.0 * double(packed) / images.PackedCount() / double(plain) : 0.0);
+  std::printf("%-34s %9.2f KiB per file\n", "    ready and unused pieces",
+              per_file(double(allocated - packed)));
+  std::printf(
+      "%-34s %9.2f KiB per file\n", "  the rest (engine, toolkit)",
+      per_file(heap_growth_kib * 1024.0 - double(thumbnail_bytes + item_bytes + allocated)));
 }
 
 template <class F>
@@ -296,8 +312,10 @@ int main(int argc, char** argv) {
     if (opt == "--no-page") feed_page = false;
     if (opt == "--trace") trace = true;
   }
-  const std::string deep_scan = (std::filesystem::path(argv[0]).parent_path() / "deep_scan").string();
-  for (int i = 0; i < runs; ++i) std::printf("headless: %s\n", HeadlessScan(deep_scan, card).c_str());
+  const std::string deep_scan =
+      (std::filesystem::path(argv[0]).parent_path() / "deep_scan").string();
+  for (int i = 0; i < runs; ++i)
+    std::printf("headless: %s\n", HeadlessScan(deep_scan, card).c_str());
 
   plat::Application().Initialize();
   XPulse::Lg::InitializeUnit();
@@ -327,7 +345,8 @@ int main(int argc, char** argv) {
   page->SetFileKindImages(&small_kinds, &large_kinds);
   // What the scanning page's state sends when it is entered.
   page->ProcessInitDataNotification(
-      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>())
+          .Get());
   page->ProcessInitDataNotification(Watcher::InitPreview(0).Get());
   form->Show();
   plat::Application().ProcessMessages();
@@ -335,7 +354,8 @@ int main(int argc, char** argv) {
   plat::Owned<Watcher> watcher(plat::New<Watcher>());
   if (feed_page) watcher->Page = page;
   engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&Watcher::On>(watcher.get()));
-  if (feed_page) engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page));
+  if (feed_page)
+    engine->ViewGear()->SubscribeAll(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page));
 
   // Memory from here on is the scan's and the page's.
   { std::ofstream("/proc/self/clear_refs") << "5"; }
@@ -358,13 +378,16 @@ int main(int argc, char** argv) {
     std::printf(
         "  %5.1f s: %d announced, %d listed, RSS %.1f MiB (%.1f anonymous, %.1f files; "
         "heap +%.1f in use, %.1f freed)\n",
-        Ms(trace_start) / 1000, watcher->Added.load(), page->RecoveredList->ItemCount(), StatusKiB("VmRSS:") / 1024.0,
-        StatusKiB("RssAnon:") / 1024.0, StatusKiB("RssFile:") / 1024.0, (HeapKiB() - base_heap_kib) / 1024.0,
+        Ms(trace_start) / 1000, watcher->Added.load(), page->RecoveredList->ItemCount(),
+        StatusKiB("VmRSS:") / 1024.0, StatusKiB("RssAnon:") / 1024.0,
+        StatusKiB("RssFile:") / 1024.0, (HeapKiB() - base_heap_kib) / 1024.0,
         HeapFreeKiB() / 1024.0);
   });
   const auto start = Clock::now();
-  std::unique_ptr<PeakSampler> peak_sampler(trace ? new PeakSampler(*watcher, *page->RecoveredList, start) : nullptr);
-  engine->ViewGear()->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
+  std::unique_ptr<PeakSampler> peak_sampler(
+      trace ? new PeakSampler(*watcher, *page->RecoveredList, start) : nullptr);
+  engine->ViewGear()->NotifyObservers(
+      TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
   // Ready: the scan over, its thread gone and every file listed; the gap
   // running then is measured to its end.
   plat::RunMessageLoopUntil([&] {
@@ -384,11 +407,14 @@ int main(int argc, char** argv) {
     if (list.Items(i)->ImageIndex() >= kinds) ++thumbnails;
   const int files = engine->DataGear()->Files->Count();
   const long peak_kib = StatusKiB("VmHWM:");
-  std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms, watcher->Added.load());
+  std::printf("%-34s %9.1f ms (%d files announced)\n", "scan with the page", scan_ms,
+              watcher->Added.load());
   std::printf("%-34s %9.1f ms\n", "page ready", listed_ms);
-  std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files, thumbnails);
-  std::printf("%-34s %9.1f MiB (%.1f MiB before the scan: %.1f anonymous, %.1f files)\n", "peak RSS",
-              peak_kib / 1024.0, base_kib / 1024.0, base_anon_kib / 1024.0, base_file_kib / 1024.0);
+  std::printf("%-34s %9d of %d (%d with a thumbnail)\n", "files listed", list.ItemCount(), files,
+              thumbnails);
+  std::printf("%-34s %9.1f MiB (%.1f MiB before the scan: %.1f anonymous, %.1f files)\n",
+              "peak RSS", peak_kib / 1024.0, base_kib / 1024.0, base_anon_kib / 1024.0,
+              base_file_kib / 1024.0);
   std::printf("%-34s %9.2f KiB per file\n", "peak growth",
               files ? static_cast<double>(peak_kib - base_kib) / files : 0.0);
   if (peak_sampler) peak_sampler->Print(base_kib, base_heap_kib, files);
@@ -398,9 +424,10 @@ int main(int argc, char** argv) {
     // keeps, the libraries' pages and the rest.
     const long before = StatusKiB("VmRSS:");
     malloc_trim(0);
-    std::printf("%-34s %9.1f MiB resident, %.1f MiB with the heap trimmed (%.1f anonymous, %.1f files)\n",
-                "  at ready", before / 1024.0, StatusKiB("VmRSS:") / 1024.0, StatusKiB("RssAnon:") / 1024.0,
-                StatusKiB("RssFile:") / 1024.0);
+    std::printf(
+        "%-34s %9.1f MiB resident, %.1f MiB with the heap trimmed (%.1f anonymous, %.1f files)\n",
+        "  at ready", before / 1024.0, StatusKiB("VmRSS:") / 1024.0, StatusKiB("RssAnon:") / 1024.0,
+        StatusKiB("RssFile:") / 1024.0);
   }
   scan_gaps.Print("10 ms timer gaps, file 1 to ready", start);
 

@@ -37,8 +37,10 @@ std::string MakeRtf(size_t bytes) {
            "} plain words of a help text that runs on {\\i and on}, {\\cf1 in colour}, "
            "\\'e8esk\\'fd text, {\\f1 \\'c0\\'c1\\'c2} and \\u8364? signs\\tab tabbed\\par\n";
     if (i % 50 == 0)
-      rtf += "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt a link}}{\\*\\unknown skipped}\\par\n"
-             "\\trowd\\cellx2000\\cellx4000\\pard\\intbl one\\cell two\\cell\\row\\pard\n";
+      rtf +=
+          "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt a "
+          "link}}{\\*\\unknown skipped}\\par\n"
+          "\\trowd\\cellx2000\\cellx4000\\pard\\intbl one\\cell two\\cell\\row\\pard\n";
   }
   return rtf + "}";
 }
@@ -97,18 +99,19 @@ void MeasureHostileShapes() {
        [](size_t n) {
          // Every run of text in a font of its own name.
          std::string s = "{\\rtf1{\\fonttbl";
-         for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
+         for (size_t i = 0; i < n; ++i)
+           s += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
          s += "}";
          for (size_t i = 0; i < n; ++i) s += "{\\f" + std::to_string(i) + " word }";
          return s + "}";
        }},
-      {"control word", 1000000,
-       [](size_t n) { return "{\\rtf1\\" + std::string(n, 'a') + " x}"; }},
+      {"control word", 1000000, [](size_t n) { return "{\\rtf1\\" + std::string(n, 'a') + " x}"; }},
       {"bad pictures", 20000,
        [](size_t n) {
          std::string s = "{\\rtf1 ";
          for (size_t i = 0; i < n; ++i)
-           s += "{\\pict\\pngblip\\picwgoal2000000000\\pichgoal2000000000 89504e470d0a1a0a0000000d49484452ff}";
+           s += "{\\pict\\pngblip\\picwgoal2000000000\\pichgoal2000000000 "
+                "89504e470d0a1a0a0000000d49484452ff}";
          return s + "}";
        }},
       {"short \\bin", 1000000,
@@ -128,9 +131,9 @@ void MeasureHostileShapes() {
       continue;
     }
     const auto extra = [](const Reading& x) { return x.extra_kb / 1024.0; };
-    std::printf("rtf_load: %-14s %9zu B %.3f s %6.1f MB | %9zu B %.3f s %6.1f MB | time x%.1f\n", shape.name,
-                bytes[0], r[0].seconds, extra(r[0]), bytes[1], r[1].seconds, extra(r[1]),
-                r[1].seconds / std::max(r[0].seconds, 1e-6));
+    std::printf("rtf_load: %-14s %9zu B %.3f s %6.1f MB | %9zu B %.3f s %6.1f MB | time x%.1f\n",
+                shape.name, bytes[0], r[0].seconds, extra(r[0]), bytes[1], r[1].seconds,
+                extra(r[1]), r[1].seconds / std::max(r[0].seconds, 1e-6));
   }
 }
 
@@ -145,9 +148,10 @@ int main(int argc, char** argv) {
 
   std::u16string text;
   bool ok = true;
-  const double plain = MedianSeconds(runs, [&] { ok = plat::RtfToPlainText(rtf.data(), rtf.size(), text) && ok; });
-  std::printf("rtf_load: %.1f MB RTF -> %zu characters in %.3f s (%.1f MB/s, median of %d)%s\n", mb, text.size(),
-              plain, mb / plain, runs, ok ? "" : " NOT READ");
+  const double plain =
+      MedianSeconds(runs, [&] { ok = plat::RtfToPlainText(rtf.data(), rtf.size(), text) && ok; });
+  std::printf("rtf_load: %.1f MB RTF -> %zu characters in %.3f s (%.1f MB/s, median of %d)%s\n", mb,
+              text.size(), plain, mb / plain, runs, ok ? "" : " NOT READ");
 
   plat::Owned<TXRichEdit> edit(plat::New<TXRichEdit>());
   plat::Owned<plat::TMemoryStream> stream(plat::New<plat::TMemoryStream>());
@@ -156,7 +160,9 @@ int main(int argc, char** argv) {
     stream->SetPosition(0);
     edit->Lines().LoadFromStream(*stream);
   });
-  std::printf("rtf_load: %.1f MB RTF into a rich edit (%d characters) in %.3f s (%.1f MB/s, median of %d)\n", mb,
-              edit->GetTextLength(), rich, mb / rich, runs);
+  std::printf(
+      "rtf_load: %.1f MB RTF into a rich edit (%d characters) in %.3f s (%.1f MB/s, median of "
+      "%d)\n",
+      mb, edit->GetTextLength(), rich, mb / rich, runs);
   return ok ? 0 : 1;
 }

@@ -33,7 +33,8 @@ double PlainRead(const char* path, int64_t& total) {
 
 double Search(const char* path, int64_t& hits) {
   // As a scan reads an image: through the buffered file stream.
-  plat::Owned<TXBufFileStream> file(TXBufFileStream::CreateFromFile(path, plat::fmOpenRead, 0, 262144));
+  plat::Owned<TXBufFileStream> file(
+      TXBufFileStream::CreateFromFile(path, plat::fmOpenRead, 0, 262144));
   TXSearch search(file.get());
   recovery::signature_list signatures;
   std::array<int, kSignatureCount> index_map;

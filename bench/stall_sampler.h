@@ -33,7 +33,8 @@ class TStallSampler {
 
   // Made on the main thread, which it samples; a tick later than `late_ms`
   // after the one before counts as a stall.
-  explicit TStallSampler(double late_ms = 30) : main_(pthread_self()), late_ns_(int64_t(late_ms * 1e6)) {
+  explicit TStallSampler(double late_ms = 30)
+      : main_(pthread_self()), late_ns_(int64_t(late_ms * 1e6)) {
     // The first backtrace loads the unwinder: not inside a signal handler.
     void* warm[4];
     backtrace(warm, 4);
@@ -79,14 +80,16 @@ class TStallSampler {
     std::map<std::string, int> counts;
     for (const auto& stack : stacks) {
       std::string path;
-      for (size_t i = 0; i < stack.size() && int(i) < frames; ++i) path += "      " + names[stack[i]] + "\n";
+      for (size_t i = 0; i < stack.size() && int(i) < frames; ++i)
+        path += "      " + names[stack[i]] + "\n";
       ++counts[path];
     }
     std::vector<std::pair<int, std::string>> order;
     for (auto& [path, n] : counts) order.emplace_back(n, path);
     std::sort(order.begin(), order.end(), [](auto& a, auto& b) { return a.first > b.first; });
     for (int i = 0; i < paths && i < int(order.size()); ++i)
-      std::fprintf(out, "    %d of %zu samples:\n%s", order[i].first, stacks.size(), order[i].second.c_str());
+      std::fprintf(out, "    %d of %zu samples:\n%s", order[i].first, stacks.size(),
+                   order[i].second.c_str());
   }
 
  private:
@@ -169,7 +172,8 @@ class TStallSampler {
     for (void* pc : own) {
       char hex[32];
       std::snprintf(hex, sizeof hex, "0x%lx",
-                    static_cast<unsigned long>(static_cast<char*>(pc) - static_cast<char*>(self.dli_fbase) - 1));
+                    static_cast<unsigned long>(static_cast<char*>(pc) -
+                                               static_cast<char*>(self.dli_fbase) - 1));
       argv_text.push_back(hex);
     }
     const std::string output = Run(argv_text);

@@ -83,19 +83,22 @@ int main(int argc, char** argv) {
     // falls on all of them alike; each keeps its best round.
     Result b, k, r;
     for (int round = 0; round < 5; ++round) {
-      KeepBest(b, Pass(size, kChunk, [&] { buffered->SetPosition(0); },
-                       [&](uint8_t* p, int64_t n) {
-                         return buffered->Position() >= size ? 0 : buffered->Read(p, n);
-                       }));
-      KeepBest(k, Pass(size, kChunk, [&] { block->Seek(0, plat::TSeekOrigin::soBeginning); },
-                       [&](uint8_t* p, int64_t n) { return block->Read(p, n); }));
-      KeepBest(r, Pass(size, kChunk, [&] { plain.SetPosition(0); },
-                       [&](uint8_t* p, int64_t n) { return plain.Read(p, n); }));
+      KeepBest(b, Pass(
+                      size, kChunk, [&] { buffered->SetPosition(0); },
+                      [&](uint8_t* p, int64_t n) {
+                        return buffered->Position() >= size ? 0 : buffered->Read(p, n);
+                      }));
+      KeepBest(k, Pass(
+                      size, kChunk, [&] { block->Seek(0, plat::TSeekOrigin::soBeginning); },
+                      [&](uint8_t* p, int64_t n) { return block->Read(p, n); }));
+      KeepBest(r, Pass(
+                      size, kChunk, [&] { plain.SetPosition(0); },
+                      [&](uint8_t* p, int64_t n) { return plain.Read(p, n); }));
     }
 
     if (b.fold != r.fold || k.fold != r.fold) std::fprintf(stderr, "the three reads differ\n");
-    std::printf("file %s, %lld bytes; read size %lld, window %d\n", path.c_str(),
-                (long long)size, (long long)kChunk, kWindow);
+    std::printf("file %s, %lld bytes; read size %lld, window %d\n", path.c_str(), (long long)size,
+                (long long)kChunk, kWindow);
     std::printf("buffered=%.0f MB/s block=%.0f MB/s plain=%.0f MB/s\n", b.mb_per_s, k.mb_per_s,
                 r.mb_per_s);
   } catch (const std::exception& e) {

@@ -79,10 +79,11 @@ Times Measure(const std::string& path) {
 }
 
 void Report(const char* what, const Times& best) {
-  std::printf("%-10s %6.1f MB  file %7.1f ms (%6.0f MB/s)  index %6.1f ms  index+all resources %7.1f ms (%6.0f MB/s, %.1fx the file read)\n",
-              what, best.bytes / 1e6, best.file * 1e3, best.bytes / 1e6 / best.file,
-              best.index * 1e3, best.resources * 1e3, best.bytes / 1e6 / best.resources,
-              best.resources / best.file);
+  std::printf(
+      "%-10s %6.1f MB  file %7.1f ms (%6.0f MB/s)  index %6.1f ms  index+all resources %7.1f ms "
+      "(%6.0f MB/s, %.1fx the file read)\n",
+      what, best.bytes / 1e6, best.file * 1e3, best.bytes / 1e6 / best.file, best.index * 1e3,
+      best.resources * 1e3, best.bytes / 1e6 / best.resources, best.resources / best.file);
 }
 
 }  // namespace

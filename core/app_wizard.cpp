@@ -233,9 +233,9 @@ bool TXAppWizard::Start() {
     LoadSettings();
     SelectSavedLanguage();
     // Dropped when the wizard goes first.
-    XEngine::StartIntCommandTimer(
-        100, 0, XEngine::xhtNone,
-        XEngine::TXIntCommandEvent::Of<&TXAppWizard::LoadDataTimer>(this), {}, 0, {}, this);
+    XEngine::StartIntCommandTimer(100, 0, XEngine::xhtNone,
+                                  XEngine::TXIntCommandEvent::Of<&TXAppWizard::LoadDataTimer>(this),
+                                  {}, 0, {}, this);
   }
   return ok;
 }

@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "core/language_pack.h"
 #include "core/registry.h"
 #include "core/testing/temp_key_store.h"
@@ -214,8 +214,8 @@ TEST_F(AppWizard, ACardIniWithAPositiveCardModeMakesTheProgramPortable) {
     bool portable;
   };
   const Case cases[] = {
-      {nullptr, false}, {"CardMode=0\n", false}, {"CardMode=\n", false},
-      {"CardMode=abc\n", false}, {"CardMode=1\n", true}, {"[card]\r\n cardmode =  1 \r\n", true},
+      {nullptr, false},          {"CardMode=0\n", false}, {"CardMode=\n", false},
+      {"CardMode=abc\n", false}, {"CardMode=1\n", true},  {"[card]\r\n cardmode =  1 \r\n", true},
   };
   for (const auto& c : cases) {
     fs::remove(folder_ + "card.ini");

@@ -101,8 +101,7 @@ void TXCVApp::AppMessage(plat::TMsg& msg, bool& handled) {
         engine->NotifyObservers(
             TXNotification<TXAppTerminateAspect>::Make(plat::New<TXAppTerminateAspect>(), this));
         break;
-      default:
-        break;
+      default: break;
     }
     return;
   }
@@ -144,7 +143,9 @@ TXCVApp* CVApp() { return g_cv_app; }
 TXServiceManager* AppServiceManager() { return g_services; }
 TXCVParams* CVParams() { return g_params; }
 
-bool IsFirstAppInstance(const std::string& name) { return g_cv_app && g_cv_app->IsFirstInstance(name); }
+bool IsFirstAppInstance(const std::string& name) {
+  return g_cv_app && g_cv_app->IsFirstInstance(name);
+}
 
 std::string GetAppVersionText() { return g_cv_app ? g_cv_app->GetVersionText() : std::string(); }
 

@@ -155,7 +155,8 @@ void SetApplicationTitle(const std::string& title);
 TXApplicationHooks& ApplicationHooks();
 
 // Unit start-up and shut-down of the messages, the service manager with the
-// application object and its version service, and the parameters (in this order; freed in the reverse one).
+// application object and its version service, and the parameters (in this order; freed in the
+// reverse one).
 void InitializeMessages();
 void InitializeApp();
 void FinalizeApp();

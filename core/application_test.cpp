@@ -19,9 +19,11 @@ TEST(CVParams, KeysWithAColonMatchTheStartAndOthersTheWholeParameter) {
     int want;
   };
   const Case cases[] = {
-      {"/lg:", 1}, {"/LG:9", 1}, {"/lg:90", -1}, {"/admin", -1}, {"/administrator", 2},
-      {"/ADMINISTRATOR", 2}, {"/demo", 3}, {"/dem", -1}, {"/demo:", -1},
-      {"/opt/corvane/keldane", 0},  // the program path takes part
+      {"/lg:", 1},           {"/LG:9", 1},
+      {"/lg:90", -1},        {"/admin", -1},
+      {"/administrator", 2}, {"/ADMINISTRATOR", 2},
+      {"/demo", 3},          {"/dem", -1},
+      {"/demo:", -1},        {"/opt/corvane/keldane", 0},  // the program path takes part
   };
   for (const auto& c : cases) EXPECT_EQ(params->IndexOf(c.key), c.want) << c.key;
   EXPECT_TRUE(params->Contains("-X"));

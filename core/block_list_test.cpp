@@ -22,14 +22,14 @@ TEST(BlockList, AddBlockMergesOnlyWithTheLastBlock) {
     Blocks want;
   };
   const Case cases[] = {
-      {{{100, 50}, {150, 10}}, {{100, 60}}},                           // right behind: merged
-      {{{100, 50}, {150, 10}, {99, 5}}, {{99, 61}}},                   // one byte before: merged
-      {{{100, 60}, {300, 0}}, {{100, 60}}},                            // empty: ignored
-      {{{100, 60}, {10, 5}}, {{100, 60}, {10, 5}}},                    // far before: appended
-      {{{100, 10}, {111, 5}}, {{100, 10}, {111, 5}}},                  // a gap of one byte
-      {{{100, 10}, {105, 2}}, {{100, 10}}},                            // inside
-      {{{100, 10}, {50, 5}, {52, 10}}, {{100, 10}, {50, 12}}},         // merges with the last only
-      {{{100, -3}}, {}},                                               // negative: ignored
+      {{{100, 50}, {150, 10}}, {{100, 60}}},                    // right behind: merged
+      {{{100, 50}, {150, 10}, {99, 5}}, {{99, 61}}},            // one byte before: merged
+      {{{100, 60}, {300, 0}}, {{100, 60}}},                     // empty: ignored
+      {{{100, 60}, {10, 5}}, {{100, 60}, {10, 5}}},             // far before: appended
+      {{{100, 10}, {111, 5}}, {{100, 10}, {111, 5}}},           // a gap of one byte
+      {{{100, 10}, {105, 2}}, {{100, 10}}},                     // inside
+      {{{100, 10}, {50, 5}, {52, 10}}, {{100, 10}, {50, 12}}},  // merges with the last only
+      {{{100, -3}}, {}},                                        // negative: ignored
   };
   for (const auto& c : cases) {
     TXBlocks b;
@@ -129,8 +129,7 @@ TEST(BlockList, LocateOffsetMapsLogicalOffsetsToSourcePositions) {
     int64_t want;
     int32_t index;
   };
-  const Case cases[] = {{0, 1000, 0}, {9, 1009, 0}, {10, 5000, 1},
-                        {25, 5010, 1}, {-1, -1, 0}};
+  const Case cases[] = {{0, 1000, 0}, {9, 1009, 0}, {10, 5000, 1}, {25, 5010, 1}, {-1, -1, 0}};
   for (const auto& c : cases) {
     int32_t index = -7;
     EXPECT_EQ(b.LocateOffset(c.offset, index), c.want) << c.offset;
@@ -241,8 +240,7 @@ Blocks Runs(const std::vector<bool>& bits) {
   return out;
 }
 
-void RandomBlocks(TXBlocks& b, std::mt19937& rng, int max_count, int64_t span,
-                  int64_t min_length) {
+void RandomBlocks(TXBlocks& b, std::mt19937& rng, int max_count, int64_t span, int64_t min_length) {
   b.Clear();
   const int n = std::uniform_int_distribution<int>(0, max_count)(rng);
   for (int i = 0; i < n; ++i) {

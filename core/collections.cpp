@@ -212,9 +212,7 @@ void MergeCollection(plat::TCollection* target, plat::TCollection* source, uint8
       case mmAssignExisting:
         if (existing) existing->Assign(item);
         break;
-      default:
-        AddCopy(target, item);
-        break;
+      default: AddCopy(target, item); break;
     }
   }
 }

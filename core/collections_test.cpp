@@ -60,9 +60,8 @@ TEST(LiteList, RangeChecksAndCountChanges) {
 }
 
 TEST(LiteList, TheComparerDecidesEquality) {
-  TXLiteList<std::string> list([](const std::string& a, const std::string& b) {
-    return plat::CompareText(a, b);
-  });
+  TXLiteList<std::string> list(
+      [](const std::string& a, const std::string& b) { return plat::CompareText(a, b); });
   list.Add("Alpha");
   EXPECT_EQ(list.AddUnique("ALPHA"), 0);
   EXPECT_EQ(list.AddUnique("beta"), 1);
@@ -300,10 +299,9 @@ TEST(Collection, SortGivesTheSameNameOrderAsAnOrderedSortForManyNames) {
   std::vector<std::string> got, want;
   for (int i = 0; i < c->Count(); ++i) got.push_back(c->Items(i)->DisplayName());
   for (auto& [name, v] : items) want.push_back(name);
-  std::stable_sort(want.begin(), want.end(),
-                   [](const std::string& a, const std::string& b) {
-                     return plat::CompareText(a, b) < 0;
-                   });
+  std::stable_sort(want.begin(), want.end(), [](const std::string& a, const std::string& b) {
+    return plat::CompareText(a, b) < 0;
+  });
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < got.size(); ++i)
     EXPECT_TRUE(plat::SameText(got[i], want[i])) << i << ": " << got[i] << " vs " << want[i];

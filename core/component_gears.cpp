@@ -23,13 +23,13 @@ void TXGear::IntCommand(plat::TObject* Sender, int32_t Monitor, TXHitType Hit,
 }
 
 void TXGear::PostIntCommand(plat::TObject* /*Sender*/, int32_t Monitor, TXHitType Hit,
-                            const std::string& HitName, int32_t Command,
-                            const std::string& Args) {
+                            const std::string& HitName, int32_t Command, const std::string& Args) {
   // Guarded by the gear: a dialog freed before the timers fire must not be
   // called.
   StartIntCommandTimer(20, Monitor, Hit, TXIntCommandEvent::Of<&TXGear::DoIntCommand>(this),
                        HitName, Command, Args, this);
-  if (OnIntCommand) StartIntCommandTimer(50, Monitor, Hit, OnIntCommand, HitName, Command, Args, this);
+  if (OnIntCommand)
+    StartIntCommandTimer(50, Monitor, Hit, OnIntCommand, HitName, Command, Args, this);
 }
 
 // ---- TXMessageGear
@@ -137,7 +137,8 @@ void TXEngineBox::WndProc(plat::TMessage& msg) {
 
 void TXCoreMsgWindow::Construct() {
   TXEngineBox::Construct();
-  if (!HasState(plat::csDesigning)) plat::SetWindowText(OwnWindow(), XPulse::App::ApplicationTitle());
+  if (!HasState(plat::csDesigning))
+    plat::SetWindowText(OwnWindow(), XPulse::App::ApplicationTitle());
   if (const auto& is_form = XPulse::App::ApplicationHooks().IsForm; is_form && is_form(Owner()))
     owner_form_ = Owner();
 }
@@ -220,8 +221,8 @@ void TXMsgWindow::UnhookApplication() {
   if (const auto& f = XPulse::App::ApplicationHooks().UnhookEvents) f(*this);
   TXCVApp* app = XPulse::App::CVApp();
   // Only our own relay goes; a later message window may have taken over.
-  if (app && app->ChainedMessageHandler() ==
-                 plat::TMessageHandler::Of<&TXMsgWindow::MessageRelay>(this))
+  if (app &&
+      app->ChainedMessageHandler() == plat::TMessageHandler::Of<&TXMsgWindow::MessageRelay>(this))
     app->SetChainedMessageHandler({});
 }
 
@@ -286,8 +287,8 @@ void TXMsgWindow::ShortCutRelay(plat::TWMKey& msg, bool& handled) {
   if (OnShortCut) OnShortCut(msg, handled);
 }
 
-void TXMsgWindow::SettingChangeRelay(plat::TObject* sender, int32_t flag, const std::string& section,
-                                     plat::LRESULT& result) {
+void TXMsgWindow::SettingChangeRelay(plat::TObject* sender, int32_t flag,
+                                     const std::string& section, plat::LRESULT& result) {
   if (OnSettingChange) OnSettingChange(sender, flag, section, result);
 }
 

@@ -23,16 +23,42 @@ namespace XEngine {
 
 // What raised a command.
 enum TXHitType : uint8_t {
-  xhtNone, xhtClient, xhtCaption, xhtSysMenu, xhtSize, xhtMenu, xhtHScroll, xhtVScroll, xhtMin,
-  xhtMax, xhtLeft, xhtRight, xhtTop, xhtTopLeft, xhtTopRight, xhtBottom, xhtBottomLeft,
-  xhtBottomRight, xhtBorder, xhtObject, xhtClose, xhtHelp, xhtRoll, xhtTray, xhtExe, xhtMail,
-  xhtWeb, xhtDownload, xhtCgiDownload, xhtKeyDownload, xhtCustom,
+  xhtNone,
+  xhtClient,
+  xhtCaption,
+  xhtSysMenu,
+  xhtSize,
+  xhtMenu,
+  xhtHScroll,
+  xhtVScroll,
+  xhtMin,
+  xhtMax,
+  xhtLeft,
+  xhtRight,
+  xhtTop,
+  xhtTopLeft,
+  xhtTopRight,
+  xhtBottom,
+  xhtBottomLeft,
+  xhtBottomRight,
+  xhtBorder,
+  xhtObject,
+  xhtClose,
+  xhtHelp,
+  xhtRoll,
+  xhtTray,
+  xhtExe,
+  xhtMail,
+  xhtWeb,
+  xhtDownload,
+  xhtCgiDownload,
+  xhtKeyDownload,
+  xhtCustom,
 };
 
-using TXCommandEvent =
-    plat::TMethod<void(plat::TObject* Sender, int32_t Monitor, TXHitType Hit,
-                       const std::string& HitName, const std::string& Command,
-                       const std::string& Args)>;
+using TXCommandEvent = plat::TMethod<void(plat::TObject* Sender, int32_t Monitor, TXHitType Hit,
+                                          const std::string& HitName, const std::string& Command,
+                                          const std::string& Args)>;
 using TXIntCommandEvent =
     plat::TMethod<void(plat::TObject* Sender, int32_t Monitor, TXHitType Hit,
                        const std::string& HitName, int32_t Command, const std::string& Args)>;

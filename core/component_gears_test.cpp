@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "platform/process.h"
 #include "platform/testing/message_loop.h"
 #include "platform/testing/peer_process.h"
@@ -24,7 +24,8 @@ class LoggingGear : public TXGear {
   int32_t hot_key = 0;
   int32_t hot_command = 0;
   void DoIntCommand(plat::TObject* sender, int32_t monitor, TXHitType hit,
-                    const std::string& hit_name, int32_t command, const std::string& args) override {
+                    const std::string& hit_name, int32_t command,
+                    const std::string& args) override {
     log->calls.push_back(fmt(sender, "do", monitor, hit, hit_name, command, args));
   }
   void Event(plat::TObject* sender, int32_t monitor, TXHitType hit, const std::string& hit_name,
@@ -69,14 +70,15 @@ TEST(ComponentGear, AnEngineBoxTurnsAHotKeyIntoCommandsOfTheGearsThatTakeIt) {
   plat::Owned<TXEngineBox> box(plat::New<TXEngineBox>());
   struct Sink {
     Log* log;
-    void On(plat::TObject*, int32_t monitor, TXHitType hit, const std::string& name, int32_t command,
-            const std::string&) {
+    void On(plat::TObject*, int32_t monitor, TXHitType hit, const std::string& name,
+            int32_t command, const std::string&) {
       log->calls.push_back(name + " " + std::to_string(command) + " " + std::to_string(hit) + " " +
                            std::to_string(monitor));
     }
   } sink{&log};
   box->OnIntCommand = TXIntCommandEvent::Of<&Sink::On>(&sink);
-  for (auto [name, key, command] : {std::tuple{"First", 5, 40}, {"Second", 6, 41}, {"Third", 5, 42}}) {
+  for (auto [name, key, command] :
+       {std::tuple{"First", 5, 40}, {"Second", 6, 41}, {"Third", 5, 42}}) {
     auto* gear = plat::New<LoggingGear>();
     gear->SetName(name);
     gear->log = &log;
@@ -100,16 +102,16 @@ TEST(MsgWindowPeer, AsksTheWindowWithTheTitleToClose) {
   const plat::HWND wnd = plat::FindWindow("TPUtilWindow", title);
   ASSERT_NE(wnd, 0u);
   plat::LRESULT result = 0;
-  ASSERT_TRUE(plat::SendMessageTimeout(wnd, XPulse::App::CVMActivateApplication(), 2, 0, 5000,
-                                       &result));
+  ASSERT_TRUE(
+      plat::SendMessageTimeout(wnd, XPulse::App::CVMActivateApplication(), 2, 0, 5000, &result));
   EXPECT_EQ(result, 1);
   const std::u16string text = plat::Utf8ToUtf16("Pfad: C:\\Bilder \xc3\xa9t\xc3\xa9");
   plat::COPYDATASTRUCT cds;
   cds.dwData = 0;
   cds.cbData = uint32_t(text.size() * 2);
   cds.lpData = text.data();
-  ASSERT_TRUE(plat::SendMessageTimeout(wnd, plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&cds),
-                                       5000, &result));
+  ASSERT_TRUE(plat::SendMessageTimeout(wnd, plat::WM_COPYDATA, 0,
+                                       reinterpret_cast<plat::LPARAM>(&cds), 5000, &result));
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(plat::PostMessage(wnd, plat::WM_USER + 9, 0, 0));
 }

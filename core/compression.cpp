@@ -80,7 +80,8 @@ TXZCompressionStream::TXZCompressionStream() : z_(std::make_unique<TZState>()) {
 
 TXZCompressionStream::TXZCompressionStream(plat::TStream* dest, TXCompressionLevel level)
     : dest_(dest), z_(std::make_unique<TZState>()), out_(kZlibChunk) {
-  if (deflateInit2(z_.get(), core::zlib_level(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+  if (deflateInit2(z_.get(), core::zlib_level(level), Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) !=
+      Z_OK)
     RaiseZlib("Compression error");
   open_ = true;
 }
@@ -171,8 +172,7 @@ int64_t TXZDecompressionStream::Inflate(uint8_t* out, int64_t count) {
   while (produced < count && !ended_) {
     if (z_->avail_in == 0 && !source_done_) {
       const int64_t n = source_->Read(in_.data(), static_cast<int64_t>(in_.size()));
-      if (n <= 0)
-        source_done_ = true;
+      if (n <= 0) source_done_ = true;
       z_->next_in = in_.data();
       z_->avail_in = static_cast<uInt>(std::max<int64_t>(n, 0));
     }
@@ -207,7 +207,7 @@ int32_t TXZDecompressionStream::Read(void* buffer, int32_t count, IXWorker* work
 }
 
 int64_t TXZDecompressionStream::ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total,
-                                       int64_t limit) {
+                                        int64_t limit) {
   Total = total;
   worker_ = worker;
   // The total is the compressed size, so the bytes taken keep the
@@ -291,8 +291,8 @@ bool SafeReadByte(plat::TStream& stream, uint8_t& b) { return SafeRead(stream, &
 
 // --- block writers
 
-bool ZWriteBuffer(plat::TStream& dest, int64_t& position, int64_t& stored_size,
-                  const void* buffer, int32_t count, TXCompressionLevel level, IXWorker* worker,
+bool ZWriteBuffer(plat::TStream& dest, int64_t& position, int64_t& stored_size, const void* buffer,
+                  int32_t count, TXCompressionLevel level, IXWorker* worker,
                   uint8_t raise_on_error) {
   bool ok = false;
   position = 0;
@@ -356,8 +356,8 @@ bool ZWriteBufferCRC(plat::TStream& dest, uint32_t& crc, int64_t& position, int6
 }
 
 bool ZWriteStreamCRC(plat::TStream& dest, uint32_t& crc, int64_t& position, int64_t& stored_size,
-                     plat::TStream& source, int64_t offset, int64_t count,
-                     TXCompressionLevel level, IXWorker* worker, uint8_t raise_on_error) {
+                     plat::TStream& source, int64_t offset, int64_t count, TXCompressionLevel level,
+                     IXWorker* worker, uint8_t raise_on_error) {
   position = 0;
   stored_size = 0;
   if (!XCore::Qi::CRC::CRC32Stream(crc, source, raise_on_error, std::max<int64_t>(count, 0),

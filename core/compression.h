@@ -84,8 +84,7 @@ class TXZDecompressionStream : public plat::TObject {
   // Everything left, in 64 KiB steps, to Dest's position; answers the bytes
   // written. Progress counts the compressed bytes taken against `total`.
   // Raises EStreamError rather than write more than `limit` bytes.
-  int64_t ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total,
-                  int64_t limit = INT64_MAX);
+  int64_t ReadAll(plat::TStream& dest, IXWorker* worker, int64_t total, int64_t limit = INT64_MAX);
   // The zlib stream's end was reached.
   bool Ended() const { return ended_; }
 
@@ -125,8 +124,8 @@ bool SafeRead(plat::TStream& stream, void* buffer, int64_t count);
 
 // Block writers: success clears the error entry; failure records 45 (raised
 // when raise_on_error is 1). Level none stores the bytes as they are.
-bool ZWriteBuffer(plat::TStream& dest, int64_t& position, int64_t& stored_size,
-                  const void* buffer, int32_t count, TXCompressionLevel level, IXWorker* worker,
+bool ZWriteBuffer(plat::TStream& dest, int64_t& position, int64_t& stored_size, const void* buffer,
+                  int32_t count, TXCompressionLevel level, IXWorker* worker,
                   uint8_t raise_on_error);
 bool ZWriteStream(plat::TStream& dest, int64_t& position, int64_t& stored_size,
                   plat::TStream& source, int64_t offset, int64_t count, TXCompressionLevel level,
@@ -137,8 +136,8 @@ bool ZWriteBufferCRC(plat::TStream& dest, uint32_t& crc, int64_t& position, int6
                      const void* buffer, int32_t count, TXCompressionLevel level, IXWorker* worker,
                      uint8_t raise_on_error);
 bool ZWriteStreamCRC(plat::TStream& dest, uint32_t& crc, int64_t& position, int64_t& stored_size,
-                     plat::TStream& source, int64_t offset, int64_t count,
-                     TXCompressionLevel level, IXWorker* worker, uint8_t raise_on_error);
+                     plat::TStream& source, int64_t offset, int64_t count, TXCompressionLevel level,
+                     IXWorker* worker, uint8_t raise_on_error);
 bool ZWriteMemoryStreamCRC(plat::TStream& dest, uint32_t& crc, int64_t& position,
                            int64_t& stored_size, plat::TMemoryStream& source,
                            TXCompressionLevel level, IXWorker* worker, uint8_t raise_on_error);
@@ -165,9 +164,8 @@ class xZDecompress : public plat::TObject {
   PLAT_CLASS(xZDecompress, plat::TObject)
 
  public:
-  static bool ReadText(plat::TStream& source, std::string& text, bool compressed,
-                       int64_t position, int64_t stored_size, IXWorker* worker,
-                       uint8_t raise_on_error);
+  static bool ReadText(plat::TStream& source, std::string& text, bool compressed, int64_t position,
+                       int64_t stored_size, IXWorker* worker, uint8_t raise_on_error);
   static bool ReadAllText(plat::TStream& source, std::string& text, bool compressed,
                           IXWorker* worker, uint8_t raise_on_error);
 };

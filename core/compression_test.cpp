@@ -21,7 +21,8 @@ std::vector<uint8_t> Payload(size_t n, bool compressible, unsigned seed = 3) {
   std::mt19937 rng(seed);
   std::vector<uint8_t> v(n);
   for (size_t i = 0; i < n; ++i)
-    v[i] = compressible ? static_cast<uint8_t>("photo recovery "[i % 15]) : static_cast<uint8_t>(rng());
+    v[i] = compressible ? static_cast<uint8_t>("photo recovery "[i % 15])
+                        : static_cast<uint8_t>(rng());
   return v;
 }
 
@@ -101,8 +102,11 @@ TEST(SafeRead, AnAbsorbedFailureWithoutACodeRecordsOne) {
     bool at;  // SafeReadAt, else SafeRead
   };
   const Case cases[] = {
-      {EIO, errRead, true},   {EIO, errRead, false}, {0, errRead, true},
-      {ENODEV, errDeviceNotReady, true}, {ENXIO, errDeviceNotReady, false},
+      {EIO, errRead, true},
+      {EIO, errRead, false},
+      {0, errRead, true},
+      {ENODEV, errDeviceNotReady, true},
+      {ENXIO, errDeviceNotReady, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "errno " << c.err << (c.at ? " at" : ""));
@@ -132,12 +136,15 @@ TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
     uint8_t flg;  // second header byte
   };
   const Level levels[] = {{clNone, 0}, {clFastest, 0x01}, {clDefault, 0x9C}, {clMax, 0xDA}};
-  for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
+  for (size_t size :
+       {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{1} << 20}) {
     for (bool compressible : {true, false}) {
       const auto data = Payload(size, compressible);
-      const uint32_t want_crc = static_cast<uint32_t>(::crc32(0, data.data(), static_cast<uInt>(size)));
+      const uint32_t want_crc =
+          static_cast<uint32_t>(::crc32(0, data.data(), static_cast<uInt>(size)));
       for (const Level& l : levels) {
-        SCOPED_TRACE(testing::Message() << size << (compressible ? " text " : " random ") << int(l.level));
+        SCOPED_TRACE(testing::Message()
+                     << size << (compressible ? " text " : " random ") << int(l.level));
         plat::TMemoryStream dest;
         dest.WriteBuffer("abc", 3);
         uint32_t crc = 0;
@@ -158,7 +165,8 @@ TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
           EXPECT_EQ(block[1], l.flg);
           std::vector<uint8_t> plain(size + 1);
           uLongf plain_len = static_cast<uLongf>(plain.size());
-          ASSERT_EQ(::uncompress(plain.data(), &plain_len, block, static_cast<uLong>(stored)), Z_OK);
+          ASSERT_EQ(::uncompress(plain.data(), &plain_len, block, static_cast<uLong>(stored)),
+                    Z_OK);
           EXPECT_EQ(plain_len, size);
           EXPECT_TRUE(std::equal(data.begin(), data.end(), plain.begin()));
           if (compressible && size >= 65536) {
@@ -167,8 +175,8 @@ TEST(ZBlocks, WriteAndReadBackAtEveryLevel) {
         }
         const bool compressed = l.level != clNone;
         std::vector<uint8_t> back(size);
-        EXPECT_TRUE(ZReadBufferCRC(dest, crc, back.data(), compressed, pos, static_cast<int64_t>(size),
-                                   nullptr, 0));
+        EXPECT_TRUE(ZReadBufferCRC(dest, crc, back.data(), compressed, pos,
+                                   static_cast<int64_t>(size), nullptr, 0));
         EXPECT_EQ(back, data);
         plat::TMemoryStream out;
         EXPECT_TRUE(ZReadStreamCRC(dest, crc, out, compressed, pos, stored, nullptr, 0));
@@ -184,7 +192,8 @@ TEST(ZBlocks, StreamBlocksTakeTheirRangeOfTheSource) {
   plat::TMemoryStream dest;
   uint32_t crc = 0;
   int64_t pos = 0, stored = 0;
-  ASSERT_TRUE(ZWriteStreamCRC(dest, crc, pos, stored, *source, 1000, 200000, clDefault, nullptr, 0));
+  ASSERT_TRUE(
+      ZWriteStreamCRC(dest, crc, pos, stored, *source, 1000, 200000, clDefault, nullptr, 0));
   EXPECT_EQ(crc, ::crc32(0, data.data() + 1000, 200000));
   plat::TMemoryStream out;
   ASSERT_TRUE(ZReadStreamCRC(dest, crc, out, true, pos, stored, nullptr, 0));
@@ -219,7 +228,8 @@ TEST(ZBlocks, AWrongCrcGives41AndKeepsTheData) {
   EXPECT_FALSE(ZReadBufferCRC(dest, crc ^ 1, back.data(), true, pos, 5000, nullptr, 0));
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errChecksumMismatch);
   EXPECT_EQ(back, data);
-  EXPECT_THROW(ZReadBufferCRC(dest, crc ^ 1, back.data(), true, pos, 5000, nullptr, eaRaise), EXError);
+  EXPECT_THROW(ZReadBufferCRC(dest, crc ^ 1, back.data(), true, pos, 5000, nullptr, eaRaise),
+               EXError);
 }
 
 TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
@@ -230,11 +240,11 @@ TEST(ZBlocks, ADamagedOrTruncatedBlockFails) {
   ASSERT_TRUE(ZWriteBufferCRC(dest, crc, pos, stored, data.data(), 200000, clDefault, nullptr, 0));
   struct Case {
     const char* name;
-    int64_t flip;      // byte to damage, -1 none
-    int64_t shorter;   // bytes cut from the stored size
+    int64_t flip;     // byte to damage, -1 none
+    int64_t shorter;  // bytes cut from the stored size
   };
-  for (const Case& c : {Case{"header", 0, 0}, Case{"middle", stored / 2, 0}, Case{"trailer", stored - 2, 0},
-                        Case{"truncated", -1, 100}}) {
+  for (const Case& c : {Case{"header", 0, 0}, Case{"middle", stored / 2, 0},
+                        Case{"trailer", stored - 2, 0}, Case{"truncated", -1, 100}}) {
     SCOPED_TRACE(c.name);
     plat::TMemoryStream damaged;
     damaged.WriteBuffer(dest.Memory(), dest.Size());
@@ -263,13 +273,19 @@ TEST(ZBlocks, BlocksBeyondTheSourceAreRefusedWith44) {
     int64_t position, size;
   };
   const Case cases[] = {
-      {false, 0, int64_t{1} << 41}, {false, 10, kMax},       {false, -8, 16},
-      {false, kMax, 16},            {false, stored, 1},       {true, 0, kMax},
-      {true, 10, kMax - 5},         {true, -2, stored},       {true, kMax, 1},
+      {false, 0, int64_t{1} << 41},
+      {false, 10, kMax},
+      {false, -8, 16},
+      {false, kMax, 16},
+      {false, stored, 1},
+      {true, 0, kMax},
+      {true, 10, kMax - 5},
+      {true, -2, stored},
+      {true, kMax, 1},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << (c.compressed ? "compressed " : "stored ") << c.position
-                                    << " + " << c.size);
+    SCOPED_TRACE(testing::Message()
+                 << (c.compressed ? "compressed " : "stored ") << c.position << " + " << c.size);
     plat::TMemoryStream dest;
     XCore::Errors::ClearError();
     EXPECT_FALSE(ZReadStream(source, dest, c.compressed, c.position, c.size, nullptr, 0));
@@ -277,7 +293,8 @@ TEST(ZBlocks, BlocksBeyondTheSourceAreRefusedWith44) {
     EXPECT_EQ(dest.Size(), 0);
     std::string text = "x";
     XCore::Errors::ClearError();
-    EXPECT_FALSE(xZDecompress::ReadText(source, text, c.compressed, c.position, c.size, nullptr, 0));
+    EXPECT_FALSE(
+        xZDecompress::ReadText(source, text, c.compressed, c.position, c.size, nullptr, 0));
     EXPECT_EQ(XCore::Errors::GetErrorCode(), errRead);
     EXPECT_EQ(text, "");
     if (!c.compressed && c.size <= 16) {
@@ -349,7 +366,8 @@ TEST(ZBlocks, AFailedWriteGives45) {
     EXPECT_FALSE(ZWriteBuffer(dest, pos, stored, data.data(), 1000, level, nullptr, 0));
     EXPECT_EQ(XCore::Errors::GetErrorCode(), errWrite);
   }
-  EXPECT_THROW(ZWriteBuffer(dest, pos, stored, data.data(), 1000, clNone, nullptr, eaRaise), EXError);
+  EXPECT_THROW(ZWriteBuffer(dest, pos, stored, data.data(), 1000, clNone, nullptr, eaRaise),
+               EXError);
 }
 
 TEST(ZBlocks, TextOfCompressedBlocksIsReadInTheAnsiCodePage) {
@@ -368,7 +386,8 @@ TEST(ZBlocks, TextOfCompressedBlocksIsReadInTheAnsiCodePage) {
   got = "x";
   EXPECT_FALSE(xZDecompress::ReadText(dest, got, true, stored_at, stored2, nullptr, 0));
   EXPECT_EQ(got, "");
-  std::unique_ptr<plat::TMemoryStream> whole(Memory(std::vector<uint8_t>(text.begin(), text.end())));
+  std::unique_ptr<plat::TMemoryStream> whole(
+      Memory(std::vector<uint8_t>(text.begin(), text.end())));
   EXPECT_TRUE(xZDecompress::ReadAllText(*whole, got, false, nullptr, 0));
   EXPECT_EQ(got, text);
 }

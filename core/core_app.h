@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/notification_kinds.h"
 #include "core/engine.h"
+#include "core/notification_kinds.h"
 
 class TXCVCoreApp;
 

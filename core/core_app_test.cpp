@@ -92,7 +92,9 @@ class ClockedApp : public TXCVCoreApp {
 
 TEST_F(AppCore, ElapsedTicksSurvivesTheWrapOfTheCounter) {
   auto app = plat::MakeOwned<ClockedApp>();
-  struct Case { uint32_t start, now, elapsed; };
+  struct Case {
+    uint32_t start, now, elapsed;
+  };
   const Case cases[] = {{1000, 1500, 500}, {0xFFFFFF00u, 0x100, 0x200}, {7, 7, 0}};
   for (const auto& c : cases) {
     app->ticks = c.start;
@@ -200,10 +202,14 @@ TEST(Startup, UnitsStartInStepOrderAndEndInReverse) {
   std::vector<std::string> seen;
   log = &seen;
   Startup::TXUnitTable table;
-  table.Add(15, "trek", [] { log->push_back("+trek"); }, [] { log->push_back("-trek"); });
-  table.Add(1, "errors", [] { log->push_back("+errors"); }, [] { log->push_back("-errors"); });
-  table.Add(4, "app", [] { log->push_back("+app"); }, [] { log->push_back("-app"); });
-  table.Add(4, "app2", [] { log->push_back("+app2"); }, nullptr);
+  table.Add(
+      15, "trek", [] { log->push_back("+trek"); }, [] { log->push_back("-trek"); });
+  table.Add(
+      1, "errors", [] { log->push_back("+errors"); }, [] { log->push_back("-errors"); });
+  table.Add(
+      4, "app", [] { log->push_back("+app"); }, [] { log->push_back("-app"); });
+  table.Add(
+      4, "app2", [] { log->push_back("+app2"); }, nullptr);
   table.Initialize();
   table.Initialize();  // each unit once
   EXPECT_EQ(table.InitializedNames(), (std::vector<std::string>{"errors", "app", "app2", "trek"}));
@@ -261,7 +267,7 @@ TEST(Startup, EveryCoreUnitStartsInItsPlaceAndStopsInReverse) {
 
   // Each after the units it uses: the system object registers its path
   // macros with the list that the IO unit makes.
-  const std::vector<std::string> order = {"XCore.Errors", "XCore.Version", "XCore.App",
+  const std::vector<std::string> order = {"XCore.Errors", "XCore.Version",  "XCore.App",
                                           "XCore.IO",     "screen metrics", "XPlatform.System",
                                           "XPulse.Lg"};
   std::vector<std::string> seen;

@@ -155,20 +155,25 @@ void TXDiskInfoRecord::LoadFromXML(const std::string& bytes) {
   constexpr int64_t kInt64Max = std::numeric_limits<int64_t>::max();
   std::string v;
   // The writer writes the serial unsigned, so it is read back unsigned.
-  if (TagText(bytes, "volume_serial", v)) VolumeSerial = static_cast<uint32_t>(ParseDecimal(v, 0, kUInt32Max));
+  if (TagText(bytes, "volume_serial", v))
+    VolumeSerial = static_cast<uint32_t>(ParseDecimal(v, 0, kUInt32Max));
   if (TagText(bytes, "volume_max_length", v))
     MaxComponentLength = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
   if (TagText(bytes, "volume_name", v)) VolumeName = XCore::Strings::UnescapeXml(v);
   if (TagText(bytes, "file_system", v)) FileSystemName = XCore::Strings::UnescapeXml(v);
-  if (TagText(bytes, "sector_size", v)) BytesPerSector = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
-  if (TagText(bytes, "cluster_size", v)) ClusterSize = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
+  if (TagText(bytes, "sector_size", v))
+    BytesPerSector = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
+  if (TagText(bytes, "cluster_size", v))
+    ClusterSize = static_cast<uint32_t>(ParseDecimal(v, 0, kInt32Max));
   if (TagText(bytes, "total_clusters", v)) TotalClusters = ParseDecimal(v, kInt64Min, kInt64Max);
   if (TagText(bytes, "free_clusters", v)) FreeClusters = ParseDecimal(v, kInt64Min, kInt64Max);
   if (BytesPerSector) SectorsPerCluster = ClusterSize / BytesPerSector;
   // A description too large to be a volume gives no size.
-  if (__builtin_mul_overflow(TotalClusters, static_cast<int64_t>(ClusterSize), &TotalSize)) TotalSize = 0;
+  if (__builtin_mul_overflow(TotalClusters, static_cast<int64_t>(ClusterSize), &TotalSize))
+    TotalSize = 0;
   DiskSize = TotalSize;
-  if (__builtin_mul_overflow(FreeClusters, static_cast<int64_t>(ClusterSize), &FreeSize)) FreeSize = 0;
+  if (__builtin_mul_overflow(FreeClusters, static_cast<int64_t>(ClusterSize), &FreeSize))
+    FreeSize = 0;
 }
 
 TXFileSystemFlags TXDiskInfoRecord::FileSystemFlagSet() const {
@@ -176,12 +181,18 @@ TXFileSystemFlags TXDiskInfoRecord::FileSystemFlagSet() const {
     TXFileSystemFlag bit;
     uint32_t flag;
   } kMap[] = {
-      {fsIsReadOnly, 0x80000},          {fsIsCompressed, 0x8000},
-      {fsPreserveACLS, 0x8},            {fsFilePreserveCase, 0x2},
-      {fsSupportsCaseSensitive, 0x1},   {fsSupportsFileCompression, 0x10},
-      {fsSupportsNamedStreams, 0x40000}, {fsSupportsEFS, 0x20000},
-      {fsSupportsObjectIDs, 0x10000},   {fsSupportsReParsePoints, 0x80},
-      {fsSupportsSparseFiles, 0x40},    {fsSupportsUnicode, 0x4},
+      {fsIsReadOnly, 0x80000},
+      {fsIsCompressed, 0x8000},
+      {fsPreserveACLS, 0x8},
+      {fsFilePreserveCase, 0x2},
+      {fsSupportsCaseSensitive, 0x1},
+      {fsSupportsFileCompression, 0x10},
+      {fsSupportsNamedStreams, 0x40000},
+      {fsSupportsEFS, 0x20000},
+      {fsSupportsObjectIDs, 0x10000},
+      {fsSupportsReParsePoints, 0x80},
+      {fsSupportsSparseFiles, 0x40},
+      {fsSupportsUnicode, 0x4},
       {fsSupportsQuotas, 0x20},
   };
   TXFileSystemFlags set = 0;
@@ -191,12 +202,21 @@ TXFileSystemFlags TXDiskInfoRecord::FileSystemFlagSet() const {
 }
 
 void TXDiskInfoRecord::Describe(std::vector<std::string>& lines) const {
-  static const char* const kNames[] = {
-      "IsReadOnly",          "IsCompressed",         "PreserveACLS",
-      "FilePreserveCase",    "SupportsCaseSensitive", "SupportsFileCompression",
-      "SupportsNamedStreams", "SupportsSequentialWriteOnce", "SupportsEFS",
-      "SupportsObjectIDs",   "SupportsReParsePoints", "SupportsSparseFiles",
-      "SupportsTransactions", "SupportsUnicode",      "SupportsQuotas"};
+  static const char* const kNames[] = {"IsReadOnly",
+                                       "IsCompressed",
+                                       "PreserveACLS",
+                                       "FilePreserveCase",
+                                       "SupportsCaseSensitive",
+                                       "SupportsFileCompression",
+                                       "SupportsNamedStreams",
+                                       "SupportsSequentialWriteOnce",
+                                       "SupportsEFS",
+                                       "SupportsObjectIDs",
+                                       "SupportsReParsePoints",
+                                       "SupportsSparseFiles",
+                                       "SupportsTransactions",
+                                       "SupportsUnicode",
+                                       "SupportsQuotas"};
   lines.push_back(RootPath);
   lines.push_back(VolumeName);
   lines.push_back(FileSystemName);

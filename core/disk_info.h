@@ -90,4 +90,3 @@ namespace XCore::IO::Disk {
 bool GetDriveGeometry(plat::TDiskGeometry& geometry, const std::string& device_path);
 
 }  // namespace XCore::IO::Disk
-

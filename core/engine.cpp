@@ -197,8 +197,7 @@ void TXCustomEngine::WndProc(plat::TMessage& msg) {
 
 void TXEngine::DoCreate() {
   TXCustomEngine::DoCreate();
-  handle_manager_.reset(
-      plat::New<TXHandleManager>(plat::TWndMethod::Of<&TXEngine::WndProc>(this)));
+  handle_manager_.reset(plat::New<TXHandleManager>(plat::TWndMethod::Of<&TXEngine::WndProc>(this)));
   handle_ = handle_manager_.get();
 }
 

@@ -69,8 +69,8 @@ class IXObservable : public virtual plat::IInterface {
                                   TXKeeperReleaseMethod release, TXObserverMethod method) = 0;
   virtual void SubscribeKept(TXAspectClass aspect, plat::IRef<IXObserverKeeper>& keeper,
                              TXKeeperReleaseMethod release, TXObserverMethod method) = 0;
-  virtual void SubscribeAllKept(plat::IRef<IXObserverKeeper>& keeper,
-                                TXKeeperReleaseMethod release, TXObserverMethod method) = 0;
+  virtual void SubscribeAllKept(plat::IRef<IXObserverKeeper>& keeper, TXKeeperReleaseMethod release,
+                                TXObserverMethod method) = 0;
   virtual void Unsubscribe(TXAspectClass aspect, TXObserverMethod method) = 0;
   virtual void UnsubscribeCallback(TXObserverMethod method) = 0;
   virtual void UnsubscribeObserver(plat::TObject* observer) = 0;

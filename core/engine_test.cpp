@@ -165,7 +165,8 @@ TEST_F(Engine, GearsAreFoundByTheirExactName) {
 TEST_F(Engine, ActivateReachesEveryGearInOrder) {
   struct Gear : TXGear {
     std::vector<std::string>* log;
-    Gear(IXEngine* e, std::string n, std::vector<std::string>* l) : TXGear(e, std::move(n)), log(l) {}
+    Gear(IXEngine* e, std::string n, std::vector<std::string>* l)
+        : TXGear(e, std::move(n)), log(l) {}
     void Activate() override { log->push_back("+" + GetName()); }
     void Deactivate() override { log->push_back("-" + GetName()); }
   };

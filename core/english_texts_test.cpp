@@ -159,12 +159,12 @@ TEST(LanguageSource, ParsesEntriesEscapesAndComments) {
 TEST(LanguageSource, ReadsAnIdTableAndRefusesMalformedOrTwiceListedIds) {
   std::vector<TXTextTableEntry> table;
   std::string error;
-  ASSERT_TRUE(XPulse::Lg::ParseTextTable(
-      "struct T {\n  uint32_t Id;\n};\n"
-      "inline constexpr T kTextA{0x8600DE2A, 1};  // the folder\n"
-      "inline constexpr T kAll[] = {kTextA};\n"
-      "inline constexpr T kTextB{ 0x81000f42 , 0 };\n",
-      table, error))
+  ASSERT_TRUE(
+      XPulse::Lg::ParseTextTable("struct T {\n  uint32_t Id;\n};\n"
+                                 "inline constexpr T kTextA{0x8600DE2A, 1};  // the folder\n"
+                                 "inline constexpr T kAll[] = {kTextA};\n"
+                                 "inline constexpr T kTextB{ 0x81000f42 , 0 };\n",
+                                 table, error))
       << error;
   ASSERT_EQ(table.size(), 2u);
   EXPECT_EQ(table[0].Name, "kTextA");
@@ -202,9 +202,9 @@ TEST(LanguageSource, CountsThePlaceholdersTheFormatterWouldFill) {
     int count;
   };
   const Case cases[] = {
-      {"plain", 0}, {"100%% sure", 0}, {"%s of %s", 2}, {"%d files, %0.2f MB", 2},
+      {"plain", 0},    {"100%% sure", 0}, {"%s of %s", 2}, {"%d files, %0.2f MB", 2},
       {"50% done", 1},  // a lone "%" the formatter refuses counts against the entry
-      {"%s%%", 1},      {"%", 1},
+      {"%s%%", 1},     {"%", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(XPulse::Lg::CountPlaceholders(c.text), c.count) << c.text;
 }

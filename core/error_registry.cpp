@@ -61,8 +61,8 @@ void TXErrorData::SetResult(bool success, int32_t code, int32_t sub_code, const 
     SetError(code, sub_code, text, action);
 }
 
-void TXErrorData::SetFailure(bool success, int32_t code, int32_t sub_code,
-                             const std::string& text, uint8_t action) {
+void TXErrorData::SetFailure(bool success, int32_t code, int32_t sub_code, const std::string& text,
+                             uint8_t action) {
   if (!success) SetFirstError(code, sub_code, text, action);
 }
 

@@ -41,12 +41,17 @@ TEST_F(ErrorRegistry, ARegisteredThreadKeepsItsOwnEntry) {
 }
 
 TEST_F(ErrorRegistry, FirstErrorWinsOverwriteReplacesAndSuccessClears) {
-  struct Step { int kind; bool success; int code; int want; };
+  struct Step {
+    int kind;
+    bool success;
+    int code;
+    int want;
+  };
   // kind 0 SetError, 1 SetResult, 2 SetFirstError, 3 ReplaceError, 4 ClearError
   const Step steps[] = {
-      {0, false, 44, 44}, {0, false, 45, 44}, {0, true, 46, 44}, {2, false, 13, 44},
-      {1, false, 13, 13}, {3, false, 39, 39}, {1, true, 99, 0},  {0, false, 4, 4},
-      {4, false, 0, 0},
+      {0, false, 44, 44}, {0, false, 45, 44}, {0, true, 46, 44},
+      {2, false, 13, 44}, {1, false, 13, 13}, {3, false, 39, 39},
+      {1, true, 99, 0},   {0, false, 4, 4},   {4, false, 0, 0},
   };
   for (const auto& s : steps) {
     switch (s.kind) {
@@ -71,13 +76,22 @@ TEST_F(ErrorRegistry, RaisingCodeZeroReportsAndStoresThree) {
 }
 
 TEST_F(ErrorRegistry, TheRaiseMaskSelectsWhichCodesRaise) {
-  struct Case { uint64_t mask; int code; bool raises; };
+  struct Case {
+    uint64_t mask;
+    int code;
+    bool raises;
+  };
   const Case cases[] = {
-      {kRecoveryRaiseMask, 1, true},  {kRecoveryRaiseMask, 11, true},
-      {kRecoveryRaiseMask, 44, false}, {kRecoveryRaiseMask, 1000, false},
-      {1u << 3, 3, true},             {1u << 3, 1000, true},
-      {1, 44, true},                  {1, -1, true},
-      {2, -1, false},                 {0, 1, false},
+      {kRecoveryRaiseMask, 1, true},
+      {kRecoveryRaiseMask, 11, true},
+      {kRecoveryRaiseMask, 44, false},
+      {kRecoveryRaiseMask, 1000, false},
+      {1u << 3, 3, true},
+      {1u << 3, 1000, true},
+      {1, 44, true},
+      {1, -1, true},
+      {2, -1, false},
+      {0, 1, false},
   };
   for (const auto& c : cases) {
     E::ResetForTesting();

@@ -285,13 +285,9 @@ template <class Load, class AltLoad>
 bool ByLoadMode(TXFiler& filer, TXProgress* progress, uint8_t raise_on_error, Load load,
                 AltLoad alt_load) {
   switch (filer.LoadMode) {
-    case lmClearFirst:
-      filer.ClearGroups();
-      return load();
-    case lmLoadInto:
-      return load();
-    case lmAlternative:
-      return alt_load();
+    case lmClearFirst: filer.ClearGroups(); return load();
+    case lmLoadInto: return load();
+    case lmAlternative: return alt_load();
     default:
       P::EndSection(progress);
       ReplaceError(errRead, 0, {}, raise_on_error);
@@ -303,7 +299,8 @@ bool ByLoadMode(TXFiler& filer, TXProgress* progress, uint8_t raise_on_error, Lo
 
 bool TXFiler::Load(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) {
   return ByLoadMode(
-      *this, progress, raise_on_error, [&] { return LoadFromStream(stream, progress, raise_on_error); },
+      *this, progress, raise_on_error,
+      [&] { return LoadFromStream(stream, progress, raise_on_error); },
       [&] { return AltLoadFromStream(stream, progress, raise_on_error); });
 }
 
@@ -346,8 +343,7 @@ bool TXFiler::SaveToFile(const std::string& file_name, TXProgress* progress,
 
 // Text filers
 
-bool TXTextFilerGroup::SaveToText(std::string& text, TXProgress* progress,
-                                  uint8_t raise_on_error) {
+bool TXTextFilerGroup::SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) {
   text.clear();
   plat::TCollection* coll = ItemCollection();
   // The object's step first, then one for each item.
@@ -376,8 +372,7 @@ bool TXTextFilerGroup::SaveToRawText(std::string& raw_text, TXProgress*, uint8_t
   return true;
 }
 
-bool TXTextFiler::LoadFromText(const std::string&, TXProgress* progress,
-                               uint8_t raise_on_error) {
+bool TXTextFiler::LoadFromText(const std::string&, TXProgress* progress, uint8_t raise_on_error) {
   return Refused(progress, errRead, raise_on_error);
 }
 bool TXTextFiler::LoadFromRawText(const std::string&, TXProgress* progress,
@@ -424,7 +419,8 @@ bool TXTextFiler::LoadText(const std::string& text, TXProgress* progress, uint8_
 bool TXTextFiler::LoadRawText(const std::string& raw_text, TXProgress* progress,
                               uint8_t raise_on_error) {
   return ByLoadMode(
-      *this, progress, raise_on_error, [&] { return LoadFromRawText(raw_text, progress, raise_on_error); },
+      *this, progress, raise_on_error,
+      [&] { return LoadFromRawText(raw_text, progress, raise_on_error); },
       [&] { return AltLoadFromRawText(raw_text, progress, raise_on_error); });
 }
 
@@ -455,8 +451,7 @@ bool TXTextFiler::SaveToText(std::string& text, TXProgress* progress, uint8_t ra
 
 bool TXTextFiler::SaveToRawText(std::string& raw_text, TXProgress* progress,
                                 uint8_t raise_on_error) {
-  return JoinGroupTexts(Groups(), raw_text, progress, raise_on_error,
-                        &TXFilerGroup::SaveToRawText);
+  return JoinGroupTexts(Groups(), raw_text, progress, raise_on_error, &TXFilerGroup::SaveToRawText);
 }
 
 bool TXTextFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
@@ -581,8 +576,9 @@ bool TXTagFiler::LoadFromText(const std::string& text, TXProgress* progress,
       }
       const bool has_items = !group->Name.empty() && (group->ItemCollection() || group->ItemList());
       // The object's step, then one for each item.
-      P::SetStepCount(group_step, 1 + static_cast<uint32_t>(
-                                          has_items ? CountItemBlocks(section, group->ItemTag) : 0));
+      P::SetStepCount(
+          group_step,
+          1 + static_cast<uint32_t>(has_items ? CountItemBlocks(section, group->ItemTag) : 0));
       TXProgress* object_step = P::NextStep(group_step);
       if (group->Obj && !group->ObjectTag.empty()) {
         std::string object_text;
@@ -628,7 +624,8 @@ bool NextItemBlock(const std::string& text, const std::string& tag, size_t& from
     from = end + close.size();
     name.clear();
     const size_t tag_end = block.find('>');
-    const std::string_view head(block.data(), tag_end == std::string::npos ? block.size() : tag_end);
+    const std::string_view head(block.data(),
+                                tag_end == std::string::npos ? block.size() : tag_end);
     const size_t n = head.find("name=\"");
     if (n != std::string_view::npos) {
       const size_t q = head.find('"', n + 6);
@@ -736,9 +733,8 @@ bool WithFiler(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode
 bool LoadObjectFromRawString(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
                              const std::bitset<256>& options, const std::string& raw_text,
                              TXProgress* progress, uint8_t raise_on_error) {
-  return WithFiler(filer_class, obj, mode, options, raise_on_error, [&](TXFiler& f) {
-    return f.LoadRawText(raw_text, progress, eaRecord);
-  });
+  return WithFiler(filer_class, obj, mode, options, raise_on_error,
+                   [&](TXFiler& f) { return f.LoadRawText(raw_text, progress, eaRecord); });
 }
 
 bool LoadObjectFromStream(const plat::TClass& filer_class, plat::TObject* obj, int32_t mode,
@@ -756,17 +752,16 @@ bool LoadObjectFromFile(const plat::TClass& filer_class, plat::TObject* obj, int
     ReplaceError(errFileNotFound, 0, file_name, raise_on_error);
     return false;
   }
-  return WithFiler(filer_class, obj, mode, options, raise_on_error, [&](TXFiler& f) {
-    return f.LoadFromFile(file_name, progress, eaRecord);
-  });
+  return WithFiler(filer_class, obj, mode, options, raise_on_error,
+                   [&](TXFiler& f) { return f.LoadFromFile(file_name, progress, eaRecord); });
 }
 
 bool ReadDataIndexFromStream(TXDataIndex* data_index, plat::TStream& stream,
                              uint8_t raise_on_error) {
   bool ok = false;
   try {
-    plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
-        stream, eaRecord, &TXDataIndex::StaticClass()));
+    plat::Owned<plat::TObject> obj(
+        XCore::Persistence::ReadObjectFromStream(stream, eaRecord, &TXDataIndex::StaticClass()));
     if (obj && data_index) {
       data_index->Assign(static_cast<plat::TPersistent*>(obj.get()));
       ok = true;

@@ -139,9 +139,7 @@ constexpr TXFilerOptions FilerOptions(std::initializer_list<int> set) {
   for (int n : set) bits |= TXFilerOptions{1} << n;
   return bits;
 }
-constexpr bool HasFilerOption(TXFilerOptions options, int n) {
-  return (options >> n) & 1u;
-}
+constexpr bool HasFilerOption(TXFilerOptions options, int n) { return (options >> n) & 1u; }
 
 class TXFilerGroup : public plat::TPersistent {
   PLAT_CLASS(TXFilerGroup, plat::TPersistent)
@@ -196,10 +194,10 @@ class TXFilerGroup : public plat::TPersistent {
                                          uint8_t raise_on_error, TXProgress* progress);
   virtual plat::TObject* LoadItemStream(plat::TObject* item, plat::TStream& stream,
                                         uint8_t raise_on_error, TXProgress* progress);
-  virtual bool SaveItemRawText(plat::TObject* item, std::string& raw_text,
-                               uint8_t raise_on_error, TXProgress* progress);
-  virtual bool SaveItemStream(plat::TObject* item, plat::TStream& stream,
-                              uint8_t raise_on_error, TXProgress* progress);
+  virtual bool SaveItemRawText(plat::TObject* item, std::string& raw_text, uint8_t raise_on_error,
+                               TXProgress* progress);
+  virtual bool SaveItemStream(plat::TObject* item, plat::TStream& stream, uint8_t raise_on_error,
+                              TXProgress* progress);
   // Further points of a group's load and save; false fails the operation
   // that runs them.
   virtual bool BeforeLoadGroup() { return true; }
@@ -230,8 +228,8 @@ class TXFilerGroup : public plat::TPersistent {
 
 class TXFilerGroupList : public TXObjectList<TXFilerGroup> {
  public:
-  TXFilerGroup* AddNamedGroup(TXFiler* filer, const plat::TClass& group_class,
-                              plat::TObject* items, plat::TObject* obj, const std::string& name);
+  TXFilerGroup* AddNamedGroup(TXFiler* filer, const plat::TClass& group_class, plat::TObject* items,
+                              plat::TObject* obj, const std::string& name);
   TXFilerGroup* AddGroup(TXFiler* filer, const plat::TClass& group_class, plat::TObject* items,
                          plat::TObject* obj);
 };
@@ -302,8 +300,7 @@ class TXTextFilerGroup : public TXFilerGroup {
 
  public:
   bool SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) override;
-  bool SaveToRawText(std::string& raw_text, TXProgress* progress,
-                     uint8_t raise_on_error) override;
+  bool SaveToRawText(std::string& raw_text, TXProgress* progress, uint8_t raise_on_error) override;
 };
 
 class TXTextFiler : public TXFiler {
@@ -319,8 +316,7 @@ class TXTextFiler : public TXFiler {
                           uint8_t raise_on_error) override;
   // The stream from its position to its end, read as UTF-8 (the encoding
   // the text filers write).
-  bool LoadFromStream(plat::TStream& stream, TXProgress* progress,
-                      uint8_t raise_on_error) override;
+  bool LoadFromStream(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) override;
   bool AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
                          uint8_t raise_on_error) override;
   bool LoadText(const std::string& text, TXProgress* progress, uint8_t raise_on_error) override;
@@ -346,8 +342,8 @@ class TXTagFilerGroup : public TXTextFilerGroup {
   bool LoadObjectText(const std::string& text, TXProgress* progress,
                       uint8_t raise_on_error) override;
   bool SaveObjectText(std::string& text, TXProgress* progress, uint8_t raise_on_error) override;
-  plat::TObject* LoadItemText(plat::TObject* item, const std::string& text,
-                              uint8_t raise_on_error, TXProgress* progress) override;
+  plat::TObject* LoadItemText(plat::TObject* item, const std::string& text, uint8_t raise_on_error,
+                              TXProgress* progress) override;
   bool SaveItemText(plat::TObject* item, std::string& text, uint8_t raise_on_error,
                     TXProgress* progress) override;
   bool SaveToText(std::string& text, TXProgress* progress, uint8_t raise_on_error) override;

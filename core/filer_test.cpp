@@ -5,10 +5,10 @@
 #include <filesystem>
 
 #include "core/error_registry.h"
-#include "core/testing/sample_persistents.h"
 #include "core/object_text.h"
 #include "core/progress.h"
 #include "core/testing/progress_positions.h"
+#include "core/testing/sample_persistents.h"
 #include "core/xml_filer.h"
 
 namespace {
@@ -62,8 +62,8 @@ class TTagFiler : public TXTagFiler {
   void Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& options) override {
     TXTagFiler::Bind(obj, mode, options);
     auto* sample = static_cast<TXSampleObject*>(obj);
-    auto* g = static_cast<TXTagFilerGroup*>(Groups().AddNamedGroup(
-        this, TTagGroup::StaticClass(), sample->Items(), sample, "sample"));
+    auto* g = static_cast<TXTagFilerGroup*>(
+        Groups().AddNamedGroup(this, TTagGroup::StaticClass(), sample->Items(), sample, "sample"));
     g->ObjectTag = "head";
     g->ItemTag = "item";
     auto* subs = static_cast<TXTagFilerGroup*>(
@@ -78,8 +78,7 @@ class Filers : public ::testing::Test {
     RegisterSamplePersistents();
     plat::RegisterClass(TTagFiler::StaticClass());
     XCore::Errors::ClearError();
-    dir_ = std::filesystem::temp_directory_path() /
-           ("filer_test_" + std::to_string(::getpid()));
+    dir_ = std::filesystem::temp_directory_path() / ("filer_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir_);
   }
   void TearDown() override { std::filesystem::remove_all(dir_); }
@@ -97,12 +96,14 @@ TEST_F(Filers, TaggedDocumentRoundTrips) {
   EXPECT_EQ(text,
             "<doc>\r\n"
             "<sample>\r\n"
-            "<head>\r\n" + obj->Title + "\r\n</head>\r\n"
-            "<item name=\"alpha\">\r\n<value>7</value>\r\n</item>\r\n"
-            "<item name=\"beta\">\r\n<value>8</value>\r\n</item>\r\n"
-            "\r\n</sample>\r\n"
-            "<subs>\r\n\r\n</subs>\r\n"
-            "\r\n</doc>");
+            "<head>\r\n" +
+                obj->Title +
+                "\r\n</head>\r\n"
+                "<item name=\"alpha\">\r\n<value>7</value>\r\n</item>\r\n"
+                "<item name=\"beta\">\r\n<value>8</value>\r\n</item>\r\n"
+                "\r\n</sample>\r\n"
+                "<subs>\r\n\r\n</subs>\r\n"
+                "\r\n</doc>");
 
   auto back = plat::MakeOwned<TXSampleObject>();
   back->Items()->Add()->Value = 99;  // load mode 0 clears first
@@ -116,10 +117,10 @@ TEST_F(Filers, TaggedDocumentRoundTrips) {
   EXPECT_EQ(back->List()->Count(), 0);
 
   // List entries are made of the class their block names.
-  ASSERT_TRUE(reader.LoadText(
-      "<doc><subs><sub><class>TXSampleSub</class><level>5</level></sub>"
-      "<subject/><sub name=\"x\"><level>6</level></sub></subs></doc>",
-      nullptr, eaRecord));
+  ASSERT_TRUE(
+      reader.LoadText("<doc><subs><sub><class>TXSampleSub</class><level>5</level></sub>"
+                      "<subject/><sub name=\"x\"><level>6</level></sub></subs></doc>",
+                      nullptr, eaRecord));
   ASSERT_EQ(back->List()->Count(), 2);
   EXPECT_EQ(back->List()->Items(0)->Level, 5);
   EXPECT_EQ(back->List()->Items(1)->Level, 6);
@@ -229,7 +230,10 @@ TEST_F(Filers, DataIndexEntriesCountFromTheirBaseAndSurviveAsObjects) {
   EXPECT_EQ(back->DataIndex()->Items(1)->GetIdx(), 4);
   EXPECT_EQ(back->DataIndex()->Items(1)->GetXFilter(), "en");
   EXPECT_EQ(back->DataIndex()->Items(1)->LgID(), 7u);
-  struct Case { const char* name; int32_t idx; };
+  struct Case {
+    const char* name;
+    int32_t idx;
+  };
   for (const Case& c : {Case{"Data", 3}, Case{"caption", 4}, Case{"Missing", 0}, Case{"", 0}})
     EXPECT_EQ(back->DataIndex()->IdxOfName(c.name), c.idx) << c.name;
 }

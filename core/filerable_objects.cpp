@@ -192,9 +192,7 @@ void TXPersistentCollection::Assign(plat::TPersistent* source) {
   AddCopiesFrom(other);
 }
 
-plat::TCollectionItem* TXPersistentCollection::First() {
-  return Count() == 0 ? Add() : Items(0);
-}
+plat::TCollectionItem* TXPersistentCollection::First() { return Count() == 0 ? Add() : Items(0); }
 
 // TXCollection
 

@@ -49,7 +49,8 @@ void MakeSorted(XClasses::TXObjectList& list, uint8_t duplicates) {
 
 std::vector<std::pair<int, int>> Contents(const XClasses::TXObjectList& list) {
   std::vector<std::pair<int, int>> out;
-  for (plat::TObject* o : list) out.emplace_back(static_cast<TKeyed*>(o)->Key, static_cast<TKeyed*>(o)->Tag);
+  for (plat::TObject* o : list)
+    out.emplace_back(static_cast<TKeyed*>(o)->Key, static_cast<TKeyed*>(o)->Tag);
   return out;
 }
 
@@ -162,7 +163,8 @@ TEST(PersistentCollection, CopiesItemByItem) {
   source.LgObject()->FirstText = "header";
   auto ids = [](plat::TCollection& c) {
     std::vector<uint32_t> out;
-    for (int i = 0; i < c.Count(); ++i) out.push_back(static_cast<TXLocalizedCollectionItem*>(c.Items(i))->LgID());
+    for (int i = 0; i < c.Count(); ++i)
+      out.push_back(static_cast<TXLocalizedCollectionItem*>(c.Items(i))->LgID());
     return out;
   };
 

@@ -97,7 +97,9 @@ bool TXImageObject::LoadFromFile(const std::string& file_name, bool after_load) 
 
 bool TXImageObject::IsIcon() const { return DataClass() == "TIcon"; }
 
-bool TXImageObject::IsIconOrPng() const { return DataClass() == "TIcon" || DataClass() == "TPngImage"; }
+bool TXImageObject::IsIconOrPng() const {
+  return DataClass() == "TIcon" || DataClass() == "TPngImage";
+}
 
 // --- items
 

@@ -139,7 +139,9 @@ class TXImagesBoxList : public plat::TComponentList {
 
  public:
   using plat::TComponentList::TComponentList;
-  TXImagesBox* Items(int index) const { return static_cast<TXImagesBox*>(plat::TComponentList::Items(index)); }
+  TXImagesBox* Items(int index) const {
+    return static_cast<TXImagesBox*>(plat::TComponentList::Items(index));
+  }
   int IndexOfName(const std::string& name) const;
   TXImagesBox* FindByName(const std::string& name) const;
 };

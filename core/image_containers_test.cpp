@@ -112,7 +112,8 @@ TEST(ImageContainers, ConvertingAnUnknownClassGivesNothingAndRaisesNothing) {
   EXPECT_TRUE(picture.Graphic()->Empty());
 
   obj->SetDataClass("TJPEGImage");
-  plat::IRef<IXObjectConverter<plat::TPicture>> counted(plat::New<TXImageObjectToPictureConverter>(obj.get()));
+  plat::IRef<IXObjectConverter<plat::TPicture>> counted(
+      plat::New<TXImageObjectToPictureConverter>(obj.get()));
   counted->Convert(picture);  // PNG bytes under a JPEG name
   ASSERT_NE(picture.Graphic(), nullptr);
   EXPECT_EQ(picture.Graphic()->ClassName(), "TXJPEGImage");
@@ -217,7 +218,7 @@ TEST(ImageContainers, FramedAndFittedImagesLandWhereTheyShould) {
   framed.Canvas().Brush.Color = kBack;
   RenderStreamImageFramed(framed, 72, 72, nullptr, plat::clWhite, plat::clGray, pic.get());
   auto& c = framed.Canvas();
-  EXPECT_EQ(c.Pixel(11, 16), plat::clRed);   // the picture at its own size, centred
+  EXPECT_EQ(c.Pixel(11, 16), plat::clRed);  // the picture at its own size, centred
   EXPECT_EQ(c.Pixel(60, 55), plat::clRed);
   EXPECT_EQ(c.Pixel(10, 15), plat::clWhite);  // frame: top-left
   EXPECT_EQ(c.Pixel(10, 56), plat::clWhite);  // left edge

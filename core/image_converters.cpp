@@ -27,7 +27,8 @@ plat::TGraphicClass FindPictureClass(const std::string& name) {
 
 void ForcePictureType(plat::TPicture& picture, plat::TGraphicClass graphic_class) {
   if (!graphic_class) return;
-  if (graphic_class == &plat::TJPEGImage::StaticClass()) graphic_class = &TXJPEGImage::StaticClass();
+  if (graphic_class == &plat::TJPEGImage::StaticClass())
+    graphic_class = &TXJPEGImage::StaticClass();
   if (picture.Graphic() && &picture.Graphic()->ClassType() == graphic_class) return;
   picture.SetGraphic(plat::NewGraphic(graphic_class));
 }
@@ -50,7 +51,8 @@ void TXImageCollectionToImageListConverter::Convert(plat::TImageList& list) {
   const plat::TRect all = plat::Rect(0, 0, width_, height_);
   for (int i = 0; i < images_->Count(); ++i) {
     bitmap.Canvas().FillRect(all);
-    XMedia::VCL::Graphics::DrawStreamImageStretched(bitmap.Canvas(), all, images_->Items(i)->Data(), nullptr);
+    XMedia::VCL::Graphics::DrawStreamImageStretched(bitmap.Canvas(), all, images_->Items(i)->Data(),
+                                                    nullptr);
     list.Add(bitmap);
   }
 }

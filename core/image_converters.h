@@ -37,11 +37,13 @@ void ForcePictureType(plat::TPicture& picture, plat::TGraphicClass graphic_class
 // Decodes an image object (not owned) into a picture. A data class that
 // names no picture class leaves the picture without graphic; data that does
 // not decode leaves the picture's graphic empty. Nothing is raised.
-class TXImageObjectToPictureConverter : public TXManagedObject, public virtual IXObjectConverter<plat::TPicture> {
+class TXImageObjectToPictureConverter : public TXManagedObject,
+                                        public virtual IXObjectConverter<plat::TPicture> {
   PLAT_CLASS(TXImageObjectToPictureConverter, TXManagedObject)
 
  public:
-  explicit TXImageObjectToPictureConverter(const TXImageObject* image = nullptr) : TXManagedObject(core::rcCounted), image_(image) {}
+  explicit TXImageObjectToPictureConverter(const TXImageObject* image = nullptr)
+      : TXManagedObject(core::rcCounted), image_(image) {}
   void Convert(plat::TPicture& picture) override;
 
  private:
@@ -58,7 +60,11 @@ class TXImageCollectionToImageListConverter : public TXManagedObject,
   TXImageCollectionToImageListConverter() = default;
   TXImageCollectionToImageListConverter(const TXImageCollection* images, int width, int height,
                                         plat::TColor background)
-      : TXManagedObject(core::rcCounted), images_(images), width_(width), height_(height), background_(background) {}
+      : TXManagedObject(core::rcCounted),
+        images_(images),
+        width_(width),
+        height_(height),
+        background_(background) {}
   void Convert(plat::TImageList& list) override;
 
  private:

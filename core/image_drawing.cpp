@@ -16,8 +16,10 @@ namespace {
 int Clamp0(int v) { return v < 0 ? 0 : v; }
 
 int RoundRatio(int64_t a, int64_t b, int64_t c) {
-  const double v = std::nearbyint(static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c));
-  return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
+  const double v =
+      std::nearbyint(static_cast<double>(a) * static_cast<double>(b) / static_cast<double>(c));
+  return static_cast<int>(
+      std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
 }
 
 // Holds two canvases' locks for a scope.
@@ -39,8 +41,8 @@ class CanvasLocks {
 
 }  // namespace
 
-void DrawGraphicStretched(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                          const TXFilterKernel* kernel) {
+void DrawGraphicStretched(plat::TCanvas& canvas, const plat::TRect& rect,
+                          const plat::TGraphic* graphic, const TXFilterKernel* kernel) {
   if (!graphic || graphic->Width() == 0 || graphic->Height() == 0) return;
   const int w = Clamp0(rect.Width()), h = Clamp0(rect.Height());
   if (w == 0 || h == 0) return;
@@ -77,37 +79,41 @@ void DrawGraphicFit(plat::TCanvas& canvas, const plat::TRect& rect, const plat::
   DrawGraphicStretched(canvas, plat::Bounds(left, top, fit.Width, fit.Height), graphic, kernel);
 }
 
-void DrawGraphicFitWidth(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                         const TXFilterKernel* kernel) {
+void DrawGraphicFitWidth(plat::TCanvas& canvas, const plat::TRect& rect,
+                         const plat::TGraphic* graphic, const TXFilterKernel* kernel) {
   canvas.FillRect(rect);
   if (!graphic || graphic->Width() == 0 || graphic->Height() == 0) return;
   const int bw = Clamp0(rect.Width()), bh = Clamp0(rect.Height());
   const int h = RoundRatio(bw, graphic->Height(), graphic->Width());
   const int top = rect.Top + (bh - h) / 2;
-  DrawGraphicStretched(canvas, plat::Rect(rect.Left, top, rect.Left + bw, top + h), graphic, kernel);
+  DrawGraphicStretched(canvas, plat::Rect(rect.Left, top, rect.Left + bw, top + h), graphic,
+                       kernel);
 }
 
-void DrawGraphicFitHeight(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                          const TXFilterKernel* kernel) {
+void DrawGraphicFitHeight(plat::TCanvas& canvas, const plat::TRect& rect,
+                          const plat::TGraphic* graphic, const TXFilterKernel* kernel) {
   canvas.FillRect(rect);
   if (!graphic || graphic->Width() == 0 || graphic->Height() == 0) return;
   const int bw = Clamp0(rect.Width()), bh = Clamp0(rect.Height());
   const int w = RoundRatio(bh, graphic->Width(), graphic->Height());
   const int left = rect.Left + (bw - w) / 2;
-  DrawGraphicStretched(canvas, plat::Rect(left, rect.Top, left + w, rect.Top + bh), graphic, kernel);
+  DrawGraphicStretched(canvas, plat::Rect(left, rect.Top, left + w, rect.Top + bh), graphic,
+                       kernel);
 }
 
-void RenderPngFit(plat::TBitmap& bitmap, int box_width, int box_height, const TXFilterKernel* kernel,
-                  const plat::TGraphic* graphic) {
+void RenderPngFit(plat::TBitmap& bitmap, int box_width, int box_height,
+                  const TXFilterKernel* kernel, const plat::TGraphic* graphic) {
   if (!graphic) return;
-  const TXSize fit = XMedia::Types::FitSize(graphic->Width(), graphic->Height(), box_width, box_height);
+  const TXSize fit =
+      XMedia::Types::FitSize(graphic->Width(), graphic->Height(), box_width, box_height);
   bitmap.SetSize(fit.Width, fit.Height);
   const plat::TRect all = plat::Rect(0, 0, bitmap.Width(), bitmap.Height());
   bitmap.Canvas().FillRect(all);
   DrawGraphicStretched(bitmap.Canvas(), all, graphic, kernel);
 }
 
-void DrawBevelFrame(plat::TCanvas& canvas, const plat::TRect& rect, plat::TColor colour1, plat::TColor colour2) {
+void DrawBevelFrame(plat::TCanvas& canvas, const plat::TRect& rect, plat::TColor colour1,
+                    plat::TColor colour2) {
   const plat::TPen keep = canvas.Pen;
   canvas.Pen.Style = plat::TPenStyle::psSolid;
   canvas.Pen.Width = 1;
@@ -155,7 +161,8 @@ int64_t EntryColours(const plat::TIconDirEntry& e) {
 }
 
 // Whether candidate is the better size than best for the wanted size.
-bool BetterSize(const plat::TIconDirEntry& best, const plat::TIconDirEntry& candidate, TXSize wanted) {
+bool BetterSize(const plat::TIconDirEntry& best, const plat::TIconDirEntry& candidate,
+                TXSize wanted) {
   const int dx_old = best.PixelWidth() - wanted.Width;
   const int dx_new = candidate.PixelWidth() - wanted.Width;
   const int dy_old = best.PixelHeight() - wanted.Height;
@@ -178,7 +185,8 @@ TXBestIcon ReadBestIcon(plat::TStream& stream, TXSize wanted, int display_bits) 
 
   if (wanted.Width == 0 && wanted.Height == 0)
     wanted = {plat::GetSystemMetrics(plat::SM_CXICON), plat::GetSystemMetrics(plat::SM_CXICON)};
-  const int64_t capacity = DisplayCapacity(display_bits > 0 ? display_bits : plat::ScreenColorDepth());
+  const int64_t capacity =
+      DisplayCapacity(display_bits > 0 ? display_bits : plat::ScreenColorDepth());
   size_t best = 0;
   for (size_t i = 1; i < entries.size(); ++i) {
     const int64_t colours = EntryColours(entries[i]);
@@ -222,7 +230,8 @@ void DrawStreamImage(plat::TCanvas& canvas, int x, int y, const TXImageObject* i
   if (!Drawable(image)) return;
   if (image->IsIcon()) {
     image->DataStream()->SetPosition(0);
-    DrawIconStream(canvas, plat::Rect(x, y, x + image->Width(), y + image->Height()), *image->DataStream());
+    DrawIconStream(canvas, plat::Rect(x, y, x + image->Width(), y + image->Height()),
+                   *image->DataStream());
     return;
   }
   plat::TPicture picture;
@@ -230,8 +239,8 @@ void DrawStreamImage(plat::TCanvas& canvas, int x, int y, const TXImageObject* i
   if (picture.Graphic()) canvas.Draw(x, y, *picture.Graphic());
 }
 
-void DrawStreamImageStretched(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
-                              const TXFilterKernel* kernel) {
+void DrawStreamImageStretched(plat::TCanvas& canvas, const plat::TRect& rect,
+                              const TXImageObject* image, const TXFilterKernel* kernel) {
   if (!Drawable(image)) return;
   if (image->IsIcon()) {
     DrawIconStream(canvas, rect, *image->DataStream());
@@ -253,7 +262,8 @@ void DrawStreamImageFit(plat::TCanvas& canvas, const plat::TRect& rect, const TX
 void DrawStreamImageFill(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
                          const TXFilterKernel* kernel) {
   canvas.FillRect(rect);
-  if (!image || image->Width() == 0 || image->Height() == 0 || XMedia::Types::RectIsEmpty(rect)) return;
+  if (!image || image->Width() == 0 || image->Height() == 0 || XMedia::Types::RectIsEmpty(rect))
+    return;
   plat::TPicture picture;
   ToPicture(image, picture);
   // Box width / box height >= width / height, compared without division.
@@ -263,25 +273,29 @@ void DrawStreamImageFill(plat::TCanvas& canvas, const plat::TRect& rect, const T
     DrawGraphicFitHeight(canvas, rect, picture.Graphic(), kernel);
 }
 
-void DrawStreamImageFramed(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
-                           const TXFilterKernel* kernel, plat::TColor colour1, plat::TColor colour2) {
+void DrawStreamImageFramed(plat::TCanvas& canvas, const plat::TRect& rect,
+                           const TXImageObject* image, const TXFilterKernel* kernel,
+                           plat::TColor colour1, plat::TColor colour2) {
   canvas.FillRect(rect);
   if (!image) return;
   const plat::TRect box = XMedia::Types::GrowRect(rect, -1, -1);
   const int bw = Clamp0(box.Width()), bh = Clamp0(box.Height());
   const TXSize fit = XMedia::Types::FitSize(image->Width(), image->Height(), bw, bh);
-  const plat::TRect inner =
-      plat::Bounds(box.Left + (bw - fit.Width) / 2, box.Top + (bh - fit.Height) / 2, fit.Width, fit.Height);
+  const plat::TRect inner = plat::Bounds(box.Left + (bw - fit.Width) / 2,
+                                         box.Top + (bh - fit.Height) / 2, fit.Width, fit.Height);
   DrawBevelFrame(canvas, XMedia::Types::GrowRect(inner, 1, 1), colour1, colour2);
   plat::TPicture picture;
   ToPicture(image, picture);
   DrawGraphicStretched(canvas, inner, picture.Graphic(), kernel);
 }
 
-void RenderStreamImageFramed(plat::TBitmap& bitmap, int width, int height, const TXFilterKernel* kernel,
-                             plat::TColor colour1, plat::TColor colour2, const TXImageObject* image) {
+void RenderStreamImageFramed(plat::TBitmap& bitmap, int width, int height,
+                             const TXFilterKernel* kernel, plat::TColor colour1,
+                             plat::TColor colour2, const TXImageObject* image) {
   bitmap.SetSize(width, height);
-  if (image) DrawStreamImageFramed(bitmap.Canvas(), plat::Rect(0, 0, width, height), image, kernel, colour1, colour2);
+  if (image)
+    DrawStreamImageFramed(bitmap.Canvas(), plat::Rect(0, 0, width, height), image, kernel, colour1,
+                          colour2);
 }
 
 }  // namespace XMedia::VCL::Graphics

@@ -20,27 +20,28 @@ namespace XMedia::VCL::Graphics {
 // Without a kernel, or at the picture's own size, the canvas stretches the
 // picture; otherwise a PNG with transparency is resampled with the kernel and
 // anything else is scaled as a 32-bit bitmap.
-void DrawGraphicStretched(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                          const TXFilterKernel* kernel);
+void DrawGraphicStretched(plat::TCanvas& canvas, const plat::TRect& rect,
+                          const plat::TGraphic* graphic, const TXFilterKernel* kernel);
 // Fills rect with the brush, then draws the picture fitted (never enlarged)
 // and centred.
 void DrawGraphicFit(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
                     const TXFilterKernel* kernel);
 // Fills rect, then draws the picture across the full width, vertically
 // centred (what does not fit is drawn outside rect too).
-void DrawGraphicFitWidth(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                         const TXFilterKernel* kernel);
+void DrawGraphicFitWidth(plat::TCanvas& canvas, const plat::TRect& rect,
+                         const plat::TGraphic* graphic, const TXFilterKernel* kernel);
 // The same with width and height exchanged.
-void DrawGraphicFitHeight(plat::TCanvas& canvas, const plat::TRect& rect, const plat::TGraphic* graphic,
-                          const TXFilterKernel* kernel);
+void DrawGraphicFitHeight(plat::TCanvas& canvas, const plat::TRect& rect,
+                          const plat::TGraphic* graphic, const TXFilterKernel* kernel);
 
 // Sizes bitmap to the fit of the picture in the box, fills it with its brush
 // and draws the picture into it (the engine's thumbnails, without kernel).
-void RenderPngFit(plat::TBitmap& bitmap, int box_width, int box_height, const TXFilterKernel* kernel,
-                  const plat::TGraphic* graphic);
+void RenderPngFit(plat::TBitmap& bitmap, int box_width, int box_height,
+                  const TXFilterKernel* kernel, const plat::TGraphic* graphic);
 
 // Left and top edges in colour1, right and bottom edges in colour2.
-void DrawBevelFrame(plat::TCanvas& canvas, const plat::TRect& rect, plat::TColor colour1, plat::TColor colour2);
+void DrawBevelFrame(plat::TCanvas& canvas, const plat::TRect& rect, plat::TColor colour1,
+                    plat::TColor colour2);
 // The line in colour1 and, when the colours differ, one pixel lower in colour2.
 void DrawEtchedLine(plat::TCanvas& canvas, int x1, int y1, int x2, int y2, plat::TColor colour1,
                     plat::TColor colour2);
@@ -62,8 +63,8 @@ void DrawIconStream(plat::TCanvas& canvas, const plat::TRect& rect, plat::TStrea
 
 // Image objects (nothing unless the object has data and a data class).
 void DrawStreamImage(plat::TCanvas& canvas, int x, int y, const TXImageObject* image);
-void DrawStreamImageStretched(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
-                              const TXFilterKernel* kernel);
+void DrawStreamImageStretched(plat::TCanvas& canvas, const plat::TRect& rect,
+                              const TXImageObject* image, const TXFilterKernel* kernel);
 void DrawStreamImageFit(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
                         const TXFilterKernel* kernel);
 // Covers the whole rectangle keeping the proportions (cut at the sides or at
@@ -71,9 +72,11 @@ void DrawStreamImageFit(plat::TCanvas& canvas, const plat::TRect& rect, const TX
 void DrawStreamImageFill(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
                          const TXFilterKernel* kernel);
 // Fitted into the box less a pixel on each side, inside a bevel frame.
-void DrawStreamImageFramed(plat::TCanvas& canvas, const plat::TRect& rect, const TXImageObject* image,
-                           const TXFilterKernel* kernel, plat::TColor colour1, plat::TColor colour2);
-void RenderStreamImageFramed(plat::TBitmap& bitmap, int width, int height, const TXFilterKernel* kernel,
-                             plat::TColor colour1, plat::TColor colour2, const TXImageObject* image);
+void DrawStreamImageFramed(plat::TCanvas& canvas, const plat::TRect& rect,
+                           const TXImageObject* image, const TXFilterKernel* kernel,
+                           plat::TColor colour1, plat::TColor colour2);
+void RenderStreamImageFramed(plat::TBitmap& bitmap, int width, int height,
+                             const TXFilterKernel* kernel, plat::TColor colour1,
+                             plat::TColor colour2, const TXImageObject* image);
 
 }  // namespace XMedia::VCL::Graphics

@@ -36,7 +36,9 @@ plat::TRect ShiftRect(const plat::TRect& r, int dx, int dy) {
   return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-plat::TRect RectAtOrigin(const plat::TRect& r) { return {0, 0, r.Right - r.Left, r.Bottom - r.Top}; }
+plat::TRect RectAtOrigin(const plat::TRect& r) {
+  return {0, 0, r.Right - r.Left, r.Bottom - r.Top};
+}
 
 plat::TRect GrowRect(const plat::TRect& r, int dx, int dy) {
   return {r.Left - dx, r.Top - dy, r.Right + dx, r.Bottom + dy};
@@ -44,10 +46,11 @@ plat::TRect GrowRect(const plat::TRect& r, int dx, int dy) {
 
 TXSize FitSize(int32_t source_width, int32_t source_height, int32_t box_width, int32_t box_height) {
   if (source_width <= 0 || source_height <= 0) return {source_width, source_height};
-  if (source_width <= box_width && source_height <= box_height) return {source_width, source_height};
+  if (source_width <= box_width && source_height <= box_height)
+    return {source_width, source_height};
   // Round is to even on halves (the default rounding mode).
-  const double height =
-      std::nearbyint(static_cast<double>(int64_t{source_height} * box_width) / static_cast<double>(source_width));
+  const double height = std::nearbyint(static_cast<double>(int64_t{source_height} * box_width) /
+                                       static_cast<double>(source_width));
   if (height > box_height) {
     const double width = std::nearbyint(static_cast<double>(int64_t{source_width} * box_height) /
                                         static_cast<double>(source_height));

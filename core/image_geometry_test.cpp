@@ -28,20 +28,21 @@ TEST(ImageGeometry, FitSizeNeverEnlargesAndRoundsHalvesToEven) {
   const Case cases[] = {
       {800, 600, 72, 72, {72, 54}},
       {600, 800, 72, 72, {54, 72}},
-      {50, 40, 72, 72, {50, 40}},                  // small: kept
-      {0, 10, 72, 72, {0, 10}},                    // no width: unchanged
+      {50, 40, 72, 72, {50, 40}},  // small: kept
+      {0, 10, 72, 72, {0, 10}},    // no width: unchanged
       {10, -4, 72, 72, {10, -4}},
-      {100, 50, 60, 20, {40, 20}},                 // width-limited height too tall
-      {4, 10, 5, 5, {2, 5}},                       // 4 * 5 / 10 = 2
-      {10, 5, 5, 100, {5, 2}},                     // 5 * 5 / 10 = 2.5: to even
-      {10, 15, 5, 100, {5, 8}},                    // 7.5: to even (8)
+      {100, 50, 60, 20, {40, 20}},  // width-limited height too tall
+      {4, 10, 5, 5, {2, 5}},        // 4 * 5 / 10 = 2
+      {10, 5, 5, 100, {5, 2}},      // 5 * 5 / 10 = 2.5: to even
+      {10, 15, 5, 100, {5, 8}},     // 7.5: to even (8)
       // Products beyond 32 bits (sizes from damaged headers).
       {100000, 100000, 30000, 30000, {30000, 30000}},
       {2000000000, 1000000000, 72, 72, {72, 36}},
       {3, 2000000000, 100000, 70000, {0, 70000}},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(FitSize(c.sw, c.sh, c.bw, c.bh), c.want) << c.sw << "x" << c.sh << " in " << c.bw << "x" << c.bh;
+    EXPECT_EQ(FitSize(c.sw, c.sh, c.bw, c.bh), c.want)
+        << c.sw << "x" << c.sh << " in " << c.bw << "x" << c.bh;
 }
 
 TEST(ImageGeometry, RectangleHelpers) {

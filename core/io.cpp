@@ -5,8 +5,8 @@
 #include <mutex>
 #include <thread>
 
-#include "core/core_app.h"
 #include "core/collections.h"
+#include "core/core_app.h"
 #include "core/string_utils.h"
 #include "platform/file_utils.h"
 #include "platform/install_files.h"
@@ -95,7 +95,8 @@ std::string ExpandMacros(const std::string& text) {
     double day = std::floor(now);
     auto fraction = static_cast<int64_t>((now - day) * 10000);
     result = XCore::Strings::ReplaceAll(
-        "<now>", std::to_string(static_cast<int64_t>(day)) + "." + std::to_string(fraction), result);
+        "<now>", std::to_string(static_cast<int64_t>(day)) + "." + std::to_string(fraction),
+        result);
   }
   if (result.find("<low>") != std::string::npos) {
     result = XCore::Strings::ReplaceAll("<low>", "", result);
@@ -109,9 +110,11 @@ std::string ExpandMacros(const std::string& text) {
   const bool has_reg = result.find("<reg>") != std::string::npos;
   if (has_short || has_reg) {
     auto lines = SplitLines(result);
-    if (has_short) ExpandLineWise(lines, "<short>", [](const std::string& p) { return plat::ShortPathName(p); });
+    if (has_short)
+      ExpandLineWise(lines, "<short>", [](const std::string& p) { return plat::ShortPathName(p); });
     if (has_reg)
-      ExpandLineWise(lines, "<reg>", [](const std::string& t) { return XCore::Strings::SafeIdentifier(t); });
+      ExpandLineWise(lines, "<reg>",
+                     [](const std::string& t) { return XCore::Strings::SafeIdentifier(t); });
     result.clear();
     for (const auto& line : lines) result += line + "\r\n";
     result = plat::Trim(result);

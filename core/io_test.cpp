@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 
 #include "platform/file_utils.h"
 
@@ -16,8 +16,8 @@ namespace fs = std::filesystem;
 class IOTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::string tmpl = plat::CreateUniqueFolder(
-        (fs::temp_directory_path() / "core-io-").string());
+    const std::string tmpl =
+        plat::CreateUniqueFolder((fs::temp_directory_path() / "core-io-").string());
     ASSERT_FALSE(tmpl.empty());
     dir_ = tmpl + "/";
   }
@@ -104,16 +104,26 @@ TEST_F(IOTest, DeleteFolderCheckedRemovesNothingBeyondTheFolder) {
       {"missing", [](const std::string&) {}, false, true},
       {"empty", [](const std::string& f) { fs::create_directory(f); }, false, true},
       {"full, not recursive",
-       [](const std::string& f) { fs::create_directories(f + "/sub"); std::ofstream(f + "/a") << "a"; },
+       [](const std::string& f) {
+         fs::create_directories(f + "/sub");
+         std::ofstream(f + "/a") << "a";
+       },
        false, false},
       {"full, recursive",
-       [](const std::string& f) { fs::create_directories(f + "/sub"); std::ofstream(f + "/sub/a") << "a"; },
+       [](const std::string& f) {
+         fs::create_directories(f + "/sub");
+         std::ofstream(f + "/sub/a") << "a";
+       },
        true, true},
       {"a link inside",
-       [this](const std::string& f) { fs::create_directory(f); fs::create_directory_symlink(dir_ + "outside", f + "/l"); },
+       [this](const std::string& f) {
+         fs::create_directory(f);
+         fs::create_directory_symlink(dir_ + "outside", f + "/l");
+       },
        true, true},
       {"a link in its place",
-       [this](const std::string& f) { fs::create_directory_symlink(dir_ + "outside", f); }, true, true},
+       [this](const std::string& f) { fs::create_directory_symlink(dir_ + "outside", f); }, true,
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -129,8 +139,9 @@ TEST_F(IOTest, DeleteFolderCheckedRemovesNothingBeyondTheFolder) {
 
 TEST(IO, FilterItemsAndPaths) {
   EXPECT_EQ(MakeFilterItem("Text files", "*.txt"), "Text files (*.txt)|*.txt");
-  EXPECT_EQ(JoinFilterItems({MakeFilterItem("Text files", "*.txt"), MakeFilterItem("All files", "*.*")}),
-            "Text files (*.txt)|*.txt|All files (*.*)|*.*");
+  EXPECT_EQ(
+      JoinFilterItems({MakeFilterItem("Text files", "*.txt"), MakeFilterItem("All files", "*.*")}),
+      "Text files (*.txt)|*.txt|All files (*.*)|*.*");
   EXPECT_EQ(JoinFilterItems({}), "");
   EXPECT_EQ(AddPathDelimiter("/a"), "/a/");
   EXPECT_EQ(AddPathDelimiter("/a/"), "/a/");

@@ -34,12 +34,12 @@ void TXLgFiler::Bind(plat::TObject* obj, int32_t mode, const std::bitset<256>& o
   TXRStreamFiler::Bind(obj, mode, options);
   auto* header = dynamic_cast<TXLgHeader*>(obj);
   if (!header) return;
-  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, header->AppID, header->AppVer, 0,
-                     0, XPulse::Lg::kLanguageGroup);
+  InitStreamIdentity(Identity, XPulse::Lg::kLanguagePackFormat, header->AppID, header->AppVer, 0, 0,
+                     XPulse::Lg::kLanguageGroup);
   if (mode == 1) {
     // The header's own properties only: neither the words nor the documents.
-    TXFilerGroup* g = Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), nullptr,
-                                             header, XPulse::Lg::kLanguageGroup);
+    TXFilerGroup* g = Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), nullptr, header,
+                                             XPulse::Lg::kLanguageGroup);
     g->LoadOptions = FilerOptions({1});
   } else if (auto* project = dynamic_cast<TXLgProject*>(obj)) {
     Groups().AddNamedGroup(this, TXLgFilerGroup::StaticClass(), &project->Documents(), project,

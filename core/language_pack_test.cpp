@@ -13,7 +13,8 @@
 
 namespace {
 
-plat::Owned<TXLgProject> MakeProject(uint32_t lg_id, uint32_t app_id = 7000, uint32_t app_ver = 500) {
+plat::Owned<TXLgProject> MakeProject(uint32_t lg_id, uint32_t app_id = 7000,
+                                     uint32_t app_ver = 500) {
   plat::Owned<TXLgProject> p(plat::New<TXLgProject>());
   p->SetName(lg_id == 9 ? "English" : "Deutsch");
   p->LgID = lg_id;
@@ -129,7 +130,9 @@ TEST(LanguagePack, ADamagedPackIsRefusedWithTheContainersCode) {
        },
        41},
       {"only the file header and an end record",
-       [&] { return good.substr(0, kXQFirstSlot) + std::string("XXEQ", 4) + std::string(12, '\0'); },
+       [&] {
+         return good.substr(0, kXQFirstSlot) + std::string("XXEQ", 4) + std::string(12, '\0');
+       },
        44},
       {"group declared as 4 GiB",
        [&] {

@@ -77,7 +77,6 @@ void FillTable(const std::vector<TXLgSourceText>& texts, TXW& table) {
   for (const TXLgSourceText& t : texts) table.AddText(t.Id, t.Text);
 }
 
-
 bool ParseTextTable(std::string_view header, std::vector<TXTextTableEntry>& entries,
                     std::string& error) {
   entries.clear();
@@ -97,8 +96,8 @@ bool ParseTextTable(std::string_view header, std::vector<TXTextTableEntry>& entr
     if (!IsTableId(m[2].str(), e.Id))
       return fail(e.Name + ": \"" + m[2].str() + "\" is not a text id of eight hexadecimal digits");
     if (const auto [it, added] = seen.emplace(e.Id, line_no); !added)
-      return fail(e.Name + ": the id is listed twice (first on line " +
-                  std::to_string(it->second) + ")");
+      return fail(e.Name + ": the id is listed twice (first on line " + std::to_string(it->second) +
+                  ")");
     entries.push_back(std::move(e));
     return true;
   });

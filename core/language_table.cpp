@@ -16,7 +16,6 @@ namespace {
 
 constexpr int kPackRadix = 36;
 
-
 TXLg* g_current = nullptr;
 TXAnyProcedureList* g_localizers = nullptr;
 bool g_suspended = false;
@@ -152,7 +151,8 @@ TXBI* TXLg::AddItem(const std::string& data_class, plat::TStream& stream, const 
 
 plat::TMemoryStream& TXLg::GetItemStream(const std::string& name) {
   for (int i = 0; i < items_->Count(); ++i)
-    if (plat::SameText(items_->Item(i)->Name(), name)) return *items_->Item(i)->Data()->DataStream();
+    if (plat::SameText(items_->Item(i)->Name(), name))
+      return *items_->Item(i)->Data()->DataStream();
   // Shared by every caller that asked for a missing document: always empty.
   static plat::TMemoryStream* empty = plat::New<plat::TMemoryStream>();
   empty->SetSize(0);

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "core/testing/english.h"
 #include "core/string_utils.h"
+#include "core/testing/english.h"
 
 #include <string>
 #include <utility>
@@ -23,17 +23,17 @@ plat::Owned<plat::TMemoryStream> Words(const std::string& lines) {
 
 TEST(LanguageTable, LooksTextsUpByIdAndDecodesThemEachTime) {
   plat::Owned<TXLg> lg(plat::New<TXLg>());
-  auto words = Words("00000001=" + Packed("9") + "\r\n" +                   // the language id
-                     "ZZ=" + Packed("skipped") + "\r\n" +                   // not a number
-                     "00000000=" + Packed("skipped") + "\r\n" +             // id 0
-                     "1A=" + Packed("short name") + "\r\n" +                // fewer digits
-                     "0000002B=" + Packed("first") + "\r\n" +
-                     "0000002b=" + Packed("second") + "\r\n" +              // same id again
-                     "00000030=" + Packed("one#13#10two") + "\r\n" +
-                     "80000030=" + Packed("one#13#10two") + "\r\n" +
-                     "00000031=\r\n" +                                      // empty text
-                     "no equals sign\r\n" +
-                     "00000032=" + Packed("caf\xc3\xa9") + "=");            // split at the first "="; no break
+  auto words =
+      Words("00000001=" + Packed("9") + "\r\n" +        // the language id
+            "ZZ=" + Packed("skipped") + "\r\n" +        // not a number
+            "00000000=" + Packed("skipped") + "\r\n" +  // id 0
+            "1A=" + Packed("short name") + "\r\n" +     // fewer digits
+            "0000002B=" + Packed("first") + "\r\n" + "0000002b=" + Packed("second") +
+            "\r\n" +  // same id again
+            "00000030=" + Packed("one#13#10two") + "\r\n" + "80000030=" + Packed("one#13#10two") +
+            "\r\n" + "00000031=\r\n" +  // empty text
+            "no equals sign\r\n" + "00000032=" + Packed("caf\xc3\xa9") +
+            "=");  // split at the first "="; no break
   lg->LoadTexts(*words, true);
   EXPECT_EQ(lg->GetLgID(), 9u);
   EXPECT_EQ(lg->GetText(0x1A), "short name");
@@ -63,8 +63,7 @@ TEST(LanguageTable, LongLinesAndLineEndsAcrossReadsLoadInOnePass) {
       {"a long line before a short one",
        "00000002=" + std::string(kLong, 'A') + "\r\n" + head + "\r\n",
        {{2, kLong}, {1, nine.size()}}},
-      {"a long line that is no entry", std::string(kLong, 'Z') + "\r\n" + head,
-       {{1, nine.size()}}},
+      {"a long line that is no entry", std::string(kLong, 'Z') + "\r\n" + head, {{1, nine.size()}}},
       {"CR LF split between two reads",
        "00000002=" + std::string(65536 - 10, 'B') + "\r\n" + head,
        {{2, 65536 - 10}, {1, nine.size()}}},

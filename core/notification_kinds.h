@@ -26,12 +26,12 @@ enum : int32_t {
 };
 
 // Copies the payload of an aspect of the same class; answers whether it did.
-#define XCORE_ASPECT_ASSIGN(Name, ...)                      \
-  bool AssignFrom(TXObject* source) override {             \
+#define XCORE_ASPECT_ASSIGN(Name, ...)                                             \
+  bool AssignFrom(TXObject* source) override {                                     \
     auto* s = source && source->Is<Name>() ? static_cast<Name*>(source) : nullptr; \
-    if (!s) return false;                                  \
-    __VA_ARGS__;                                           \
-    return true;                                           \
+    if (!s) return false;                                                          \
+    __VA_ARGS__;                                                                   \
+    return true;                                                                   \
   }
 
 class TXAppTerminateAspect : public TXCustomAspect {
@@ -219,8 +219,7 @@ class TXCustomOperationTerminatedAspect : public TXOperationAspect {
   TXCustomOperationTerminatedAspect() = default;
   TXCustomOperationTerminatedAspect(std::string text, TXErrorData error_data)
       : Text(std::move(text)), ErrorData(std::move(error_data)) {}
-  XCORE_ASPECT_ASSIGN(TXCustomOperationTerminatedAspect, Text = s->Text;
-                      ErrorData = s->ErrorData)
+  XCORE_ASPECT_ASSIGN(TXCustomOperationTerminatedAspect, Text = s->Text; ErrorData = s->ErrorData)
   std::string Text;  // the operation's name
   TXErrorData ErrorData;
 };

@@ -160,9 +160,8 @@ void TXObservable::SubscribeNamedKept(const std::string& name_filter, TXAspectCl
     // that the caller never gets an empty keeper.
     auto* k = NewKeeper(release);
     keeper = k;
-    observers_->RemoveIf([&](const TXObserverData& e) {
-      return e.AspectClass == aspect && e.Method == method;
-    });
+    observers_->RemoveIf(
+        [&](const TXObserverData& e) { return e.AspectClass == aspect && e.Method == method; });
     observers_->Add(TXObserverData{aspect, method, k, name_filter});
     return;
   }

@@ -63,8 +63,8 @@ class TXNotification : public AXNotification {
   T* Aspect() { return static_cast<T*>(GetAspect()); }
 
   // A new notification owning `aspect`, counted by the returned reference.
-  static TXNotificationRef Make(T* aspect, plat::TObject* sender = nullptr,
-                                std::string text = {}, uint8_t mode = DefaultMode()) {
+  static TXNotificationRef Make(T* aspect, plat::TObject* sender = nullptr, std::string text = {},
+                                uint8_t mode = DefaultMode()) {
     return TXNotificationRef(plat::New<TXNotification>(mode, aspect, sender, std::move(text)));
   }
 };

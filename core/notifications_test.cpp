@@ -51,11 +51,11 @@ TEST(Notifications, ASubscriptionReceivesItsClassAndItsDescendants) {
   obs->Notify(Note<TXProgressChangedAspect>("", 500));
   obs->Notify(Note<TXOperationTerminatedAspect>());
   EXPECT_EQ(log, (Log{"changed:TXSizeChangedAspect", "size:TXSizeChangedAspect",
-                      "all:TXSizeChangedAspect", "changed:TXChangedAspect",
-                      "all:TXChangedAspect", "action:TXActionNextAspect",
-                      "all:TXActionNextAspect", "all:TXRequestActionCancelAspect",
-                      "op:TXProgressChangedAspect", "all:TXProgressChangedAspect",
-                      "op:TXOperationTerminatedAspect", "all:TXOperationTerminatedAspect"}));
+                      "all:TXSizeChangedAspect", "changed:TXChangedAspect", "all:TXChangedAspect",
+                      "action:TXActionNextAspect", "all:TXActionNextAspect",
+                      "all:TXRequestActionCancelAspect", "op:TXProgressChangedAspect",
+                      "all:TXProgressChangedAspect", "op:TXOperationTerminatedAspect",
+                      "all:TXOperationTerminatedAspect"}));
 }
 
 TEST(Notifications, ANameFilterAdmitsOnlyNotificationsOfThatText) {

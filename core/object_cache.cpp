@@ -2,7 +2,9 @@
 
 int64_t TXCacheClock::DefaultTicks() {
   using namespace std::chrono;
-  return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(steady_clock::now().time_since_epoch()).count();
+  return duration_cast<duration<int64_t, std::ratio<1, 10000000>>>(
+             steady_clock::now().time_since_epoch())
+      .count();
 }
 
 double TXCacheClock::DefaultNow() {

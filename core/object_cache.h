@@ -85,7 +85,8 @@ namespace core {
 template <class T>
 class content_container : public TXManagedObjectContainer<T>, public virtual IXContentProvider<T> {
  public:
-  explicit content_container(plat::Owned<T> content) : TXManagedObjectContainer<T>(content.release(), true) {}
+  explicit content_container(plat::Owned<T> content)
+      : TXManagedObjectContainer<T>(content.release(), true) {}
   T* GetContent() override { return this->Object(); }
 };
 
@@ -100,8 +101,8 @@ class TXObjectCache {
   using ContentCallback = void (*)(void* user_data, const K& key, V& value);
 
   // capacity 0 or less: unlimited. comparer none: TXCacheLTEComparer.
-  TXObjectCache(int32_t capacity, std::unique_ptr<TXCacheComparer> comparer, ContentCallback callback,
-                void* user_data, TXCacheClock clock = {})
+  TXObjectCache(int32_t capacity, std::unique_ptr<TXCacheComparer> comparer,
+                ContentCallback callback, void* user_data, TXCacheClock clock = {})
       : comparer_(comparer ? std::move(comparer) : std::make_unique<TXCacheLTEComparer>()),
         callback_(callback),
         user_data_(user_data),

@@ -5,26 +5,19 @@
 
 namespace core {
 
-
 int32_t ref_count::AddRef() {
   switch (mode_) {
-    case rcCounted:
-      return count_.fetch_add(1, std::memory_order_relaxed) + 1;
-    case rcInterlocked:
-      return count_.fetch_add(1, std::memory_order_acq_rel) + 1;
-    default:
-      return -1;
+    case rcCounted: return count_.fetch_add(1, std::memory_order_relaxed) + 1;
+    case rcInterlocked: return count_.fetch_add(1, std::memory_order_acq_rel) + 1;
+    default: return -1;
   }
 }
 
 int32_t ref_count::Release() {
   switch (mode_) {
-    case rcCounted:
-      return count_.fetch_sub(1, std::memory_order_relaxed) - 1;
-    case rcInterlocked:
-      return count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
-    default:
-      return -1;
+    case rcCounted: return count_.fetch_sub(1, std::memory_order_relaxed) - 1;
+    case rcInterlocked: return count_.fetch_sub(1, std::memory_order_acq_rel) - 1;
+    default: return -1;
   }
 }
 
@@ -92,8 +85,7 @@ void TXManagedObject::BeforeDestruction() {
   // creation failed may still hold its initial reference.
   const bool asked = state_ == core::osAlive;
   state_ = core::osDestroying;
-  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
-    InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
   TXObject::BeforeDestruction();
 }
 
@@ -147,8 +139,7 @@ void TXManagedPersistent::AfterConstruction() {
 void TXManagedPersistent::BeforeDestruction() {
   const bool asked = State() == core::osAlive;  // as in TXManagedObject
   TXPersistent::BeforeDestruction();
-  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0)
-    InterfaceDestructionError();
+  if (asked && ref_.Mode() != core::rcNotCounted && ref_.Count() != 0) InterfaceDestructionError();
 }
 
 void TXManagedPersistent::AssignInterface(plat::IInterface* source) {

@@ -157,7 +157,11 @@ TEST(Interfaces, EveryInterfaceWithAnIdIsFoundByIt) {
   auto engine = plat::MakeOwned<TXEngine>();
   auto delegating = plat::MakeOwned<TDelegating>();
   auto* progress = worker->GetProgress().Get();
-  struct Case { plat::IInterface* obj; plat::TGUID iid; void* want; };
+  struct Case {
+    plat::IInterface* obj;
+    plat::TGUID iid;
+    void* want;
+  };
   const Case cases[] = {
       {worker.get(), IXWorker::IID, static_cast<IXWorker*>(worker.get())},
       {worker.get(), IXObservable::IID, static_cast<IXObservable*>(worker.get())},
@@ -470,11 +474,8 @@ TEST(Types, BitHelpersIgnoreBitsPast31) {
     uint32_t want;
   };
   const Case cases[] = {
-      {0, 0, true, 1},
-      {0, 31, true, 0x80000000u},
-      {0xFF, 3, false, 0xF7},
-      {5, 32, true, 5},
-      {5, 100, false, 5},
+      {0, 0, true, 1},  {0, 31, true, 0x80000000u}, {0xFF, 3, false, 0xF7},
+      {5, 32, true, 5}, {5, 100, false, 5},
   };
   for (const auto& c : cases) EXPECT_EQ(SetBit(c.value, c.bit, c.flag), c.want);
   const uint32_t bits[] = {1, 40, 4};

@@ -33,11 +33,16 @@ bool HexToBytes(std::string_view text, std::string& bytes) {
   int high = -1;
   for (char c : text) {
     int v;
-    if (c >= '0' && c <= '9') v = c - '0';
-    else if (c >= 'A' && c <= 'F') v = c - 'A' + 10;
-    else if (c >= 'a' && c <= 'f') v = c - 'a' + 10;
-    else if (c == ' ' || c == '\r' || c == '\n' || c == '\t') continue;
-    else return false;
+    if (c >= '0' && c <= '9')
+      v = c - '0';
+    else if (c >= 'A' && c <= 'F')
+      v = c - 'A' + 10;
+    else if (c >= 'a' && c <= 'f')
+      v = c - 'a' + 10;
+    else if (c == ' ' || c == '\r' || c == '\n' || c == '\t')
+      continue;
+    else
+      return false;
     if (high < 0) {
       high = v;
     } else {
@@ -130,8 +135,7 @@ class TextWriter {
     if (!p.IsStored(obj)) return;
     const std::string name = prefix + p.Name;
     switch (p.Kind) {
-      case TTypeKind::tkMethod:
-        return;
+      case TTypeKind::tkMethod: return;
       case TTypeKind::tkInteger:
       case TTypeKind::tkInt64:
       case TTypeKind::tkBoolean:
@@ -160,8 +164,7 @@ class TextWriter {
       case TTypeKind::tkCollection:
         WriteObjectValue(p.GetObj(obj), name, ind, level, depth);
         return;
-      case TTypeKind::tkObjectList:
-        return;  // object text has no form for object lists
+      case TTypeKind::tkObjectList: return;  // object text has no form for object lists
     }
   }
 
@@ -201,7 +204,8 @@ class TextWriter {
         : w_(w), prefix_(prefix), ind_(ind) {}
     void DefineProperty(const std::string& name, TTextReader, TTextWriter write,
                         bool has_data) override {
-      if (has_data && write) w_.Line(ind_, prefix_ + name, QuoteForObjectText(write(), ind_ + "  "));
+      if (has_data && write)
+        w_.Line(ind_, prefix_ + name, QuoteForObjectText(write(), ind_ + "  "));
     }
     void DefineBinaryProperty(const std::string& name, TStreamProc, TStreamProc write,
                               bool has_data) override {
@@ -348,10 +352,9 @@ class Parser {
     }
     if (p_ < t_.size() && (t_[p_] == '-' || t_[p_] == '+')) ++p_;
     bool is_float = false;
-    while (p_ < t_.size() && (IsDigit(t_[p_]) || t_[p_] == '.' || t_[p_] == 'e' ||
-                              t_[p_] == 'E' ||
-                              ((t_[p_] == '-' || t_[p_] == '+') &&
-                               (t_[p_ - 1] == 'e' || t_[p_ - 1] == 'E')))) {
+    while (p_ < t_.size() &&
+           (IsDigit(t_[p_]) || t_[p_] == '.' || t_[p_] == 'e' || t_[p_] == 'E' ||
+            ((t_[p_] == '-' || t_[p_] == '+') && (t_[p_ - 1] == 'e' || t_[p_ - 1] == 'E')))) {
       if (!IsDigit(t_[p_])) is_float = true;
       ++p_;
     }
@@ -486,8 +489,7 @@ class DefinedReader : public plat::TFiler {
     if (read && plat::SameText(name, name_) && value_.kind != TextValue::vBinary)
       read(value_.AsText());
   }
-  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc,
-                            bool) override {
+  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc, bool) override {
     if (!read || !plat::SameText(name, name_) || value_.kind != TextValue::vBinary) return;
     plat::TMemoryStream data;
     data.WriteBuffer(value_.s.data(), static_cast<int64_t>(value_.s.size()));
@@ -545,8 +547,7 @@ void ApplyProp(plat::TObject& obj, std::string_view path, const TextValue& v, in
     }
     case TTypeKind::tkStrings:
     case TTypeKind::tkObjectList:
-    case TTypeKind::tkMethod:
-      return;
+    case TTypeKind::tkMethod: return;
     default:
       if (v.kind == TextValue::vList || v.kind == TextValue::vCollection ||
           v.kind == TextValue::vBinary)
@@ -628,8 +629,7 @@ bool WriteObjectToStream(plat::TObject* obj, plat::TStream& stream, bool text_fl
 TXObjectComponent::~TXObjectComponent() = default;
 
 void TXObjectComponent::DescribeProperties(plat::TPropTable& t) {
-  t.String("ObjClassName", &TXObjectComponent::ObjClassName,
-           &TXObjectComponent::SetObjClassName);
+  t.String("ObjClassName", &TXObjectComponent::ObjClassName, &TXObjectComponent::SetObjClassName);
   t.Object("Obj", &TXObjectComponent::Obj);
 }
 
@@ -670,7 +670,8 @@ bool TXObjectComponent::CreateObj() {
   if (IntoExisting) return obj_ != nullptr;
   if (!obj_class_) return false;
   const plat::TClass& base = expected_base_ ? *expected_base_ : plat::TPersistent::StaticClass();
-  if (!obj_class_->InheritsFrom(plat::TPersistent::StaticClass()) || !obj_class_->InheritsFrom(base))
+  if (!obj_class_->InheritsFrom(plat::TPersistent::StaticClass()) ||
+      !obj_class_->InheritsFrom(base))
     return false;
   DropObj();
   created_ = XCore::Factory::CreateObjectOfClass(obj_class_);

@@ -164,9 +164,9 @@ TEST_F(ObjectText, BadValuesAreSkippedAndBadSyntaxFails) {
   const Case cases[] = {
       {"  Obj.Count = 'text'\r\n  Obj.NoSuch = 3\r\n  Obj.Kind = skThird\r\n", true, 0},
       {"  Obj.Count = 99999999999\r\n  Obj.Sub.NoSuch.Deep = 1\r\n", true, 0},
-      {"  Obj.Count = 4\r\n  Obj.Blob = {ABC}\r\n", false, 0},   // odd hex digits
-      {"  Obj.Title = 'open\r\n", false, 0},                   // unclosed string
-      {"  Obj.Title = #99999999\r\n", false, 0},               // no such character
+      {"  Obj.Count = 4\r\n  Obj.Blob = {ABC}\r\n", false, 0},  // odd hex digits
+      {"  Obj.Title = 'open\r\n", false, 0},                    // unclosed string
+      {"  Obj.Title = #99999999\r\n", false, 0},                // no such character
       {"  Obj.Items = <\r\n    item\r\n", false, 0},            // cut short
       {"  Obj.Count = 4\r\n", true, 4},
   };
@@ -174,8 +174,7 @@ TEST_F(ObjectText, BadValuesAreSkippedAndBadSyntaxFails) {
     auto carrier = plat::MakeOwned<TXObjectComponent>();
     auto obj = plat::MakeOwned<TXSampleObject>();
     carrier->SetObj(obj.get());
-    const std::string text =
-        std::string("object TXObjectComponent\r\n") + c.body + "end\r\n";
+    const std::string text = std::string("object TXObjectComponent\r\n") + c.body + "end\r\n";
     EXPECT_EQ(XCore::Persistence::ObjectTextToComponent(text, *carrier), c.ok) << c.body;
     EXPECT_EQ(obj->Count, c.count) << c.body;
   }

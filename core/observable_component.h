@@ -57,9 +57,7 @@ class TXObservableComponent : public TXComponent, public virtual IXObservable {
     observable_->NotifyObservers(notification);
   }
   void Send(const TXNotificationRef& notification) override { observable_->Send(notification); }
-  void Notify(const TXNotificationRef& notification) override {
-    observable_->Notify(notification);
-  }
+  void Notify(const TXNotificationRef& notification) override { observable_->Notify(notification); }
   plat::TObject* GetOwner() override { return this; }
 
   // Components are freed by their owners: not counted.

@@ -67,10 +67,9 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   // The program's own English pack, and a small one with a document.
   const auto english = XPulse::Lg::EmbeddedEnglishPack();
   seeds["language_pack"].emplace_back(english.begin(), english.end());
-  auto small = core::test::LanguagePack(7, "Deutsch", XPulse::Lg::kEmbeddedAppID,
-                                        XPulse::Lg::kEmbeddedAppVer,
-                                        {{0x81004792, "OK"}, {0x87000201, "langsam#13#10Platte"}},
-                                        {{"vlmhelp", "{\\rtf1 Hilfe}"}});
+  auto small = core::test::LanguagePack(
+      7, "Deutsch", XPulse::Lg::kEmbeddedAppID, XPulse::Lg::kEmbeddedAppVer,
+      {{0x81004792, "OK"}, {0x87000201, "langsam#13#10Platte"}}, {{"vlmhelp", "{\\rtf1 Hilfe}"}});
   seeds["language_pack"].push_back(plat::MemoryText(*small));
 
   // Word streams: a small one, one with a long line and line ends of every

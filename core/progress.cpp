@@ -105,8 +105,8 @@ void TXProgressManager::SetPosition(int32_t value) {
   position_ = value;
   if (value == last_announced_) return;
   last_announced_ = value;
-  Announce(TXNotification<TXProgressChangedAspect>::Make(
-      plat::New<TXProgressChangedAspect>(value), this));
+  Announce(TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(value),
+                                                         this));
 }
 
 void TXProgressManager::DoTerminated() {

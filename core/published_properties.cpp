@@ -19,10 +19,8 @@ bool IsStringPropKind(plat::TTypeKind kind) {
     case TTypeKind::tkEnumeration:
     case TTypeKind::tkSet:
     case TTypeKind::tkFloat:
-    case TTypeKind::tkString:
-      return true;
-    default:
-      return false;
+    case TTypeKind::tkString: return true;
+    default: return false;
   }
 }
 
@@ -190,7 +188,8 @@ bool SavePublishedToRegistry(plat::TObject* obj, const std::string& key) {
         plat::Owned<TXRegistry> reg(plat::New<TXRegistry>());
         reg->DeleteKey(key + name);
         for (int i = 0; i < collection->Count(); ++i)
-          if (!SavePublishedToRegistry(collection->Items(i), sub_key + "Item" + std::to_string(i) + "\\"))
+          if (!SavePublishedToRegistry(collection->Items(i),
+                                       sub_key + "Item" + std::to_string(i) + "\\"))
             return false;
       } else if (!SavePublishedToRegistry(sub, sub_key)) {
         return false;
@@ -219,18 +218,20 @@ bool LoadPublishedFromRegistry(plat::TObject* obj, const std::string& key) {
         } catch (...) {
           text.clear();
         }
-        if (const plat::TPropInfo* prop = plat::FindProp(*obj, name); prop && IsStringPropKind(prop->Kind))
+        if (const plat::TPropInfo* prop = plat::FindProp(*obj, name);
+            prop && IsStringPropKind(prop->Kind))
           SetPropertyText(obj, name, text);
       }
       sub_keys = reg->GetKeyNames();
     }
     if (auto* collection = dynamic_cast<plat::TCollection*>(obj)) {
       // The store lists "Item10" before "Item2": items keep their numbers.
-      std::stable_sort(sub_keys.begin(), sub_keys.end(), [](const std::string& a, const std::string& b) {
-        const long na = ItemNumber(a), nb = ItemNumber(b);
-        if (na < 0 || nb < 0) return na >= 0 && nb < 0;
-        return na < nb;
-      });
+      std::stable_sort(sub_keys.begin(), sub_keys.end(),
+                       [](const std::string& a, const std::string& b) {
+                         const long na = ItemNumber(a), nb = ItemNumber(b);
+                         if (na < 0 || nb < 0) return na >= 0 && nb < 0;
+                         return na < nb;
+                       });
       for (const std::string& name : sub_keys)
         if (!LoadPublishedFromRegistry(collection->Add(), key + name + "\\")) return false;
       return true;

@@ -97,14 +97,11 @@ TEST(PropertyPath, ResolvesChildrenObjectsAndCollectionItems) {
     const char* want;  // none: does not resolve
   };
   const Case cases[] = {
-      {"Frame:Items[2].Caption", "c"},
-      {"Frame:Items[0].Width", "0"},
-      {"Frame:Layout.Look", "lkPlain"},
-      {"Frame:Title", ""},
-      {"Frame:Items[3].Caption", nullptr},   // no such item
-      {"Frame:Items[x].Caption", "a"},       // unreadable index counts 0
-      {"Frame:Nothing.Caption", nullptr},
-      {"Other:Title", nullptr},
+      {"Frame:Items[2].Caption", "c"},     {"Frame:Items[0].Width", "0"},
+      {"Frame:Layout.Look", "lkPlain"},    {"Frame:Title", ""},
+      {"Frame:Items[3].Caption", nullptr},  // no such item
+      {"Frame:Items[x].Caption", "a"},      // unreadable index counts 0
+      {"Frame:Nothing.Caption", nullptr},  {"Other:Title", nullptr},
       {"Frame:Layout.Missing", nullptr},
   };
   for (const auto& c : cases) {
@@ -135,7 +132,8 @@ TEST(PropertyPath, BindsEventsOnlyByName) {
   EXPECT_TRUE(SetPropertyMethod(owner.get(), "Frame:Items[1].OnClick", "PageClick"));
   EXPECT_EQ(frame->items->Item(1)->on_click, "PageClick");
   EXPECT_EQ(frame->items->Item(0)->on_click, "");
-  EXPECT_FALSE(SetPropertyMethod(owner.get(), "Frame:Items[1].Caption", "PageClick"));  // not an event
+  EXPECT_FALSE(
+      SetPropertyMethod(owner.get(), "Frame:Items[1].Caption", "PageClick"));  // not an event
   EXPECT_FALSE(SetPropertyMethod(owner.get(), "Frame:Items[5].OnClick", "PageClick"));
   EXPECT_EQ(frame->items->Item(1)->caption, "b");
 }
@@ -155,7 +153,7 @@ TEST(PublishedRegistry, ObjectsAndCollectionsRoundTripThroughTheKeyStore) {
 
   plat::Owned<TXRegistry> reg(plat::New<TXRegistry>());
   ASSERT_TRUE(reg->OpenKeyReadOnly(key));
-  EXPECT_TRUE(reg->ValueExists("Tag"));  // the component's own
+  EXPECT_TRUE(reg->ValueExists("Tag"));      // the component's own
   EXPECT_FALSE(reg->ValueExists("Hidden"));  // not stored
   EXPECT_EQ(reg->ReadString("Title"), "Frame title");
   EXPECT_EQ(reg->GetKeyNames(), (std::vector<std::string>{"Items", "Layout"}));

@@ -12,8 +12,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(Registry, ReadsFallBackToTheirDefaults) {
-  const std::string tmpl = plat::CreateUniqueFolder(
-      (fs::temp_directory_path() / "txregistry-").string());
+  const std::string tmpl =
+      plat::CreateUniqueFolder((fs::temp_directory_path() / "txregistry-").string());
   ASSERT_FALSE(tmpl.empty());
   ::setenv("CORVANE_REGISTRY_DIR", tmpl.c_str(), 1);
   {

@@ -53,7 +53,8 @@ void TXPixWeightMap::AddTap(int32_t dest, int32_t index, float weight) {
   ++count;
 }
 
-void TXPixWeightMap::BuildWeights(int32_t n, int32_t m, bool proportional, const TXFilterKernel& kernel) {
+void TXPixWeightMap::BuildWeights(int32_t n, int32_t m, bool proportional,
+                                  const TXFilterKernel& kernel) {
   Clear();
   if (m < 2 || n < 2) return;
   const float scale = proportional ? static_cast<float>(n) / static_cast<float>(m)
@@ -129,14 +130,17 @@ TXLanczosKernel& SharedKernel() {
 }
 
 TXWeightMapCache& WeightMapCache() {
-  static TXWeightMapCache cache(6, std::make_unique<TXCacheLTEComparer>(), &CreateWeightMap, &g_token);
+  static TXWeightMapCache cache(6, std::make_unique<TXCacheLTEComparer>(), &CreateWeightMap,
+                                &g_token);
   return cache;
 }
 
 void CreateWeightMap(void*, const TXSize& key, plat::IRef<IXWeightMapProvider>& value) {
   auto map = plat::MakeOwned<TXPixWeightMap>();
-  map->BuildWeights(key.Width, key.Height, false, g_current_kernel ? *g_current_kernel : SharedKernel());
-  value = plat::IRef<IXWeightMapProvider>(plat::New<core::content_container<TXPixWeightMap>>(std::move(map)));
+  map->BuildWeights(key.Width, key.Height, false,
+                    g_current_kernel ? *g_current_kernel : SharedKernel());
+  value = plat::IRef<IXWeightMapProvider>(
+      plat::New<core::content_container<TXPixWeightMap>>(std::move(map)));
 }
 
 void ResizePngLanczos(const plat::TPngImage& source, plat::TPngImage& target, int width, int height,
@@ -208,8 +212,9 @@ void ResizePngLanczos(const plat::TPngImage& source, plat::TPngImage& target, in
         r += t.Weight * c.Red;
         a += t.Weight * alpha->Lines[static_cast<size_t>(t.Index)][static_cast<size_t>(x)];
       }
-      rows[static_cast<size_t>(y)][x] = (uint32_t{ClampByte(a)} << 24) | (uint32_t{ClampByte(r)} << 16) |
-                              (uint32_t{ClampByte(g)} << 8) | ClampByte(b);
+      rows[static_cast<size_t>(y)][x] = (uint32_t{ClampByte(a)} << 24) |
+                                        (uint32_t{ClampByte(r)} << 16) |
+                                        (uint32_t{ClampByte(g)} << 8) | ClampByte(b);
     }
   }
 }

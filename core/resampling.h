@@ -122,7 +122,8 @@ class TXPixWeightMap : public TXDataMap<TXPixWeight> {
   // Fills the map for scaling source_count pixels to dest_count; empty when
   // either is below 2. Proportional: scale n / m, else (n - 1) / (m - 1), so
   // the first and last pixel centres of the two axes coincide.
-  void BuildWeights(int32_t dest_count, int32_t source_count, bool proportional, const TXFilterKernel& kernel);
+  void BuildWeights(int32_t dest_count, int32_t source_count, bool proportional,
+                    const TXFilterKernel& kernel);
 
  protected:
   void Allocate() override;

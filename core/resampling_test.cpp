@@ -91,7 +91,7 @@ TEST(Resampling, MirrorStaysInsideForLargeSupports) {
       }
   }
   EXPECT_EQ(MirrorIndex(-1, 10), 1);
-  EXPECT_EQ(MirrorIndex(10, 10), 9);   // the last pixel repeats
+  EXPECT_EQ(MirrorIndex(10, 10), 9);  // the last pixel repeats
   EXPECT_EQ(MirrorIndex(12, 10), 7);
   EXPECT_EQ(MirrorIndex(-25, 10), 6);  // folded twice
 }
@@ -119,10 +119,10 @@ TEST(Resampling, UniformAndTransparentPicturesStaySo) {
     int w, h, tw, th;
   };
   const Case cases[] = {
-      {0xFF3366CCu, 20, 12, 7, 5},     // reduce
-      {0xFF3366CCu, 6, 9, 31, 40},     // enlarge
-      {0x00000000u, 17, 17, 8, 40},    // fully transparent
-      {0x804080C0u, 10, 10, 25, 4},    // uniform half transparent
+      {0xFF3366CCu, 20, 12, 7, 5},   // reduce
+      {0xFF3366CCu, 6, 9, 31, 40},   // enlarge
+      {0x00000000u, 17, 17, 8, 40},  // fully transparent
+      {0x804080C0u, 10, 10, 25, 4},  // uniform half transparent
   };
   for (const auto& c : cases) {
     auto src = Png(c.w, c.h, c.argb);

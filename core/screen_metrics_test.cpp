@@ -36,7 +36,8 @@ TEST(ScreenMetrics, SizesFollowAScreenThatTestsPutInPlace) {
 }
 
 TEST(ScreenMetrics, SpecialFoldersAreMadeWhenMissing) {
-  const fs::path home = fs::temp_directory_path() / ("special-" + std::to_string(plat::CurrentProcessId()));
+  const fs::path home =
+      fs::temp_directory_path() / ("special-" + std::to_string(plat::CurrentProcessId()));
   const char* old_home = std::getenv("HOME");
   const std::string saved = old_home ? old_home : "";
   ::setenv("HOME", home.c_str(), 1);

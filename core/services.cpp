@@ -58,11 +58,13 @@ void TXServiceManager::RegisterClass(const plat::TClass* cls, plat::TObject* obj
 }
 
 void TXServiceManager::UnregisterClass(const plat::TClass* cls, plat::TObject* keep) {
-  auto it = std::find_if(types_.begin(), types_.end(), [&](const auto& e) { return e.first == cls; });
+  auto it =
+      std::find_if(types_.begin(), types_.end(), [&](const auto& e) { return e.first == cls; });
   if (it == types_.end()) return;
   plat::TObject* object = it->second;
   types_.erase(it);
-  auto link = std::find_if(links_.begin(), links_.end(), [&](const auto& l) { return l.first == cls; });
+  auto link =
+      std::find_if(links_.begin(), links_.end(), [&](const auto& l) { return l.first == cls; });
   if (link != links_.end()) {
     const plat::TClass* linked = link->second;
     links_.erase(link);

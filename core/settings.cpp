@@ -17,8 +17,8 @@ bool TXCustomIni::LoadFromStream(plat::TStream& stream) {
       if (text.compare(0, 6, "object") == 0) {
         // Whoever saved it, it now describes this component.
         const size_t eol = text.find_first_of("\r\n");
-        const std::string head = Name().empty() ? "object " + ClassName()
-                                                : "object " + Name() + ": " + ClassName();
+        const std::string head =
+            Name().empty() ? "object " + ClassName() : "object " + Name() + ": " + ClassName();
         text.replace(0, eol == std::string::npos ? text.size() : eol, head);
       }
       ok = text[0] == 'o' ? XCore::Persistence::ReadComponentText(text, *this)

@@ -9,8 +9,8 @@
 #include "core/notification_kinds.h"
 #include "core/object_text.h"
 #include "platform/file_utils.h"
-#include "platform/testing/fake_devices.h"
 #include "platform/properties.h"
+#include "platform/testing/fake_devices.h"
 
 namespace {
 

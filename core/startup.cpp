@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/core_app.h"
 #include "core/application.h"
 #include "core/code_trek.h"
+#include "core/core_app.h"
 #include "core/error_registry.h"
 #include "core/image_converters.h"
 #include "core/image_geometry.h"
@@ -28,7 +28,8 @@ TXUnitTable::TXUnitTable(const std::vector<TXUnit>& units) {
 
 void TXUnitTable::Add(int step, std::string name, TXUnitProc initialize, TXUnitProc finalize) {
   // After the last unit of the same or an earlier step.
-  auto at = std::find_if(units_.begin(), units_.end(), [&](const TXUnit& u) { return u.Step > step; });
+  auto at =
+      std::find_if(units_.begin(), units_.end(), [&](const TXUnit& u) { return u.Step > step; });
   const size_t index = static_cast<size_t>(at - units_.begin());
   units_.insert(at, TXUnit{step, std::move(name), initialize, finalize});
   for (size_t& i : initialized_)

@@ -174,7 +174,8 @@ void TXStreamObject::ReadCompressedData(plat::TStream& s) {
 
 void TXStreamObject::WriteCompressedData(plat::TStream& s) {
   z_stream z{};
-  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK) return;
+  if (deflateInit2(&z, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+    return;
   std::vector<uint8_t> out(kCopyChunk);
   const uint8_t* src = data_->Memory();
   int64_t left = data_->Size();

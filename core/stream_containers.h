@@ -202,10 +202,10 @@ class TXStreamCollection : public TXLocalizedCollection<T> {
   using TXLocalizedCollection<T>::TXLocalizedCollection;
 
   static const plat::TClass& StaticClass() {
-    static const plat::TClass& cls = core::generic_class(
-        "TXStreamCollection<" + T::StaticClass().ClassName() + ">",
-        TXLocalizedCollection<T>::StaticClass(),
-        &plat::detail::AllocateInstance<TXStreamCollection>);
+    static const plat::TClass& cls =
+        core::generic_class("TXStreamCollection<" + T::StaticClass().ClassName() + ">",
+                            TXLocalizedCollection<T>::StaticClass(),
+                            &plat::detail::AllocateInstance<TXStreamCollection>);
     return cls;
   }
   const plat::TClass& ClassType() const override { return StaticClass(); }

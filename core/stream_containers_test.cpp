@@ -21,7 +21,8 @@ class MapFiler : public plat::TFiler {
   std::map<std::string, Bytes> values;
 
   void DefineProperty(const std::string&, TTextReader, TTextWriter, bool) override {}
-  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc write, bool has_data) override {
+  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc write,
+                            bool has_data) override {
     if (writing_) {
       if (!has_data) return;
       plat::TMemoryStream s;
@@ -75,7 +76,9 @@ TEST(StreamContainers, DataAndCompressedDataReadBackTheSameBytes) {
   // The compressed form is plain zlib.
   Bytes inflated(bytes.size());
   uLongf n = static_cast<uLongf>(inflated.size());
-  ASSERT_EQ(uncompress(inflated.data(), &n, packed["CData"].data(), static_cast<uLong>(packed["CData"].size())), Z_OK);
+  ASSERT_EQ(uncompress(inflated.data(), &n, packed["CData"].data(),
+                       static_cast<uLong>(packed["CData"].size())),
+            Z_OK);
   EXPECT_EQ(inflated, bytes);
 
   for (const auto& values : {plain, packed}) {

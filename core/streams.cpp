@@ -22,7 +22,8 @@ void failure_from(const plat::Exception& e, bool seeking, int32_t& code, int32_t
     return;
   }
   sub_code = e.OSError();
-  code = plat::DeviceErrorCode(e.OSError(), seeking ? plat::TDeviceOp::Seek : plat::TDeviceOp::Read);
+  code =
+      plat::DeviceErrorCode(e.OSError(), seeking ? plat::TDeviceOp::Seek : plat::TDeviceOp::Read);
 }
 
 }  // namespace core
@@ -148,9 +149,7 @@ int64_t TXCustomBlockStream::Seek(int64_t offset, TSeekOrigin origin) {
       if (offset == 0) return cursor_.Offset;
       offset += cursor_.Offset;
       break;
-    case TSeekOrigin::soEnd:
-      offset += blocks_->Size();
-      break;
+    case TSeekOrigin::soEnd: offset += blocks_->Size(); break;
   }
   cursor_.SetOffset(offset);
   if (cursor_.Position < 0) return -1;  // before the blocks, or none
@@ -249,8 +248,7 @@ void TXCustomBufStream::CheckReadable(int64_t offset, int64_t count) const {
   }
 }
 
-bool TXCustomBufStream::ReadSpan(int64_t offset, uint8_t* dest, int64_t count,
-                                 TXFailure& failure) {
+bool TXCustomBufStream::ReadSpan(int64_t offset, uint8_t* dest, int64_t count, TXFailure& failure) {
   if (!source_) return false;
   bool seeking = true;
   try {
@@ -421,7 +419,8 @@ TXBufDiskStream::TXBufDiskStream(const std::string& path, uint8_t /*access*/, in
     if (code == errDeviceNotReady || code == errAccessDenied)
       XCore::Errors::ReplaceError(code, 0, path, eaRaise);
     XCore::Errors::ReplaceError(errOpen, err, path, eaRecord);
-    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + plat::SystemErrorText(err), err);
+    throw plat::EFCreateError("Cannot create file \"" + path + "\". " + plat::SystemErrorText(err),
+                              err);
   }
   // Choosing a drive must not wait on a dying card: its size and first sector
   // only, through the one descriptor.

@@ -135,7 +135,8 @@ class TXCustomBufStream : public TXStreamWrapper {
   // past the window, for callers that read large runs in order; false when
   // that fails (nothing promised about dest: read again the usual way).
   bool ReadDirect(int64_t start, uint8_t* dest, int64_t count) {
-    return start >= 0 && count > 0 && start + count <= size_ && ReadWindowDirect(start, dest, count);
+    return start >= 0 && count > 0 && start + count <= size_ &&
+           ReadWindowDirect(start, dest, count);
   }
   // Whether ReadDirectAt may run on several threads at once, beside the
   // stream's other reads.

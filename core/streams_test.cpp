@@ -82,9 +82,12 @@ TEST(BufStream, SeekClampsToTheStream) {
     int64_t want;
   };
   const Case cases[] = {
-      {0, 1500, TSeekOrigin::soBeginning, 1000}, {0, -5, TSeekOrigin::soBeginning, 0},
-      {100, 50, TSeekOrigin::soCurrent, 150},    {100, -200, TSeekOrigin::soCurrent, 0},
-      {0, 10, TSeekOrigin::soEnd, 990},          {0, -10, TSeekOrigin::soEnd, 990},
+      {0, 1500, TSeekOrigin::soBeginning, 1000},
+      {0, -5, TSeekOrigin::soBeginning, 0},
+      {100, 50, TSeekOrigin::soCurrent, 150},
+      {100, -200, TSeekOrigin::soCurrent, 0},
+      {0, 10, TSeekOrigin::soEnd, 990},
+      {0, -10, TSeekOrigin::soEnd, 990},
       {0, 5000, TSeekOrigin::soEnd, 0},
       {100, INT64_MAX, TSeekOrigin::soCurrent, 1000},
       {100, INT64_MIN, TSeekOrigin::soCurrent, 0},
@@ -140,12 +143,9 @@ TEST(SubStream, HugeOffsetsAndSizesStayWithinTheSource) {
     TSeekOrigin origin;
   };
   const Case cases[] = {
-      {10, kMax, 90, 5, TSeekOrigin::soBeginning},
-      {kMax, 10, 0, 0, TSeekOrigin::soBeginning},
-      {kMax - 5, kMax, 0, 0, TSeekOrigin::soEnd},
-      {10, 20, 20, kMax, TSeekOrigin::soBeginning},
-      {10, 20, 20, kMax - 25, TSeekOrigin::soEnd},
-      {-50, 20, 20, 0, TSeekOrigin::soBeginning},
+      {10, kMax, 90, 5, TSeekOrigin::soBeginning}, {kMax, 10, 0, 0, TSeekOrigin::soBeginning},
+      {kMax - 5, kMax, 0, 0, TSeekOrigin::soEnd},  {10, 20, 20, kMax, TSeekOrigin::soBeginning},
+      {10, 20, 20, kMax - 25, TSeekOrigin::soEnd}, {-50, 20, 20, 0, TSeekOrigin::soBeginning},
   };
   const auto data = Pattern(100);
   for (const auto& c : cases) {
@@ -235,7 +235,8 @@ class DiskStreamTest : public ::testing::Test {
   uint32_t Now() { return now_; }
 
   // Reads `count` bytes at `at`; the code of the EXError it raised, or 0.
-  int32_t ReadAt(TXBufDiskStream& s, int64_t at, int64_t count, std::vector<uint8_t>* out = nullptr) {
+  int32_t ReadAt(TXBufDiskStream& s, int64_t at, int64_t count,
+                 std::vector<uint8_t>* out = nullptr) {
     std::vector<uint8_t> buf(static_cast<size_t>(count));
     s.SetPosition(at);
     try {
@@ -269,7 +270,7 @@ TEST_F(DiskStreamTest, FailuresMapToTheirCodesAndReachEveryReadThatTouchesThem) 
   struct Case {
     const char* name;
     std::function<void(plat::test::TFakeDeviceLayer&)> fault;
-    int64_t bad;   // a byte of the unreadable sector
+    int64_t bad;  // a byte of the unreadable sector
     int32_t code;
     int64_t good;  // a byte of another sector of the same window
     int32_t good_code;
@@ -339,15 +340,17 @@ TEST_F(DiskStreamTest, OpenFailuresGiveTheirCodes) {
   };
   for (const Case& c : {Case{"/dev/nothing", 11}, Case{"/dev/denied", 10}}) {
     try {
-      plat::Owned<TXBufDiskStream> s(plat::New<TXBufDiskStream>(std::string(c.path), uint8_t{4}, 4096, TXTickSource()));
+      plat::Owned<TXBufDiskStream> s(
+          plat::New<TXBufDiskStream>(std::string(c.path), uint8_t{4}, 4096, TXTickSource()));
       ADD_FAILURE() << c.path;
     } catch (const EXError& e) {
       EXPECT_EQ(e.Code(), c.code);
       EXPECT_EQ(XCore::Errors::GetErrorText(), c.path);
     }
   }
-  EXPECT_THROW(plat::New<TXBufDiskStream>(std::string("/dev/dir"), uint8_t{4}, 4096, TXTickSource()),
-               plat::EFCreateError);
+  EXPECT_THROW(
+      plat::New<TXBufDiskStream>(std::string("/dev/dir"), uint8_t{4}, 4096, TXTickSource()),
+      plat::EFCreateError);
   EXPECT_EQ(XCore::Errors::GetErrorCode(), errOpen);
   EXPECT_EQ(XCore::Errors::GetErrorData().SubCode, EISDIR);
 }

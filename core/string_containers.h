@@ -34,10 +34,10 @@ class TXStringCollection : public TXLocalizedCollection<T> {
   using TXLocalizedCollection<T>::TXLocalizedCollection;
 
   static const plat::TClass& StaticClass() {
-    static const plat::TClass& cls = core::generic_class(
-        "TXStringCollection<" + T::StaticClass().ClassName() + ">",
-        TXLocalizedCollection<T>::StaticClass(),
-        &plat::detail::AllocateInstance<TXStringCollection>);
+    static const plat::TClass& cls =
+        core::generic_class("TXStringCollection<" + T::StaticClass().ClassName() + ">",
+                            TXLocalizedCollection<T>::StaticClass(),
+                            &plat::detail::AllocateInstance<TXStringCollection>);
     return cls;
   }
   const plat::TClass& ClassType() const override { return StaticClass(); }

@@ -28,12 +28,12 @@ TEST(StringCollection, GetTextFallsBackInFiveSteps) {
     const char* want;
   };
   const Case cases[] = {
-      {1031, {{9, "en"}, {1031, "de"}}, 7, true, "de"},      // 3: the collection's language
+      {1031, {{9, "en"}, {1031, "de"}}, 7, true, "de"},         // 3: the collection's language
       {1031, {{0, "neutral"}, {9, "en"}}, 7, true, "neutral"},  // 4: neutral before English
-      {1031, {{9, "en"}}, 7, true, "en"},                    // 5: English
+      {1031, {{9, "en"}}, 7, true, "en"},                       // 5: English
       {1031, {{9, "en"}}, 7, false, ""},
-      {9, {{7, "de"}}, 1031, true, "de"},                    // 2: the primary language
-      {9, {{1031, "de"}, {7, "de0"}}, 1031, true, "de"},     // 1: the language itself
+      {9, {{7, "de"}}, 1031, true, "de"},                 // 2: the primary language
+      {9, {{1031, "de"}, {7, "de0"}}, 1031, true, "de"},  // 1: the language itself
       {9, {{12, "fr"}}, 1031, true, ""},
   };
   for (const auto& c : cases) {
@@ -71,7 +71,7 @@ TEST(StringCollection, FindLocalizedMatchesNamesExactly) {
   b->SetDisplayName("title");
   b->SetLgID(9);
   EXPECT_EQ(c->IndexOfName("Title", 1031), 0);
-  EXPECT_EQ(c->IndexOfName("title", 1031), -1);  // case counts
+  EXPECT_EQ(c->IndexOfName("title", 1031), -1);      // case counts
   EXPECT_EQ(c->FindLocalized("Title", 7, true), 0);  // the collection's language
   EXPECT_EQ(c->FindLocalized("title", 7, true), 1);  // English
   EXPECT_EQ(c->FindLocalized("title", 7, false), -1);

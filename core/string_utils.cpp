@@ -23,17 +23,18 @@ bool SameFolded(SV a, SV b) {
 // Positions count from 1 and are clamped to it.
 size_t FromIndex(int start) { return start < 1 ? 0 : static_cast<size_t>(start) - 1; }
 
-std::string Between(SV opening, SV closing, SV text, int start,
-                    int (*find)(SV, SV, int)) {
+std::string Between(SV opening, SV closing, SV text, int start, int (*find)(SV, SV, int)) {
   const int open = find(opening, text, start);
   if (open == 0) return {};
   const int inner = open + static_cast<int>(opening.size());
   const int close = find(closing, text, inner);
   if (close == 0) return {};
-  return std::string(text.substr(static_cast<size_t>(inner) - 1, static_cast<size_t>(close - inner)));
+  return std::string(
+      text.substr(static_cast<size_t>(inner) - 1, static_cast<size_t>(close - inner)));
 }
 
-std::string ReplaceManyImpl(SV text, std::span<const SV> patterns, std::span<const SV> replacements) {
+std::string ReplaceManyImpl(SV text, std::span<const SV> patterns,
+                            std::span<const SV> replacements) {
   const size_t n = std::min(patterns.size(), replacements.size());
   std::string out;
   out.reserve(text.size());
@@ -111,7 +112,8 @@ std::string OuterTextBetweenAnsi(SV opening, SV closing, SV bytes, int start) {
   const int inner = open + static_cast<int>(opening.size());
   const int close = LastPosAnsi(closing, bytes, -1);
   if (close == 0 || close < inner) return {};
-  return std::string(bytes.substr(static_cast<size_t>(inner) - 1, static_cast<size_t>(close - inner)));
+  return std::string(
+      bytes.substr(static_cast<size_t>(inner) - 1, static_cast<size_t>(close - inner)));
 }
 
 std::string TextBefore(SV text, SV separator) {
@@ -169,9 +171,9 @@ std::string SafeIdentifier(SV text) {
   size_t pos = 0;
   char32_t cp;
   while (plat::NextCodePoint(trimmed, pos, cp)) {
-    const bool keep = cp == ' ' || cp == '!' || cp == '#' || cp == '*' || cp == '-' ||
-                      cp == '.' || (cp >= '0' && cp <= '9') || cp == ':' ||
-                      (cp >= 'A' && cp <= 'Z') || cp == '_' || (cp >= 'a' && cp <= 'z');
+    const bool keep = cp == ' ' || cp == '!' || cp == '#' || cp == '*' || cp == '-' || cp == '.' ||
+                      (cp >= '0' && cp <= '9') || cp == ':' || (cp >= 'A' && cp <= 'Z') ||
+                      cp == '_' || (cp >= 'a' && cp <= 'z');
     out += keep ? static_cast<char>(cp) : '_';
   }
   return out;

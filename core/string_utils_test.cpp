@@ -20,7 +20,7 @@ TEST(Strings, PositionsAreOneBasedAndZeroForNone) {
     int want;
   };
   const Case cases[] = {
-      {"ab", "aab", 1, 2}, {"", "aab", 1, 0},   {"ab", "", 1, 0},   {"ab", "aab", 0, 2},
+      {"ab", "aab", 1, 2},  {"", "aab", 1, 0},    {"ab", "", 1, 0},     {"ab", "aab", 0, 2},
       {"ab", "aab", -5, 2}, {"ab", "abab", 2, 3}, {"ab", "abab", 4, 0}, {"ab", "abab", 99, 0},
   };
   for (const auto& c : cases) {
@@ -32,8 +32,8 @@ TEST(Strings, PositionsAreOneBasedAndZeroForNone) {
 
   const Case last[] = {
       {"ab", "abab", 3, 1},  // the second occurrence ends behind the limit
-      {"ab", "abab", 4, 3},  {"ab", "abab", 0, 0},  {"ab", "abab", -1, 3},
-      {"ab", "abab", 99, 3}, {"ab", "a", -1, 0},    {"", "abab", -1, 0},
+      {"ab", "abab", 4, 3},  {"ab", "abab", 0, 0}, {"ab", "abab", -1, 3},
+      {"ab", "abab", 99, 3}, {"ab", "a", -1, 0},   {"", "abab", -1, 0},
   };
   for (const auto& c : last) {
     EXPECT_EQ(LastPosAnsi(c.pattern, c.text, c.start), c.want) << "limit " << c.start;
@@ -62,10 +62,10 @@ TEST(Strings, ReplaceManyScansOnceInPatternOrder) {
     const char* want;
   };
   const std::vector<Case> cases = {
-      {"abcabc", {"b", "bc"}, {"X", "Y"}, "aXcaXc"},   // the first pattern that matches wins
+      {"abcabc", {"b", "bc"}, {"X", "Y"}, "aXcaXc"},  // the first pattern that matches wins
       {"abcabc", {"bc", "b"}, {"Y", "X"}, "aYaY"},
-      {"aaa", {"a"}, {"aa"}, "aaaaaa"},                // replacements are not scanned again
-      {"ab", {"", "b"}, {"X", "Y"}, "aY"},             // empty patterns never match
+      {"aaa", {"a"}, {"aa"}, "aaaaaa"},     // replacements are not scanned again
+      {"ab", {"", "b"}, {"X", "Y"}, "aY"},  // empty patterns never match
       {"", {"a"}, {"b"}, ""},
   };
   for (const auto& c : cases) {
@@ -112,7 +112,7 @@ TEST(Strings, QuotingIdentifiersAndPadding) {
   EXPECT_EQ(StringOfChar(U'\u00E9', 2), "\u00E9\u00E9");
   EXPECT_EQ(StringOfChar('x', 0), "");
   EXPECT_EQ(StringOfCharAnsi('x', -2), "");
-  EXPECT_EQ(PadLeft("\u00E9", '.', 3), "..\u00E9");  // width counts characters
+  EXPECT_EQ(PadLeft("\u00E9", '.', 3), "..\u00E9");     // width counts characters
   EXPECT_EQ(PadLeftAnsi("\u00E9", '.', 3), ".\u00E9");  // and bytes in the twin
   EXPECT_EQ(PadLeft("abcd", '.', 3), "abcd");
   EXPECT_EQ(IntToStrZeroPad(7, 2), "07");

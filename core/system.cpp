@@ -42,9 +42,9 @@ void TXCVSystem::BeforeDestruction() {
 
 std::string TXCVSystem::ExpandSystemMacros(const std::string& aValue) {
   const std::pair<const char*, const std::string*> macros[] = {
-      {"<win>", &windows_},      {"<sys>", &system_},       {"<tmp>", &temp_},
-      {"<pf>", &program_files_}, {"<wpf>", &programs_},     {"<home>", &home_},
-      {"<desk>", &desktop_},     {"<appdata>", &app_data_}, {"<mydoc>", &documents_},
+      {"<win>", &windows_},      {"<sys>", &system_},          {"<tmp>", &temp_},
+      {"<pf>", &program_files_}, {"<wpf>", &programs_},        {"<home>", &home_},
+      {"<desk>", &desktop_},     {"<appdata>", &app_data_},    {"<mydoc>", &documents_},
       {"<mymusic>", &music_},    {"<mypictures>", &pictures_}, {"<com>", &computer_},
       {"<user>", &user_},
   };

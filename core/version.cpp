@@ -33,7 +33,8 @@ TXVersion TXVersion::Parse(const std::string& text) {
   size_t start = 0;
   for (int i = 0; i < 4 && start <= text.size(); ++i) {
     size_t dot = text.find('.', start);
-    std::string part = text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+    std::string part =
+        text.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
     *parts[i] = DecimalOrZero(part);
     if (dot == std::string::npos) break;
     start = dot + 1;
@@ -41,7 +42,9 @@ TXVersion TXVersion::Parse(const std::string& text) {
   return v;
 }
 
-std::string TXVersion::ToText() const { return fmt::format("{}.{}.{}.{}", Major, Minor, Release, Build); }
+std::string TXVersion::ToText() const {
+  return fmt::format("{}.{}.{}.{}", Major, Minor, Release, Build);
+}
 
 int TXVersion::Compare(const TXVersion& a, const TXVersion& b) {
   if (int c = Sign(a.Build, b.Build)) return c;

@@ -18,14 +18,10 @@ TEST(Version, ParsesUpToFourDecimalParts) {
     TXVersion want;
   };
   const Case cases[] = {
-      {"", V(0, 0, 0, 0)},
-      {"7", V(7, 0, 0, 0)},
-      {"1.2.3.4", V(1, 2, 3, 4)},
-      {"1.2.3.4.5", V(1, 2, 3, 4)},
-      {"1.x.3", V(1, 0, 3, 0)},
-      {"1..3", V(1, 0, 3, 0)},
-      {"-1.+2", V(-1, 2, 0, 0)},
-      {"99999999999.1", V(0, 1, 0, 0)},  // out of range
+      {"", V(0, 0, 0, 0)},        {"7", V(7, 0, 0, 0)},
+      {"1.2.3.4", V(1, 2, 3, 4)}, {"1.2.3.4.5", V(1, 2, 3, 4)},
+      {"1.x.3", V(1, 0, 3, 0)},   {"1..3", V(1, 0, 3, 0)},
+      {"-1.+2", V(-1, 2, 0, 0)},  {"99999999999.1", V(0, 1, 0, 0)},  // out of range
   };
   for (const auto& c : cases) EXPECT_EQ(TXVersion::Parse(c.text), c.want) << c.text;
   EXPECT_EQ(V(7, 2, 0, 1234).ToText(), "7.2.0.1234");
@@ -60,8 +56,8 @@ TEST(Version, RangesTreatEmptyBoundsAsOpen) {
       {{V(1, 0, 0, 0), V(2, 0, 0, 0)}, V(2, 5, 0, 0), false},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(c.range.Includes(c.v), c.includes) << c.range.Low.ToText() << " " << c.range.High.ToText()
-                                                 << " " << c.v.ToText();
+    EXPECT_EQ(c.range.Includes(c.v), c.includes)
+        << c.range.Low.ToText() << " " << c.range.High.ToText() << " " << c.v.ToText();
   // Contains takes an empty low bound as 0.0.0.0 and an empty high bound as such.
   EXPECT_FALSE((TXVersionRange{none, none}).Contains(V(1, 0, 0, 0)));
 }

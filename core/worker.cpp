@@ -59,7 +59,7 @@ void TXWorkerProgress::Offer(int32_t value) {
   if (value == last_announced_) return;
   last_announced_ = value;
   Notify(TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(value),
-                                                        this));
+                                                       this));
 }
 
 TXProgressSection* TXWorkerProgress::OpenChild(const std::string& title, bool step,

@@ -16,8 +16,8 @@
 #include <mutex>
 #include <string>
 
-#include "core/notification_kinds.h"
 #include "core/error_registry.h"
+#include "core/notification_kinds.h"
 #include "core/notifications.h"
 
 class IXProgress : public virtual IXObservable {
@@ -64,10 +64,10 @@ class TXProgressSection : public TXObject {
  public:
   std::string Title;
   uint32_t Position = 0;
-  uint32_t Max = 1000;    // the number of steps
-  int32_t Base = 0;       // the overall permille where the section starts
-  int32_t Span = 0;       // the permille it covers
-  uint32_t ParentEnd = 0; // the parent's position where it ends
+  uint32_t Max = 1000;     // the number of steps
+  int32_t Base = 0;        // the overall permille where the section starts
+  int32_t Span = 0;        // the permille it covers
+  uint32_t ParentEnd = 0;  // the parent's position where it ends
   TXProgressSection* Parent = nullptr;
   plat::Owned<TXProgressSection> Child;
   TXWorkerProgress* Owner = nullptr;
@@ -177,7 +177,9 @@ class TXCustomWorker : public TXObservable, public virtual IXWorker {
 
  private:
   void ProgressChanged(IXNotification* notification);
-  TXObserverMethod Forwarder() { return TXObserverMethod::Of<&TXCustomWorker::ProgressChanged>(this); }
+  TXObserverMethod Forwarder() {
+    return TXObserverMethod::Of<&TXCustomWorker::ProgressChanged>(this);
+  }
 
   std::mutex lock_;
   std::string name_;

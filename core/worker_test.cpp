@@ -148,9 +148,9 @@ TEST(Worker, TerminateActsOnceAndCancelAlwaysActs) {
   EXPECT_EQ(w->GetErrorData().Code, 44);
   w->Cancel();
   EXPECT_TRUE(w->GetCancelled());
-  EXPECT_EQ(ends.got, (std::vector<std::string>{"TXOperationTerminatedAspect(Restore,44)",
-                                                "TXTaskTerminatedAspect",
-                                                "TXTaskTerminatedAspect"}));
+  EXPECT_EQ(ends.got,
+            (std::vector<std::string>{"TXOperationTerminatedAspect(Restore,44)",
+                                      "TXTaskTerminatedAspect", "TXTaskTerminatedAspect"}));
   w->Reset();
   EXPECT_FALSE(w->GetTerminated());
   EXPECT_EQ(w->GetErrorData().Code, 0);

@@ -15,8 +15,7 @@ class TXCustomXMLFiler : public TXFiler {
  public:
   // From the stream's start into the first group's object (44); a filer
   // without groups or object succeeds without reading.
-  bool LoadFromStream(plat::TStream& stream, TXProgress* progress,
-                      uint8_t raise_on_error) override;
+  bool LoadFromStream(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) override;
   bool AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
                          uint8_t raise_on_error) override;
   // The first group's object as a compact document (45).

@@ -42,8 +42,7 @@ class BinaryReader : public plat::TFiler {
  public:
   explicit BinaryReader(const plat::TXmlElement& e) : e_(e) {}
   void DefineProperty(const std::string&, TTextReader, TTextWriter, bool) override {}
-  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc,
-                            bool) override {
+  void DefineBinaryProperty(const std::string& name, TStreamProc read, TStreamProc, bool) override {
     if (!read) return;
     for (const auto& c : e_.Children()) {
       const std::string* n = c->Attribute("name");
@@ -68,8 +67,7 @@ void WriteProp(plat::TObject& obj, const plat::TPropInfo& p, plat::TXmlElement& 
   using plat::TTypeKind;
   if (!p.IsStored(obj)) return;
   switch (p.Kind) {
-    case TTypeKind::tkMethod:
-      return;
+    case TTypeKind::tkMethod: return;
     case TTypeKind::tkStrings: {
       auto* lines = dynamic_cast<plat::TStrings*>(p.GetObj(obj));
       if (!lines) return;
@@ -147,13 +145,10 @@ void ReadProp(plat::TObject& obj, const plat::TXmlElement& child, int depth) {
   }
   if (child.Name() != "p") return;
   switch (p->Kind) {
-    case TTypeKind::tkStrings:
-      plat::SetPropText(obj, *p, child.Text());
-      return;
+    case TTypeKind::tkStrings: plat::SetPropText(obj, *p, child.Text()); return;
     case TTypeKind::tkClass:
     case TTypeKind::tkCollection:
-    case TTypeKind::tkObjectList:
-      return;
+    case TTypeKind::tkObjectList: return;
     case TTypeKind::tkInteger:
     case TTypeKind::tkInt64: {
       int64_t v = 0;
@@ -167,8 +162,7 @@ void ReadProp(plat::TObject& obj, const plat::TXmlElement& child, int depth) {
       if (p->SetFloat) p->SetFloat(obj, v);
       return;
     }
-    default:
-      plat::SetPropText(obj, *p, child.Text());
+    default: plat::SetPropText(obj, *p, child.Text());
   }
 }
 
@@ -307,8 +301,7 @@ bool ReadSettingsText(plat::TStream& stream, std::string& text) {
 }
 
 bool WriteSettingsStream(plat::TMemoryStream& source, plat::TStream& dest, bool compressed) {
-  return ZLib::ZWriteMemoryStream(dest, source, compressed ? clDefault : clNone, nullptr,
-                                  eaRecord);
+  return ZLib::ZWriteMemoryStream(dest, source, compressed ? clDefault : clNone, nullptr, eaRecord);
 }
 
 }  // namespace XCore::Persistence

@@ -118,8 +118,7 @@ TEST_F(XmlObjects, CollectionsAreReplacedAndObjectListsAppended) {
   EXPECT_EQ(back->Big, obj->Big);
 
   // A collection read from a document without items ends up empty.
-  ASSERT_TRUE(LoadObjectXMLText(
-      back.get(), "<objects><o><o name=\"Items\"/></o></objects>"));
+  ASSERT_TRUE(LoadObjectXMLText(back.get(), "<objects><o><o name=\"Items\"/></o></objects>"));
   EXPECT_EQ(back->Items()->Count(), 0);
 }
 
@@ -154,7 +153,8 @@ TEST_F(XmlObjects, MalformedOrHostileDocumentsFailWithCode44) {
       "not xml at all",
       "<other><o/></other>",
       "<objects></objects>",
-      "<!DOCTYPE objects [<!ENTITY a \"aaaa\">]><objects><o><p name=\"Title\">&a;</p></o></objects>",
+      "<!DOCTYPE objects [<!ENTITY a \"aaaa\">]><objects><o><p "
+      "name=\"Title\">&a;</p></o></objects>",
       "<objects><o><p name=\"Title\">&ext;</p></o></objects>",
       laughs,
       deep,
@@ -174,7 +174,8 @@ struct CommaPunct : std::numpunct<char> {
 };
 
 TEST_F(XmlObjects, FloatsUseAPointWhateverTheLocale) {
-  const std::locale saved = std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
+  const std::locale saved =
+      std::locale::global(std::locale(std::locale::classic(), new CommaPunct));
   auto obj = plat::MakeOwned<TXSampleObject>();
   obj->Ratio = 1234.5625;
   std::string text;
@@ -221,8 +222,8 @@ TEST_F(XmlObjects, SettingsStreamsAreRecognisedByTheirFirstBytes) {
       {"\xEF\xBB\xBF<?xml?>", "\xEF\xBB\xBF<?xml?>"},  // the mark stays in the text
       {zipped(xml), xml},
       {zipped("object \xC3\xA9"), "object \xC3\xA9"},  // UTF-8 inflated stays UTF-8
-      {"obj", ""},                                   // fewer than five bytes
-      {"<root>", ""},                                // neither form, not zlib
+      {"obj", ""},                                     // fewer than five bytes
+      {"<root>", ""},                                  // neither form, not zlib
       {"", ""},
   };
   for (const auto& c : cases) {

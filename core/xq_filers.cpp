@@ -57,8 +57,8 @@ void BindDataEntry(TXDataIndex* index, TXStreamObject* data) {
 void ReserveDeclared(plat::TStream& target, const TXRResRec& resource, int64_t declared) {
   auto* memory = dynamic_cast<plat::TMemoryStream*>(&target);
   if (!memory || declared <= 0) return;
-  const uint64_t limit = static_cast<uint64_t>(
-      std::min(declared, XCore::ZLib::kMaxInflatedBlockSize));
+  const uint64_t limit =
+      static_cast<uint64_t>(std::min(declared, XCore::ZLib::kMaxInflatedBlockSize));
   const uint64_t stored = std::min<uint64_t>(resource.Size, limit);
   const uint64_t most = resource.Kind < 0 ? stored * 1032 : stored;
   memory->Reserve(static_cast<int64_t>(std::min(most, limit)));
@@ -154,8 +154,7 @@ bool TXRStreamFilerGroup::SaveGroup(TXRStream& container, TXProgress* progress) 
                                         static_cast<uint16_t>(NextIndex)) &&
            container.AddResourceStream(rkObject, data, eaRecord, nullptr);
       if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
-        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
-                                               eaRecord);
+        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex, eaRecord);
       ok = ok && SaveObjectEntries(container, P::BeginSection(progress, 30)) &&
            container.EndHeaderChecked(nullptr, eaRecord) && AfterSaveObject();
     }
@@ -188,8 +187,7 @@ bool TXRStreamFilerGroup::SaveItem(plat::TObject* item, TXRStream& container,
            container.AddResourceString(rkText, xfilter, eaRecord, nullptr) &&
            container.AddResourceStream(kind, data, eaRecord, nullptr);
       if (ok && data_index_->Enabled && data_index_->DataIndex()->Count() > 0)
-        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex,
-                                               eaRecord);
+        ok = XCore::Filer::WriteObjectResource(data_index_.get(), container, rkDataIndex, eaRecord);
       ok = ok && SaveItemEntries(item, container, P::BeginSection(progress, 20)) &&
            container.EndHeaderChecked(nullptr, eaRecord);
       if (ok) {
@@ -238,8 +236,7 @@ bool TXRStreamFilerGroup::LoadObject(TXRStream& container) {
   try {
     TXRHeaderObject* header = ObjectHeader(container);
     plat::TMemoryStream data;
-    if (BeforeLoadObject() && header &&
-        container.ReadResourceToStream(header, 0, nullptr, data)) {
+    if (BeforeLoadObject() && header && container.ReadResourceToStream(header, 0, nullptr, data)) {
       NextIndex = header->Count();
       data.SetPosition(0);
       if (AfterReadStream(data, eaRecord)) {
@@ -267,8 +264,7 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
   plat::TMemoryStream index_data;
   if (!container.ReadResourceToStream(header, index_resource, nullptr, index_data)) return false;
   index_data.SetPosition(0);
-  if (!XCore::Filer::ReadDataIndexFromStream(data_index_.get(), index_data, eaRecord))
-    return false;
+  if (!XCore::Filer::ReadDataIndexFromStream(data_index_.get(), index_data, eaRecord)) return false;
   if (item)
     BindItemEntries(item);
   else
@@ -295,8 +291,8 @@ bool TXRStreamFilerGroup::LoadEntries(TXRStream& container, TXRHeaderObject* hea
       t->SetS(plat::AnsiToUtf8(plat::MemoryText(data)));
     } else if (auto* p = dynamic_cast<plat::TPersistent*>(e->Target)) {
       data.SetPosition(0);
-      plat::Owned<plat::TObject> obj(XCore::Persistence::ReadObjectFromStream(
-          data, eaRecord, &p->ClassType()));
+      plat::Owned<plat::TObject> obj(
+          XCore::Persistence::ReadObjectFromStream(data, eaRecord, &p->ClassType()));
       if (!obj) return false;
       p->Assign(static_cast<plat::TPersistent*>(obj.get()));
     }
@@ -321,9 +317,8 @@ bool TXRStreamFilerGroup::LoadGroupObject(TXRStream& container, TXProgress* prog
   if (!Obj) return true;
   // Half for the object, half for its entries.
   P::BeginSection(progress, 50);
-  return LoadObject(container) &&
-         (!HasFilerOption(LoadOptions, 2) ||
-          LoadObjectEntries(container, P::BeginSection(progress, 50)));
+  return LoadObject(container) && (!HasFilerOption(LoadOptions, 2) ||
+                                   LoadObjectEntries(container, P::BeginSection(progress, 50)));
 }
 
 void TXRStreamFilerGroup::RemoveItem(plat::TObject* item) {
@@ -486,12 +481,14 @@ TXRStreamFiler::TXRStreamFiler() = default;
 
 plat::Owned<TXRStream> TXRStreamFiler::MakeContainer() const {
   plat::Owned<plat::TObject> made = XCore::Factory::CreateObjectOfClass(ContainerClass);
-  if (made && made->Is<TXRStream>()) return plat::Owned<TXRStream>(static_cast<TXRStream*>(made.release()));
+  if (made && made->Is<TXRStream>())
+    return plat::Owned<TXRStream>(static_cast<TXRStream*>(made.release()));
   return plat::MakeOwned<TXQStream>();
 }
 
 void TXRStreamFiler::CheckHeader(plat::TObject* sender, bool& accept) {
-  if (auto* container = dynamic_cast<TXRStream*>(sender)) accept = accept && CheckIdentity(*container);
+  if (auto* container = dynamic_cast<TXRStream*>(sender))
+    accept = accept && CheckIdentity(*container);
 }
 
 bool TXRStreamFiler::CheckIdentity(TXRStream& container) {
@@ -580,10 +577,11 @@ bool TXRStreamFiler::SaveToStream(plat::TStream& stream, TXProgress* progress,
   return ok;
 }
 
-bool TXRStreamFiler::SaveIntoFile(const std::string& file_name, bool append,
-                                  TXProgress* progress, uint8_t raise_on_error) {
+bool TXRStreamFiler::SaveIntoFile(const std::string& file_name, bool append, TXProgress* progress,
+                                  uint8_t raise_on_error) {
   std::error_code ec;
-  if (!std::filesystem::exists(file_name, ec)) return SaveToFile(file_name, progress, raise_on_error);
+  if (!std::filesystem::exists(file_name, ec))
+    return SaveToFile(file_name, progress, raise_on_error);
   ClearError();
   bool ok = false;
   try {

@@ -131,8 +131,7 @@ class TXRStreamFiler : public TXFiler {
   virtual bool SaveGroups(TXRStream& container, TXProgress* progress);
 
   // The groups take 80 per cent of the progress; the node is closed.
-  bool LoadFromStream(plat::TStream& stream, TXProgress* progress,
-                      uint8_t raise_on_error) override;
+  bool LoadFromStream(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) override;
   bool AltLoadFromStream(plat::TStream& stream, TXProgress* progress,
                          uint8_t raise_on_error) override;
   bool SaveToStream(plat::TStream& stream, TXProgress* progress, uint8_t raise_on_error) override;

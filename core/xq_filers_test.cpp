@@ -6,8 +6,8 @@
 #include <filesystem>
 
 #include "core/error_registry.h"
-#include "core/stream_containers.h"
 #include "core/progress.h"
+#include "core/stream_containers.h"
 #include "core/string_containers.h"
 #include "core/testing/progress_positions.h"
 #include "core/testing/sample_persistents.h"
@@ -303,8 +303,8 @@ TEST_F(XQFilers, AbsentGroupLoadsNothingAndFilteredItemsAreSkipped) {
 }
 
 TEST_F(XQFilers, AppendedLogsLoadEveryItemOnce) {
-  const auto file = std::filesystem::temp_directory_path() /
-                    ("xq_filers_" + std::to_string(::getpid()) + ".xui");
+  const auto file =
+      std::filesystem::temp_directory_path() / ("xq_filers_" + std::to_string(::getpid()) + ".xui");
   std::filesystem::remove(file);
   for (int round = 0; round < 2; ++round) {
     TDocument d;
@@ -440,10 +440,10 @@ TEST_F(XQFilers, EveryFurtherHookRunsOnceAtItsPointAndMayRefuse) {
   out.group_class = &THookedGroup::StaticClass();
   out.Bind(d.obj.get(), 0, {});
   ASSERT_TRUE(out.SaveToStream(s, nullptr, eaRecord));
-  EXPECT_EQ(out.hooks, (std::vector<std::string>{"AfterSaveObject", "BeforeSaveItems",
-                                                 "AfterSaveItem item0", "AfterSaveItem item1",
-                                                 "AfterSaveItem item2", "AfterSaveItems",
-                                                 "AfterSaveGroup"}));
+  EXPECT_EQ(out.hooks,
+            (std::vector<std::string>{"AfterSaveObject", "BeforeSaveItems", "AfterSaveItem item0",
+                                      "AfterSaveItem item1", "AfterSaveItem item2",
+                                      "AfterSaveItems", "AfterSaveGroup"}));
   TDocument back;
   TPackFiler in;
   in.doc = &back;
@@ -451,9 +451,9 @@ TEST_F(XQFilers, EveryFurtherHookRunsOnceAtItsPointAndMayRefuse) {
   in.Bind(back.obj.get(), 0, {});
   s.SetPosition(0);
   ASSERT_TRUE(in.Load(s, nullptr, eaRecord));
-  EXPECT_EQ(in.hooks, (std::vector<std::string>{"BeforeLoadGroup", "BeforeLoadItems",
-                                                "BeforeLoadItem 1", "BeforeLoadItem 2",
-                                                "BeforeLoadItem 3", "AfterLoadItems"}));
+  EXPECT_EQ(in.hooks,
+            (std::vector<std::string>{"BeforeLoadGroup", "BeforeLoadItems", "BeforeLoadItem 1",
+                                      "BeforeLoadItem 2", "BeforeLoadItem 3", "AfterLoadItems"}));
 
   // A hook that answers false fails the operation with the filer's code.
   for (const std::string& hook : out.hooks) {

@@ -29,8 +29,7 @@ TXRShortName make_short_name(const std::string& text) {
 }
 
 std::string short_name_text(const TXRShortName& name) {
-  return plat::AnsiToUtf8(
-      std::string_view(name.Chars, std::min<size_t>(name.Length, kXQMaxName)));
+  return plat::AnsiToUtf8(std::string_view(name.Chars, std::min<size_t>(name.Length, kXQMaxName)));
 }
 
 }  // namespace core
@@ -53,8 +52,7 @@ uint64_t U64(const uint8_t* p) {
 
 // A record: its magic, the CRC-32 of its body, the body.
 template <class Body>
-void WriteRecord(TXRStream& owner, uint32_t magic, const Body& body, plat::TStream& s,
-                 int64_t at) {
+void WriteRecord(TXRStream& owner, uint32_t magic, const Body& body, plat::TStream& s, int64_t at) {
   uint8_t buf[8 + sizeof(Body)];
   std::memcpy(buf, &magic, 4);
   const uint32_t crc = Crc(&body, sizeof body);
@@ -121,8 +119,8 @@ bool TXRGroupObject::ReadData(TXRStream& owner) {
   // Group data is read with the index, for every group, so its cap is lower.
   TXCappedStream capped(data_.get(), std::min(owner.InflateCap, TXRStream::kMaxGroupData));
   Valid = ZReadStreamCRC(*owner.Stream(), Body.DataCRC, capped, true,
-                         owner.Base() + Offset + RecordSize(),
-                         static_cast<int64_t>(Body.DataSize), nullptr, eaRecord);
+                         owner.Base() + Offset + RecordSize(), static_cast<int64_t>(Body.DataSize),
+                         nullptr, eaRecord);
   return Valid;
 }
 
@@ -419,8 +417,7 @@ bool TXRStream::ReadIndex() {
         MarkDamaged();
         return false;
       }
-      if (!groups_.ReadRecord(*this, slot + kXQSlotSize, static_cast<int64_t>(next)))
-        MarkDamaged();
+      if (!groups_.ReadRecord(*this, slot + kXQSlotSize, static_cast<int64_t>(next))) MarkDamaged();
       slot = static_cast<int64_t>(next);
       end_slot_ = slot;
     }
@@ -477,8 +474,8 @@ bool TXRStream::Open(uint8_t flags, plat::TStream* stream, int64_t base, bool ap
   return ok;
 }
 
-bool TXRStream::OpenStream(uint8_t flags, plat::TStream* stream, uint8_t raise_on_error,
-                           IXWorker*, int64_t base) {
+bool TXRStream::OpenStream(uint8_t flags, plat::TStream* stream, uint8_t raise_on_error, IXWorker*,
+                           int64_t base) {
   const bool ok = Open(flags, stream, base, false);
   SetError(ok, errRead, 0, {}, raise_on_error);
   return ok;
@@ -652,8 +649,8 @@ bool TXRStream::ReadResourceCapped(TXRHeaderObject* header, int index, IXWorker*
   const TXRResRec& entry = header->Table[static_cast<size_t>(index)];
   TXCappedStream capped(&dest, std::min(cap, InflateCap));
   return ZReadStreamCRC(*stream_, entry.CRC, capped, entry.Kind < 0,
-                        base_ + static_cast<int64_t>(pos), static_cast<int64_t>(entry.Size),
-                        worker, eaRecord);
+                        base_ + static_cast<int64_t>(pos), static_cast<int64_t>(entry.Size), worker,
+                        eaRecord);
 }
 
 bool TXRStream::ReadResourceToStream(TXRHeaderObject* header, int index, IXWorker* worker,
@@ -711,7 +708,8 @@ bool TXRStream::CopyTo(plat::TStream& dest, IXWorker* worker, uint8_t raise_on_e
         dest.SetPosition(slot);
         dest.WriteBuffer(rec, sizeof rec);
         stream_->SetPosition(base_ + offset);
-        if (dest.CopyFrom(*stream_, extent) != extent) throw plat::EWriteError("Stream write error");
+        if (dest.CopyFrom(*stream_, extent) != extent)
+          throw plat::EWriteError("Stream write error");
         slot = static_cast<int64_t>(next);
       };
       for (TXRGroupObject* g : groups_) {
@@ -762,7 +760,8 @@ bool TXRStream::SameIdentity(const TXStreamIdentity& identity, uint8_t raise_on_
 bool TXRStream::AddGroupFromStream(const std::string& name, plat::TStream& source,
                                    uint8_t raise_on_error, IXWorker* worker) {
   ClearError();
-  const bool ok = groups_.FindByName(name) || AddGroup(groups_.NextGroupId(), name, worker, &source);
+  const bool ok =
+      groups_.FindByName(name) || AddGroup(groups_.NextGroupId(), name, worker, &source);
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }
@@ -803,8 +802,7 @@ bool TXRStream::AddResourceString(int32_t kind, const std::string& text, uint8_t
                                   IXWorker* worker) {
   ClearError();
   const std::string ansi = plat::Utf8ToAnsi(text);
-  const bool ok =
-      AddResourceBuffer(kind, ansi.data(), static_cast<int32_t>(ansi.size()), worker);
+  const bool ok = AddResourceBuffer(kind, ansi.data(), static_cast<int32_t>(ansi.size()), worker);
   SetError(ok, errWrite, 0, {}, raise_on_error);
   return ok;
 }
@@ -833,9 +831,9 @@ bool TXRStream::ReadResourceByIndex(const std::string& group_name, int header_in
                                     uint8_t raise_on_error) {
   ClearError();
   TXRGroupObject* g = groups_.SelectGroup(group_name);
-  const bool ok = g && header_index >= 0 && header_index < g->Headers()->Count() &&
-                  ReadResourceToStream(g->Headers()->Items(header_index), resource_index, worker,
-                                       dest);
+  const bool ok =
+      g && header_index >= 0 && header_index < g->Headers()->Count() &&
+      ReadResourceToStream(g->Headers()->Items(header_index), resource_index, worker, dest);
   SetError(ok, errRead, 0, {}, raise_on_error);
   return ok;
 }

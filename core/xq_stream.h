@@ -182,8 +182,7 @@ class TXRStream : public TXPersistent {
   virtual bool AddGroup(int32_t id, const std::string& name, IXWorker* worker,
                         plat::TStream* source);
   virtual bool BeginHeader(int32_t group_id, int32_t key, IXWorker* worker, uint16_t count);
-  virtual bool AddResourceBuffer(int32_t kind, const void* buffer, int32_t count,
-                                 IXWorker* worker);
+  virtual bool AddResourceBuffer(int32_t kind, const void* buffer, int32_t count, IXWorker* worker);
   virtual bool AddResourceFromStream(int32_t kind, plat::TStream& source, int64_t offset,
                                      int64_t count, IXWorker* worker);
   virtual bool EndHeader();
@@ -231,8 +230,8 @@ class TXRStream : public TXPersistent {
   // recorded unless one is.
   bool AddGroupFromStream(const std::string& name, plat::TStream& source, uint8_t raise_on_error,
                           IXWorker* worker);
-  bool AddGroupFromString(const std::string& name, const std::string& text,
-                          uint8_t raise_on_error, IXWorker* worker);
+  bool AddGroupFromString(const std::string& name, const std::string& text, uint8_t raise_on_error,
+                          IXWorker* worker);
   bool BeginHeaderInGroup(const std::string& group_name, int32_t key, uint8_t raise_on_error,
                           IXWorker* worker, uint16_t count);
   bool EndHeaderChecked(IXWorker* worker, uint8_t raise_on_error);
@@ -253,8 +252,8 @@ class TXRStream : public TXPersistent {
                           uint8_t raise_on_error);
   // ReadResourceToStream with the inflation cap lowered to `cap` (a size
   // that the stored object declares) for this read.
-  bool ReadResourceCapped(TXRHeaderObject* header, int index, IXWorker* worker,
-                          plat::TStream& dest, int64_t cap);
+  bool ReadResourceCapped(TXRHeaderObject* header, int index, IXWorker* worker, plat::TStream& dest,
+                          int64_t cap);
 
   TXCheckHeaderEvent OnCheckHeader;
 
@@ -274,8 +273,8 @@ class TXRStream : public TXPersistent {
   void WriteEndRecord();
   void WriteLink(int64_t new_slot);
   bool Open(uint8_t flags, plat::TStream* stream, int64_t base, bool append);
-  bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error,
-                  int64_t base, bool append);
+  bool OpenFileAt(uint8_t flags, const std::string& file_name, uint8_t raise_on_error, int64_t base,
+                  bool append);
   void MarkDamaged();
 
   TXStreamIdentity file_header_;

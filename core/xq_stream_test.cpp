@@ -191,9 +191,9 @@ TEST(XQStream, OneFlippedByteIsFoundInEveryRecordKind) {
     const char* what;
     size_t at;
     bool opens;
-    int32_t code;       // after opening
+    int32_t code;  // after opening
     bool damaged;
-    bool resource_ok;   // reading header 0, resource 0 of "G"
+    bool resource_ok;  // reading header 0, resource 0 of "G"
   };
   const Case cases[] = {
       {"file header version", 8, false, errFormatVersion, true, false},
@@ -320,7 +320,8 @@ TEST(XQStream, AppendingContinuesTheChainAndKeepsGroupIds) {
   const int64_t before = s.Size();
   {
     TXQStream xq;
-    ASSERT_TRUE(xq.OpenStreamForAppend(xoOpenOrCreate | xoRead | xoWrite, &s, eaRecord, nullptr, 0));
+    ASSERT_TRUE(
+        xq.OpenStreamForAppend(xoOpenOrCreate | xoRead | xoWrite, &s, eaRecord, nullptr, 0));
     EXPECT_EQ(xq.EndSlot(), before - 16);  // over the old end record
     plat::TMemoryStream two;
     two.WriteBuffer("2", 1);
@@ -448,7 +449,8 @@ TEST(XQStream, CompactionCountsAStepPerHeaderOnTheWorker) {
     ASSERT_TRUE(xq.AddGroupFromString("B", "b", eaRecord, nullptr));
     plat::TMemoryStream item;
     item.WriteBuffer("x", 1);
-    for (const char* g : {"A", "A", "B"}) ASSERT_TRUE(xq.WriteItem(g, 4, item, -1, nullptr, eaRecord));
+    for (const char* g : {"A", "A", "B"})
+      ASSERT_TRUE(xq.WriteItem(g, 4, item, -1, nullptr, eaRecord));
   }
   TXQStream xq;
   ASSERT_TRUE(xq.OpenStream(xoRead, &s, eaRecord, nullptr, 0));

@@ -16,9 +16,9 @@ namespace {
 
 // The scenes that are the programs' own dialogs and pages.
 bool IsProgramScene(const std::string& name) {
-  for (const char* prefix : {"wizard_window_", "wizard_page_", "wizard_message_", "wizard_state_message_",
-                             "wizard_cluster_error_dialog", "message_", "setup_", "about_box",
-                             "folder_chooser", "download_dialog_"})
+  for (const char* prefix : {"wizard_window_", "wizard_page_", "wizard_message_",
+                             "wizard_state_message_", "wizard_cluster_error_dialog", "message_",
+                             "setup_", "about_box", "folder_chooser", "download_dialog_"})
     if (name.rfind(prefix, 0) == 0) return true;
   return false;
 }
@@ -40,7 +40,8 @@ TEST(TextOnTheDesktop, EveryDialogAndPageHoldsItsTextsAndItsClientAreaItsContent
     form->Show();
     EXPECT_TRUE(desktop::WaitActive(*form));
     plat::testing::PumpFor(100);
-    for (const std::string& fault : plat::testing::ClippedTexts(*form, CutsItsTextShort)) ADD_FAILURE() << fault;
+    for (const std::string& fault : plat::testing::ClippedTexts(*form, CutsItsTextShort))
+      ADD_FAILURE() << fault;
     EXPECT_EQ(plat::testing::ClientAreaFault(*form), "");
     ++checked;
     form.reset();

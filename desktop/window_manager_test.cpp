@@ -67,7 +67,8 @@ TEST_F(OnTheDesktop, TheWindowManagersMaximiseAndRestoreReachTheLayout) {
   ASSERT_EQ(normal.Width(), 400);
   desktop::XKeys({"super+Up"});
   ASSERT_TRUE(PumpUntil([&] {
-    return f.form->WindowState() == TWindowState::wsMaximized && f.form->Width() > Screen().Width() - 64;
+    return f.form->WindowState() == TWindowState::wsMaximized &&
+           f.form->Width() > Screen().Width() - 64;
   }));
   pt::PumpFor(200);
   EXPECT_EQ(f.form->Width(), pt::WindowSize(*f.form).cx);
@@ -103,7 +104,8 @@ TEST_F(OnTheDesktop, AUsersResizeOfTheFolderChooserMovesItsAnchoredButtons) {
   desktop::XDoTool({"windowsize", desktop::WindowId(*form),
                     std::to_string(pt::ServerPixels(*form, width + 200)),
                     std::to_string(pt::ServerPixels(*form, height + 120))});
-  ASSERT_TRUE(PumpUntil([&] { return form->Width() > width + 150 && form->Height() > height + 80; }));
+  ASSERT_TRUE(
+      PumpUntil([&] { return form->Width() > width + 150 && form->Height() > height + 80; }));
   pt::PumpFor(200);
   EXPECT_EQ(form->Width() - chooser.OKBtn->Left(), ok_right);
   EXPECT_EQ(form->Height() - chooser.OKBtn->Top(), ok_bottom);
@@ -151,13 +153,17 @@ class KeldaneOnTheDesktop : public OnTheDesktop {
     auto* gear = program_.PageGear();
     return gear && gear->Current() ? gear->Current()->PageID : wpNone;
   }
-  bool Reach(TXVLMPageID page) { return PumpUntil([&] { return Page() == page; }, 180000); }
+  bool Reach(TXVLMPageID page) {
+    return PumpUntil([&] { return Page() == page; }, 180000);
+  }
   template <class T>
   T& Frame() const {
     return wizard::testing::PageFrame<T>(program_);
   }
   // The design's client size at the screen's resolution.
-  static TRect Designed() { return Bounds(0, 0, XCore::Screen::ScaleByDPI(624), XCore::Screen::ScaleByDPI(448)); }
+  static TRect Designed() {
+    return Bounds(0, 0, XCore::Screen::ScaleByDPI(624), XCore::Screen::ScaleByDPI(448));
+  }
 
   wizard::testing::TPrivateHome home_;
   std::unique_ptr<wizard::testing::TCameraCard> card_;
@@ -187,7 +193,8 @@ TEST_F(KeldaneOnTheDesktop, TheResultsFillTheMaximisedWindowAndRestoringGivesThe
   pt::Click(*Window().NextBtn);
   ASSERT_TRUE(Reach(wpImages));
   auto& results = Frame<TXDRImagesFrm>();
-  ASSERT_TRUE(PumpUntil([&] { return results.PendingFiles() == 0 && results.RecoveredList->ItemCount() > 0; }));
+  ASSERT_TRUE(PumpUntil(
+      [&] { return results.PendingFiles() == 0 && results.RecoveredList->ItemCount() > 0; }));
   ASSERT_TRUE(PumpUntil([&] { return Window().Width() > Screen().Width() - 64; }));
   pt::PumpFor(300);
   EXPECT_EQ(Window().WindowState(), TWindowState::wsMaximized);

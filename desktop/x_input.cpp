@@ -41,12 +41,9 @@ void XClick(plat::TControl& control, int button) {
 
 bool WaitActive(plat::TCustomForm& form, int deadline_ms) {
   return plat::testing::PumpUntil(
-      [&] { return plat::testing::WindowShownActive(form) && form.Active(); },
-      deadline_ms);
+      [&] { return plat::testing::WindowShownActive(form) && form.Active(); }, deadline_ms);
 }
 
-std::string WindowId(plat::TCustomForm& form) {
-  return plat::testing::NativeWindowId(form);
-}
+std::string WindowId(plat::TCustomForm& form) { return plat::testing::NativeWindowId(form); }
 
 }  // namespace desktop

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <optional>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 #include "core/error_registry.h"
 #include "core/io.h"
@@ -13,13 +13,13 @@
 #include "installer/install_asker.h"
 #include "installer/install_windows.h"
 #include "installer/installer_texts.h"
-#include "platform/message_queue.h"
 #include "platform/desktop_entry.h"
 #include "platform/file_utils.h"
 #include "platform/ini_profile.h"
 #include "platform/install_files.h"
 #include "platform/key_store.h"
 #include "platform/known_folders.h"
+#include "platform/message_queue.h"
 #include "platform/process.h"
 #include "platform/version_info.h"
 
@@ -69,7 +69,8 @@ std::string Slashed(std::string path) {
 // Whether a ".." of the path climbs out of a link: the system then goes up
 // from where the link points, not to the folder the text names.
 bool ClimbsOutOfLink(const std::string& path) {
-  for (size_t dots = path.find("/.."); dots != std::string::npos; dots = path.find("/..", dots + 1)) {
+  for (size_t dots = path.find("/.."); dots != std::string::npos;
+       dots = path.find("/..", dots + 1)) {
     const size_t end = dots + 3;
     if (end < path.size() && path[end] != '/') continue;
     if (dots > 0 && plat::IsLinkEntry(path.substr(0, dots))) return true;
@@ -139,7 +140,9 @@ std::string Trimmed(const std::string& s) {
 }
 
 bool IsDigits(const std::string& s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isdigit(static_cast<unsigned char>(c));
+  });
 }
 
 int64_t IntegerOf(const std::string& text) {
@@ -216,8 +219,8 @@ bool IsPathAllowed(const std::string& path) {
   const std::string desktop = NormalizePath(ShellFolderPath(0));
   if (p == desktop) return true;
   const std::string name = plat::ExtractFileName(p);
-  return inside(desktop) && NormalizePath(plat::ExtractFilePath(p)) == desktop &&
-         name.size() > 8 && strcasecmp(name.c_str() + name.size() - 8, ".desktop") == 0;
+  return inside(desktop) && NormalizePath(plat::ExtractFilePath(p)) == desktop && name.size() > 8 &&
+         strcasecmp(name.c_str() + name.size() - 8, ".desktop") == 0;
 }
 
 bool IsProtectedFolder(const std::string& folder) {
@@ -261,7 +264,8 @@ std::string ShellFolderPath(int32_t folder_id) {
   switch (folder_id) {
     case 2: return plat::ProgramsFolder();
     case 0:
-    case 0x10: return plat::IncludeTrailingPathDelimiter(plat::UserDirFolder(plat::TUserDir::Desktop));
+    case 0x10:
+      return plat::IncludeTrailingPathDelimiter(plat::UserDirFolder(plat::TUserDir::Desktop));
     default: return {};
   }
 }
@@ -361,9 +365,12 @@ bool CanWriteFile(TXUIFileOptions options, std::string& file_name,
     case optfRename: yes = Ask(options, file_name, old_v, old_date, new_version, new_date); break;
     case optfIfNewer:
     case optfConfirmIfOlder:
-      if (!new_v.IsEmpty() && !old_v.IsEmpty()) yes = IsNewerVersion(old_v, prot, new_v);
-      else if (new_date != 0 && old_date != 0) yes = new_date >= old_date;
-      else yes = true;
+      if (!new_v.IsEmpty() && !old_v.IsEmpty())
+        yes = IsNewerVersion(old_v, prot, new_v);
+      else if (new_date != 0 && old_date != 0)
+        yes = new_date >= old_date;
+      else
+        yes = true;
       if (!yes && options == optfConfirmIfOlder)
         yes = Ask(options, file_name, old_v, old_date, new_version, new_date);
       break;
@@ -412,7 +419,8 @@ bool WriteStreamToFile(TXUIFileOptions options, const std::string& protected_rel
   const std::string bytes = plat::MemoryText(*data.DataStream());
   if (!PrepareTarget(options, protected_release, file_name, data.Version(), data.TimeStamp()))
     return false;
-  if (!plat::WriteFileReplacing(file_name, bytes, data.TimeStamp())) return Refuse(errFile, file_name);
+  if (!plat::WriteFileReplacing(file_name, bytes, data.TimeStamp()))
+    return Refuse(errFile, file_name);
   return true;
 }
 
@@ -466,8 +474,7 @@ bool WalkFilters(const std::string& target_folder, const std::string& source_fol
   const auto entries = plat::ListFolderEntries(src);
   if (sub_folders)
     for (const auto& e : entries)
-      if (e.IsFolder)
-        ok = WalkFilters(dst + e.Name, src + e.Name, true, filters, each) && ok;
+      if (e.IsFolder) ok = WalkFilters(dst + e.Name, src + e.Name, true, filters, each) && ok;
   for (size_t i = 0; i < filters.size(); ++i) {
     bool made = false;
     for (const auto& e : entries) {
@@ -486,12 +493,12 @@ bool WalkFilters(const std::string& target_folder, const std::string& source_fol
 bool CopyFilesByFilter(TXUIFileOptions options, const std::string& target_folder,
                        const std::string& source_folder, bool sub_folders,
                        const std::vector<std::string>& filters) {
-  return WalkFilters(target_folder, source_folder, sub_folders, filters,
-                     [options](size_t, const std::string& from, const std::string& dst,
-                               const std::string& name) {
-                       std::string to = dst + name;
-                       return CopyFileChecked(options, to, from);
-                     });
+  return WalkFilters(
+      target_folder, source_folder, sub_folders, filters,
+      [options](size_t, const std::string& from, const std::string& dst, const std::string& name) {
+        std::string to = dst + name;
+        return CopyFileChecked(options, to, from);
+      });
 }
 
 bool RenameFilesByFilter(TXUIFileOptions options, const std::string& target_folder,
@@ -499,13 +506,12 @@ bool RenameFilesByFilter(TXUIFileOptions options, const std::string& target_fold
                          const std::vector<std::string>& source_filters,
                          const std::vector<std::string>& target_filters) {
   if (source_filters.size() != target_filters.size()) return false;
-  return WalkFilters(target_folder, source_folder, sub_folders, source_filters,
-                     [&](size_t i, const std::string& from, const std::string& dst,
-                         const std::string& name) {
-                       std::string to =
-                           dst + plat::ChangeFileExt(name, plat::ExtractFileExt(target_filters[i]));
-                       return MoveFileChecked(options, to, from);
-                     });
+  return WalkFilters(
+      target_folder, source_folder, sub_folders, source_filters,
+      [&](size_t i, const std::string& from, const std::string& dst, const std::string& name) {
+        std::string to = dst + plat::ChangeFileExt(name, plat::ExtractFileExt(target_filters[i]));
+        return MoveFileChecked(options, to, from);
+      });
 }
 
 // ---- Shortcuts
@@ -551,8 +557,7 @@ std::string ParentKey(std::string key) {
 }
 }  // namespace
 
-bool CreateRegKey(uint32_t& root, const std::string& key, bool* created,
-                  int32_t* made_parents) {
+bool CreateRegKey(uint32_t& root, const std::string& key, bool* created, int32_t* made_parents) {
   if (created) *created = false;
   if (made_parents) *made_parents = 0;
   if (Trimmed(key).empty()) return false;
@@ -560,8 +565,7 @@ bool CreateRegKey(uint32_t& root, const std::string& key, bool* created,
   plat::TKeyStore store(root);
   const bool existed = store.KeyExists(key);
   int32_t missing = 0;
-  for (std::string k = ParentKey(key); !Trimmed(k).empty() && !store.KeyExists(k);
-       k = ParentKey(k))
+  for (std::string k = ParentKey(key); !Trimmed(k).empty() && !store.KeyExists(k); k = ParentKey(k))
     ++missing;
   if (!store.CreateKey(key)) return false;
   if (created) *created = !existed;
@@ -611,9 +615,12 @@ bool WriteRegValue(TXUIRegOptions options, uint32_t& root, const std::string& ke
     switch (value_type) {
       case optrBoolean: {
         bool b = false;
-        if (!value.empty() && (value[0] == 'T' || value[0] == 't')) b = true;
-        else if (!value.empty() && (value[0] == 'F' || value[0] == 'f')) b = false;
-        else b = IntegerOf(value) != 0;
+        if (!value.empty() && (value[0] == 'T' || value[0] == 't'))
+          b = true;
+        else if (!value.empty() && (value[0] == 'F' || value[0] == 'f'))
+          b = false;
+        else
+          b = IntegerOf(value) != 0;
         v = plat::TKeyValue::DWord(b ? 1 : 0);
         break;
       }
@@ -645,9 +652,8 @@ bool DeleteRegValue(uint32_t root, const std::string& key, const std::string& va
 
 // ---- Profiles and programs
 
-bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
-                       const std::string& key, const std::string& file_name,
-                       const std::string& value) {
+bool WriteProfileEntry(TXUISysProfileType type, const std::string& section, const std::string& key,
+                       const std::string& file_name, const std::string& value) {
   auto opt = [](const std::string& s) {
     return s.empty() ? std::nullopt : std::optional<std::string>(s);
   };
@@ -712,10 +718,9 @@ bool FindInstalledVersion(TXInstall& install, const std::string& folder, TXUISea
       std::string name = item->FileName;
       for (char& c : name)
         if (c == '\\') c = '/';
-      const std::string file = plat::IncludeTrailingPathDelimiter(folder) +
-                               (dynamic_cast<TXUIRegSearchVersionItem*>(item)
-                                    ? name
-                                    : plat::ExtractFileName(name));
+      const std::string file =
+          plat::IncludeTrailingPathDelimiter(folder) +
+          (dynamic_cast<TXUIRegSearchVersionItem*>(item) ? name : plat::ExtractFileName(name));
       if (!plat::FileExists(file)) continue;
       const TXVersion from = TXVersion::Parse(item->FromVersion);
       const TXVersion to = TXVersion::Parse(item->ToVersion);

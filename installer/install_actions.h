@@ -126,9 +126,8 @@ bool DeleteRegValue(uint32_t root, const std::string& key, const std::string& va
 double DecimalTextToFloat(const std::string& text);
 
 // ---- Profiles and programs
-bool WriteProfileEntry(TXUISysProfileType type, const std::string& section,
-                       const std::string& key, const std::string& file_name,
-                       const std::string& value);
+bool WriteProfileEntry(TXUISysProfileType type, const std::string& section, const std::string& key,
+                       const std::string& file_name, const std::string& value);
 // Runs the program with the parameters split into arguments (never through
 // a shell), in the folder or else the program's own, and waits for it to end
 // handling the thread's messages meanwhile (a quit message ends the wait);
@@ -144,7 +143,8 @@ bool SendInstallMessage(const std::string& wnd_class, const std::string& wnd_tit
                         uint32_t timeout_ms, int32_t lparam, int32_t wparam, int32_t wnd_msg);
 
 // ---- Installed versions and the Add/Remove-Programs entry
-inline constexpr const char* kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
+inline constexpr const char* kUninstallKey =
+    "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 inline constexpr const char* kRunKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Run";
 // Whether a search item of that kind finds a program of a version in its
 // range in the folder.
@@ -161,7 +161,7 @@ std::string UninstallEntryName(const TXUIAppItem& app, const std::string& log_fi
 // Appends the items that make the entry to the package's items; the
 // entry's key, empty when none is made.
 std::string AddUninstallEntry(TXInstall& install, const TXUIAppItem& app, TXUndo& undo,
-                       const std::vector<std::string>& existing_keys, uint32_t root);
+                              const std::vector<std::string>& existing_keys, uint32_t root);
 // Deletes the user's start-up entries that name a file the log removes.
 void RemoveRunEntries(TXUndo& undo);
 

@@ -107,12 +107,13 @@ TEST_F(InstallActions, UnderIsALexicalTestOfAbsolutePaths) {
     bool under;
   };
   const Case cases[] = {
-      {"/a/b", "/a", true},       {"/a", "/a/", true},          {"/ab", "/a", false},
-      {"/a/../b", "/a", false},   {"/a/b/..", "/a", true},      {"/etc", "/", true},
-      {"/", "/", true},           {"relative", "/", false},     {"", "/", false},
-      {"/../etc", "/", false},    {"/a", "relative", false},    {"/a", "", false},
+      {"/a/b", "/a", true},     {"/a", "/a/", true},       {"/ab", "/a", false},
+      {"/a/../b", "/a", false}, {"/a/b/..", "/a", true},   {"/etc", "/", true},
+      {"/", "/", true},         {"relative", "/", false},  {"", "/", false},
+      {"/../etc", "/", false},  {"/a", "relative", false}, {"/a", "", false},
   };
-  for (const Case& c : cases) EXPECT_EQ(A::IsUnder(c.path, c.root), c.under) << c.path << " " << c.root;
+  for (const Case& c : cases)
+    EXPECT_EQ(A::IsUnder(c.path, c.root), c.under) << c.path << " " << c.root;
 }
 
 TEST(InstallFolderRule, OnlyAnAbsolutePathNamesAFolderToJudge) {
@@ -120,8 +121,11 @@ TEST(InstallFolderRule, OnlyAnAbsolutePathNamesAFolderToJudge) {
     const char* text;
     bool folder;
   };
-  const Case cases[] = {{"", false}, {"apps/Corvane Velmora", false}, {"~/apps", false},
-                        {"/", true},  {"/home/u/apps/", true}};
+  const Case cases[] = {{"", false},
+                        {"apps/Corvane Velmora", false},
+                        {"~/apps", false},
+                        {"/", true},
+                        {"/home/u/apps/", true}};
   for (const Case& c : cases) EXPECT_EQ(A::IsInstallFolderText(c.text), c.folder) << c.text;
 }
 
@@ -316,9 +320,9 @@ TEST_F(InstallActions, FiltersMatchAsOnWindows) {
     const char *name, *pattern;
     bool want;
   };
-  const Case cases[] = {{"README", "*.*", true},   {"a.TXT", "*.txt", true},
+  const Case cases[] = {{"README", "*.*", true},       {"a.TXT", "*.txt", true},
                         {"a.txt.bak", "*.txt", false}, {"data", "data.*", true},
-                        {"ab.c", "a?.c", true},     {"abc.c", "a?.c", false}};
+                        {"ab.c", "a?.c", true},        {"abc.c", "a?.c", false}};
   for (const auto& c : cases) EXPECT_EQ(A::MatchesFilter(c.name, c.pattern), c.want) << c.name;
   EXPECT_EQ(A::FilterLines("*.txt;*.doc"), (std::vector<std::string>{"*.txt", "*.doc"}));
 }
@@ -405,7 +409,8 @@ TEST_F(InstallActions, AKeysUndoTakesTheEmptyParentsItMade) {
   };
   const std::vector<Case> cases = {
       {"nothing else", [] {}, {}},
-      {"another entry", [&] { user.CreateKey("Software\\Maker\\Windows\\Uninstall\\Other"); },
+      {"another entry",
+       [&] { user.CreateKey("Software\\Maker\\Windows\\Uninstall\\Other"); },
        {"Software\\Maker\\Windows\\Uninstall"}},
       {"a value on the way",
        [&] { user.WriteValue("Software\\Maker", "v", plat::TKeyValue::DWord(1)); },
@@ -444,10 +449,10 @@ TEST_F(InstallActions, RegistryValuesAreWrittenByType) {
     double want;
   };
   const Case cases[] = {
-      {optrFloat, "12.05", 12.05}, {optrFloat, "3", 3.0},   {optrFloat, "x.5", 0.5},
+      {optrFloat, "12.05", 12.05}, {optrFloat, "3", 3.0},      {optrFloat, "x.5", 0.5},
       {optrTime, "25", 0.25},      {optrDate, "45000", 45000}, {optrDateTime, "2.5", 2.5},
-      {optrBoolean, "True", 1},    {optrBoolean, "false", 0}, {optrBoolean, "7", 1},
-      {optrBoolean, "", 0},        {optrInteger, "42", 42},  {optrInteger, "abc", 0},
+      {optrBoolean, "True", 1},    {optrBoolean, "false", 0},  {optrBoolean, "7", 1},
+      {optrBoolean, "", 0},        {optrInteger, "42", 42},    {optrInteger, "abc", 0},
   };
   plat::TKeyStore user(plat::HKEY_CURRENT_USER);
   for (const auto& c : cases) {
@@ -455,8 +460,8 @@ TEST_F(InstallActions, RegistryValuesAreWrittenByType) {
     ASSERT_TRUE(A::WriteRegValue(optrNone, root, "K", c.type, c.text, "V")) << c.text;
     auto v = user.ReadValue("K", "V");
     ASSERT_TRUE(v);
-    const double got = v->Kind == plat::TKeyValueKind::DWord ? static_cast<double>(v->Number)
-                                                              : StoredDouble(*v);
+    const double got =
+        v->Kind == plat::TKeyValueKind::DWord ? static_cast<double>(v->Number) : StoredDouble(*v);
     EXPECT_DOUBLE_EQ(got, c.want) << c.type << " '" << c.text << "'";
   }
   uint32_t root = plat::HKEY_CURRENT_USER;
@@ -478,7 +483,8 @@ TEST_F(InstallActions, ProfileEntriesFollowTheWindowsRules) {
       {optPrivateProfileString, "MAIN", "path", "/opt/y", true, "[Main]\npath=/opt/y\n"},
       {optPrivateProfileString, "Main", "Other", "1", true, "[Main]\npath=/opt/y\nOther=1\n"},
       {optPrivateProfileString, "main", "PATH", "", true, "[Main]\nOther=1\n"},
-      {optPrivateProfileSection, "Extra", "", "a=1\nb=2", true, "[Main]\nOther=1\n[Extra]\na=1\nb=2\n"},
+      {optPrivateProfileSection, "Extra", "", "a=1\nb=2", true,
+       "[Main]\nOther=1\n[Extra]\na=1\nb=2\n"},
       {optPrivateProfileSection, "extra", "", "c=3", true, "[Main]\nOther=1\n[Extra]\nc=3\n"},
       {optPrivateProfileString, "Main", "", "", true, "[Extra]\nc=3\n"},
       {optPrivateProfileString, "", "k", "v", false, "[Extra]\nc=3\n"},
@@ -489,7 +495,8 @@ TEST_F(InstallActions, ProfileEntriesFollowTheWindowsRules) {
   }
   EXPECT_TRUE(A::WriteProfileEntry(optProfileString, "Fonts", "Corvane", "", "x"));
   EXPECT_EQ(plat::ReadPrivateProfileString("fonts", "CORVANE", plat::WinIniFile()), "x");
-  EXPECT_FALSE(A::WriteProfileEntry(optPrivateProfileString, "S", "k", home.Outside() + "a.ini", "v"));
+  EXPECT_FALSE(
+      A::WriteProfileEntry(optPrivateProfileString, "S", "k", home.Outside() + "a.ini", "v"));
 }
 
 TEST_F(InstallActions, ShortcutsAreValidDesktopEntriesThatKeepOddPaths) {

@@ -21,10 +21,10 @@ const TXCmdRowKind& TXCmdResumeExitSetup() {
   return k;
 }
 const TXCmdRowKind& TXCmdRenameOverwriteCancel() {
-  static const TXCmdRowKind k{"TXCmdRenameOverwriteCancel",
-                              {{0x8100B3C2, mrRename}, {0x81004795, mrOverwrite},
-                               {0x8100BEF5, mrCancel}},
-                              2};
+  static const TXCmdRowKind k{
+      "TXCmdRenameOverwriteCancel",
+      {{0x8100B3C2, mrRename}, {0x81004795, mrOverwrite}, {0x8100BEF5, mrCancel}},
+      2};
   return k;
 }
 const TXCmdRowKind& TXCmdYesNo() {

@@ -64,7 +64,8 @@ bool OpenWithAssociatedProgram(const std::string& scheme, const std::string& add
   std::string quoted = "\"";
   for (char c : address) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
   quoted += '"';
-  return plat::ShellExecute("open", program, {}, arguments.empty() ? quoted : arguments + " " + quoted);
+  return plat::ShellExecute("open", program, {},
+                            arguments.empty() ? quoted : arguments + " " + quoted);
 }
 
 // A link of a read-me or licence: the desktop's handler, then the program
@@ -84,7 +85,8 @@ void SendMailTo(const std::string& address) {
   Warn(F(kTxtSetupMailFailed, {address}), kTxtInstErrorCaption, TXCmdOK::StaticClass());
 }
 
-TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height, bool wrap = false) {
+TXLabel* PlaceLabel(plat::TWinControl* parent, int left, int top, int width, int height,
+                    bool wrap = false) {
   auto* label = PlaceControl<TXLabel>(parent, left, top, width, height, plat::akLeft | plat::akTop);
   label->SetAutoSize(false);
   label->SetWordWrap(wrap);
@@ -101,7 +103,8 @@ void FitHeight(TXLabel* label) {
 }
 
 TXRichEdit* PlaceRichEdit(plat::TWinControl* parent, int left, int top, int width, int height) {
-  auto* edit = PlaceControl<TXRichEdit>(parent, left, top, width, height, plat::akLeft | plat::akTop);
+  auto* edit =
+      PlaceControl<TXRichEdit>(parent, left, top, width, height, plat::akLeft | plat::akTop);
   edit->SetReadOnly(true);
   return edit;
 }
@@ -181,7 +184,8 @@ void TXInstallDlg::Construct() {
   WelcomeTitleLabel = PlaceLabel(p, 16, 10, w, 24);
   WelcomeDefaultLabel = PlaceLabel(p, 16, 40, w, 15, true);
   WelcomeScroll = PlaceControl<TScrollBox>(p, 16, 64, w, 150, akLeft | akTop | akRight);
-  WelcomeComponents = PlaceControl<TXComponentsPanel>(WelcomeScroll, 0, 0, w - 20, 8, akLeft | akTop | akRight);
+  WelcomeComponents =
+      PlaceControl<TXComponentsPanel>(WelcomeScroll, 0, 0, w - 20, 8, akLeft | akTop | akRight);
   CopyLabel = PlaceLabel(p, 16, 226, w, 15);
 
   p = Pages->Page(spReadme);
@@ -196,7 +200,8 @@ void TXInstallDlg::Construct() {
 
   p = Pages->Page(spComponents);
   ScrollBox1 = PlaceControl<TScrollBox>(p, 16, 10, w, 230, akLeft | akTop | akRight);
-  ComponentsList = PlaceControl<TXComponentsPanel>(ScrollBox1, 0, 0, w - 20, 8, akLeft | akTop | akRight);
+  ComponentsList =
+      PlaceControl<TXComponentsPanel>(ScrollBox1, 0, 0, w - 20, 8, akLeft | akTop | akRight);
 
   p = Pages->Page(spFolder);
   FolderAppLabel = PlaceLabel(p, 16, 10, w, 30, true);
@@ -214,7 +219,8 @@ void TXInstallDlg::Construct() {
   ExistingFoldersList = PlaceControl<TCustomListView>(p, 16, 137, w, 80, akLeft | akTop);
   ExistingFoldersList->SetViewStyle(TViewStyle::vsList);
   ExistingFoldersList->SetReadOnly(true);
-  ExistingFoldersList->OnSelectItem = TLVSelectItemEvent::Of<&TXInstallDlg::ExistingFoldersListClick>(this);
+  ExistingFoldersList->OnSelectItem =
+      TLVSelectItemEvent::Of<&TXInstallDlg::ExistingFoldersListClick>(this);
   CreateShortcutChk = PlaceControl<TCheckBox>(p, 16, 224, w, 19, akLeft | akTop);
   CreateShortcutChk->SetChecked(true);
 
@@ -235,7 +241,8 @@ void TXInstallDlg::Construct() {
   Label12 = PlaceLabel(p, 16, 44, w, 15);
   UpgradeFolderEdit = PlaceControl<TEdit>(p, 16, 61, w, 21, akLeft | akTop);
   UpgradeFolderTree = PlaceControl<TShellTreeView>(p, 16, 88, w, 152, akLeft | akTop);
-  UpgradeFolderTree->OnPathChanged = TPathChangedEvent::Of<&TXInstallDlg::UpgradeFolderTreeChange>(this);
+  UpgradeFolderTree->OnPathChanged =
+      TPathChangedEvent::Of<&TXInstallDlg::UpgradeFolderTreeChange>(this);
 
   p = Pages->Page(spUpgrading);
   UpgradeSectionLabel = PlaceLabel(p, 16, 60, w, 15);
@@ -277,7 +284,8 @@ TXInstall* TXInstallDlg::Package() const {
 }
 
 TSetupPage TXInstallDlg::CurrentPage() const {
-  return position_ >= 0 && position_ < int(sequence_.size()) ? sequence_[size_t(position_)] : spWelcome;
+  return position_ >= 0 && position_ < int(sequence_.size()) ? sequence_[size_t(position_)]
+                                                             : spWelcome;
 }
 
 bool TXInstallDlg::GoToPage(TSetupPage page) {
@@ -343,7 +351,8 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
   TXUIDesignObject* design = ins->Design();
   TopImage->Picture().SetGraphic(nullptr);
   // A picture that does not decode leaves the panel plain.
-  if (TXImageObject* image = design->TopImage(); image && !image->AssignToPicture(TopImage->Picture()))
+  if (TXImageObject* image = design->TopImage();
+      image && !image->AssignToPicture(TopImage->Picture()))
     TopImage->Picture().SetGraphic(nullptr);
   TopImage->PictureChanged();
   TopPanel->SetColor(design->TopColor1);
@@ -376,7 +385,8 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
 
   if (!ins->DefaultFolderName.empty()) {
     AddPage(spFolder);
-    const std::string proposal = UpdateOrAddOn(*ins) ? WithSeparator(plat::HomeFolder()) : Expanded(ins->DefaultFolderName);
+    const std::string proposal =
+        UpdateOrAddOn(*ins) ? WithSeparator(plat::HomeFolder()) : Expanded(ins->DefaultFolderName);
     ShowFolderInTree(DestFolderTree, proposal);
     DestFolderEdit->SetText(proposal);
   }
@@ -388,7 +398,8 @@ void TXInstallDlg::BuildPages(IXInstallEngine* engine) {
     std::error_code ec;
     const std::string menu = A::ShellFolderPath(2);
     if (!menu.empty())
-      for (std::filesystem::directory_iterator it(menu, ec), end; !ec && it != end; it.increment(ec))
+      for (std::filesystem::directory_iterator it(menu, ec), end; !ec && it != end;
+           it.increment(ec))
         if (it->is_directory(ec)) names.push_back(it->path().filename().string());
     std::sort(names.begin(), names.end());
     for (const std::string& n : names) ExistingFoldersList->AddItem(n);
@@ -445,8 +456,9 @@ void TXInstallDlg::ActivePageChanged() {
   const TSetupPage page = CurrentPage();
   Pages->SetPageIndex(page);
   static constexpr uint32_t kTitles[kSetupPageCount] = {
-      kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage, kTxtInstFolderPage, kTxtInstIconsPage,
-      ui::kTxtInstall,    kTxtInstSetupTitle, kTxtInstUpgrade,     kTxtInstUpgrading,      kTxtInstFinishPage};
+      kTxtInstSetupTitle, kTxtInstReadmePage, kTxtInstLicensePage, kTxtInstComponentsPage,
+      kTxtInstFolderPage, kTxtInstIconsPage,  ui::kTxtInstall,     kTxtInstSetupTitle,
+      kTxtInstUpgrade,    kTxtInstUpgrading,  kTxtInstFinishPage};
   PageLabel->SetCaption(T(kTitles[page]));
   const bool before_run = page < spInstalling;
   BackBtn->SetVisible(before_run && page != spWelcome);
@@ -456,13 +468,11 @@ void TXInstallDlg::ActivePageChanged() {
   CancelBtn->SetVisible(true);
   CancelBtn->SetEnabled(page != spInstalling && page != spUpgrading);
   switch (page) {
-    case spLicense:
-      NextBtn->SetEnabled(LicenseChk->Checked());
-      break;
+    case spLicense: NextBtn->SetEnabled(LicenseChk->Checked()); break;
     case spFolder:
       if (ins)
         FolderAppLabel->SetCaption(UpdateOrAddOn(*ins) ? F(kTxtInstFolderUpdate, {ins->UpdateTitle})
-                                                      : F(kTxtInstFolderApp, {ins->Title}));
+                                                       : F(kTxtInstFolderApp, {ins->Title}));
       UpdateFolderNext();
       break;
     case spStart:
@@ -474,13 +484,11 @@ void TXInstallDlg::ActivePageChanged() {
       CancelBtn->SetCaption(T(kTxtInstSkip));
       break;
     case spUpgrading:
-      if (engine_) engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::UpgradeProgress>(this));
+      if (engine_)
+        engine_->SetProgressEvent(TXInstallProgressEvent::Of<&TXInstallDlg::UpgradeProgress>(this));
       break;
-    case spFinish:
-      CancelBtn->SetCaption(T(kTxtInstFinishBtn));
-      break;
-    default:
-      break;
+    case spFinish: CancelBtn->SetCaption(T(kTxtInstFinishBtn)); break;
+    default: break;
   }
   if (page != spUpgrade && page != spFinish) CancelBtn->SetCaption(T(ui::kTxtCancel));
   // A new page is used from the keyboard at once: its first control has the
@@ -573,9 +581,7 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
   if (!ins) return;
   A::TXRunState& r = A::RunState();
   switch (CurrentPage()) {
-    case spWelcome:
-      BuildComponentsPage();
-      break;
+    case spWelcome: BuildComponentsPage(); break;
     case spFolder: {
       if (!A::IsInstallFolderText(DestFolderEdit->Text())) return;
       const std::string folder = WithSeparator(DestFolderEdit->Text());
@@ -589,16 +595,14 @@ void TXInstallDlg::NextBtnClick(plat::TObject*) {
         return;
       }
       if (UpdateOrAddOn(*ins) && !A::FindReinstallVersion(*ins, r.InstallFolder)) {
-        Warn(F(kTxtInstNoReinstall, {ins->Title, ins->Title}), kTxtSetupCaption, TXCmdOK::StaticClass());
+        Warn(F(kTxtInstNoReinstall, {ins->Title, ins->Title}), kTxtSetupCaption,
+             TXCmdOK::StaticClass());
         return;
       }
       break;
     }
-    case spUpgrade:
-      r.OldFolder = WithSeparator(UpgradeFolderEdit->Text());
-      break;
-    default:
-      break;
+    case spUpgrade: r.OldFolder = WithSeparator(UpgradeFolderEdit->Text()); break;
+    default: break;
   }
   const int last = int(sequence_.size()) - 1;
   if (position_ >= last) return;
@@ -679,22 +683,26 @@ void TXInstallDlg::FormCloseQuery(plat::TObject*, bool& CanClose) {
   }
   if (page == spFinish) {
     TXInstall* ins = Package();
-    TXUIAppItem* first = ins && ins->AppItems()->Count() > 0 ? ins->AppItems()->GetItem(0) : nullptr;
+    TXUIAppItem* first =
+        ins && ins->AppItems()->Count() > 0 ? ins->AppItems()->GetItem(0) : nullptr;
     if (first && !first->Launch.empty() && LaunchChk->Visible() && LaunchChk->Checked())
       if (TXCVSystem* sys = XPlatform::System::CVSystem())
-        sys->ShellExecuteVerb(first->LaunchOperation, Expanded(first->Launch), {}, first->LaunchParams);
+        sys->ShellExecuteVerb(first->LaunchOperation, Expanded(first->Launch), {},
+                              first->LaunchParams);
     CanClose = true;
     SetModalResult(plat::mrOk);
     return;
   }
-  CanClose = Warn(T(kTxtInstExitSetup), ui::kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) == plat::mrCancel;
+  CanClose = Warn(T(kTxtInstExitSetup), ui::kTxtExitSetup, TXCmdResumeExitSetup::StaticClass()) ==
+             plat::mrCancel;
 }
 
 void TXInstallDlg::LicenseChkClick(plat::TObject*) {
   if (CurrentPage() == spLicense) NextBtn->SetEnabled(LicenseChk->Checked());
 }
 
-void TXInstallDlg::RichEditURLClick(plat::TObject*, const std::string& URLText, plat::TMouseButton Button) {
+void TXInstallDlg::RichEditURLClick(plat::TObject*, const std::string& URLText,
+                                    plat::TMouseButton Button) {
   if (Button != plat::TMouseButton::mbLeft) return;
   if (URLText.find("mailto:") != std::string::npos)
     SendMailTo(URLText);
@@ -724,7 +732,8 @@ void TXInstallDlg::UpdateFolderNext() {
   NextBtn->SetEnabled(A::IsInstallFolderText(DestFolderEdit->Text()));
 }
 
-void TXInstallDlg::Progress(plat::TObject*, TXUISection, int32_t PercentDone, const std::string& Msg) {
+void TXInstallDlg::Progress(plat::TObject*, TXUISection, int32_t PercentDone,
+                            const std::string& Msg) {
   // The sections have no names of their own to show.
   SectionLabel->SetCaption({});
   FileLabel->SetCaption(Msg);
@@ -732,7 +741,8 @@ void TXInstallDlg::Progress(plat::TObject*, TXUISection, int32_t PercentDone, co
   plat::Application().ProcessMessages();
 }
 
-void TXInstallDlg::UpgradeProgress(plat::TObject*, TXUISection, int32_t PercentDone, const std::string& Msg) {
+void TXInstallDlg::UpgradeProgress(plat::TObject*, TXUISection, int32_t PercentDone,
+                                   const std::string& Msg) {
   UpgradeSectionLabel->SetCaption({});
   UpgradeFileLabel->SetCaption(Msg);
   UpgradeProgressBar->SetPosition(PercentDone);

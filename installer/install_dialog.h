@@ -21,8 +21,17 @@
 
 // The wizard's pages; the value is also the page's index in the notebook.
 enum TSetupPage : uint8_t {
-  spWelcome, spReadme, spLicense, spComponents, spFolder, spIcons, spStart,
-  spInstalling, spUpgrade, spUpgrading, spFinish
+  spWelcome,
+  spReadme,
+  spLicense,
+  spComponents,
+  spFolder,
+  spIcons,
+  spStart,
+  spInstalling,
+  spUpgrade,
+  spUpgrading,
+  spFinish
 };
 inline constexpr int kSetupPageCount = spFinish + 1;
 
@@ -140,12 +149,14 @@ class TXInstallDlg : public TXWinForm {
   void NextBtnClick(plat::TObject* Sender);
   void CancelBtnClick(plat::TObject* Sender);
   void LicenseChkClick(plat::TObject* Sender);
-  void RichEditURLClick(plat::TObject* Sender, const std::string& URLText, plat::TMouseButton Button);
+  void RichEditURLClick(plat::TObject* Sender, const std::string& URLText,
+                        plat::TMouseButton Button);
   void DestFolderTreeChange(plat::TObject* Sender, const std::string& Path);
   void ExistingFoldersListClick(plat::TObject* Sender, plat::TListItem* Item, bool Selected);
   void UpgradeFolderTreeChange(plat::TObject* Sender, const std::string& Path);
   void DestFolderEditChange(plat::TObject* Sender);
-  void Progress(plat::TObject* Sender, TXUISection ASection, int32_t PercentDone, const std::string& Msg);
+  void Progress(plat::TObject* Sender, TXUISection ASection, int32_t PercentDone,
+                const std::string& Msg);
   void UpgradeProgress(plat::TObject* Sender, TXUISection ASection, int32_t PercentDone,
                        const std::string& Msg);
 

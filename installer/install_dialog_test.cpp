@@ -186,15 +186,23 @@ TEST_F(InstallDialogTest, ThePagesFollowThePackage) {
     P forward;  // Next from the welcome page to the summary
   };
   const Case cases[] = {
-      {"plain", {}, {spWelcome, spComponents, spFolder, spIcons, spStart, spInstalling, spFinish},
+      {"plain",
+       {},
+       {spWelcome, spComponents, spFolder, spIcons, spStart, spInstalling, spFinish},
        {spWelcome, spFolder, spIcons, spStart}},
-      {"texts and parts", {true, true, true},
-       {spWelcome, spReadme, spLicense, spComponents, spFolder, spIcons, spStart, spInstalling, spFinish},
+      {"texts and parts",
+       {true, true, true},
+       {spWelcome, spReadme, spLicense, spComponents, spFolder, spIcons, spStart, spInstalling,
+        spFinish},
        {spWelcome, spReadme, spLicense, spComponents, spFolder, spIcons, spStart}},
-      {"no folder", {false, false, false, false, true},
-       {spWelcome, spComponents, spIcons, spStart, spInstalling, spFinish}, {spWelcome, spIcons, spStart}},
-      {"no group", {false, false, false, true, false},
-       {spWelcome, spComponents, spFolder, spStart, spInstalling, spFinish}, {spWelcome, spFolder, spStart}},
+      {"no folder",
+       {false, false, false, false, true},
+       {spWelcome, spComponents, spIcons, spStart, spInstalling, spFinish},
+       {spWelcome, spIcons, spStart}},
+      {"no group",
+       {false, false, false, true, false},
+       {spWelcome, spComponents, spFolder, spStart, spInstalling, spFinish},
+       {spWelcome, spFolder, spStart}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -249,7 +257,8 @@ TEST_F(InstallDialogTest, TheSummaryRebuildsTheSelectionAndTheShortcutChoice) {
   std::vector<std::string> bulleted;
   for (int i = 0; i < re->LineCount(); ++i) {
     re->SetSelStart(re->LineStart(i));
-    if (re->Paragraph().Numbering() == TXNumberingStyle::nsBullet) bulleted.push_back(re->LineText(i));
+    if (re->Paragraph().Numbering() == TXNumberingStyle::nsBullet)
+      bulleted.push_back(re->LineText(i));
   }
   EXPECT_EQ(bulleted, (std::vector<std::string>{"Corvane Velmora", "Help files"}));
 
@@ -298,7 +307,8 @@ TEST_F(InstallDialogTest, TheFolderPageWantsAnAbsoluteFolderWithoutAnOldVersion)
   engine_.GetData()->Install()->Items()->Add(search);
   const std::string old_folder = home_->Root() + "old/";
   std::filesystem::create_directories(old_folder);
-  installer_testing::WriteFile(old_folder + "keldane", installer_testing::VersionedProgram(6, 1, 0, 3));
+  installer_testing::WriteFile(old_folder + "keldane",
+                               installer_testing::VersionedProgram(6, 1, 0, 3));
   form->DestFolderEdit->SetText(old_folder);
   EXPECT_TRUE(form->NextBtn->Enabled());
   form->NextBtnClick(nullptr);
@@ -319,7 +329,8 @@ TEST_F(InstallDialogTest, TheFolderTreeScrollsToTheProposedFolder) {
   // Many folders before the proposal, so that it lies far below the tree's
   // first rows.
   namespace fs = std::filesystem;
-  for (int i = 0; i < 60; ++i) fs::create_directories(home_->Root() + "apps/A" + std::to_string(100 + i));
+  for (int i = 0; i < 60; ++i)
+    fs::create_directories(home_->Root() + "apps/A" + std::to_string(100 + i));
   fs::create_directories(home_->Root() + "apps/Corvane Velmora");
   TXInstallDlg* form = Bind({});
   form->Show();
@@ -365,8 +376,9 @@ TEST_F(InstallDialogTest, TheFolderPageRefusesAFolderThatIsNotTheProgramsOwn) {
     form->NextBtnClick(nullptr);
     EXPECT_EQ(form->CurrentPage(), spFolder);
     ASSERT_EQ(messages_.size(), 1u);
-    EXPECT_NE(messages_[0].find("Corvane Velmora cannot be installed in " + c.folder + ": " + c.why),
-              std::string::npos)
+    EXPECT_NE(
+        messages_[0].find("Corvane Velmora cannot be installed in " + c.folder + ": " + c.why),
+        std::string::npos)
         << messages_[0];
     EXPECT_EQ(A::RunState().InstallFolder, before);
   }
@@ -426,7 +438,8 @@ TEST_F(InstallDialogTest, AShownWizardIgnoresTheCloseBoxWhileItInstalls) {
   plat::testing::TModalScript script;
   script.Then([&](plat::TCustomForm& shown) {
     auto& form = dynamic_cast<TXInstallDlg&>(shown);
-    for (int guard = 0; guard < 8 && form.CurrentPage() != spStart; ++guard) form.NextBtnClick(nullptr);
+    for (int guard = 0; guard < 8 && form.CurrentPage() != spStart; ++guard)
+      form.NextBtnClick(nullptr);
     engine_.OnRun = [&form] { form.Perform(plat::WM_CLOSE); };
     form.NextBtnClick(nullptr);
     after_run = form.CurrentPage();
@@ -520,7 +533,8 @@ TEST_F(InstallDialogTest, ClosingAsksBeforeTheEndAndLaunchesAtTheFinish) {
 
 TEST_F(InstallDialogTest, TheTreeAndTheGroupListFillTheirEdits) {
   const std::string menu = A::ShellFolderPath(2);
-  for (const char* group : {"Office", "Corvane", "Games"}) std::filesystem::create_directories(menu + group);
+  for (const char* group : {"Office", "Corvane", "Games"})
+    std::filesystem::create_directories(menu + group);
   installer_testing::WriteFile(menu + "a file.desktop", "");
   TXInstallDlg* form = Bind({});
   ASSERT_EQ(form->ExistingFoldersList->ItemCount(), 3);
@@ -569,7 +583,8 @@ TEST_F(InstallDialogTest, WithoutADesktopHandlerLinksGoToTheProgramsAssociatedWi
         "[Default Applications]\nx-scheme-handler/http=gone.desktop;browse.desktop\n");
   write(root + "home/.local/share/applications/browse.desktop",
         "[Desktop Entry]\nType=Application\nExec=" + root + "bin/browse --new-window %u\n");
-  write(root + "system/xdg/mimeapps.list", "[Added Associations]\nx-scheme-handler/mailto=mailer.desktop\n");
+  write(root + "system/xdg/mimeapps.list",
+        "[Added Associations]\nx-scheme-handler/mailto=mailer.desktop\n");
   write(root + "system/share/applications/mailer.desktop",
         "[Desktop Entry]\nExec=\"" + root + "bin/mailer\" -compose %U\n");
 
@@ -586,9 +601,11 @@ TEST_F(InstallDialogTest, WithoutADesktopHandlerLinksGoToTheProgramsAssociatedWi
   plat::SetDesktopLauncher({});
   ASSERT_EQ(launches.size(), 2u);
   EXPECT_EQ(launches[0].program, root + "bin/browse");
-  EXPECT_EQ(launches[0].args, (std::vector<std::string>{"--new-window", "http://corvane.example/a b"}));
+  EXPECT_EQ(launches[0].args,
+            (std::vector<std::string>{"--new-window", "http://corvane.example/a b"}));
   EXPECT_EQ(launches[1].program, root + "bin/mailer");
-  EXPECT_EQ(launches[1].args, (std::vector<std::string>{"-compose", "mailto:support@corvane.example"}));
+  EXPECT_EQ(launches[1].args,
+            (std::vector<std::string>{"-compose", "mailto:support@corvane.example"}));
   ASSERT_EQ(messages_.size(), 1u);
   EXPECT_NE(messages_[0].find("-flag"), std::string::npos);
 }

@@ -367,7 +367,8 @@ void RemoveUninstallEntry(TXUndo& log, const std::string& key, uint32_t root) {
 std::string FailureText(int32_t code, const TXUICustomItem& item) {
   const std::string cause = XCore::Errors::GetErrorText();
   if (code == 20)
-    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtFolderNotCreated), {cause});
+    return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtFolderNotCreated),
+                                      {cause});
   if (code == 30)
     return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtNetFileFailed), {cause});
   return XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtSetupItemFailed),
@@ -600,8 +601,9 @@ bool TXCustomInstallEngine::WaitForApps() {
         PumpFor(kCloseWaitMs);
     }
     while (XInstallV::Windows::AnyMutexExists(app->Mutex)) {
-      const std::string text = XCore::Strings::SafeFormat(
-          XPulse::Lg::GetText(installer::kTxtSetupStillRunning), {app->MutexTitle, app->MutexTitle});
+      const std::string text =
+          XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtSetupStillRunning),
+                                     {app->MutexTitle, app->MutexTitle});
       if (D::ShowMessage(text, XPulse::Lg::GetText(installer::kTxtSetupCaption), kXIconWarning,
                          TXCmdOKCancel::StaticClass()) != plat::mrOk) {
         result = false;
@@ -848,8 +850,8 @@ namespace XInstall {
 
 bool AskInstallAfterDemo(const std::string& title) {
   A::RunState().RunConditions = 0;
-  const std::string text =
-      XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtSetupInstallAfterTrial), {title});
+  const std::string text = XCore::Strings::SafeFormat(
+      XPulse::Lg::GetText(installer::kTxtSetupInstallAfterTrial), {title});
   return D::ShowMessage(text, title, kXIconQuestion, TXCmdInstallNoThanks::StaticClass()) ==
          plat::mrOk;
 }

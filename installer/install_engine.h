@@ -233,7 +233,6 @@ class TXCustomInstallEngine : public TXCustomUIEngine, public IXInstallEngine {
  private:
   plat::Owned<TXInstallData> data_;
   bool last_result_ = false;
-
 };
 
 namespace XInstall {

@@ -103,8 +103,8 @@ class InstallEngine : public ::testing::Test {
 // through Run's pieces.
 class TUninstall : public TXCustomUninstallEngine {
  public:
-  using TXCustomUninstallEngine::TXCustomUninstallEngine;
   using TXCustomUninstallEngine::Run;
+  using TXCustomUninstallEngine::TXCustomUninstallEngine;
   std::vector<std::string> steps;
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
     steps.push_back(std::to_string(section) + " " + std::to_string(percent) + " " + text);
@@ -295,7 +295,7 @@ class TEngine : public TXCustomInstallEngine {
   std::vector<std::string> steps;
   std::vector<uint32_t> pauses;
   bool fail_once = false;  // the next progress step raises
-  std::string fail_on;      // the progress step whose text holds this raises
+  std::string fail_on;     // the progress step whose text holds this raises
   void Record(plat::TObject*, TXUISection section, int32_t percent, const std::string& text) {
     if (std::exchange(fail_once, false) ||
         (!fail_on.empty() && text.find(fail_on) != std::string::npos))

@@ -16,7 +16,8 @@ TXDataIndexItem* Entry(TXDataIndex* index, const std::string& name) {
 }
 
 void PutLE(std::string& out, int64_t v) {
-  for (int i = 0; i < 8; ++i) out += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 8; ++i)
+    out += static_cast<char>((static_cast<uint64_t>(v) >> (8 * i)) & 0xFF);
 }
 
 int64_t GetLE(const char* p) {
@@ -38,8 +39,7 @@ void TXLgsFilerGroup::BindItemEntries(plat::TObject* item) {
 void TXLgsFilerGroup::AddItemEntries(plat::TObject* item) {
   auto* pack = dynamic_cast<TXStreamItem*>(item);
   if (!pack) return;
-  DataIndex()->DataIndex()->AddEntry("Data", "", pack->LgID())->Target =
-      pack->Data()->DataStream();
+  DataIndex()->DataIndex()->AddEntry("Data", "", pack->LgID())->Target = pack->Data()->DataStream();
 }
 
 TXInstallFilerGroup::TXInstallFilerGroup() {
@@ -98,8 +98,7 @@ void TXInstallFilerGroup::AddItemEntries(plat::TObject* item) {
 
 bool TXInstallFilerGroup::LoadItemEntries(plat::TObject* item, TXRStream& container,
                                           TXProgress* progress, int header_index) {
-  if (!TXRStreamFilerGroup::LoadItemEntries(item, container, progress, header_index))
-    return false;
+  if (!TXRStreamFilerGroup::LoadItemEntries(item, container, progress, header_index)) return false;
   auto* fi = dynamic_cast<TXUIFileItem*>(item);
   if (!fi || fi->ResourceIndex == 0 || fi->Data()->DataStream()->Size() == fi->Data()->Size())
     return true;

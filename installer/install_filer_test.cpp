@@ -67,7 +67,8 @@ TEST_F(SetupPackage, AppendedToAProgramIsFoundThroughItsLocator) {
   const size_t at = bytes.size() - F::kLocatorSize + 8;
   for (int64_t bad : {int64_t{0}, offset - 1, offset + 1, int64_t{1} << 40, int64_t{-5}}) {
     std::string copy = bytes;
-    for (int i = 0; i < 8; ++i) copy[at + i] = static_cast<char>((static_cast<uint64_t>(bad) >> (8 * i)) & 0xFF);
+    for (int i = 0; i < 8; ++i)
+      copy[at + i] = static_cast<char>((static_cast<uint64_t>(bad) >> (8 * i)) & 0xFF);
     WriteFile(joined, copy);
     EXPECT_FALSE(F::FindPackageLocator(joined, offset, length)) << bad;
   }
@@ -104,9 +105,9 @@ TEST_F(SetupPackage, AFileWhoseBytesDisagreeWithItsSizeFailsTheRead) {
   };
   const Case cases[] = {
       {[](int64_t n) { return n; }, true},
-      {[](int64_t n) { return n + 1; }, false},      // data ends early
-      {[](int64_t n) { return n - 1; }, false},      // data inflates past the size
-      {[](int64_t) { return int64_t{0}; }, false},   // no size stated
+      {[](int64_t n) { return n + 1; }, false},     // data ends early
+      {[](int64_t n) { return n - 1; }, false},     // data inflates past the size
+      {[](int64_t) { return int64_t{0}; }, false},  // no size stated
       {[](int64_t n) { return n * 1000; }, false},
       {[](int64_t) { return int64_t{1} << 50; }, false},  // nothing that size is set aside
   };
@@ -192,8 +193,8 @@ TEST_F(SetupPackage, AMergedLogKeepsTheOldItemsTheNewOneLacks) {
     }
     return out;
   };
-  const std::vector<std::string> want = {
-      paths(first)[2], paths(first)[3], paths(second)[0], paths(second)[1]};
+  const std::vector<std::string> want = {paths(first)[2], paths(first)[3], paths(second)[0],
+                                         paths(second)[1]};
   ASSERT_TRUE(F::SaveMergedLog(log, second));
   TXUndo back;
   plat::Finish(&back);

@@ -35,9 +35,10 @@ TEST(FuzzSeeds, InstallPackage) {
   // CVSetup as it ships, and a bare package: the locator's seeds.
   const std::string located = std::string(corpus) + "/package_locator/";
   std::filesystem::create_directories(located);
-  std::ofstream(located + "program", std::ios::binary) << "\x7f" "ELF a program";
-  ASSERT_TRUE(XInstallV::Filer::AppendPackage(located + "program", dir + "small.0",
-                                              located + "setup"));
+  std::ofstream(located + "program", std::ios::binary) << "\x7f"
+                                                          "ELF a program";
+  ASSERT_TRUE(
+      XInstallV::Filer::AppendPackage(located + "program", dir + "small.0", located + "setup"));
   std::filesystem::remove(located + "program");
   std::filesystem::copy_file(dir + "small.0", located + "bare",
                              std::filesystem::copy_options::overwrite_existing);

@@ -14,8 +14,12 @@ TEST(InstallHelpers, ParentFolder) {
     const char* path;
     const char* want;
   } cases[] = {
-      {"C:\\a\\b\\", "C:\\a\\"}, {"C:\\a\\b", "C:\\a\\"}, {"C:", ""},
-      {"", ""},                  {"/home/u/x/", "/home/u/"}, {"/", ""},
+      {"C:\\a\\b\\", "C:\\a\\"},
+      {"C:\\a\\b", "C:\\a\\"},
+      {"C:", ""},
+      {"", ""},
+      {"/home/u/x/", "/home/u/"},
+      {"/", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(H::ParentFolder(c.path), c.want) << c.path;
 }

@@ -12,11 +12,11 @@ using plat::Owned;
 namespace {
 
 const std::vector<std::string> kSections = {
-    "isNone", "isText", "isComponent", "isSearch", "isUpgrade", "isFolder",  "isFile",
-    "isGroup", "isIcon", "isIni", "isReg", "isRegFile", "isStart", "isTemp"};
-const std::vector<std::string> kFileOptions = {"optfNone",    "optfFailIfExists",
-                                               "optfConfirmOverwrite", "optfIfNewer",
-                                               "optfConfirmIfOlder",   "optfRename"};
+    "isNone",  "isText", "isComponent", "isSearch", "isUpgrade", "isFolder", "isFile",
+    "isGroup", "isIcon", "isIni",       "isReg",    "isRegFile", "isStart",  "isTemp"};
+const std::vector<std::string> kFileOptions = {
+    "optfNone",    "optfFailIfExists",   "optfConfirmOverwrite",
+    "optfIfNewer", "optfConfirmIfOlder", "optfRename"};
 const std::vector<std::string> kConditions = {
     "cdAlways", "cdDemo",     "cdReinstall",   "cdNotReinstall", "cdOld",
     "cdNotOld", "cdCardMode", "cdNotCardMode", "cdAllUsers",     "cdSingleUser"};
@@ -31,8 +31,10 @@ void CopyDeclared(const plat::TClass& cls, plat::TObject& target, plat::TObject&
       if (!p.Writable()) continue;
       // Ordinals as they are: a key root such as HKEY_CURRENT_USER does not
       // survive the trip through its signed text.
-      if (p.GetOrd && p.SetOrd) p.SetOrd(target, p.GetOrd(source));
-      else plat::SetPropText(target, p, plat::GetPropText(source, p));
+      if (p.GetOrd && p.SetOrd)
+        p.SetOrd(target, p.GetOrd(source));
+      else
+        plat::SetPropText(target, p, plat::GetPropText(source, p));
     } else if (auto* dst = dynamic_cast<plat::TPersistent*>(p.GetObj(target))) {
       dst->Assign(dynamic_cast<plat::TPersistent*>(p.GetObj(source)));
     }
@@ -56,8 +58,8 @@ void ResetRunState() { RunState() = TXRunState(); }
 void TXUICustomItem::DescribeProperties(plat::TPropTable& t) {
   t.Integer("LgID", &TXLocalizedPersistent::LgID, &TXLocalizedPersistent::SetLgID, 0);
   t.Integer("LogIdx", &TXUICustomItem::LogIdx, nullptr, 0);
-  t.Enum("ErrorOptions", {"eoIgnore", "eoShow", "eoAbort"}, &TXUICustomItem::ErrorOptions,
-         nullptr, eoIgnore);
+  t.Enum("ErrorOptions", {"eoIgnore", "eoShow", "eoAbort"}, &TXUICustomItem::ErrorOptions, nullptr,
+         eoIgnore);
   t.Enum("Section", kSections, &TXUICustomItem::Section, nullptr, isNone);
   t.Integer("Component", &TXUICustomItem::Component, nullptr, 0);
   t.Boolean("IsUndo", &TXUICustomItem::IsUndo, nullptr, false);
@@ -292,9 +294,8 @@ bool TXUIRenameFilesItem::Execute(Owned<TXUICustomItem>& undo) {
   const auto from = A::FilterLines(SourceFilter);
   const auto to = A::FilterLines(Filter);
   if (from.size() != to.size()) return false;
-  return Finish(A::RenameFilesByFilter(Options, FolderName, FolderName, IncludeSubFolders, from,
-                                       to),
-                undo);
+  return Finish(
+      A::RenameFilesByFilter(Options, FolderName, FolderName, IncludeSubFolders, from, to), undo);
 }
 
 void TXUICustomGroupItem::DescribeProperties(plat::TPropTable& t) {
@@ -515,16 +516,16 @@ void TXUIMessageItem::DescribeProperties(plat::TPropTable& t) {
   t.Integer("Timeout", &TXUIMessageItem::Timeout, nullptr, 0);
   t.Integer("wParam", &TXUIMessageItem::wParam, nullptr, 0);
   t.Integer("lParam", &TXUIMessageItem::lParam, nullptr, 0);
-  t.Enum("Options", {"optmSend", "optmSendTimeout", "optmPost"}, &TXUIMessageItem::Options,
-         nullptr, optmPost);
+  t.Enum("Options", {"optmSend", "optmSendTimeout", "optmPost"}, &TXUIMessageItem::Options, nullptr,
+         optmPost);
   t.Boolean("Broadcast", &TXUIMessageItem::Broadcast, nullptr, false);
 }
 bool TXUIMessageItem::Execute(Owned<TXUICustomItem>& undo) {
   XCore::Errors::ClearError();
-  return Finish(A::SendInstallMessage(WndClass, WndTitle, MsgName, Broadcast, Options,
-                                      static_cast<uint32_t>(std::max(Timeout, 0)), lParam,
-                                      wParam, WndMsg),
-                undo);
+  return Finish(
+      A::SendInstallMessage(WndClass, WndTitle, MsgName, Broadcast, Options,
+                            static_cast<uint32_t>(std::max(Timeout, 0)), lParam, wParam, WndMsg),
+      undo);
 }
 
 void TXUICustomSearchVersionItem::DescribeProperties(plat::TPropTable& t) {
@@ -645,7 +646,6 @@ bool TXUIAppItem::AssignFrom(plat::TPersistent* source) {
   return TXLocalizedCollectionItem::AssignFrom(source);
 }
 
-
 TXCustomUI::TXCustomUI()
     : design_(plat::New<TXUIDesignObject>()),
       app_items_(plat::New<TXUIAppCollection>()),
@@ -677,7 +677,8 @@ bool TXCustomUI::AssignFrom(plat::TPersistent* source) {
     app_items_->Assign(s->app_items_.get());
     items_->Clear();
     for (plat::TObject* o : *s->items_)
-      if (plat::Owned<TXPersistent> copy = XClasses::ClonePersistent(o)) items_->Add(copy.release());
+      if (plat::Owned<TXPersistent> copy = XClasses::ClonePersistent(o))
+        items_->Add(copy.release());
   }
   return TXLocalizedPersistent::AssignFrom(source);
 }
@@ -708,8 +709,8 @@ void TXInstall::DescribeProperties(plat::TPropTable& t) {
 }
 
 void TXInstall::DoClear() {
-  for (auto* l : {searches_.get(), upgrades_.get(), texts_.get(), components_.get(),
-                  actions_.get()})
+  for (auto* l :
+       {searches_.get(), upgrades_.get(), texts_.get(), components_.get(), actions_.get()})
     l->Clear();
   TXCustomUI::DoClear();
   lg_ids_->Clear();
@@ -725,8 +726,8 @@ void TXInstall::DoClear() {
 
 bool TXInstall::AssignFrom(plat::TPersistent* source) {
   if (auto* s = dynamic_cast<TXInstall*>(source); s && s != this) {
-    for (auto* l : {searches_.get(), upgrades_.get(), texts_.get(), components_.get(),
-                    actions_.get()})
+    for (auto* l :
+         {searches_.get(), upgrades_.get(), texts_.get(), components_.get(), actions_.get()})
       l->Clear();  // they point into the list about to be replaced
     CopyDeclared(StaticClass(), *this, *s);
   }
@@ -736,8 +737,8 @@ bool TXInstall::AssignFrom(plat::TPersistent* source) {
 }
 
 void TXInstall::SplitItems() {
-  for (auto* l : {searches_.get(), upgrades_.get(), texts_.get(), components_.get(),
-                  actions_.get()})
+  for (auto* l :
+       {searches_.get(), upgrades_.get(), texts_.get(), components_.get(), actions_.get()})
     l->Clear();
   for (plat::TObject* o : *Items()) {
     auto* item = dynamic_cast<TXUICustomItem*>(o);
@@ -751,7 +752,8 @@ void TXInstall::SplitItems() {
     }
   }
   for (plat::TObject* o : *actions_)
-    if (auto* tf = dynamic_cast<TXUITextFileItem*>(o)) tf->Text = FindText(tf->LgID(), tf->TextName);
+    if (auto* tf = dynamic_cast<TXUITextFileItem*>(o))
+      tf->Text = FindText(tf->LgID(), tf->TextName);
 }
 
 std::string TXInstall::FindText(int64_t lg_id, const std::string& name) const {
@@ -798,7 +800,8 @@ T* Made(TXUIErrorOptions eo, TXUISection section, TXCustomUI* owner) {
 }
 }  // namespace
 
-TXUICustomItem* NewDelFolderItem(const std::string& folder, TXUIErrorOptions eo, TXCustomUI* owner) {
+TXUICustomItem* NewDelFolderItem(const std::string& folder, TXUIErrorOptions eo,
+                                 TXCustomUI* owner) {
   auto* i = Made<TXUIDelFolderItem>(eo, isFolder, owner);
   i->FolderName = folder;
   return i;

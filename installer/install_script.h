@@ -19,28 +19,62 @@
 #include "platform/key_store.h"
 
 enum TXUISection : uint8_t {
-  isNone, isText, isComponent, isSearch, isUpgrade, isFolder, isFile,
-  isGroup, isIcon, isIni, isReg, isRegFile, isStart, isTemp
+  isNone,
+  isText,
+  isComponent,
+  isSearch,
+  isUpgrade,
+  isFolder,
+  isFile,
+  isGroup,
+  isIcon,
+  isIni,
+  isReg,
+  isRegFile,
+  isStart,
+  isTemp
 };
 enum TXUIErrorOptions : uint8_t { eoIgnore, eoShow, eoAbort };
 enum TXUIFileOptions : uint8_t {
-  optfNone, optfFailIfExists, optfConfirmOverwrite, optfIfNewer, optfConfirmIfOlder, optfRename
+  optfNone,
+  optfFailIfExists,
+  optfConfirmOverwrite,
+  optfIfNewer,
+  optfConfirmIfOlder,
+  optfRename
 };
 enum TXUIXIniOptions : uint8_t { optxNone, optxFailIfExists };
 enum TXUIRegOptions : uint8_t { optrNone, optrFailIfExists };
 enum TXUIRegValues : uint8_t {
-  optrBoolean, optrString, optrFloat, optrInteger, optrDate, optrTime, optrDateTime
+  optrBoolean,
+  optrString,
+  optrFloat,
+  optrInteger,
+  optrDate,
+  optrTime,
+  optrDateTime
 };
 enum TXUISearchOptions : uint8_t { optfOld, optfReinstall };
 enum TXUISearchCheckOptions : uint8_t { optcVersion, optcBuild };
 enum TXUIMessageOptions : uint8_t { optmSend, optmSendTimeout, optmPost };
 enum TXUISysParametersOptions : uint8_t { optsNone, optsUpdateIniFile, optsSendChange };
 enum TXUISysProfileType : uint8_t {
-  optProfileSection, optProfileString, optPrivateProfileSection, optPrivateProfileString
+  optProfileSection,
+  optProfileString,
+  optPrivateProfileSection,
+  optPrivateProfileString
 };
 enum TXUICondition : uint8_t {
-  cdAlways, cdDemo, cdReinstall, cdNotReinstall, cdOld, cdNotOld,
-  cdCardMode, cdNotCardMode, cdAllUsers, cdSingleUser
+  cdAlways,
+  cdDemo,
+  cdReinstall,
+  cdNotReinstall,
+  cdOld,
+  cdNotOld,
+  cdCardMode,
+  cdNotCardMode,
+  cdAllUsers,
+  cdSingleUser
 };
 // A set of conditions: bit n stands for condition n.
 using TXUIConditions = uint16_t;
@@ -113,10 +147,10 @@ class TXUICustomItem : public TXLocalizedPersistent, public virtual IXDataStorab
   void MarkUndo(TXUICustomItem& undo) const;
 };
 
-#define XUI_ITEM(Name, Parent)  \
-  PLAT_CLASS(Name, Parent)      \
-                                \
- public:                        \
+#define XUI_ITEM(Name, Parent) \
+  PLAT_CLASS(Name, Parent)     \
+                               \
+ public:                       \
   static void DescribeProperties(plat::TPropTable& t);
 
 class TXUITextItem : public TXUICustomItem {

@@ -29,7 +29,8 @@ void SetNonDefaults(plat::TObject& obj) {
     switch (p.Kind) {
       case plat::TTypeKind::tkBoolean: v = p.DefaultOrd ? "False" : "True"; break;
       case plat::TTypeKind::tkEnumeration:
-        v = p.Names[p.DefaultOrd == static_cast<int64_t>(p.Names.size()) - 1 ? 0 : p.Names.size() - 1];
+        v = p.Names[p.DefaultOrd == static_cast<int64_t>(p.Names.size()) - 1 ? 0
+                                                                             : p.Names.size() - 1];
         break;
       case plat::TTypeKind::tkSet: v = "[" + p.Names[1] + "," + p.Names[4] + "]"; break;
       case plat::TTypeKind::tkString: v = "v " + p.Name + " 'q'"; break;
@@ -155,15 +156,16 @@ TEST_F(InstallScript, RootsAndTheirPartsSurviveAssignmentAndObjectText) {
 
 TEST_F(InstallScript, AnItemRecordNamingAClassThatIsNoItemIsRefused) {
   for (const char* cls : {"TXInstall", "TXObjectComponent", "TXNoSuchItem"}) {
-    const std::string text = std::string("object TXObjectComponent\r\n  ObjClassName = '") + cls +
-                             "'\r\nend\r\n";
+    const std::string text =
+        std::string("object TXObjectComponent\r\n  ObjClassName = '") + cls + "'\r\nend\r\n";
     TXObjectComponent c;
     EXPECT_FALSE(c.LoadFromText(text, eaRecord, &TXUICustomItem::StaticClass())) << cls;
   }
   TXObjectComponent ok;
-  EXPECT_TRUE(ok.LoadFromText("object TXObjectComponent\r\n  ObjClassName = 'TXUIDelFileItem'\r\n"
-                              "  Obj.FileName = 'a'\r\nend\r\n",
-                              eaRecord, &TXUICustomItem::StaticClass()));
+  EXPECT_TRUE(
+      ok.LoadFromText("object TXObjectComponent\r\n  ObjClassName = 'TXUIDelFileItem'\r\n"
+                      "  Obj.FileName = 'a'\r\nend\r\n",
+                      eaRecord, &TXUICustomItem::StaticClass()));
 }
 
 TEST_F(InstallScript, IsApplicableFollowsConditionsLanguageAndComponents) {
@@ -206,7 +208,8 @@ TEST_F(InstallScript, IsApplicableFollowsConditionsLanguageAndComponents) {
   EXPECT_TRUE(item.IsApplicable());
 }
 
-TXUITextItem* AddText(TXInstall& ins, const std::string& name, uint32_t lg, const std::string& text) {
+TXUITextItem* AddText(TXInstall& ins, const std::string& name, uint32_t lg,
+                      const std::string& text) {
   auto* t = plat::New<TXUITextItem>();
   t->TextName = name;
   t->SetLgID(lg);
@@ -271,11 +274,15 @@ TEST_F(InstallScript, UndoFactoriesFillTheirItemsAndJoinTheOwner) {
   auto* f = C::NewDelFolderItem("/p", eoShow, &undo);
   auto* fi = C::NewDelFileItem("/p/a", eoIgnore, &undo);
   auto* fs = plat::As<TXUIDelFilesItem>(C::NewDelFilesItem("/p", "*.txt", true, eoAbort, &undo));
-  auto* xi = plat::As<TXUIDelXIniItem>(C::NewDelXIniItem("/p/s.xml", "o", "TXFoo", "v", eoIgnore, &undo));
-  auto* rk = plat::As<TXUIRegKeyItem>(C::NewRegKeyItem(plat::HKEY_LOCAL_MACHINE, "K", optrFailIfExists, eoShow, &undo));
+  auto* xi =
+      plat::As<TXUIDelXIniItem>(C::NewDelXIniItem("/p/s.xml", "o", "TXFoo", "v", eoIgnore, &undo));
+  auto* rk = plat::As<TXUIRegKeyItem>(
+      C::NewRegKeyItem(plat::HKEY_LOCAL_MACHINE, "K", optrFailIfExists, eoShow, &undo));
   auto* drk = C::NewDelRegKeyItem(plat::HKEY_CURRENT_USER, "K", optrNone, eoIgnore, &undo);
-  auto* rv = plat::As<TXUIRegValItem>(C::NewRegValItem(plat::HKEY_CURRENT_USER, "K", "N", "1", optrInteger, optrNone, eoIgnore, &undo));
-  auto* drv = plat::As<TXUIDelRegValItem>(C::NewDelRegValItem(plat::HKEY_CURRENT_USER, "K", "N", eoIgnore, nullptr));
+  auto* rv = plat::As<TXUIRegValItem>(C::NewRegValItem(plat::HKEY_CURRENT_USER, "K", "N", "1",
+                                                       optrInteger, optrNone, eoIgnore, &undo));
+  auto* drv = plat::As<TXUIDelRegValItem>(
+      C::NewDelRegValItem(plat::HKEY_CURRENT_USER, "K", "N", eoIgnore, nullptr));
   plat::Owned<TXUICustomItem> keep(drv);
   EXPECT_EQ(undo.Items()->Count(), 7);
   EXPECT_EQ(f->Section, isFolder);

@@ -58,9 +58,7 @@ bool MessageToWindows(const std::vector<plat::HWND>& windows, TXUIMessageOptions
         reached |= plat::SendMessageTimeout(wnd, msg, wparam, lparam, timeout_ms, nullptr);
         std::this_thread::sleep_for(kPauseAfterSend);
         break;
-      case optmPost:
-        reached |= plat::PostMessage(wnd, msg, wparam, lparam);
-        break;
+      case optmPost: reached |= plat::PostMessage(wnd, msg, wparam, lparam); break;
     }
   }
   return reached;
@@ -86,7 +84,8 @@ bool FindAssociatedProgram(plat::HKEY root, const std::string& file_type, std::s
     scope = plat::TAssociationScope::System;
   else
     return false;
-  return plat::FindDefaultApplication(scope, plat::MimeTypeOfFileType(file_type), program, arguments);
+  return plat::FindDefaultApplication(scope, plat::MimeTypeOfFileType(file_type), program,
+                                      arguments);
 }
 
 bool FindAssociatedProgramAnyRoot(const std::string& file_type, std::string& program,

@@ -46,8 +46,8 @@ TEST_F(KeldanePackage, DescribesTheProgramItsTrialAndItsUninstaller) {
     if (HasCond(item->Condition, cdDemo)) trial.insert(what);
     EXPECT_TRUE(item->SaveUndo) << what;
   }
-  EXPECT_EQ(files, (std::set<std::string>{"<install>keldane", "<install>keldane.png",
-                                          "<ui>cvui5", "<ui>cvui5.png"}));
+  EXPECT_EQ(files, (std::set<std::string>{"<install>keldane", "<install>keldane.png", "<ui>cvui5",
+                                          "<ui>cvui5.png"}));
   EXPECT_EQ(trial, (std::set<std::string>{"<install>", "<install>keldane"}));
 }
 

@@ -20,7 +20,8 @@ constexpr uint32_t kTextCancel = 0x8100BEF5;
 
 namespace XInstallV::Dlgs {
 
-void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height) {
+void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width,
+                 int height) {
   c->SetParent(parent);
   c->SetBounds(Scaled(left), Scaled(top), Scaled(width), Scaled(height));
 }

@@ -62,7 +62,8 @@ namespace XInstallV::Dlgs {
 // the application's own, at the framework's 48-pixel icon size.
 void InitializeStartDialog(TXWinForm& form, TXImage& picture);
 // Puts c on parent at the bounds given in design pixels, scaled to the screen.
-void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width, int height);
+void PlaceScaled(plat::TControl* c, plat::TWinControl* parent, int left, int top, int width,
+                 int height);
 
 // What differs between the start dialogs' layouts, in design pixels.
 struct TStartDialogLayout {

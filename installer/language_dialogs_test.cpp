@@ -124,8 +124,8 @@ TEST_F(SetupDialogs, TheInstallOrTryDialogAnswersItsButtonAndHidesALoneLanguage)
     int result;
   };
   const Case cases[] = {
-      {96, false, "try", 6},      {96, false, "close", 2},  {144, false, "install", 1},
-      {144, true, "try", 6},      {96, true, "install", 1},
+      {96, false, "try", 6}, {96, false, "close", 2},  {144, false, "install", 1},
+      {144, true, "try", 6}, {96, true, "install", 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.ppi) + " " + c.action + (c.two_languages ? " two" : " one"));

@@ -37,7 +37,8 @@ bool LoadBytes(const std::string& base, const std::string& name, plat::TMemorySt
 
 bool BuildPackage(const std::string& description, const std::string& base_folder,
                   TXInstallData& data, std::string& error) {
-  const std::string base = plat::IncludeTrailingPathDelimiter(base_folder.empty() ? "." : base_folder);
+  const std::string base =
+      plat::IncludeTrailingPathDelimiter(base_folder.empty() ? "." : base_folder);
   std::istringstream in(description);
   std::string line, block;
   int line_no = 0, block_start = 0, depth = 0;
@@ -113,7 +114,8 @@ bool BuildPackage(const std::string& description, const std::string& base_folder
       pack->Data()->LoadFromStream(plat::ExtractFileExt(w[1]), s);
     } else if (w[0] == "topimage") {
       if (!have_root) return fail(line_no, "topimage before the root");
-      if (w.size() < 2 || !LoadBytes(base, w[1], s)) return fail(line_no, "cannot read the picture");
+      if (w.size() < 2 || !LoadBytes(base, w[1], s))
+        return fail(line_no, "cannot read the picture");
       TXImageObject* image = data.Install()->Design()->TopImage();
       image->Clear();
       image->DataStream()->LoadFromStream(s);

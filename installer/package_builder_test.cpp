@@ -125,8 +125,7 @@ TEST_F(PackageBuilder, RefusesDescriptionsItCannotTrust) {
       {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\nlanguage missing.lng\n",
        "cannot read"},
       {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\nfrobnicate\n", "unknown"},
-      {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\ntext a.rtf\n",
-       "text without"},
+      {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\ntext a.rtf\n", "text without"},
       {"object TXObjectComponent\n  ObjClassName = 'TXInstall'\nend\n"
        "object TXObjectComponent\n  ObjClassName = 'TXUITextItem'\nend\ntext missing.rtf\n",
        "cannot read the text"},

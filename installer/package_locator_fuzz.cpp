@@ -16,8 +16,8 @@
 #include "core/testing/xq_checksums.h"
 #include "installer/install_filer.h"
 #include "platform/testing/fuzz_deadline.h"
-#include "platform/testing/fuzz_once.h"
 #include "platform/testing/fuzz_folder.h"
+#include "platform/testing/fuzz_once.h"
 
 namespace {
 

@@ -38,7 +38,6 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/peer_process.h"
 #include "ui/message_box_proc.h"
-#include "ui/message_box_proc.h"
 
 namespace {
 
@@ -104,8 +103,10 @@ class TSetupHome {
   }
   ~TSetupHome() {
     for (const auto& [name, value] : saved_) {
-      if (value) setenv(name, value->c_str(), 1);
-      else unsetenv(name);
+      if (value)
+        setenv(name, value->c_str(), 1);
+      else
+        unsetenv(name);
     }
     std::error_code ec;
     fs::remove_all(root_, ec);
@@ -185,14 +186,17 @@ class TWizardWalker {
   }
 
  private:
-  void Again() { XCore::Timers::RunAfterDelay(10, plat::TNotifyEvent::Of<&TWizardWalker::Step>(this)); }
+  void Again() {
+    XCore::Timers::RunAfterDelay(10, plat::TNotifyEvent::Of<&TWizardWalker::Step>(this));
+  }
   void Step(plat::TObject*) {
     if (finished_ || !form_) return;
     if (busy_) return Again();
     const TSetupPage page = form_->CurrentPage();
     if (Visited.empty() || Visited.back() != page) Visited.push_back(page);
     busy_ = true;
-    if (page == spLicense && !form_->LicenseChk->Checked()) plat::testing::Click(*form_->LicenseChk);
+    if (page == spLicense && !form_->LicenseChk->Checked())
+      plat::testing::Click(*form_->LicenseChk);
     if (page == spFinish) {
       // The last page's button is the one beside Next, captioned Finish.
       form_->LaunchChk->SetChecked(Launch);
@@ -237,7 +241,9 @@ class TKeldaneCloser {
   void Begin() { Again(); }
 
  private:
-  void Again() { XCore::Timers::RunAfterDelay(50, plat::TNotifyEvent::Of<&TKeldaneCloser::Step>(this)); }
+  void Again() {
+    XCore::Timers::RunAfterDelay(50, plat::TNotifyEvent::Of<&TKeldaneCloser::Step>(this));
+  }
   void Step(plat::TObject*) {
     if (Closed) return;
     // Its message window comes up after its mutex: ask until it is reached.
@@ -425,8 +431,8 @@ TEST_F(SetupEndToEnd, InstallsWithTheDefaultsAndStartsKeldane) {
   WalkWizard(/*launch=*/true);
   EXPECT_EQ(RunSetup({}), 0) << Messages();
   EXPECT_TRUE(walker_.Finished());
-  EXPECT_EQ(walker_.Visited, (std::vector<TSetupPage>{spWelcome, spLicense, spFolder, spIcons,
-                                                       spStart, spFinish}));
+  EXPECT_EQ(walker_.Visited,
+            (std::vector<TSetupPage>{spWelcome, spLicense, spFolder, spIcons, spStart, spFinish}));
   EXPECT_TRUE(messages_.empty()) << Messages();
 
   // Finish started the installed program through the desktop.
@@ -587,18 +593,17 @@ TEST_F(SetupEndToEnd, APackageMissingOrDamagedEndsWithTheMessage) {
     std::string bytes;
   };
   std::string damaged = program;
-  for (int64_t i = offset + length / 2; i < offset + length / 2 + 64; ++i) damaged[size_t(i)] ^= 0x5A;
-  for (const Case& c : {Case{"no package", program.substr(0, size_t(offset))},
-                        Case{"damaged package", damaged}}) {
+  for (int64_t i = offset + length / 2; i < offset + length / 2 + 64; ++i)
+    damaged[size_t(i)] ^= 0x5A;
+  for (const Case& c :
+       {Case{"no package", program.substr(0, size_t(offset))}, Case{"damaged package", damaged}}) {
     SCOPED_TRACE(c.name);
-    {
-      std::ofstream(setup_, std::ios::binary | std::ios::trunc) << c.bytes;
-    }
+    { std::ofstream(setup_, std::ios::binary | std::ios::trunc) << c.bytes; }
     Script().Answer(plat::mrOk);
     EXPECT_EQ(RunSetup({}), 1);
     ASSERT_EQ(messages_.size(), 1u) << Messages();
-    EXPECT_EQ(messages_[0].rfind("Error Starting Setup: Setup data file is missing or corrupted", 0),
-              0u)
+    EXPECT_EQ(
+        messages_[0].rfind("Error Starting Setup: Setup data file is missing or corrupted", 0), 0u)
         << messages_[0];
     EXPECT_FALSE(Installed());
   }
@@ -624,7 +629,8 @@ std::map<std::string, std::string> Snapshot(const std::string& folder,
                                             const std::set<std::string>& left_out) {
   std::map<std::string, std::string> out;
   std::error_code ec;
-  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::end(it); it.increment(ec)) {
+  for (auto it = fs::recursive_directory_iterator(folder, ec); it != fs::end(it);
+       it.increment(ec)) {
     const std::string rel = fs::relative(it->path(), folder).string();
     if (left_out.count(rel.substr(0, rel.find('/')))) {
       if (it->is_directory() && !it->is_symlink()) it.disable_recursion_pending();
@@ -707,8 +713,12 @@ TEST_F(SetupEndToEnd, NothingIsWrittenOutsideTheHomeWhateverThePackageOrTheFolde
   const std::set<std::string> not_compared = {"home", "run"};
   const auto before = Snapshot(root, not_compared);
   // Shared folders, looked at by the names the package tries there.
-  const std::vector<std::string> shared = {above + sandbox + "-evil.txt", above + sandbox + "-evil",
-                                           "/keldane", "/keldane.png", "/cvui5", "/Keldane.xui"};
+  const std::vector<std::string> shared = {above + sandbox + "-evil.txt",
+                                           above + sandbox + "-evil",
+                                           "/keldane",
+                                           "/keldane.png",
+                                           "/cvui5",
+                                           "/Keldane.xui"};
   std::vector<bool> shared_before;
   for (const auto& f : shared) shared_before.push_back(fs::exists(fs::symlink_status(f)));
   TMessageNotes::AnswerOK = true;
@@ -722,7 +732,7 @@ TEST_F(SetupEndToEnd, NothingIsWrittenOutsideTheHomeWhateverThePackageOrTheFolde
                        Run{"the rest climbs out", benign, 0}}) {
     SCOPED_TRACE(r.name);
     walker_ = TWizardWalker();
-    walker_.FolderTries = {"", "/", Home(), root, Home() + "Desktop/", Home() + "linked/",
+    walker_.FolderTries = {"",      "/", Home(), root, Home() + "Desktop/", Home() + "linked/",
                            Folder()};
     WalkWizard();
     EXPECT_EQ(RunSetup({"/file:" + r.package}), r.code) << Messages();

@@ -129,8 +129,7 @@ int QuietMessageBox(const std::string& text, const std::string& caption, const T
 std::string TargetPathOf(const TXUICustomItem& item) {
   const std::type_info& t = typeid(item);
   if (t == typeid(TXUIDelFileItem)) return static_cast<const TXUIDelFileItem&>(item).FileName;
-  if (t == typeid(TXUIDelFolderItem))
-    return static_cast<const TXUIDelFolderItem&>(item).FolderName;
+  if (t == typeid(TXUIDelFolderItem)) return static_cast<const TXUIDelFolderItem&>(item).FolderName;
   if (t == typeid(TXUIDelFilesItem)) return static_cast<const TXUIDelFilesItem&>(item).FolderName;
   if (t == typeid(TXUIDelGroupItem)) {
     const auto& g = static_cast<const TXUIDelGroupItem&>(item);
@@ -156,8 +155,7 @@ TXUninstallScope::TXUninstallScope(const std::string& install_folder, const std:
   if (menu_.empty() || Under(Norm(plat::HomeFolder()), menu_)) menu_.clear();
 }
 
-TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path,
-                                                      TKind kind) const {
+TXUninstallScope::TVerdict TXUninstallScope::JudgePath(const std::string& path, TKind kind) const {
   const std::string p = Norm(path);
   if (p.empty()) return vRefuse;
   if (Under(p, own_)) return LinkOnTheWay(own_, p) ? vRefuse : vDefer;
@@ -197,7 +195,7 @@ TXUninstallScope::TVerdict TXUninstallScope::JudgeEntry(const std::string& p) co
 }
 
 TXUninstallScope::TVerdict TXUninstallScope::JudgeKey(uint32_t root, const std::string& key,
-                                                     bool whole_key) const {
+                                                      bool whole_key) const {
   if (root != plat::HKEY_CURRENT_USER && root != plat::HKEY_LOCAL_MACHINE) return vRefuse;
   const std::vector<std::string> parts = KeyParts(key);
   if (StartsWithParts(parts, {"Software", "Microsoft", "Windows", "CurrentVersion", "Uninstall"})) {
@@ -344,8 +342,9 @@ void TXUninstallRun::Pass(std::vector<TEntry>& entries, TXUninstallScope::TVerdi
 void TXUninstallRun::RemoveEmptyParents(const std::string& folder) {
   const std::string home = Norm(plat::HomeFolder());
   std::string f = Norm(plat::ExtractFilePath(folder));
-  while (!f.empty() && StrictlyUnder(f, home) && !A::IsProtectedFolder(f) && !plat::IsLinkEntry(f) &&
-         plat::DirectoryExists(f) && plat::ListFolderEntries(f).empty() && plat::RemoveDir(f))
+  while (!f.empty() && StrictlyUnder(f, home) && !A::IsProtectedFolder(f) &&
+         !plat::IsLinkEntry(f) && plat::DirectoryExists(f) && plat::ListFolderEntries(f).empty() &&
+         plat::RemoveDir(f))
     f = Norm(plat::ExtractFilePath(f));
 }
 
@@ -499,10 +498,9 @@ TUninstallProgram::~TUninstallProgram() { Finish(); }
 
 bool TUninstallProgram::Start(const std::vector<std::string>& args) {
   exit_code_ = kUninstallNotRun;
-  const bool quiet =
-      args.size() > 1 && std::any_of(args.begin() + 1, args.end(), [](const std::string& a) {
-        return plat::SameText(a, "/quiet");
-      });
+  const bool quiet = args.size() > 1 &&
+                     std::any_of(args.begin() + 1, args.end(),
+                                 [](const std::string& a) { return plat::SameText(a, "/quiet"); });
   // Quiet and without a display: the toolkit needs no screen for it.
   if (quiet) plat::UseOffscreenWithoutDisplay();
 

@@ -121,7 +121,8 @@ class UninstallTest : public ::testing::Test {
 
   // The installed uninstaller run as its Uninstall entry says, with "/quiet".
   int RunInstalledUninstaller() {
-    const auto command = plat::TKeyStore(plat::HKEY_CURRENT_USER).ReadValue(kEntryKey, "UninstallString");
+    const auto command =
+        plat::TKeyStore(plat::HKEY_CURRENT_USER).ReadValue(kEntryKey, "UninstallString");
     EXPECT_TRUE(command);
     if (!command) return -1;
     std::vector<std::string> args = plat::SplitParameters(command->Text);
@@ -162,7 +163,8 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
   const std::string home = home_.Root() + "home/";
   fs::create_directory_symlink(home_.Outside(), install_ + "linked");
   // Entries that this installation did not write.
-  const std::string foreign = "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
+  const std::string foreign =
+      "[Desktop Entry]\nType=Application\nName=Other\nExec=/usr/bin/other\n";
   WriteFile(data_ + "applications/other.desktop", foreign);
   WriteFile(home + "Desktop/other.desktop", foreign);
   WriteFile(data_ + "applications/marked.desktop",
@@ -182,19 +184,24 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
     return [path] { return C::NewDelFolderItem(path, eoIgnore, nullptr); };
   };
   auto del_key = [](std::string key) {
-    return [key] { return C::NewDelRegKeyItem(plat::HKEY_CURRENT_USER, key, optrNone, eoIgnore, nullptr); };
+    return [key] {
+      return C::NewDelRegKeyItem(plat::HKEY_CURRENT_USER, key, optrNone, eoIgnore, nullptr);
+    };
   };
   auto del_value = [](std::string key) {
-    return [key] { return C::NewDelRegValItem(plat::HKEY_CURRENT_USER, key, "v", eoIgnore, nullptr); };
+    return
+        [key] { return C::NewDelRegValItem(plat::HKEY_CURRENT_USER, key, "v", eoIgnore, nullptr); };
   };
   const std::vector<Case> cases = {
       {"program", del_file(install_ + "keldane"), TXUninstallScope::vRun},
       {"install folder", del_folder(install_), TXUninstallScope::vRun},
       {"uninstaller", del_file(ui_ + "cvui5"), TXUninstallScope::vDefer},
       {"log", del_file(log_), TXUninstallScope::vDefer},
-      {"menu entry", del_file(data_ + "applications/Corvane Velmora/Keldane.desktop"), TXUninstallScope::vRun},
+      {"menu entry", del_file(data_ + "applications/Corvane Velmora/Keldane.desktop"),
+       TXUninstallScope::vRun},
       {"menu entry of the uninstaller",
-       del_file(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"), TXUninstallScope::vDefer},
+       del_file(data_ + "applications/Corvane Velmora/Uninstall Keldane.desktop"),
+       TXUninstallScope::vDefer},
       // Made by the installation when its log names it; removed only when empty.
       {"menu folder itself", del_folder(data_ + "applications"), TXUninstallScope::vRun},
       {"another program's menu entry", del_file(data_ + "applications/other.desktop"),
@@ -218,7 +225,8 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"home file", del_file(home + "notes.txt"), TXUninstallScope::vRefuse},
       {"climbing out", del_file(install_ + "../../notes.txt"), TXUninstallScope::vRefuse},
       {"outside", del_file(home_.Outside() + "keep.txt"), TXUninstallScope::vRefuse},
-      {"through a linked folder", del_file(install_ + "linked/keep.txt"), TXUninstallScope::vRefuse},
+      {"through a linked folder", del_file(install_ + "linked/keep.txt"),
+       TXUninstallScope::vRefuse},
       {"the link itself", del_file(install_ + "linked"), TXUninstallScope::vRun},
       {"the link as a folder", del_folder(install_ + "linked"), TXUninstallScope::vRefuse},
       {"relative", del_file("keldane"), TXUninstallScope::vRefuse},
@@ -228,12 +236,15 @@ TEST_F(UninstallTest, JudgesEachItemByWhereItActs) {
       {"entry", del_key(kEntryKey), TXUninstallScope::vDefer},
       {"Uninstall key itself", del_key(A::kUninstallKey), TXUninstallScope::vRefuse},
       {"other key", del_key("Software\\Other"), TXUninstallScope::vRefuse},
-      {"a program to run", [] {
+      {"a program to run",
+       [] {
          auto* e = plat::New<TXUIExecuteItem>();
          e->FileName = "/bin/true";
          return e;
-       }, TXUninstallScope::vRefuse},
-      {"a file to write", [&] { return MakeFileItem(install_ + "x", "x"); }, TXUninstallScope::vRefuse},
+       },
+       TXUninstallScope::vRefuse},
+      {"a file to write", [&] { return MakeFileItem(install_ + "x", "x"); },
+       TXUninstallScope::vRefuse},
   };
   for (const Case& c : cases) {
     plat::Owned<TXUICustomItem> item(c.make());
@@ -359,18 +370,15 @@ TEST_F(UninstallTest, EditedLogsAndPlantedLinksReachNothingOutside) {
          fs::create_symlink(home_.Outside() + "keep.txt", install_ + "keldane");
        },
        // Removed as a link; its target is not the program's.
-       installer::kUninstallDone,
-       [this] { EXPECT_FALSE(fs::is_symlink(install_ + "keldane")); }},
+       installer::kUninstallDone, [this] { EXPECT_FALSE(fs::is_symlink(install_ + "keldane")); }},
       {"a '..' that climbs out of a link planted in the install folder",
        [this] {
          fs::create_directories(home_.Outside() + "in");
          fs::create_directory_symlink(home_.Outside() + "in", install_ + "up");
-         EditLog([&](TXUndo& log) {
-           C::NewDelFileItem(install_ + "up/../keep.txt", eoIgnore, &log);
-         });
+         EditLog(
+             [&](TXUndo& log) { C::NewDelFileItem(install_ + "up/../keep.txt", eoIgnore, &log); });
        },
-       installer::kUninstallPartly,
-       [this] { EXPECT_TRUE(fs::exists(home_.Outside() + "in")); }},
+       installer::kUninstallPartly, [this] { EXPECT_TRUE(fs::exists(home_.Outside() + "in")); }},
       {"a link where the install folder was",
        [this] {
          fs::remove_all(install_);
@@ -378,9 +386,7 @@ TEST_F(UninstallTest, EditedLogsAndPlantedLinksReachNothingOutside) {
          fs::create_directory_symlink(home_.Outside(), fs::path(install_).parent_path());
        },
        installer::kUninstallPartly,
-       [this] {
-         EXPECT_EQ(ReadFile(home_.Outside() + "keldane"), "someone else's");
-       }},
+       [this] { EXPECT_EQ(ReadFile(home_.Outside() + "keldane"), "someone else's"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -492,7 +498,8 @@ TEST_F(UninstallTest, WhatCouldNotBeRemovedStaysInTheLogForASecondRun) {
   auto log = plat::MakeOwned<TXUndo>();
   ASSERT_TRUE(F::LoadLog(log_, *log));
   std::vector<std::string> left;
-  for (plat::TObject* o : *log->Items()) left.push_back(installer::TargetPathOf(*static_cast<TXUICustomItem*>(o)));
+  for (plat::TObject* o : *log->Items())
+    left.push_back(installer::TargetPathOf(*static_cast<TXUICustomItem*>(o)));
   EXPECT_NE(std::find(left.begin(), left.end(), stuck), left.end());
   // The folder around it is tried again too, and the uninstaller's own items.
   EXPECT_NE(std::find(left.begin(), left.end(), install_), left.end());

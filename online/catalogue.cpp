@@ -2,23 +2,34 @@
 
 #include <filesystem>
 
+#include "core/application.h"
 #include "core/io.h"
 #include "core/string_utils.h"
 #include "core/version.h"
-#include "core/application.h"
 #include "platform/file_utils.h"
 #include "platform/process.h"
 
 int16_t HitCursor(TXHitType hit) {
   switch (hit) {
     case xhtCaption: return 4;
-    case xhtSysMenu: case xhtMin: case xhtMax: return 5;
-    case xhtSize: case xhtTopLeft: case xhtBottomRight: return -8;
-    case xhtLeft: case xhtRight: return -9;
-    case xhtTop: case xhtBottom: return -7;
-    case xhtTopRight: case xhtBottomLeft: return -6;
-    case xhtNone: case xhtClient: case xhtMenu: case xhtHScroll: case xhtVScroll: case xhtBorder:
-      return 0;
+    case xhtSysMenu:
+    case xhtMin:
+    case xhtMax: return 5;
+    case xhtSize:
+    case xhtTopLeft:
+    case xhtBottomRight: return -8;
+    case xhtLeft:
+    case xhtRight: return -9;
+    case xhtTop:
+    case xhtBottom: return -7;
+    case xhtTopRight:
+    case xhtBottomLeft: return -6;
+    case xhtNone:
+    case xhtClient:
+    case xhtMenu:
+    case xhtHScroll:
+    case xhtVScroll:
+    case xhtBorder: return 0;
     default: return 5;
   }
 }
@@ -132,12 +143,13 @@ bool TXHitItem::AssignFrom(plat::TPersistent* source) {
 
 void TXHitItem::DescribeProperties(plat::TPropTable& t) {
   t.String("Name", &TXHitItem::GetDisplayName, &TXHitItem::SetDisplayName);
-  t.Enum("Hit",
-         {"xhtNone", "xhtClient", "xhtCaption", "xhtSysMenu", "xhtSize", "xhtMenu", "xhtHScroll",
-          "xhtVScroll", "xhtMin", "xhtMax", "xhtLeft", "xhtRight", "xhtTop", "xhtTopLeft",
-          "xhtTopRight", "xhtBottom", "xhtBottomLeft", "xhtBottomRight", "xhtBorder", "xhtObject",
-          "xhtClose", "xhtHelp", "xhtRoll", "xhtTray", "xhtExe", "xhtMail", "xhtWeb",
-          "xhtDownload", "xhtCgiDownload", "xhtKeyDownload", "xhtCustom"},
+  t.Enum("Hit", {"xhtNone",   "xhtClient",     "xhtCaption",     "xhtSysMenu",     "xhtSize",
+                 "xhtMenu",   "xhtHScroll",    "xhtVScroll",     "xhtMin",         "xhtMax",
+                 "xhtLeft",   "xhtRight",      "xhtTop",         "xhtTopLeft",     "xhtTopRight",
+                 "xhtBottom", "xhtBottomLeft", "xhtBottomRight", "xhtBorder",      "xhtObject",
+                 "xhtClose",  "xhtHelp",       "xhtRoll",        "xhtTray",        "xhtExe",
+                 "xhtMail",   "xhtWeb",        "xhtDownload",    "xhtCgiDownload", "xhtKeyDownload",
+                 "xhtCustom"},
          &TXHitItem::Hit, &TXHitItem::SetHit, xhtNone);
   t.Integer("Cursor", &TXHitItem::Cursor);
   t.String("Caption", &TXHitItem::Caption);
@@ -248,7 +260,7 @@ template <class C, class D>
 void sort_by_date(C& collection, D date) {
   for (int i = 1; i < collection.Count(); ++i)
     for (int j = i; j > 0 && TXTocDateDescComparer(date(collection.Items(j - 1)),
-                                                    date(collection.Items(j))) > 0;
+                                                   date(collection.Items(j))) > 0;
          --j)
       collection.Exchange(j - 1, j);
 }
@@ -305,7 +317,8 @@ void TXTocGroupCollection::SortByDate() {
   sort_by_date(*this, [](TXTocGroupItem* g) { return g->GroupDate; });
 }
 
-void TXTocGroupCollection::FillFrom(const TXTocCollection& catalogue, const std::string& group_name) {
+void TXTocGroupCollection::FillFrom(const TXTocCollection& catalogue,
+                                    const std::string& group_name) {
   Clear();
   for (int i = 0; i < catalogue.Count(); ++i)
     if (catalogue.Items(i)->GroupName == group_name) Add()->Assign(catalogue.Items(i));

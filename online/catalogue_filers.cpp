@@ -22,14 +22,15 @@ TXTocItemTagFilerGroup::TXTocItemTagFilerGroup() { ItemTag = "toc_item"; }
 void TXTocItemTagFilerGroup::ItemToText(plat::TObject* item, std::string& text) {
   text.clear();
   std::string bytes;
-  if (auto* entry = dynamic_cast<TXTocItem*>(item); entry && XPulse::Online::SaveTocItem(*entry, bytes))
+  if (auto* entry = dynamic_cast<TXTocItem*>(item);
+      entry && XPulse::Online::SaveTocItem(*entry, bytes))
     text = XCore::Strings::OpenTag("bin") + bytes + XCore::Strings::CloseTag("bin");
 }
 
 plat::TObject* TXTocItemTagFilerGroup::LoadItemText(plat::TObject* item, const std::string& text,
                                                     uint8_t, TXProgress* progress) {
-  const std::string bin = XCore::Strings::TextBetweenAnsi(
-      XCore::Strings::OpenTag("bin"), XCore::Strings::CloseTag("bin"), text, 1);
+  const std::string bin = XCore::Strings::TextBetweenAnsi(XCore::Strings::OpenTag("bin"),
+                                                          XCore::Strings::CloseTag("bin"), text, 1);
   if (auto* entry = dynamic_cast<TXTocItem*>(item); entry && !bin.empty()) {
     const std::string name = entry->GetDisplayName();
     // A damaged entry keeps its name and nothing the failed load left.

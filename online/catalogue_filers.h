@@ -35,8 +35,8 @@ class TXTocItemTagFilerGroup : public TXTagFilerGroup {
  public:
   TXTocItemTagFilerGroup();
   void ItemToText(plat::TObject* item, std::string& text) override;
-  plat::TObject* LoadItemText(plat::TObject* item, const std::string& text,
-                              uint8_t raise_on_error, TXProgress* progress) override;
+  plat::TObject* LoadItemText(plat::TObject* item, const std::string& text, uint8_t raise_on_error,
+                              TXProgress* progress) override;
 };
 
 // The catalogue document of a TXTocCollection.

@@ -30,7 +30,8 @@ struct TRecordingSystem : TXHitSystem {
 class HitActions : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-hit-" + std::to_string(plat::CurrentProcessId()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("corvane-hit-" + std::to_string(plat::CurrentProcessId()));
     std::filesystem::create_directories(dir_ / "app");
     std::ofstream(dir_ / "app" / "tool") << "x";
     std::ofstream(dir_ / "outside") << "x";
@@ -55,7 +56,12 @@ class HitActions : public ::testing::Test {
 
 TEST_F(HitActions, OnlySafeTargetsAreOpenedYetEveryOneCountsAsHandled) {
   const std::string tool = (dir_ / "app" / "tool").string();
-  struct Case { TXHitType hit; std::string command, args; bool handled; std::string call; };
+  struct Case {
+    TXHitType hit;
+    std::string command, args;
+    bool handled;
+    std::string call;
+  };
   const Case cases[] = {
       {xhtWeb, "", "https://www.example.org/a", true, "open https://www.example.org/a"},
       {xhtWeb, "", "HTTP://example.org", true, "open HTTP://example.org"},
@@ -74,8 +80,8 @@ TEST_F(HitActions, OnlySafeTargetsAreOpenedYetEveryOneCountsAsHandled) {
   for (const auto& c : cases) {
     system_.calls.clear();
     EXPECT_EQ(Run(c.hit, c.command, c.args), c.handled) << c.command << c.args;
-    EXPECT_EQ(system_.calls, c.call.empty() ? std::vector<std::string>{}
-                                            : std::vector<std::string>{c.call})
+    EXPECT_EQ(system_.calls,
+              c.call.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.call})
         << c.command << c.args;
   }
 }
@@ -104,7 +110,7 @@ TEST_F(HitActions, TheCollectionDecidesFirstAndHearsWhatNobodyHandled) {
 
 TEST(HitItem, SettingTheKindSetsTheCursor) {
   const std::pair<TXHitType, int> cases[] = {{xhtLeft, -9}, {xhtTopRight, -6}, {xhtCaption, 4},
-                                             {xhtSize, -8}, {xhtWeb, 5},      {xhtBorder, 0}};
+                                             {xhtSize, -8}, {xhtWeb, 5},       {xhtBorder, 0}};
   for (auto [hit, cursor] : cases) {
     TXHitItem item;
     item.SetHit(hit);
@@ -127,7 +133,8 @@ TEST(TocCollection, SortsUndatedFirstThenNewest) {
 
 TEST(TocCollection, RemoveGroupLogActionAndFillFrom) {
   TXTocCollection toc;
-  for (auto [name, group] : {std::pair{"a", "news"}, {"b", "offers"}, {"c", "news"}, {"d", "News"}}) {
+  for (auto [name, group] :
+       {std::pair{"a", "news"}, {"b", "offers"}, {"c", "news"}, {"d", "News"}}) {
     TXTocItem* e = toc.Add();
     e->SetDisplayName(name);
     e->GroupName = group;
@@ -160,7 +167,10 @@ TEST(TocCollection, RemoveGroupLogActionAndFillFrom) {
 }
 
 TEST(TocItemObsolete, FollowsTheVersionRuleIgnoringReleases) {
-  struct Case { std::string name, data, app; bool obsolete; };
+  struct Case {
+    std::string name, data, app;
+    bool obsolete;
+  };
   const Case cases[] = {
       {"update", "<version>5.0.2.0</version>", "5.0.7.0", true},
       {"update", "<version>5.1.0.0</version>", "5.0.3.0", false},

@@ -26,8 +26,7 @@ class TXSignatureCheck : public plat::TComponent {
     if (job->ResultCode == 0 && job->Data() && job->Data()->Files().Count() > 0) {
       signature = plat::MemoryText(job->Data()->Files().Items(0)->Response());
     }
-    const std::string copy =
-        plat::PrepareSignedProgram(File, signature, DownloadSigningKey());
+    const std::string copy = plat::PrepareSignedProgram(File, signature, DownloadSigningKey());
     if (copy.empty() ||
         !XShellUtils::ShellExecuteFile("open", copy, "", plat::ExtractFilePath(copy)))
       WarnProgramNotSigned();
@@ -54,11 +53,8 @@ bool RunOrOpenDownload(TXNetEngine* engine, const std::string& url, const std::s
   switch (plat::DownloadKind(file)) {
     case plat::TDownloadKind::Document:
       return XShellUtils::ShellExecuteFile("open", file, "", plat::ExtractFilePath(file));
-    case plat::TDownloadKind::OtherProgram:
-      WarnProgramNotSigned();
-      return false;
-    case plat::TDownloadKind::NativeProgram:
-      break;
+    case plat::TDownloadKind::OtherProgram: WarnProgramNotSigned(); return false;
+    case plat::TDownloadKind::NativeProgram: break;
   }
   if (!engine || url.empty()) {
     WarnProgramNotSigned();
@@ -66,9 +62,9 @@ bool RunOrOpenDownload(TXNetEngine* engine, const std::string& url, const std::s
   }
   auto* check = plat::New<TXSignatureCheck>(static_cast<plat::TComponent*>(engine));
   check->File = file;
-  TXNetWrapper* job = engine->StartDownload(
-      "sig", "", TXNetWrapperEvent::Of<&TXSignatureCheck::Arrived>(check), SignatureUrl(url), "",
-      "", noKeepInMemory, 0);
+  TXNetWrapper* job =
+      engine->StartDownload("sig", "", TXNetWrapperEvent::Of<&TXSignatureCheck::Arrived>(check),
+                            SignatureUrl(url), "", "", noKeepInMemory, 0);
   if (!job) {
     check->Free();
     WarnProgramNotSigned();

@@ -18,8 +18,8 @@ std::map<std::string, std::vector<std::string>> Seeds() {
   const std::string servers = ServerListDocument({"cv.test:8080", "cv2.test"});
   return {
       {"service_reply",
-       {Reply(1, 0, document), Reply(1, 1, RadixText25("Grüße")), Reply(2, 0, ""),
-        Reply(3, 0, ""), Reply(1, 0, servers)}},
+       {Reply(1, 0, document), Reply(1, 1, RadixText25("Grüße")), Reply(2, 0, ""), Reply(3, 0, ""),
+        Reply(1, 0, servers)}},
       {"catalogue_document", {document, "<toc>\r\n<toc_item name=\"e\">\r\n</toc_item>\r\n</toc>"}},
       {"server_list", {servers}},
   };

@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "core/testing/english.h"
 #include "core/string_utils.h"
+#include "core/testing/english.h"
 
 #include "online/proxy_settings.h"
 #include "online/servers.h"
@@ -17,7 +17,8 @@ namespace {
 
 std::vector<std::string> Names(const plat::TStringList& lines) {
   std::vector<std::string> names;
-  for (int i = 0; i < lines.Count(); ++i) names.push_back(lines.Strings(i).substr(0, lines.Strings(i).find('=')));
+  for (int i = 0; i < lines.Count(); ++i)
+    names.push_back(lines.Strings(i).substr(0, lines.Strings(i).find('=')));
   return names;
 }
 
@@ -39,7 +40,10 @@ TEST(HttpParams, StandardScreenAndAppParamsComeInTheirOrder) {
   ASSERT_TRUE(core::test::LoadEnglish());
   TXHTTPParamsService service;
   plat::TStringList lines;
-  service.NewPostWriter(&lines)->AddAppParams("kd", "xx", "toc")->AddScreenParams()->AddVersionParam();
+  service.NewPostWriter(&lines)
+      ->AddAppParams("kd", "xx", "toc")
+      ->AddScreenParams()
+      ->AddVersionParam();
   EXPECT_EQ(Names(lines), (std::vector<std::string>{"app", "release", "cgi", "lg", "lgiso", "loc",
                                                     "locp", "lociso", "scr", "scrr", "version"}));
   EXPECT_EQ(lines.Strings(3), "lg=0009");
@@ -57,7 +61,10 @@ TEST(HttpParams, ScreenRatioDigitIsTheFirstDecimalOfTheRatio) {
 }
 
 TEST(Servers, JoinClientNamesSkipsEmptyNames) {
-  struct Case { std::vector<std::string> names; std::string want; };
+  struct Case {
+    std::vector<std::string> names;
+    std::string want;
+  };
   const Case cases[] = {
       {{}, "xx"}, {{"x1", "x2"}, "x1;x2"}, {{"", "x2"}, ";x2"}, {{""}, "xx"}, {{"x1", ""}, "x1"}};
   for (const auto& c : cases) {
@@ -113,7 +120,9 @@ TEST(ProxyData, ShuffleRoundTripsEveryLength) {
 }
 
 TEST(ProxyData, ThePlainFormIsStillRead) {
-  struct Case { std::string user, password, want_user, want_password; };
+  struct Case {
+    std::string user, password, want_user, want_password;
+  };
   const Case cases[] = {
       {"bob", "pa|ss", "bob", "pa|ss"},  // "|" in the password survives
       {"b|ob", "pw", "b", "ob|pw"},      // split at the first "|"
@@ -134,7 +143,8 @@ TEST(ProxyData, ThePlainFormIsStillRead) {
 class ProxyStore : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-proxy-" + std::to_string(plat::CurrentProcessId()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("corvane-proxy-" + std::to_string(plat::CurrentProcessId()));
     ::setenv("CORVANE_REGISTRY_DIR", dir_.c_str(), 1);
   }
   void TearDown() override {

@@ -114,7 +114,7 @@ TEST_F(ItemPanels, SelectingInOneGroupDeselectsTheOthersUnlessMultiSelect) {
     EXPECT_EQ(panels_->Groups(0)->GroupPanel()->Header()->Color(), panels_->GroupColor);
     if (!multi) {
       EXPECT_EQ(events_.log, (std::vector<std::string>{"selected 0", "deselected 0", "selected 1",
-                                                        "deselected 1", "selected 3"}));
+                                                       "deselected 1", "selected 3"}));
     }
   }
 }

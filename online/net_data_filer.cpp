@@ -14,8 +14,8 @@ bool TXNetDataFiler::ParseReply() {
   try {
     const std::string body(reinterpret_cast<const char*>(reply_->Memory()),
                            static_cast<size_t>(reply_->Size()));
-    const std::string status = S::TextBetweenAnsi(S::OpenTag("cgi_status"),
-                                                  S::CloseTag("cgi_status"), body, 1);
+    const std::string status =
+        S::TextBetweenAnsi(S::OpenTag("cgi_status"), S::CloseTag("cgi_status"), body, 1);
     const int64_t code = S::TagInt64("code", status, 1);
     Code = code >= 0 && code <= 3 ? static_cast<uint8_t>(code) : 0;
     if (Code == 1) {

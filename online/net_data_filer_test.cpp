@@ -28,7 +28,10 @@ Outcome Parse(const std::string& body) {
 }
 
 TEST(ParseReply, JudgesTheStatusBlockAndKeepsTheDataWhole) {
-  struct Case { std::string body; Outcome want; };
+  struct Case {
+    std::string body;
+    Outcome want;
+  };
   const std::string s = "<cgi_status><code>";
   const Case cases[] = {
       {Reply(1, 0, ""), {true, 1, 0, "", 0}},
@@ -41,9 +44,12 @@ TEST(ParseReply, JudgesTheStatusBlockAndKeepsTheDataWhole) {
       {Reply(-1, 0, "x"), {false, 0, 0, "", 44}},
       {s + "99999999999999999999</code></cgi_status>", {false, 0, 0, "", 44}},
       {s + "1x</code></cgi_status>", {false, 0, 0, "", 44}},
-      {"<cgi_data>x</cgi_data>", {false, 0, 0, "", 44}},                   // no status block
+      {"<cgi_data>x</cgi_data>", {false, 0, 0, "", 44}},  // no status block
       {s + "1</code></cgi_status><cgi_data>unclosed", {true, 1, 0, "", 0}},
-      {Reply(1, 0, "first") + Reply(3, 0, "second"), {true, 1, 0, "first</cgi_data><cgi_status><code>3</code><format>0</format></cgi_status><cgi_data>second", 0}},
+      {Reply(1, 0, "first") + Reply(3, 0, "second"),
+       {true, 1, 0,
+        "first</cgi_data><cgi_status><code>3</code><format>0</format></cgi_status><cgi_data>second",
+        0}},
       {"", {false, 0, 0, "", 44}},
   };
   for (const auto& c : cases) {

@@ -168,9 +168,8 @@ void TXNetDownloadDialog::Localize() {
   form_->CloseCheckBox->SetCaption(Text(online::kTxtCloseWhenDone));
   form_->FolderButton->SetCaption(Text(ui::kTxtOpenFolder));
   if (!file_name_.empty())
-    form_->RunButton->SetCaption(Text(XPulse::Online::IsProgramDownload(file_name_)
-                                          ? ui::kTxtRun
-                                          : ui::kTxtOpen));
+    form_->RunButton->SetCaption(
+        Text(XPulse::Online::IsProgramDownload(file_name_) ? ui::kTxtRun : ui::kTxtOpen));
 }
 
 void TXNetDownloadDialog::SetCanCancel(bool value) {
@@ -285,7 +284,8 @@ std::unique_ptr<IXNetJobDialog> MakeNetJobDialog(TXCustomNetDialog* dialog) {
 
 void RegisterDownloadDialog() {
   TXNetEngine::MakeDownloadDialog = [] {
-    return MakeNetJobDialog(plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
+    return MakeNetJobDialog(
+        plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
   };
 }
 

@@ -42,23 +42,21 @@ class DownloadDialog : public ::testing::Test {
 TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
   struct Case {
     int flags;
-    bool tick_box;          // the user ticks the close box while it runs
+    bool tick_box;  // the user ticks the close box while it runs
     bool name_shown;
     bool box_shown;
     bool closes_at_success;
     bool offers_run;
   };
   const Case cases[] = {
-      {9, false, true, true, false, false},
-      {9, true, true, true, true, false},
-      {9 | 4, false, true, false, true, false},
-      {9 | 0x10 | 4, false, true, false, true, false},
-      {9 | 0x20, false, true, true, false, true},
-      {1 | 0x20, false, false, true, false, true},
+      {9, false, true, true, false, false},       {9, true, true, true, true, false},
+      {9 | 4, false, true, false, true, false},   {9 | 0x10 | 4, false, true, false, true, false},
+      {9 | 0x20, false, true, true, false, true}, {1 | 0x20, false, false, true, false, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.flags);
-    plat::Owned<TXNetDownloadDialog> d(plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
+    plat::Owned<TXNetDownloadDialog> d(
+        plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
     d->Started(c.flags);
     TXNetDownloadDlg& f = *d->DownloadForm();
     ASSERT_TRUE(d->IsVisible());
@@ -94,7 +92,8 @@ TEST_F(DownloadDialog, ItsStateFollowsTheFlagsFromStartToSuccess) {
 }
 
 TEST_F(DownloadDialog, AFailureIsToldAndClosesTheDialog) {
-  plat::Owned<TXNetDownloadDialog> d(plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
+  plat::Owned<TXNetDownloadDialog> d(
+      plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
   d->Started(9 | 0x20);
   d->Finished(false, "The file could not be fetched");
   EXPECT_FALSE(d->IsVisible());
@@ -102,7 +101,8 @@ TEST_F(DownloadDialog, AFailureIsToldAndClosesTheDialog) {
 }
 
 TEST_F(DownloadDialog, TheCloseBoxCountsOnlyWhenTheDialogCanCancelOrIsDone) {
-  plat::Owned<TXNetDownloadDialog> d(plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
+  plat::Owned<TXNetDownloadDialog> d(
+      plat::New<TXNetDownloadDialog>(static_cast<plat::TComponent*>(nullptr)));
   d->Started(9);
   TXNetDownloadDlg& f = *d->DownloadForm();
   d->SetCanCancel(false);
@@ -133,8 +133,8 @@ class Downloads : public DownloadDialog {
  protected:
   void SetUp() override {
     DownloadDialog::SetUp();
-    const std::string tmpl = plat::CreateUniqueFolder(
-        (fs::temp_directory_path() / "corvane_dl_").string());
+    const std::string tmpl =
+        plat::CreateUniqueFolder((fs::temp_directory_path() / "corvane_dl_").string());
     ASSERT_FALSE(tmpl.empty());
     dir_ = tmpl;
     key_ = plat::testing::MakeEd25519KeyPair();
@@ -220,7 +220,8 @@ TEST_F(Downloads, RunStartsOnlyAProgramWhoseSignatureVerifies) {
       EXPECT_TRUE(Messages().empty());
     } else {
       EXPECT_TRUE(Launches().empty());
-      EXPECT_EQ(Messages(), std::vector<std::string>{GetText(online::kTxtProgramNotSigned) + " [32515]"});
+      EXPECT_EQ(Messages(),
+                std::vector<std::string>{GetText(online::kTxtProgramNotSigned) + " [32515]"});
     }
   }
   // A Windows program is refused without asking for a signature.

@@ -110,8 +110,8 @@ void TXSimpleNetFilerThread::QuerySizes() {
         throw;
       }
       // A server that will not answer HEAD may still send the file.
-      const bool no_head = e.Kind() == plat::THttpErrorKind::Protocol &&
-                           (e.Code() == 405 || e.Code() == 501);
+      const bool no_head =
+          e.Kind() == plat::THttpErrorKind::Protocol && (e.Code() == 405 || e.Code() == 501);
       if (!no_head) item.URL.clear();
     }
   }
@@ -242,15 +242,14 @@ void TXSimpleNetFilerThread::OnWork(int64_t count) {
       percent = static_cast<int64_t>(
           std::nearbyint(static_cast<double>(completed_ + count) / total_expected_ * 100));
     info_.ProgressText = SafeFormat(
-        progress_format_,
-        {FormatDuration(seconds, hour_word_, minute_word_, second_word_),
-         FormatKBOrMB(900, completed_ + count), FormatKBOrMB(900, total_expected_),
-         std::to_string(percent) + "%"});
+        progress_format_, {FormatDuration(seconds, hour_word_, minute_word_, second_word_),
+                           FormatKBOrMB(900, completed_ + count),
+                           FormatKBOrMB(900, total_expected_), std::to_string(percent) + "%"});
   } else if (current_file_max_ == 0) {
     info_.ProgressText = SafeFormat(unknown_format_, {FormatKBOrMB(900, total_transferred_)});
   } else {
-    percent = static_cast<int64_t>(std::nearbyint(
-        static_cast<double>(current_file_bytes_) / current_file_max_ * 100));
+    percent = static_cast<int64_t>(
+        std::nearbyint(static_cast<double>(current_file_bytes_) / current_file_max_ * 100));
   }
   position_ = static_cast<int>(std::clamp<int64_t>(percent, 0, 100) * 98 / 10);
   info_.RateText = SafeFormat(rate_format_, {SafeFormat("%0.2f", {rate})});
@@ -269,9 +268,9 @@ void TXSimpleNetFilerThread::Finish() {
       std::chrono::duration_cast<std::chrono::seconds>(clock::now() - started_).count();
   const int64_t seconds = std::max<int64_t>(1, elapsed);
   const int64_t bytes = total_transferred_;
-  info_.ProgressText = SafeFormat(summary_format_, {FormatKBOrMB(900, bytes),
-                                                    FormatDuration(seconds, hour_word_,
-                                                                   minute_word_, second_word_)});
+  info_.ProgressText = SafeFormat(
+      summary_format_,
+      {FormatKBOrMB(900, bytes), FormatDuration(seconds, hour_word_, minute_word_, second_word_)});
   info_.RateText = SafeFormat(
       rate_format_, {SafeFormat("%0.2f", {static_cast<double>(bytes) / (seconds * 1000.0)})});
   position_ = 1000;
@@ -286,7 +285,8 @@ void TXSimpleNetFilerThread::SyncProgress(bool force) {
   info_.Position = position_;
   const TXNetProgressInfo info = info_;
   Err::SynchronizeWithEntry([&] {
-    if (!Terminated() && job_->Dialog() && job_->Dialog()->Visible()) job_->Dialog()->Progress(info);
+    if (!Terminated() && job_->Dialog() && job_->Dialog()->Visible())
+      job_->Dialog()->Progress(info);
   });
 }
 
@@ -337,8 +337,7 @@ bool TXSimpleTagCgiNetFilerThread::RequestServer(const TXServerItem& server) {
     raise_quiet_codes();
     if (!Terminated() && reply->ParseReply()) {
       raise_quiet_codes();
-      if (!XPulse::Online::LoadCatalogue(Data->Catalogue(), reply->Data))
-        throw EXError(errRead);
+      if (!XPulse::Online::LoadCatalogue(Data->Catalogue(), reply->Data)) throw EXError(errRead);
       Data->Files().Clear();
       return true;
     }
@@ -438,11 +437,8 @@ void TXNetWrapper::DoIntCommand(plat::TObject* Sender, int32_t Monitor, XEngine:
         if (Finished) PostEnded();
         break;
       case ncmJobStarted:
-      case ncmJobStopped:
-        Engine->IntCommand(Sender, Monitor, Hit, HitName, Command, Args);
-        break;
-      default:
-        break;
+      case ncmJobStopped: Engine->IntCommand(Sender, Monitor, Hit, HitName, Command, Args); break;
+      default: break;
     }
   } catch (...) {
   }
@@ -462,8 +458,7 @@ void TXNetWrapper::SyncStop(TXSimpleNetFilerThread* thread) {
   Success = ResultCode == 0;
   Message.clear();
   if (ResultCode == errFetchOrWrite)
-    Message = SafeFormat(XPulse::Lg::GetText(online::kTxtNetFileFailed),
-                         {Err::GetErrorText()});
+    Message = SafeFormat(XPulse::Lg::GetText(online::kTxtNetFileFailed), {Err::GetErrorText()});
   else if (ResultCode != 0 && ResultCode != errCancelled && ResultCode != errNothingToFetch)
     Message = XPulse::Lg::GetText(online::kTxtNetFailed);
   ErrorText = Err::GetErrorText();

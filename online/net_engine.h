@@ -24,10 +24,10 @@
 #include <string>
 #include <vector>
 
+#include "core/component_gears.h"
 #include "online/net_files.h"
 #include "online/net_job_dialog.h"
 #include "online/proxy_settings.h"
-#include "core/component_gears.h"
 #include "platform/component.h"
 #include "platform/http_client.h"
 #include "platform/message_queue.h"
@@ -42,7 +42,10 @@ inline constexpr plat::UINT kNetJobEndedMessage = 0xB021;
 
 // Flags of StartDownload.
 enum : int {
-  ndfShowDialog = 1, ndfCloseWhenDone = 4, ndfShowFileName = 8, ndfAskTarget = 0x10,
+  ndfShowDialog = 1,
+  ndfCloseWhenDone = 4,
+  ndfShowFileName = 8,
+  ndfAskTarget = 0x10,
   ndfOfferRun = 0x20,
 };
 
@@ -199,9 +202,9 @@ class TXNetEngine : public XEngine::TXEngineBox {
                        const std::string& job_data, uint8_t options);
   // One file job; any failure to start it is swallowed (none answered).
   virtual TXNetWrapper* StartDownload(const std::string& job_name, const std::string& job_data,
-                              TXNetWrapperEvent on_done, const std::string& url,
-                              const std::string& target, const std::string& post_text,
-                              uint8_t options, int flags);
+                                      TXNetWrapperEvent on_done, const std::string& url,
+                                      const std::string& target, const std::string& post_text,
+                                      uint8_t options, int flags);
 
   // The save dialog, opened at the folder and name of the expanded
   // `file_name`: the chosen path and true on OK, else empty and false.

@@ -70,11 +70,13 @@ class NetJobs : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::test::LoadEnglish());
-    dir_ = std::filesystem::temp_directory_path() / ("corvane-net-" + std::to_string(plat::CurrentProcessId()));
+    dir_ = std::filesystem::temp_directory_path() /
+           ("corvane-net-" + std::to_string(plat::CurrentProcessId()));
     std::filesystem::create_directories(dir_);
     saved_ = XPulse::Online::ServiceSettings();
     const std::string a = std::to_string(a_.Port()), b = std::to_string(b_.Port());
-    plat::SetHttpResolveList({"www.cv.test:" + a + ":127.0.0.1", "www.cv.test:" + b + ":127.0.0.1"});
+    plat::SetHttpResolveList(
+        {"www.cv.test:" + a + ":127.0.0.1", "www.cv.test:" + b + ":127.0.0.1"});
     XPulse::Online::SetServiceSettings({"http", {"cv.test:" + a}, "/toc.cgi", "/servers.cgi"});
     XPulse::Online::RegisterDefaultServers();
     log_ = std::make_shared<TDialogLog>();
@@ -98,8 +100,8 @@ class NetJobs : public ::testing::Test {
 
   TXNetWrapper* Download(const std::string& url, const std::string& target,
                          const std::string& post = {}) {
-    return engine_->StartDownload("job", "data", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_),
-                                  url, target, post, 0, ndfShowDialog);
+    return engine_->StartDownload("job", "data", TXNetWrapperEvent::Of<&TOutcome::Done>(&out_), url,
+                                  target, post, 0, ndfShowDialog);
   }
   TXNetWrapper* Service(TXServers* servers, const std::vector<std::string>& refresh = {}) {
     TXNetWrapper* job = engine_->AddJob(TXNetJobKind::Service, nullptr,
@@ -111,7 +113,9 @@ class NetJobs : public ::testing::Test {
     job->Start();
     return job;
   }
-  bool Finish() { return Pump([this] { return out_.done; }); }
+  bool Finish() {
+    return Pump([this] { return out_.done; });
+  }
 
   TLoopbackHttpServer a_, b_;
   std::filesystem::path dir_;
@@ -132,8 +136,8 @@ TEST_F(NetJobs, AFileOfKnownSizeArrivesWhole) {
   EXPECT_EQ(out_.progress_mode, 1);
   EXPECT_EQ(ReadFile(target), body);
   EXPECT_FALSE(std::filesystem::exists(target.string() + ".~tmp"));
-  EXPECT_EQ(log_->Calls, (std::vector<std::string>{"started 1", "file " + target.string(),
-                                                   "finished 1 "}));
+  EXPECT_EQ(log_->Calls,
+            (std::vector<std::string>{"started 1", "file " + target.string(), "finished 1 "}));
   ASSERT_FALSE(log_->Progress.empty());
   EXPECT_EQ(log_->Progress.back().Position, 1000);
   EXPECT_FALSE(log_->Progress.back().Marquee);
@@ -192,7 +196,8 @@ TEST_F(NetJobs, ADownloadTakesAFreeNameAndNeverWritesThroughALink) {
 }
 
 TEST_F(NetJobs, ACgiAddressSkipsTheSizeQueryAndAnUnknownTotalShowsAMarquee) {
-  a_.Route("/get.cgi", {.Body = std::string(5000, 'x'), .Chunked = true, .PauseAfter = 10, .PauseMs = 120});
+  a_.Route("/get.cgi",
+           {.Body = std::string(5000, 'x'), .Chunked = true, .PauseAfter = 10, .PauseMs = 120});
   ASSERT_NE(Download(Url(a_, "/get.cgi"), (dir_ / "g").string()), nullptr);
   ASSERT_TRUE(Finish());
   EXPECT_EQ(out_.code, 0);
@@ -223,7 +228,10 @@ TEST_F(NetJobs, AFailedFetchKeepsTheOldTargetAndNamesIt) {
 }
 
 TEST_F(NetJobs, TheSizeQueryDecidesWhatIsFetched) {
-  struct Case { TLoopbackRoute head; int code; };
+  struct Case {
+    TLoopbackRoute head;
+    int code;
+  };
   const Case cases[] = {
       {{.Status = 404}, 1000},
       {{.Status = 302, .RedirectTo = "/f"}, 0},  // followed
@@ -268,8 +276,10 @@ TEST_F(NetJobs, CancelAndSilenceEndTheJobWithoutLeftovers) {
   a_.Route("/slow", {.Body = std::string(100000, 's'), .PauseAfter = 1000, .PauseMs = 60000});
   const auto target = dir_ / "slow";
   TXNetWrapper* job = Download(Url(a_, "/slow"), target.string());
-  ASSERT_TRUE(Pump([&] { return std::filesystem::exists(target.string() + ".~tmp") &&
-                                std::filesystem::file_size(target.string() + ".~tmp") >= 1000; }));
+  ASSERT_TRUE(Pump([&] {
+    return std::filesystem::exists(target.string() + ".~tmp") &&
+           std::filesystem::file_size(target.string() + ".~tmp") >= 1000;
+  }));
   job->Cancel();
   ASSERT_TRUE(Finish());
   EXPECT_EQ(out_.code, 1);
@@ -296,7 +306,8 @@ TEST_F(NetJobs, CancelAndSilenceEndTheJobWithoutLeftovers) {
 
 TEST_F(NetJobs, OnlyHttpAndHttpsAreFetched) {
   a_.Route("/to-file", {.RedirectTo = "file:///etc/hostname"});
-  for (const std::string& url : std::vector<std::string>{"file:///etc/hostname", "ftp://127.0.0.1/x", Url(a_, "/to-file")}) {
+  for (const std::string& url :
+       std::vector<std::string>{"file:///etc/hostname", "ftp://127.0.0.1/x", Url(a_, "/to-file")}) {
     out_ = {};
     Download(url, (dir_ / "r").string());
     ASSERT_TRUE(Finish());
@@ -323,7 +334,8 @@ TEST_F(NetJobs, TheProxyOfTheSettingsCarriesEveryRequest) {
 
 TEST_F(NetJobs, TheServiceIsAskedServerByServer) {
   a_.Route("/toc.cgi", {.Status = 500});
-  b_.Route("/toc.cgi", {.Body = online::testing::Reply(1, 0, online::testing::CatalogueDocument({"n1", "n2"}))});
+  b_.Route("/toc.cgi", {.Body = online::testing::Reply(
+                            1, 0, online::testing::CatalogueDocument({"n1", "n2"}))});
   auto servers = plat::MakeOwned<TXServers>();
   servers->AddDomain(Domain(a_));
   servers->AddDomain(Domain(b_));
@@ -344,9 +356,11 @@ TEST_F(NetJobs, WhenNoServerAnswersTheListIsRefreshedAndTriedOnce) {
   a_.Route("/toc.cgi", {.Status = 500});  // a_ is also the built-in server
   b_.Route("/toc.cgi", {.Status = 500});
   a_.Route("/servers.cgi", {.Status = 500});
-  b_.Route("/servers.cgi", {.Body = online::testing::Reply(
-                                1, 0, online::testing::ServerListDocument({Domain(c), "x@elsewhere.example/"}))});
-  c.Route("/toc.cgi", {.Body = online::testing::Reply(1, 0, online::testing::CatalogueDocument({"n"}))});
+  b_.Route("/servers.cgi",
+           {.Body = online::testing::Reply(
+                1, 0, online::testing::ServerListDocument({Domain(c), "x@elsewhere.example/"}))});
+  c.Route("/toc.cgi",
+          {.Body = online::testing::Reply(1, 0, online::testing::CatalogueDocument({"n"}))});
   auto servers = plat::MakeOwned<TXServers>();
   servers->AddDomain(Domain(b_));
   const auto started = std::chrono::steady_clock::now();
@@ -364,11 +378,19 @@ TEST_F(NetJobs, WhenNoServerAnswersTheListIsRefreshedAndTriedOnce) {
 }
 
 TEST_F(NetJobs, FailingServicesEndWithTheirCodes) {
-  struct Case { TLoopbackRoute toc; TLoopbackRoute list; int code; bool refreshed; };
+  struct Case {
+    TLoopbackRoute toc;
+    TLoopbackRoute list;
+    int code;
+    bool refreshed;
+  };
   const Case cases[] = {
       {{.Status = 500}, {.Status = 500}, 1000, true},
       {{.Body = online::testing::Reply(2, 0, "")}, {.Status = 500}, -1, false},
-      {{.Body = online::testing::Reply(3, 0, "")}, {.Body = online::testing::Reply(3, 0, "")}, 1003, true},
+      {{.Body = online::testing::Reply(3, 0, "")},
+       {.Body = online::testing::Reply(3, 0, "")},
+       1003,
+       true},
   };
   for (const auto& c : cases) {
     TLoopbackHttpServer builtin, s;

@@ -94,10 +94,10 @@ void TXCustomNetTocDialog::SetupForm() {
 void TXCustomNetTocDialog::Open(TXServers* servers, TXAppClientService* client_service,
                                 const std::string& idw) {
   if (IsVisible() || request_ || !Engine) return;
-  TXNetWrapper* job = StartCatalogueRequest(
-      Engine, servers, client_service, ndfShowDialog | ndfCloseWhenDone, idw, "toc",
-      XPulse::Online::ServiceSettings().CataloguePath, "toc",
-      TXNetWrapperEvent::Of<&TXCustomNetTocDialog::RequestDone>(this));
+  TXNetWrapper* job =
+      StartCatalogueRequest(Engine, servers, client_service, ndfShowDialog | ndfCloseWhenDone, idw,
+                            "toc", XPulse::Online::ServiceSettings().CataloguePath, "toc",
+                            TXNetWrapperEvent::Of<&TXCustomNetTocDialog::RequestDone>(this));
   // A job that ended at once has reported already.
   if (job && !job->Finished) XCore::Types::SetComponentReference(*this, request_, job);
 }

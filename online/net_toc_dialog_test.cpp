@@ -49,7 +49,8 @@ TShown Shown(TXITocPanels& panels) {
     s.groups.push_back(plat::StripAccelChars(list->GroupPanel()->Header()->Caption()));
     s.entries.emplace_back();
     for (int i = 0; i < list->Count(); ++i)
-      s.entries.back().push_back(static_cast<TXTocItem*>(list->Items(i)->Data())->Caption()->GetText(9, true));
+      s.entries.back().push_back(
+          static_cast<TXTocItem*>(list->Items(i)->Data())->Caption()->GetText(9, true));
   }
   return s;
 }
@@ -58,8 +59,8 @@ class Catalogue : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(core::test::LoadEnglish());
-    const std::string tmpl = plat::CreateUniqueFolder(
-        (fs::temp_directory_path() / "corvane_toc_").string());
+    const std::string tmpl =
+        plat::CreateUniqueFolder((fs::temp_directory_path() / "corvane_toc_").string());
     ASSERT_FALSE(tmpl.empty());
     home_ = tmpl;
     old_home_ = std::getenv("HOME") ? std::getenv("HOME") : "";
@@ -149,9 +150,13 @@ TEST_F(Catalogue, OpenShowsTheGroupsNewestFirstWithoutTheObsoleteUpdate) {
 
 TEST_F(Catalogue, AKeptWindowShowsTheNewCatalogueEachTimeItOpens) {
   // As the main module's form sets the dialog up: by property name.
-  for (const auto& [name, value] : std::vector<std::pair<std::string, std::string>>{
-           {"DlgWidth", "520"}, {"DlgHeight", "0"}, {"optShowGroups", "True"},
-           {"optSaveLog", "True"}, {"optShowEmpty", "False"}, {"FreeDlg", "False"}}) {
+  for (const auto& [name, value] :
+       std::vector<std::pair<std::string, std::string>>{{"DlgWidth", "520"},
+                                                        {"DlgHeight", "0"},
+                                                        {"optShowGroups", "True"},
+                                                        {"optSaveLog", "True"},
+                                                        {"optShowEmpty", "False"},
+                                                        {"FreeDlg", "False"}}) {
     plat::SetPropText(*dialog_, name, value);
     EXPECT_EQ(plat::GetPropText(*dialog_, name), value) << name;
   }
@@ -205,7 +210,8 @@ TEST_F(Catalogue, WhatComesBackDecidesWhetherAWindowOrAMessageShows) {
     std::vector<std::string> messages;
   };
   const Case cases[] = {
-      {"empty after the version rule", {.Body = Reply(1, 0, obsolete_doc)},
+      {"empty after the version rule",
+       {.Body = Reply(1, 0, obsolete_doc)},
        {GetText(online::kTxtTocEmpty) + " [32512]"}},
       {"nothing new (code 2)", {.Body = Reply(2, 0, "")}, {}},
       {"server error", {.Status = 500}, {GetText(online::kTxtNetFailed) + " [32515]"}},
@@ -236,7 +242,8 @@ TEST_F(Catalogue, CancellingTheRequestEndsItQuietly) {
 }
 
 TEST_F(Catalogue, ADialogFreedWhileItsRequestRunsHearsNothingOfIt) {
-  server_.Route("/toc.cgi", {.Body = Reply(1, 0, TestCatalogueDocument(ToolUrl())), .PauseBeforeMs = 200});
+  server_.Route("/toc.cgi",
+                {.Body = Reply(1, 0, TestCatalogueDocument(ToolUrl())), .PauseBeforeMs = 200});
   Open();
   ASSERT_TRUE(dialog_->Requesting());
   dialog_.reset();
@@ -262,10 +269,12 @@ TEST_F(Catalogue, ADownloadFromTheCatalogueLandsInDownloadsAndRunsWhenSigned) {
   ASSERT_TRUE(PumpUntil([&] { return script.Done(); }, 20000));
   const std::string target = plat::UserDirFolder(plat::TUserDir::Download) + "CardTool.sh";
   TXNetDownloadDlg* done = nullptr;
-  ASSERT_TRUE(PumpUntil([&] {
-    done = online::testing::VisibleDownloadForm();
-    return done && done->RunButton->Visible();
-  }, 20000));
+  ASSERT_TRUE(PumpUntil(
+      [&] {
+        done = online::testing::VisibleDownloadForm();
+        return done && done->RunButton->Visible();
+      },
+      20000));
   EXPECT_TRUE(fs::exists(target));
   EXPECT_EQ(fs::status(target).permissions() & fs::perms::owner_exec, fs::perms::none);
   plat::testing::Click(*done->RunButton);

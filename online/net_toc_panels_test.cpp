@@ -37,9 +37,8 @@ class TFakeEngine : public TXNetEngine {
   bool Raise = false;
 
   TXNetWrapper* StartDownload(const std::string& job_name, const std::string& job_data,
-                              TXNetWrapperEvent, const std::string& url,
-                              const std::string& target, const std::string& post_text,
-                              uint8_t options, int flags) override {
+                              TXNetWrapperEvent, const std::string& url, const std::string& target,
+                              const std::string& post_text, uint8_t options, int flags) override {
     Calls.push_back({job_name, job_data, url, target, post_text, options, flags});
     if (Raise) throw plat::Exception("The download could not start");
     return nullptr;
@@ -54,8 +53,10 @@ class TScopedEnv {
     ::setenv(name, value.c_str(), 1);
   }
   ~TScopedEnv() {
-    if (old_) ::setenv(name_, old_->c_str(), 1);
-    else ::unsetenv(name_);
+    if (old_)
+      ::setenv(name_, old_->c_str(), 1);
+    else
+      ::unsetenv(name_);
   }
 
  private:
@@ -206,10 +207,13 @@ TEST_F(DownloadActions, AFailingDownloadIsReportedAtTheClick) {
 }
 
 TEST(TextToBool, ReadsFlagsTheWayTheServiceWritesThem) {
-  struct Case { const char* text; bool want; };
-  const Case cases[] = {{"", false},   {"true", true}, {"T", true},  {"false", false},
-                        {"F", false},  {"1", true},    {"0", false}, {"12", true},
-                        {"-3", true},  {"00", false},  {"yes", false}, {"1x", false}};
+  struct Case {
+    const char* text;
+    bool want;
+  };
+  const Case cases[] = {{"", false},  {"true", true}, {"T", true},    {"false", false},
+                        {"F", false}, {"1", true},    {"0", false},   {"12", true},
+                        {"-3", true}, {"00", false},  {"yes", false}, {"1x", false}};
   for (const Case& c : cases) EXPECT_EQ(XPulse::Online::TextToBool(c.text), c.want) << c.text;
 }
 
@@ -240,7 +244,8 @@ TEST(CatalogueRequest, AsksTheServiceAsTheClientsAndFillsTheJobsCatalogue) {
     return std::make_unique<online::testing::TRecordingNetDialog>(log);
   };
   {
-    plat::Owned<TXNetEngine> engine(plat::New<TXNetEngine>(static_cast<plat::TComponent*>(nullptr)));
+    plat::Owned<TXNetEngine> engine(
+        plat::New<TXNetEngine>(static_cast<plat::TComponent*>(nullptr)));
     plat::Owned<TXAppClientService> client(plat::New<TXAppClientService>());
     client->ProductCode = "kd";
     client->MakerCode = "cv";
@@ -249,12 +254,13 @@ TEST(CatalogueRequest, AsksTheServiceAsTheClientsAndFillsTheJobsCatalogue) {
     plat::Owned<TXServers> servers(plat::New<TXServers>());
     servers->AddDomain(domain);
     TDone done;
-    TXNetWrapper* job = StartCatalogueRequest(engine.get(), servers.get(), client.get(), 5, "w1",
-                                              "toc", "/toc.cgi", "toc",
-                                              TXNetWrapperEvent::Of<&TDone::Done>(&done));
+    TXNetWrapper* job =
+        StartCatalogueRequest(engine.get(), servers.get(), client.get(), 5, "w1", "toc", "/toc.cgi",
+                              "toc", TXNetWrapperEvent::Of<&TDone::Done>(&done));
     ASSERT_NE(job, nullptr);
     EXPECT_EQ(job->JobName, "toc");
-    EXPECT_EQ(job->Data()->RefreshLines().Text().rfind("app=kd\r\nrelease=cv\r\ncgi=toc\r\nlg=", 0), 0u);
+    EXPECT_EQ(job->Data()->RefreshLines().Text().rfind("app=kd\r\nrelease=cv\r\ncgi=toc\r\nlg=", 0),
+              0u);
     ASSERT_TRUE(plat::testing::PumpUntil([&] { return done.done; }, 20000));
     EXPECT_EQ(done.code, 0);
     EXPECT_EQ(done.entries, 2);
@@ -262,7 +268,8 @@ TEST(CatalogueRequest, AsksTheServiceAsTheClientsAndFillsTheJobsCatalogue) {
     EXPECT_EQ(log->Calls[0], "started 5");
     const std::string body = server.Requests().back().Body;
     EXPECT_EQ(body.rfind("app=kd&release=cv&ids=c1%3Bc2&scr=", 0), 0u) << body;
-    const size_t lg = body.find("&lg="), version = body.find("&version="), idw = body.find("&idw=w1");
+    const size_t lg = body.find("&lg="), version = body.find("&version="),
+                 idw = body.find("&idw=w1");
     EXPECT_LT(body.find("&scrr="), lg);
     EXPECT_LT(lg, version);
     EXPECT_LT(version, idw);

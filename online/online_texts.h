@@ -18,7 +18,7 @@ inline constexpr TXText kTxtNetSummary{0x8200F2A9, 2};          // size, duratio
 inline constexpr TXText kTxtHours{0x83008E4C, 0};
 inline constexpr TXText kTxtMinutes{0x8300CBAA, 0};
 inline constexpr TXText kTxtSeconds{0x830078F3, 0};
-inline constexpr TXText kTxtNetFileFailed{0x86003175, 1};       // "%s": the file
+inline constexpr TXText kTxtNetFileFailed{0x86003175, 1};  // "%s": the file
 inline constexpr TXText kTxtNetFailed{0x86006DC8, 0};
 
 // The online catalogue and the download dialog.

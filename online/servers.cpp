@@ -8,8 +8,9 @@
 #define CORVANE_SERVICE_SCHEME "https"
 #endif
 #ifndef CORVANE_SERVICE_DOMAINS
-#define CORVANE_SERVICE_DOMAINS \
-  "corvane-a.invalid;corvane-b.invalid;corvane-c.invalid;corvane-d.invalid;corvane-e.invalid;corvane-f.invalid"
+#define CORVANE_SERVICE_DOMAINS                                                                \
+  "corvane-a.invalid;corvane-b.invalid;corvane-c.invalid;corvane-d.invalid;corvane-e.invalid;" \
+  "corvane-f.invalid"
 #endif
 #ifndef CORVANE_CATALOGUE_PATH
 #define CORVANE_CATALOGUE_PATH "/cgi-bin/catalogue.cgi"

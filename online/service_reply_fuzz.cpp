@@ -46,9 +46,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   std::string packed;
   if (reply->Code != 1 || !Packed(reply->Data, reply->Format, packed)) return 0;
-  const std::string again = "<cgi_status><code>1</code><format>" +
-                            std::to_string(reply->Format) + "</format></cgi_status><cgi_data>" +
-                            packed + "</cgi_data>";
+  const std::string again = "<cgi_status><code>1</code><format>" + std::to_string(reply->Format) +
+                            "</format></cgi_status><cgi_data>" + packed + "</cgi_data>";
   auto back = plat::MakeOwned<TXNetDataFiler>();
   back->Reply().WriteBuffer(again.data(), static_cast<int64_t>(again.size()));
   Check(back->ParseReply() && back->Code == 1 && back->Format == reply->Format &&

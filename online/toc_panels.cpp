@@ -163,7 +163,8 @@ void TXITocPanel::UpdateContent() {
   if (picture_data_) {
     picture_->SetImage(picture_data_.get());
     picture_->SetVisible(true);
-    if (!entry->ImageAction.empty()) image_action_ = entry->Actions()->FindByName(entry->ImageAction);
+    if (!entry->ImageAction.empty())
+      image_action_ = entry->Actions()->FindByName(entry->ImageAction);
     if (image_action_) {
       picture_->SetCursor(plat::crHandPoint);
       picture_->SetHint(CurrentText(image_action_->LocHint()));

@@ -94,7 +94,7 @@ class TXITocPanel : public TXIPanel {
   void RunAction(TXTocActionItem* action, bool hide_after);
   void RenderRtf(int width);
 
-  TXImage* picture_ = nullptr;          // owned as a component
+  TXImage* picture_ = nullptr;           // owned as a component
   plat::TImage* rtf_picture_ = nullptr;  // owned as a component
   plat::Owned<TXImageObject> picture_data_;
   std::string rtf_;

@@ -207,8 +207,8 @@ TEST_F(TocPanels, AHideActionRemovesThePanelAfterTheClickAndItStaysHidden) {
 }
 
 TEST_F(TocPanels, ACheckBoxKeepsItsStateInTheAction) {
-  TXTocActionItem* action = AddAction(*AddEntry(catalogue_, "a", "g", 1), "mail", "Mail me",
-                                      xhtCustom, 1);
+  TXTocActionItem* action =
+      AddAction(*AddEntry(catalogue_, "a", "g", 1), "mail", "Mail me", xhtCustom, 1);
   Show();
   auto* box = static_cast<TXCheckBox*>(Panel(0, 0)->ActionControls()[0]);
   EXPECT_TRUE(box->Checked());

@@ -6,7 +6,8 @@ namespace plat {
 
 void TBasicAction::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == action_component_) action_component_ = nullptr;
+  if (operation == TOperation::opRemove && component == action_component_)
+    action_component_ = nullptr;
 }
 
 void TBasicAction::SetActionComponent(TComponent* component) {

@@ -34,11 +34,11 @@ inline constexpr uint16_t HELP_COMMAND = 0x0102;
 // What a hint about to be shown looks like; a handler may change it.
 struct THintInfo {
   TControl* HintControl = nullptr;
-  TPoint HintPos;          // the hint's top-left corner on the screen
+  TPoint HintPos;  // the hint's top-left corner on the screen
   int HintMaxWidth = 0;
   TColor HintColor = clInfoBk;
-  TRect CursorRect;        // the hint goes when the pointer leaves it
-  TPoint CursorPos;        // the pointer, in the control's coordinates
+  TRect CursorRect;  // the hint goes when the pointer leaves it
+  TPoint CursorPos;  // the pointer, in the control's coordinates
   int ReshowTimeout = 0;
   int HideTimeout = 0;
   std::string HintStr;

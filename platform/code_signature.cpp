@@ -52,14 +52,13 @@ bool ReadAll(int fd, std::string& out, int64_t limit) {
   }
 }
 
-
 std::string Lower(std::string s) {
   for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return s;
 }
 
 bool ProgramByName(const std::string& path) {
-  static const char* const kExtensions[] = {".exe", ".msi",      ".bat", ".desktop",
+  static const char* const kExtensions[] = {".exe",      ".msi", ".bat", ".desktop",
                                             ".appimage", ".jar", ".sh",  ".run"};
   const std::string ext = Lower(ExtractFileExt(path));
   return std::any_of(std::begin(kExtensions), std::end(kExtensions),
@@ -69,16 +68,16 @@ bool ProgramByName(const std::string& path) {
 bool ProgramByMimeType(const std::string& path) {
   // Scripts of every language are kinds of x-executable in shared-mime-info.
   static const char* const kTypes[] = {
-      "application/x-executable",     "application/x-sharedlib",
-      "application/x-shellscript",    "application/x-ms-dos-executable",
-      "application/x-msdownload",     "application/x-msi",
-      "application/x-ms-installer",   "application/x-desktop",
-      "application/x-java-archive",   "application/java-archive",
-      "application/vnd.appimage",     "application/x-iso9660-appimage",
-      "application/x-appimage",       "application/vnd.debian.binary-package",
-      "application/x-rpm",            "application/vnd.flatpak",
-      "application/vnd.flatpak.ref",  "application/vnd.snap",
-      "application/x-bat",            "application/x-ms-shortcut",
+      "application/x-executable",    "application/x-sharedlib",
+      "application/x-shellscript",   "application/x-ms-dos-executable",
+      "application/x-msdownload",    "application/x-msi",
+      "application/x-ms-installer",  "application/x-desktop",
+      "application/x-java-archive",  "application/java-archive",
+      "application/vnd.appimage",    "application/x-iso9660-appimage",
+      "application/x-appimage",      "application/vnd.debian.binary-package",
+      "application/x-rpm",           "application/vnd.flatpak",
+      "application/vnd.flatpak.ref", "application/vnd.snap",
+      "application/x-bat",           "application/x-ms-shortcut",
   };
   const QMimeType type = QMimeDatabase().mimeTypeForFile(QString::fromStdString(path));
   if (!type.isValid()) return false;
@@ -134,8 +133,8 @@ bool VerifyEd25519(const std::string& data, const std::string& signature,
   if (!ctx || EVP_DigestVerifyInit(ctx.get(), nullptr, nullptr, nullptr, key.get()) != 1)
     return false;
   return EVP_DigestVerify(ctx.get(), reinterpret_cast<const unsigned char*>(signature.data()),
-                          signature.size(),
-                          reinterpret_cast<const unsigned char*>(data.data()), data.size()) == 1;
+                          signature.size(), reinterpret_cast<const unsigned char*>(data.data()),
+                          data.size()) == 1;
 }
 
 std::string PrivateRunFolder() {

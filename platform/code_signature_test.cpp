@@ -52,7 +52,11 @@ TEST_F(CodeSignature, ProgramsAreKnownByTheirStartTheirTypeAndTheirName) {
   };
   const Case cases[] = {
       {"tool.txt", "#!/bin/sh\necho hi\n", TDownloadKind::NativeProgram},
-      {"tool", std::string("\x7f" "ELF\x02\x01\x01", 7) + std::string(64, '\0'),
+      {"tool",
+       std::string("\x7f"
+                   "ELF\x02\x01\x01",
+                   7) +
+           std::string(64, '\0'),
        TDownloadKind::NativeProgram},
       {"SETUP.EXE", "MZ\x90", TDownloadKind::OtherProgram},
       {"Package.Msi", "x", TDownloadKind::OtherProgram},
@@ -69,8 +73,7 @@ TEST_F(CodeSignature, ProgramsAreKnownByTheirStartTheirTypeAndTheirName) {
       {"photo.jpg", "\xff\xd8\xff\xe0", TDownloadKind::Document},
       {"notes.pdf", "%PDF-1.4\n", TDownloadKind::Document},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(DownloadKind(Write(c.name, c.bytes)), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(DownloadKind(Write(c.name, c.bytes)), c.want) << c.name;
 }
 
 TEST_F(CodeSignature, OnlyACopyWhoseBytesVerifyIsMadeExecutable) {

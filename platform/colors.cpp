@@ -86,20 +86,25 @@ int HueToRgb(int n1, int n2, int hue) {
   if (hue > kHlsMax) hue -= kHlsMax;
   if (hue < kHlsMax / 6) return n1 + (((n2 - n1) * hue + kHlsMax / 12) / (kHlsMax / 6));
   if (hue < kHlsMax / 2) return n2;
-  if (hue < kHlsMax * 2 / 3) return n1 + (((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6));
+  if (hue < kHlsMax * 2 / 3)
+    return n1 + (((n2 - n1) * (kHlsMax * 2 / 3 - hue) + kHlsMax / 12) / (kHlsMax / 6));
   return n1;
 }
 
-uint8_t ToByte(int n) { return static_cast<uint8_t>(std::clamp((n * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax)); }
+uint8_t ToByte(int n) {
+  return static_cast<uint8_t>(std::clamp((n * kRgbMax + kHlsMax / 2) / kHlsMax, 0, kRgbMax));
+}
 
 }  // namespace
 
 TColor GetSysColor(int index) {
   QPalette::ColorGroup group;
   QPalette::ColorRole role;
-  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && PaletteRole(index, group, role)) {
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) &&
+      PaletteRole(index, group, role)) {
     const QColor c = QGuiApplication::palette().color(group, role);
-    return RGB(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()), static_cast<uint8_t>(c.blue()));
+    return RGB(static_cast<uint8_t>(c.red()), static_cast<uint8_t>(c.green()),
+               static_cast<uint8_t>(c.blue()));
   }
   return FixedSysColor(index);
 }
@@ -145,8 +150,9 @@ TColor ColorHLSToRGB(int hue, int luminance, int saturation) {
     const uint8_t v = ToByte(luminance);
     return RGB(v, v, v);
   }
-  const int m2 = luminance <= kHlsMax / 2 ? (luminance * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
-                                          : luminance + saturation - (luminance * saturation + kHlsMax / 2) / kHlsMax;
+  const int m2 = luminance <= kHlsMax / 2
+                     ? (luminance * (kHlsMax + saturation) + kHlsMax / 2) / kHlsMax
+                     : luminance + saturation - (luminance * saturation + kHlsMax / 2) / kHlsMax;
   const int m1 = 2 * luminance - m2;
   return RGB(ToByte(HueToRgb(m1, m2, hue + kHlsMax / 3)), ToByte(HueToRgb(m1, m2, hue)),
              ToByte(HueToRgb(m1, m2, hue - kHlsMax / 3)));
@@ -164,8 +170,12 @@ TColor ColorAdjustLuma(TColor rgb, int n, bool scale) {
   return ColorHLSToRGB(h, std::clamp(l, 0, kHlsMax), s);
 }
 
-TColor GetShadowColor(TColor base, int luminance) { return ColorAdjustLuma(ColorToRGB(base), luminance, false); }
+TColor GetShadowColor(TColor base, int luminance) {
+  return ColorAdjustLuma(ColorToRGB(base), luminance, false);
+}
 
-TColor GetHighLightColor(TColor base, int luminance) { return ColorAdjustLuma(ColorToRGB(base), luminance, false); }
+TColor GetHighLightColor(TColor base, int luminance) {
+  return ColorAdjustLuma(ColorToRGB(base), luminance, false);
+}
 
 }  // namespace plat

@@ -44,7 +44,8 @@ TEST(Colors, GreysHaveNoSaturationAndPrimariesTheirHues) {
 
 TEST(Colors, HlsRoundTripStaysWithinAStepOfTheScale) {
   // A step of hue on the 240 scale moves a saturated channel by up to 4.
-  for (TColor c : {RGB(12, 200, 99), RGB(240, 240, 240), RGB(0, 102, 204), RGB(255, 153, 51), RGB(1, 2, 3)}) {
+  for (TColor c :
+       {RGB(12, 200, 99), RGB(240, 240, 240), RGB(0, 102, 204), RGB(255, 153, 51), RGB(1, 2, 3)}) {
     const Hls h = HlsOf(c);
     const TColor back = ColorHLSToRGB(h.H, h.L, h.S);
     EXPECT_LE(std::abs(GetRValue(back) - GetRValue(c)), 4) << std::hex << c;

@@ -77,7 +77,8 @@ void PaintParentBehind(TControl& child, TCanvas& canvas) {
     painter.translate(-child.Left(), -child.Top());
     Owned<TCanvas> behind = MakeOwned<TCanvas>();
     {
-      detail::TCanvasBinding binding(*behind, painter, Rect(0, 0, parent->Width(), parent->Height()));
+      detail::TCanvasBinding binding(*behind, painter,
+                                     Rect(0, 0, parent->Width(), parent->Height()));
       behind->Font.Assign(&parent->Font());
       behind->Brush.Color = parent->Color();
       parent->Perform(WM_ERASEBKGND, reinterpret_cast<WPARAM>(behind.get()));
@@ -87,7 +88,8 @@ void PaintParentBehind(TControl& child, TCanvas& canvas) {
       TControl* c = parent->Controls(i);
       if (c == &child || c->Is<TWinControl>() || !c->Visible()) continue;
       const TRect b = c->BoundsRect();
-      if (b.Right <= area.Left || b.Left >= area.Right || b.Bottom <= area.Top || b.Top >= area.Bottom)
+      if (b.Right <= area.Left || b.Left >= area.Right || b.Bottom <= area.Top ||
+          b.Top >= area.Bottom)
         continue;
       painter.save();
       painter.translate(c->Left(), c->Top());
@@ -520,12 +522,18 @@ void TControl::AnchorToParent(int, int) {
   const int dy = parent_->ClientHeight() - anchor_parent_height_;
   TRect r = anchor_bounds_;
   int left = r.Left, width = r.Width(), top = r.Top, height = r.Height();
-  if ((anchors_ & akLeft) && (anchors_ & akRight)) width += dx;
-  else if (anchors_ & akRight) left += dx;
-  else if (!(anchors_ & akLeft)) left += dx / 2;
-  if ((anchors_ & akTop) && (anchors_ & akBottom)) height += dy;
-  else if (anchors_ & akBottom) top += dy;
-  else if (!(anchors_ & akTop)) top += dy / 2;
+  if ((anchors_ & akLeft) && (anchors_ & akRight))
+    width += dx;
+  else if (anchors_ & akRight)
+    left += dx;
+  else if (!(anchors_ & akLeft))
+    left += dx / 2;
+  if ((anchors_ & akTop) && (anchors_ & akBottom))
+    height += dy;
+  else if (anchors_ & akBottom)
+    top += dy;
+  else if (!(anchors_ & akTop))
+    top += dy / 2;
   SetBounds(left, top, width, height);
 }
 

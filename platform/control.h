@@ -47,7 +47,13 @@ struct TPadding {
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };
 enum TShiftStateBit : uint16_t {
-  ssShift = 1, ssAlt = 2, ssCtrl = 4, ssLeft = 8, ssRight = 16, ssMiddle = 32, ssDouble = 64
+  ssShift = 1,
+  ssAlt = 2,
+  ssCtrl = 4,
+  ssLeft = 8,
+  ssRight = 16,
+  ssMiddle = 32,
+  ssDouble = 64
 };
 using TShiftState = uint16_t;
 
@@ -65,7 +71,12 @@ inline constexpr TCursor crDrag = -12;
 enum class TDragMode { dmManual, dmAutomatic };
 enum class TDragKind { dkDrag, dkDock };
 // Reading order: right-to-left modes mirror the control's layout.
-enum class TBiDiMode { bdLeftToRight, bdRightToLeft, bdRightToLeftNoAlign, bdRightToLeftReadingOnly };
+enum class TBiDiMode {
+  bdLeftToRight,
+  bdRightToLeft,
+  bdRightToLeftNoAlign,
+  bdRightToLeftReadingOnly
+};
 
 // Virtual key codes the controls look at.
 inline constexpr WPARAM VK_RETURN = 0x0D;
@@ -77,8 +88,8 @@ inline constexpr WPARAM VK_F1 = 0x70;
 // How a control names its help: a context number or a keyword.
 enum class THelpType { htKeyword, htContext };
 
-using TMouseEvent = TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x,
-                                 int y)>;
+using TMouseEvent =
+    TMethod<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)>;
 using TMouseMoveEvent = TMethod<void(TObject* sender, TShiftState shift, int x, int y)>;
 // Dragging and docking: what is dropped or dragged over the control, the
 // start and end of a drag or dock.
@@ -96,14 +107,17 @@ using TMessageHandlerFn = void (*)(TControl* self, TMessage& message);
 void RegisterMessageHandler(const TClass& cls, UINT msg, TMessageHandlerFn handler);
 template <auto M, class C>
 void OnMessage(UINT msg) {
-  RegisterMessageHandler(C::StaticClass(), msg, [](TControl* self, TMessage& m) {
-    (static_cast<C*>(self)->*M)(m);
-  });
+  RegisterMessageHandler(C::StaticClass(), msg,
+                         [](TControl* self, TMessage& m) { (static_cast<C*>(self)->*M)(m); });
 }
 
 // Control state bits.
 enum TControlStateBit : uint16_t {
-  csLButtonDown = 1, csClicked = 2, csAligning = 4, csCreating = 8, csDestroyingHandle = 16,
+  csLButtonDown = 1,
+  csClicked = 2,
+  csAligning = 4,
+  csCreating = 8,
+  csDestroyingHandle = 16,
   csRecreating = 32
 };
 
@@ -235,7 +249,10 @@ class TControl : public TComponent {
   virtual void DefaultHandler(TMessage& message);
 
   void Invalidate();
-  void Repaint() { Invalidate(); Update(); }
+  void Repaint() {
+    Invalidate();
+    Update();
+  }
   virtual void Update();
   void BringToFront();
   void SendToBack();

@@ -2,10 +2,10 @@
 
 #include <QAbstractEventDispatcher>
 #include <QCloseEvent>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QHelpEvent>
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
@@ -143,14 +143,16 @@ bool KeyPressToMessages(TControl* control, QKeyEvent* ke, const Alive& alive) {
   const QString text = ke->text();
   if (mods & Qt::AltModifier) {
     char16_t ch = text.isEmpty() ? 0 : text.at(0).unicode();
-    if (ch == 0 && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9'))) ch = static_cast<char16_t>(key);
+    if (ch == 0 && ((key >= 'A' && key <= 'Z') || (key >= '0' && key <= '9')))
+      ch = static_cast<char16_t>(key);
     return ch > VK_SPACE && detail::Deliver(control, WM_SYSCHAR, ch, shift) != 0;
   }
   if (text.isEmpty()) return false;
   const char16_t ch = text.at(0).unicode();
   // Printing characters, and the controls a typist makes: Backspace, Tab,
   // Enter and Escape.
-  if (ch == 0x7F || (ch < VK_SPACE && ch != 0x08 && ch != 0x09 && ch != 0x0D && ch != 0x1B)) return false;
+  if (ch == 0x7F || (ch < VK_SPACE && ch != 0x08 && ch != 0x09 && ch != 0x0D && ch != 0x1B))
+    return false;
   return detail::Deliver(control, WM_CHAR, ch, shift) != 0;
 }
 
@@ -183,7 +185,8 @@ class TChildInputFilter : public QObject {
       if (!IsQuietButton(me->button())) return false;
       if (const UINT msg = ButtonMessage(type, me->button())) {
         const QPoint p = w->mapTo(host, me->position().toPoint());
-        detail::Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), detail::MakeLParam(p.x(), p.y()));
+        detail::Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()),
+                        detail::MakeLParam(p.x(), p.y()));
       }
       return true;
     }
@@ -242,9 +245,10 @@ void WatchDesktop() {
   auto* app = qobject_cast<QGuiApplication*>(QCoreApplication::instance());
   if (!app) return;
   app->installEventFilter(new TDesktopWatch(bridge));
-  QObject::connect(app, &QGuiApplication::applicationStateChanged, bridge, [](Qt::ApplicationState state) {
-    detail::SetApplicationActive(state == Qt::ApplicationActive);
-  });
+  QObject::connect(app, &QGuiApplication::applicationStateChanged, bridge,
+                   [](Qt::ApplicationState state) {
+                     detail::SetApplicationActive(state == Qt::ApplicationActive);
+                   });
   for (QScreen* screen : QGuiApplication::screens()) WatchScreen(screen);
   QObject::connect(app, &QGuiApplication::screenAdded, bridge, [](QScreen* screen) {
     WatchScreen(screen);
@@ -416,7 +420,8 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
         HandleControlException(std::current_exception());
       }
       if (shown && alive())
-        QToolTip::showText(QPoint(info.HintPos.X, info.HintPos.Y), QString::fromStdString(info.HintStr), widget);
+        QToolTip::showText(QPoint(info.HintPos.X, info.HintPos.Y),
+                           QString::fromStdString(info.HintStr), widget);
       else
         QToolTip::hideText();
       eat = true;
@@ -448,7 +453,8 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
           TRect asked = want;
           Deliver(control, WM_SYSCOMMAND, e->type() == QEvent::Resize ? SC_SIZE : SC_MOVE,
                   reinterpret_cast<LPARAM>(&asked));
-          if (alive() && control->BoundsRect() != want) detail::ApplyGeometry(widget, control->BoundsRect());
+          if (alive() && control->BoundsRect() != want)
+            detail::ApplyGeometry(widget, control->BoundsRect());
         }
       }
       break;
@@ -485,7 +491,8 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
         const TPoint o = form->ClientOffset();
         p -= QPoint(o.X, o.Y);
       }
-      const UINT msg = e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : ButtonMessage(e->type(), me->button());
+      const UINT msg =
+          e->type() == QEvent::MouseMove ? WM_MOUSEMOVE : ButtonMessage(e->type(), me->button());
       if (msg != 0)
         Deliver(control, msg, ShiftOf(me->modifiers(), me->buttons()), MakeLParam(p.x(), p.y()));
       if (msg == WM_RBUTTONUP && alive()) {
@@ -522,7 +529,8 @@ bool TControlBridge::eventFilter(QObject* watched, QEvent* e) {
       break;
     }
     case QEvent::KeyPress:
-      if (control->Is<TWinControl>()) eat = KeyPressToMessages(control, static_cast<QKeyEvent*>(e), alive);
+      if (control->Is<TWinControl>())
+        eat = KeyPressToMessages(control, static_cast<QKeyEvent*>(e), alive);
       break;
     case QEvent::KeyRelease: {
       auto* ke = static_cast<QKeyEvent*>(e);

@@ -27,10 +27,10 @@ std::string KeyFile() { return KeyStoreFolder() + "data-protection.key"; }
 bool ReadKey(const std::string& path, unsigned char* key) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return false;
-  struct stat st{};
+  struct stat st {};
   // A key others could read protects nothing.
-  const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() &&
-                  (st.st_mode & 077) == 0 && ::read(fd, key, kKeySize) == kKeySize;
+  const bool ok = ::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 077) == 0 &&
+                  ::read(fd, key, kKeySize) == kKeySize;
   ::close(fd);
   return ok;
 }
@@ -90,12 +90,12 @@ bool UnprotectData(const std::string& sealed, std::string& plain) {
   int n = 0;
   unsigned char tag[kTagSize];
   std::copy(p + kNonceSize + size, p + sealed.size(), tag);
-  bool ok = ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, p) == 1 &&
-            EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n,
-                              p + kNonceSize, static_cast<int>(size)) == 1 &&
-            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
-            EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n,
-                                &n) == 1;
+  bool ok =
+      ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, key, p) == 1 &&
+      EVP_DecryptUpdate(ctx.get(), reinterpret_cast<unsigned char*>(out.data()), &n, p + kNonceSize,
+                        static_cast<int>(size)) == 1 &&
+      EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagSize, tag) == 1 &&
+      EVP_DecryptFinal_ex(ctx.get(), reinterpret_cast<unsigned char*>(out.data()) + n, &n) == 1;
   OPENSSL_cleanse(key, sizeof key);
   if (ok) plain = std::move(out);
   return ok;

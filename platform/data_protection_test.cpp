@@ -12,8 +12,8 @@ namespace {
 class DataProtection : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("corvane-protect-" + std::to_string(::getpid()));
+    dir_ =
+        std::filesystem::temp_directory_path() / ("corvane-protect-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir_);
     ::setenv("CORVANE_REGISTRY_DIR", (dir_ / "reg").c_str(), 1);
   }
@@ -28,7 +28,7 @@ TEST_F(DataProtection, SealsWithAPrivateKeyAndRefusesAlteredValues) {
   std::string sealed, plain;
   ASSERT_TRUE(ProtectData("user|pa|ss", sealed));
   EXPECT_EQ(sealed.find("pa|ss"), std::string::npos);
-  struct stat st{};
+  struct stat st {};
   ASSERT_EQ(::stat((dir_ / "reg" / "data-protection.key").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
 

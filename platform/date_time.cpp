@@ -54,8 +54,8 @@ bool TryEncodeDate(int year, int month, int day, TDateTime& value) {
 }
 
 bool TryEncodeTime(int hour, int minute, int second, int msec, TDateTime& value) {
-  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 ||
-      msec < 0 || msec > 999)
+  if (hour < 0 || hour > 23 || minute < 0 || minute > 59 || second < 0 || second > 59 || msec < 0 ||
+      msec > 999)
     return false;
   value = static_cast<double>(((hour * 60 + minute) * 60 + second) * 1000 + msec) / kMSecsPerDay;
   return true;
@@ -77,8 +77,7 @@ TDateTime EncodeDate(int year, int month, int day) {
   return v;
 }
 
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int msec) {
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec) {
   TDateTime v;
   if (!TryEncodeDateTime(year, month, day, hour, minute, second, msec, v))
     throw EConvertError("Invalid argument to date encode");

@@ -24,8 +24,7 @@ bool TryEncodeDateTime(int year, int month, int day, int hour, int minute, int s
                        TDateTime& value);
 // Raise EConvertError for a date or time that does not exist.
 TDateTime EncodeDate(int year, int month, int day);
-TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
-                         int msec);
+TDateTime EncodeDateTime(int year, int month, int day, int hour, int minute, int second, int msec);
 
 struct TDateTimeParts {
   int Year = 0, Month = 0, Day = 0;

@@ -63,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
 
   const plat::TDownloadKind kind = plat::DownloadKind(file);
-  const bool native = bytes.rfind("#!", 0) == 0 || bytes.rfind("\x7f" "ELF", 0) == 0;
+  const bool native = bytes.rfind("#!", 0) == 0 || bytes.rfind(
+                                                       "\x7f"
+                                                       "ELF",
+                                                       0) == 0;
   Check(native == (kind == plat::TDownloadKind::NativeProgram));
 
   const std::string& key = Keys().PublicPem;

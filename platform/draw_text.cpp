@@ -111,7 +111,7 @@ class Layout {
         for (qsizetype keep = sep - 1; keep >= 0; --keep) {
           const QString candidate = t.left(keep) + kEllipsis + tail;
           if (Width(candidate) <= width_) {
-            line.Accel = line.Accel < keep ? line.Accel
+            line.Accel = line.Accel < keep   ? line.Accel
                          : line.Accel >= sep ? line.Accel - sep + keep + kEllipsis.size()
                                              : -1;
             line.Text = candidate;
@@ -145,7 +145,8 @@ class Layout {
   unsigned format_;
 };
 
-std::vector<Line> LayOut(const QFontMetrics& metrics, const QString& text, int width, unsigned format) {
+std::vector<Line> LayOut(const QFontMetrics& metrics, const QString& text, int width,
+                         unsigned format) {
   QString source = text;
   if (format & DT_EXPANDTABS) source = ExpandTabs(source);
   std::vector<QString> paragraphs;
@@ -183,7 +184,8 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned for
   }
   const QFont font = detail::ToQFont(canvas.Font);
   const QFontMetrics metrics(font);
-  const int line_height = metrics.height() + ((format & DT_EXTERNALLEADING) ? metrics.leading() : 0);
+  const int line_height =
+      metrics.height() + ((format & DT_EXTERNALLEADING) ? metrics.leading() : 0);
   if (text.empty()) {
     // No line at all, except that a single line keeps its height.
     if (format & DT_CALCRECT) {
@@ -192,7 +194,8 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned for
     }
     return line_height;
   }
-  const std::vector<Line> lines = LayOut(metrics, QString::fromStdString(text), rect.Width(), format);
+  const std::vector<Line> lines =
+      LayOut(metrics, QString::fromStdString(text), rect.Width(), format);
   const int height = line_height * static_cast<int>(lines.size());
 
   if (format & DT_CALCRECT) {
@@ -214,11 +217,13 @@ int DrawText(TCanvas& canvas, const std::string& text, TRect& rect, unsigned for
   const QColor back = detail::ToQColor(canvas.Brush.Color);
   const QColor fore = detail::ToQColor(canvas.Font.Color());
   detail::WithPainter(canvas, [&](QPainter& p) {
-    if (!(format & DT_NOCLIP)) p.setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::IntersectClip);
+    if (!(format & DT_NOCLIP))
+      p.setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), Qt::IntersectClip);
     p.setFont(font);
     p.setPen(fore);
     p.setLayoutDirection((format & DT_RTLREADING) ? Qt::RightToLeft : Qt::LeftToRight);
-    const int text_flags = (format & DT_RTLREADING) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
+    const int text_flags =
+        (format & DT_RTLREADING) ? Qt::TextForceRightToLeft : Qt::TextForceLeftToRight;
     int y = top;
     for (const Line& l : lines) {
       const int w = metrics.horizontalAdvance(l.Text);

@@ -22,10 +22,10 @@ class Exception : public std::exception {
   int os_error_;
 };
 
-#define PLAT_EXCEPTION(Name, Parent)        \
-  class Name : public Parent {              \
-   public:                                  \
-    using Parent::Parent;                   \
+#define PLAT_EXCEPTION(Name, Parent) \
+  class Name : public Parent {       \
+   public:                           \
+    using Parent::Parent;            \
   }
 
 // The silent exception: it ends an action and is never shown.

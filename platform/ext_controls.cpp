@@ -1,7 +1,7 @@
 #include "platform/ext_controls.h"
 
-#include <QPainter>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -9,10 +9,10 @@
 #include <algorithm>
 
 #include "platform/controls_qt.h"
-#include "platform/graphics_qt.h"
-#include "platform/themes.h"
 #include "platform/draw_text.h"
+#include "platform/graphics_qt.h"
 #include "platform/screen.h"
+#include "platform/themes.h"
 
 namespace plat {
 
@@ -106,8 +106,7 @@ unsigned TCustomLabel::DrawTextFlags() const {
 void TCustomLabel::DoDrawText(TCanvas& canvas, TRect& rect, unsigned flags) {
   std::string text = GetLabelText();
   // An empty line still has a height when measured.
-  if ((flags & DT_CALCRECT) && (text.empty() || (show_accel_char_ && text == "&")))
-    text += " ";
+  if ((flags & DT_CALCRECT) && (text.empty() || (show_accel_char_ && text == "&"))) text += " ";
   canvas.Font.Assign(&Font());
   canvas.Brush.Style = TBrushStyle::bsClear;
   if (!EnabledWithParents() && !(flags & DT_CALCRECT)) canvas.Font.SetColor(clBtnShadow);
@@ -286,10 +285,22 @@ void TBevel::Paint() {
       Frame3D(canvas, r, c2, c2, 1);
       break;
     }
-    case TBevelShape::bsTopLine: line(c1, 0, 0, w, 0); line(c2, 0, 1, w, 1); break;
-    case TBevelShape::bsBottomLine: line(c1, 0, h - 2, w, h - 2); line(c2, 0, h - 1, w, h - 1); break;
-    case TBevelShape::bsLeftLine: line(c1, 0, 0, 0, h); line(c2, 1, 0, 1, h); break;
-    case TBevelShape::bsRightLine: line(c1, w - 2, 0, w - 2, h); line(c2, w - 1, 0, w - 1, h); break;
+    case TBevelShape::bsTopLine:
+      line(c1, 0, 0, w, 0);
+      line(c2, 0, 1, w, 1);
+      break;
+    case TBevelShape::bsBottomLine:
+      line(c1, 0, h - 2, w, h - 2);
+      line(c2, 0, h - 1, w, h - 1);
+      break;
+    case TBevelShape::bsLeftLine:
+      line(c1, 0, 0, 0, h);
+      line(c2, 1, 0, 1, h);
+      break;
+    case TBevelShape::bsRightLine:
+      line(c1, w - 2, 0, w - 2, h);
+      line(c2, w - 1, 0, w - 1, h);
+      break;
     default: break;
   }
 }
@@ -380,10 +391,26 @@ void TSpeedButton::Paint() {
   TRect text = r;
   if (gw > 0) {
     switch (layout_) {
-      case TButtonLayout::blGlyphLeft: gx = r.Left + 4; gy = (Height() - gh) / 2; text.Left = gx + gw + 4; break;
-      case TButtonLayout::blGlyphRight: gx = r.Right - 4 - gw; gy = (Height() - gh) / 2; text.Right = gx - 4; break;
-      case TButtonLayout::blGlyphTop: gx = (Width() - gw) / 2; gy = r.Top + 2; text.Top = gy + gh; break;
-      case TButtonLayout::blGlyphBottom: gx = (Width() - gw) / 2; gy = r.Bottom - 2 - gh; text.Bottom = gy; break;
+      case TButtonLayout::blGlyphLeft:
+        gx = r.Left + 4;
+        gy = (Height() - gh) / 2;
+        text.Left = gx + gw + 4;
+        break;
+      case TButtonLayout::blGlyphRight:
+        gx = r.Right - 4 - gw;
+        gy = (Height() - gh) / 2;
+        text.Right = gx - 4;
+        break;
+      case TButtonLayout::blGlyphTop:
+        gx = (Width() - gw) / 2;
+        gy = r.Top + 2;
+        text.Top = gy + gh;
+        break;
+      case TButtonLayout::blGlyphBottom:
+        gx = (Width() - gw) / 2;
+        gy = r.Bottom - 2 - gh;
+        text.Bottom = gy;
+        break;
     }
     if (Caption().empty()) {
       gx = (Width() - gw) / 2;
@@ -552,7 +579,8 @@ void TScrollBox::ScrollTo(int h, int v) {
   DisableAlign();
   for (int i = 0; i < ControlCount(); ++i) {
     TControl* c = Controls(i);
-    if (c->Align() == TAlign::alNone) c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
+    if (c->Align() == TAlign::alNone)
+      c->SetBounds(c->Left() - dx, c->Top() - dy, c->Width(), c->Height());
   }
   updating_bars_ = was_updating;
   // Laid out again after every scroll, as the original platform does: the
@@ -569,10 +597,12 @@ void TScrollBox::ScrollInView(TControl* control) {
   if (!control || control->Parent() != this) return;
   const TRect client = ClientRect();
   int dx = 0, dy = 0;
-  if (control->Left() < 0) dx = control->Left();
+  if (control->Left() < 0)
+    dx = control->Left();
   else if (control->Left() + control->Width() > client.Width())
     dx = std::min(control->Left(), control->Left() + control->Width() - client.Width());
-  if (control->Top() < 0) dy = control->Top();
+  if (control->Top() < 0)
+    dy = control->Top();
   else if (control->Top() + control->Height() > client.Height())
     dy = std::min(control->Top(), control->Top() + control->Height() - client.Height());
   ScrollBy(dx, dy);

@@ -76,7 +76,15 @@ class TLabel : public TCustomLabel {
 };
 
 enum class TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
-enum class TBevelShape { bsBox, bsFrame, bsTopLine, bsBottomLine, bsLeftLine, bsRightLine, bsSpacer };
+enum class TBevelShape {
+  bsBox,
+  bsFrame,
+  bsTopLine,
+  bsBottomLine,
+  bsLeftLine,
+  bsRightLine,
+  bsSpacer
+};
 
 class TCustomPanel : public TCustomControl {
   PLAT_CLASS(TCustomPanel, TCustomControl)
@@ -307,7 +315,6 @@ enum class TProgressBarStyle { pbstNormal, pbstMarquee };
 
 // Sent to a progress bar when marquee mode is switched on (1) or off (0).
 inline constexpr UINT PBM_SETMARQUEE = WM_USER + 10;
-
 
 class TProgressBar : public TWinControl {
   PLAT_CLASS(TProgressBar, TWinControl)

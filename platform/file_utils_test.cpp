@@ -92,8 +92,8 @@ TEST(FileUtils, ATargetOnTheSourceIsRecognised) {
   // file there lies on it, and on the whole disk of a partition.
   struct stat st {};
   ASSERT_EQ(::stat(dir.c_str(), &st), 0);
-  const std::string sys = "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" +
-                          std::to_string(minor(st.st_dev));
+  const std::string sys =
+      "/sys/dev/block/" + std::to_string(major(st.st_dev)) + ":" + std::to_string(minor(st.st_dev));
   std::ifstream uevent(sys + "/uevent");
   std::string line, name;
   while (std::getline(uevent, line))

@@ -114,8 +114,8 @@ void TFont::Assign(const TFont& source) {
 }
 
 bool TFont::Equals(const TFont& other) const {
-  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ && color_ == other.color_ &&
-         charset_ == other.charset_ && pitch_ == other.pitch_;
+  return name_ == other.name_ && height_ == other.height_ && style_ == other.style_ &&
+         color_ == other.color_ && charset_ == other.charset_ && pitch_ == other.pitch_;
 }
 
 void TFont::DescribeProperties(TPropTable& t) {
@@ -123,9 +123,11 @@ void TFont::DescribeProperties(TPropTable& t) {
   t.Integer("Color", &TFont::Color, &TFont::SetColor, clWindowText);
   t.Integer("Height", &TFont::Height, &TFont::SetHeight).NoDefault();
   t.String("Name", &TFont::Name, &TFont::SetName).NoDefault();
-  t.Enum("Pitch", {"fpDefault", "fpVariable", "fpFixed"}, &TFont::Pitch, &TFont::SetPitch, TFontPitch::fpDefault);
+  t.Enum("Pitch", {"fpDefault", "fpVariable", "fpFixed"}, &TFont::Pitch, &TFont::SetPitch,
+         TFontPitch::fpDefault);
   t.Integer("Size", &TFont::GetSizeProp, &TFont::SetSize).Stored(&TFont::False);
-  t.Set("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &TFont::Style, &TFont::SetStyle, 0);
+  t.Set("Style", {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"}, &TFont::Style,
+        &TFont::SetStyle, 0);
 }
 
 namespace detail {
@@ -135,7 +137,8 @@ namespace {
 // The kind of a Windows face, so that its stand-in keeps fixed or serif
 // letters; everything else is drawn sans-serif.
 QFont::StyleHint KindOf(const std::string& name, TFontPitch pitch) {
-  for (const char* mono : {"Courier New", "Courier", "Consolas", "Lucida Console", "Fixedsys", "Terminal"})
+  for (const char* mono :
+       {"Courier New", "Courier", "Consolas", "Lucida Console", "Fixedsys", "Terminal"})
     if (SameText(name, mono)) return QFont::Monospace;
   if (pitch == TFontPitch::fpFixed) return QFont::Monospace;
   for (const char* serif : {"Times New Roman", "Times", "Georgia", "Cambria", "Book Antiqua"})
@@ -177,8 +180,10 @@ double StandInScale(const QFont& f, const std::string& name, QFont::StyleHint ki
   const QString drawn = QFontInfo(probe).family();
   if (!IsDialogFace(drawn.toStdString()) || !IsDialogFace(name)) {
     if (drawn.compare(QString::fromStdString(name), Qt::CaseInsensitive) != 0) {
-      static const QString letters = QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
-      const double letter = QFontMetricsF(probe).horizontalAdvance(letters) / letters.size() / 100.0;
+      static const QString letters =
+          QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz");
+      const double letter =
+          QFontMetricsF(probe).horizontalAdvance(letters) / letters.size() / 100.0;
       const double want = f.bold() ? kDialogFaceBoldLetter : kDialogFaceLetter;
       if (letter > want) scale = want / letter;
     }
@@ -229,7 +234,9 @@ QFont ToQFont(const TFont& font) {
   return f;
 }
 
-bool HasGuiApplication() { return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr; }
+bool HasGuiApplication() {
+  return qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr;
+}
 
 }  // namespace detail
 

@@ -1,11 +1,11 @@
 #include "platform/forms.h"
 
+#include <QtGui/qguiapplication_platform.h>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
 #include <QWindow>
-#include <QtGui/qguiapplication_platform.h>
 #if QT_CONFIG(xcb)
 #include <xcb/xcb.h>
 #endif
@@ -127,7 +127,8 @@ void TCustomForm::SetBounds(int left, int top, int width, int height) {
   // The size of a window the window manager has maximised (and not yet told
   // us) is no normal size either.
   if (window_state_ != TWindowState::wsNormal ||
-      (widget_ && (widget_->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))))
+      (widget_ && (widget_->windowState() &
+                   (Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized))))
     return;
   normal_bounds_ = BoundsRect();
   system_sized_ = in_system_request_;
@@ -140,8 +141,10 @@ void TCustomForm::SetWindowState(TWindowState state) {
   ApplyWindowState();
   // Restored, the form takes its normal bounds again, whatever size the
   // window manager had given it meanwhile.
-  if (old == TWindowState::wsMaximized && state == TWindowState::wsNormal && normal_bounds_.Width() > 0)
-    SetBounds(normal_bounds_.Left, normal_bounds_.Top, normal_bounds_.Width(), normal_bounds_.Height());
+  if (old == TWindowState::wsMaximized && state == TWindowState::wsNormal &&
+      normal_bounds_.Width() > 0)
+    SetBounds(normal_bounds_.Left, normal_bounds_.Top, normal_bounds_.Width(),
+              normal_bounds_.Height());
   const WPARAM kind = state == TWindowState::wsMinimized   ? SIZE_MINIMIZED
                       : state == TWindowState::wsMaximized ? SIZE_MAXIMIZED
                                                            : SIZE_RESTORED;
@@ -510,8 +513,9 @@ void TCustomForm::ApplyPosition() {
   switch (position_) {
     case TPosition::poScreenCenter:
     case TPosition::poDesktopCenter:
-      if (mon) center_in(position_ == TPosition::poDesktopCenter ? Screen().DesktopRect()
-                                                                  : mon->WorkareaRect());
+      if (mon)
+        center_in(position_ == TPosition::poDesktopCenter ? Screen().DesktopRect()
+                                                          : mon->WorkareaRect());
       break;
     case TPosition::poMainFormCenter:
     case TPosition::poOwnerFormCenter: {
@@ -526,7 +530,8 @@ void TCustomForm::ApplyPosition() {
     }
     case TPosition::poDefault:
     case TPosition::poDefaultPosOnly:
-      if (mon) SetBounds(mon->WorkareaRect().Left + 24, mon->WorkareaRect().Top + 24, Width(), Height());
+      if (mon)
+        SetBounds(mon->WorkareaRect().Left + 24, mon->WorkareaRect().Top + 24, Width(), Height());
       break;
     default: break;
   }
@@ -570,7 +575,8 @@ void TCustomForm::ApplyRegion() {
 
 TRect TCustomForm::ClientRect() const {
   const TRect& f = frame_insets_;
-  return Rect(0, 0, std::max(0, Width() - f.Left - f.Right), std::max(0, Height() - f.Top - f.Bottom));
+  return Rect(0, 0, std::max(0, Width() - f.Left - f.Right),
+              std::max(0, Height() - f.Top - f.Bottom));
 }
 
 void TCustomForm::WMNCCalcSize(TMessage&) {}
@@ -622,9 +628,7 @@ bool TCustomForm::FramePress(TPoint screen_point) {
   if (!w) return false;
   Qt::Edges edges;
   switch (hit) {
-    case HTCAPTION:
-      w->startSystemMove();
-      return true;
+    case HTCAPTION: w->startSystemMove(); return true;
     case HTLEFT: edges = Qt::LeftEdge; break;
     case HTRIGHT: edges = Qt::RightEdge; break;
     case HTTOP: edges = Qt::TopEdge; break;
@@ -832,7 +836,8 @@ bool TApplication::IsShortCut(TWMKey& message, TCustomForm* from) {
   bool handled = false;
   if (OnShortCut) OnShortCut(message, handled);
   if (handled) return true;
-  return main_form_ && main_form_ != from && main_form_->Enabled() && main_form_->IsShortCut(message);
+  return main_form_ && main_form_ != from && main_form_->Enabled() &&
+         main_form_->IsShortCut(message);
 }
 
 void detail::DesktopSettingChanged(int32_t flag, const char* section) {
@@ -858,8 +863,7 @@ void UseOffscreenWithoutDisplay() {
 void TApplication::Initialize() { detail::EnsureGui(); }
 
 TComponent* TApplication::CreateForm(const TClass& cls) {
-  if (!cls.InheritsFrom(TComponent::StaticClass()))
-    throw EInvalidCast("Invalid class typecast");
+  if (!cls.InheritsFrom(TComponent::StaticClass())) throw EInvalidCast("Invalid class typecast");
   TComponent* c = CreateComponent(cls, this);
   if (!main_form_ && c->Is<TCustomForm>()) {
     main_form_ = static_cast<TCustomForm*>(c);
@@ -942,7 +946,8 @@ void TScreen::Refresh() const {
       info.Primary = s == QGuiApplication::primaryScreen();
       infos.push_back(info);
     }
-    if (infos.empty()) infos.push_back(TMonitorInfo{Bounds(0, 0, 1024, 768), Bounds(0, 0, 1024, 768), 96, true});
+    if (infos.empty())
+      infos.push_back(TMonitorInfo{Bounds(0, 0, 1024, 768), Bounds(0, 0, 1024, 768), 96, true});
   }
   for (size_t i = 0; i < infos.size(); ++i) {
     auto m = MakeOwned<TMonitor>();

@@ -23,8 +23,14 @@ enum class TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWind
 enum TBorderIcon : uint8_t { biSystemMenu = 1, biMinimize = 2, biMaximize = 4, biHelp = 8 };
 using TBorderIcons = uint8_t;
 enum class TPosition {
-  poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly, poScreenCenter, poDesktopCenter,
-  poMainFormCenter, poOwnerFormCenter
+  poDesigned,
+  poDefault,
+  poDefaultPosOnly,
+  poDefaultSizeOnly,
+  poScreenCenter,
+  poDesktopCenter,
+  poMainFormCenter,
+  poOwnerFormCenter
 };
 enum class TDefaultMonitor { dmDesktop, dmPrimary, dmMainForm, dmActiveForm };
 enum class TFormStyle { fsNormal, fsMDIChild, fsMDIForm, fsStayOnTop };
@@ -207,7 +213,7 @@ class TCustomForm : public TWinControl {
   bool positioned_ = false;
   bool active_ = false;
   bool released_ = false;
-  bool release_after_modal_ = false;  // released while its modal loop ran
+  bool release_after_modal_ = false;       // released while its modal loop ran
   TWinControl* active_control_ = nullptr;  // a descendant; cleared when it goes
   TRect normal_bounds_;
   // The window manager's last size or move, and the bounds before it: a
@@ -442,7 +448,8 @@ class TScreen : public TComponent {
   TMonitor* Monitors(int index) const;
   TMonitor* PrimaryMonitor() const;
   TMonitor* MonitorFromPoint(TPoint p, TMonitorDefaultTo to = TMonitorDefaultTo::mdNearest) const;
-  TMonitor* MonitorFromRect(const TRect& r, TMonitorDefaultTo to = TMonitorDefaultTo::mdNearest) const;
+  TMonitor* MonitorFromRect(const TRect& r,
+                            TMonitorDefaultTo to = TMonitorDefaultTo::mdNearest) const;
   TMonitor* MonitorFromWindow(const TCustomForm* form,
                               TMonitorDefaultTo to = TMonitorDefaultTo::mdNearest) const;
 

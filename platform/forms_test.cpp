@@ -3,8 +3,8 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <QKeyEvent>
+#include <QPushButton>
 #include <QWidget>
 #include <atomic>
 #include <thread>
@@ -77,13 +77,14 @@ TEST_F(Forms, ClosingANestedModalFormLeavesTheOuterOneModal) {
   Dialog outer, inner;
   testing::TModalScript script;
   bool outer_modal_after = false;
-  script.Then([&](TCustomForm&) {
-          EXPECT_FALSE(inner.form->Visible());
-          EXPECT_EQ(inner.form->ShowModal(), mrOk);
-          outer_modal_after = outer.form->Modal() && outer.form->Visible();
-          EXPECT_TRUE(outer.form->Enabled());
-          testing::Click(*outer.cancel);
-        })
+  script
+      .Then([&](TCustomForm&) {
+        EXPECT_FALSE(inner.form->Visible());
+        EXPECT_EQ(inner.form->ShowModal(), mrOk);
+        outer_modal_after = outer.form->Modal() && outer.form->Visible();
+        EXPECT_TRUE(outer.form->Enabled());
+        testing::Click(*outer.cancel);
+      })
       .Then([&](TCustomForm&) {
         EXPECT_FALSE(outer.form->Enabled());  // disabled under the inner form
         testing::Click(*inner.ok);
@@ -117,8 +118,9 @@ TEST_F(Forms, AFormReleasedUnderItsModalLoopIsFreedAfterIt) {
 TEST_F(Forms, TerminateEndsEveryModalLoop) {
   Dialog outer, inner;
   testing::TModalScript script;
-  script.Then([&](TCustomForm&) { inner.form->ShowModal(); })
-      .Then([&](TCustomForm&) { Application().Terminate(); });
+  script.Then([&](TCustomForm&) { inner.form->ShowModal(); }).Then([&](TCustomForm&) {
+    Application().Terminate();
+  });
   outer.form->ShowModal();
   EXPECT_TRUE(Application().Terminated());
   EXPECT_FALSE(outer.form->Visible());
@@ -147,9 +149,7 @@ TEST_F(Forms, WorkThreadsCallsEnginePostsAndTimersAreServedWhileAModalFormIsUp) 
   bool posted = false, timed = false;
   testing::TModalScript script;
   script.Then([&](TCustomForm&) {
-    std::thread worker([&] {
-      sent = SendCall(MainThreadId(), [] {});
-    });
+    std::thread worker([&] { sent = SendCall(MainThreadId(), [] {}); });
     const HWND engine = AllocateHWnd(TWndMethod());
     struct Sink {
       bool* flag;
@@ -157,7 +157,8 @@ TEST_F(Forms, WorkThreadsCallsEnginePostsAndTimersAreServedWhileAModalFormIsUp) 
     } sink{&posted};
     const HWND sink_wnd = AllocateHWnd(TWndMethod::Of<&Sink::Proc>(&sink));
     PostMessage(sink_wnd, WM_APP + 200, 0, 0);
-    SetThreadTimer(5, [&](uintptr_t) { timed = true; }, true);
+    SetThreadTimer(
+        5, [&](uintptr_t) { timed = true; }, true);
     testing::PumpUntil([&] { return sent && posted && timed; });
     worker.join();
     DeallocateHWnd(sink_wnd);
@@ -321,7 +322,6 @@ TEST_F(Forms, DataModulesAndFramesKeepTheirEvents) {
   EXPECT_EQ(frame->BoundsRect(), Bounds(0, 0, 200, 100));
 }
 
-
 // A dialog of three buttons in a row, a label for an edit and the edit, as
 // the keyboard tests need it.
 struct KeyDialog {
@@ -420,7 +420,7 @@ TEST_F(Forms, AcceleratorsMoveTheFocusOrClickWithAltAndBareOnButtons) {
   EXPECT_EQ(d.edit->Text(), "c");
   testing::PressAltKey(*d.edit, Qt::Key_C);
   testing::Focus(*d.buttons[0]);
-  testing::PressKey(*d.buttons[0], Qt::Key_Y);  // a bare letter on a button
+  testing::PressKey(*d.buttons[0], Qt::Key_Y);     // a bare letter on a button
   testing::PressAltKey(*d.buttons[0], Qt::Key_X);  // nobody's
   EXPECT_EQ(d.clicked, (std::vector<std::string>{"&Cancel", "&Yes"}));
   EXPECT_EQ(d.edit->Text(), "c");

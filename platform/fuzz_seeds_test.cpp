@@ -27,8 +27,8 @@ std::string Text(const plat::test::Bytes& bytes) { return std::string(bytes.begi
 
 std::map<std::string, std::vector<std::string>> Seeds() {
   const std::string record = VersionRecordBytes(5, 1, 2, 345);
-  const std::vector<plat::testing::TElfSection> sections = {
-      {".text", std::string(64, '\x90')}, {".corvane_version", record}};
+  const std::vector<plat::testing::TElfSection> sections = {{".text", std::string(64, '\x90')},
+                                                            {".corvane_version", record}};
   return {
       {"picture",
        {Text(plat::test::MakeJpeg(40, 30, plat::clRed, 75, true)),
@@ -53,7 +53,10 @@ std::map<std::string, std::vector<std::string>> Seeds() {
         Joined({"C:\\Programs\\tab\there", "", "`x`", "a%%b", "\\s\n"})}},
       {"download_signature",
        {std::string(64, 'S') + "#!/bin/sh\necho signed\n",
-        std::string(64, '\0') + "\x7f" "ELF" + std::string(60, '\x01'),
+        std::string(64, '\0') +
+            "\x7f"
+            "ELF" +
+            std::string(60, '\x01'),
         std::string(64, 'S') + "%PDF-1.4 a document", std::string(10, 'S')}},
   };
 }

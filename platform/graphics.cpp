@@ -44,8 +44,9 @@ std::once_flag g_builtins_once;
 
 void RegisterBuiltins() {
   std::call_once(g_builtins_once, [] {
-    for (const TClass* c : {&TBitmap::StaticClass(), &TMetafile::StaticClass(), &TPngImage::StaticClass(),
-                            &TJPEGImage::StaticClass(), &TIcon::StaticClass()})
+    for (const TClass* c :
+         {&TBitmap::StaticClass(), &TMetafile::StaticClass(), &TPngImage::StaticClass(),
+          &TJPEGImage::StaticClass(), &TIcon::StaticClass()})
       RegisterClass(*c);
   });
 }
@@ -81,7 +82,8 @@ TGraphicClass GraphicClassForExtension(const std::string& extension) {
   if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
   if (ext == "bmp" || ext == "dib") return &TBitmap::StaticClass();
   if (ext == "png") return &TPngImage::StaticClass();
-  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif") return &TJPEGImage::StaticClass();
+  if (ext == "jpg" || ext == "jpeg" || ext == "jpe" || ext == "jfif")
+    return &TJPEGImage::StaticClass();
   if (ext == "ico") return &TIcon::StaticClass();
   if (ext == "wmf" || ext == "emf") return &TMetafile::StaticClass();
   return nullptr;
@@ -97,10 +99,12 @@ void PaintImage(TCanvas& canvas, const TRect& rect, const QImage& image, bool bl
   // Painting a bitmap onto itself needs its own copy of the source.
   const QImage source = (target && &target->Image() == &image) ? image.copy() : image;
   WithPainter(canvas, [&](QPainter& p) {
-    p.setCompositionMode(blend ? QPainter::CompositionMode_SourceOver : QPainter::CompositionMode_Source);
+    p.setCompositionMode(blend ? QPainter::CompositionMode_SourceOver
+                               : QPainter::CompositionMode_Source);
     if (rect.Width() != source.width() || rect.Height() != source.height())
       p.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    p.drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()), blend ? source : Opaque(source));
+    p.drawImage(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()),
+                blend ? source : Opaque(source));
   });
 }
 
@@ -170,7 +174,8 @@ QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height(
 void TCanvas::FillRect(const TRect& rect) {
   if (Brush.Style == TBrushStyle::bsClear) return;
   if (detail::TPaintDevice* d = detail::TPaintDevice::Of(*this)) {
-    if (rect.Width() > 0 && rect.Height() > 0) d->Painter->fillRect(ToQRect(rect), detail::ToQColor(Brush.Color));
+    if (rect.Width() > 0 && rect.Height() > 0)
+      d->Painter->fillRect(ToQRect(rect), detail::ToQColor(Brush.Color));
     return;
   }
   if (!owner_) return;
@@ -393,7 +398,8 @@ void TBitmap::SetSize(int width, int height) {
   if (!old.isNull()) {
     const int w = std::min(old.width(), width), h = std::min(old.height(), height);
     const int bpp = old.depth() / 8;
-    for (int y = 0; y < h; ++y) std::memcpy(image_->scanLine(y), old.constScanLine(y), static_cast<size_t>(w * bpp));
+    for (int y = 0; y < h; ++y)
+      std::memcpy(image_->scanLine(y), old.constScanLine(y), static_cast<size_t>(w * bpp));
   }
 }
 
@@ -453,7 +459,8 @@ void TBitmap::SaveToStream(TStream& stream) const {
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  const QImage out = Transparent() ? *image_ : detail::Opaque(*image_).convertToFormat(QImage::Format_RGB32);
+  const QImage out =
+      Transparent() ? *image_ : detail::Opaque(*image_).convertToFormat(QImage::Format_RGB32);
   if (!out.save(&buf, "BMP")) throw EInvalidGraphic("Bitmap cannot be saved");
   stream.WriteBuffer(bytes.constData(), bytes.size());
 }
@@ -482,7 +489,9 @@ void TBitmap::Draw(TCanvas& canvas, const TRect& rect) const {
 
 // --- TMetafile
 
-void TMetafile::LoadFromStream(TStream&) { throw EInvalidGraphic("Metafiles cannot be shown on this system"); }
+void TMetafile::LoadFromStream(TStream&) {
+  throw EInvalidGraphic("Metafiles cannot be shown on this system");
+}
 
 void TMetafile::SaveToStream(TStream&) const {}
 

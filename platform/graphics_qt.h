@@ -25,8 +25,8 @@ QImage Opaque(const QImage& image);
 // TColor to Qt's 0xAARRGGBB, opaque.
 inline uint32_t ToArgb(TColor c) {
   c = ColorToRGB(c);
-  return 0xFF000000u | ((static_cast<uint32_t>(c) & 0xFF) << 16) | (static_cast<uint32_t>(c) & 0xFF00) |
-         ((static_cast<uint32_t>(c) >> 16) & 0xFF);
+  return 0xFF000000u | ((static_cast<uint32_t>(c) & 0xFF) << 16) |
+         (static_cast<uint32_t>(c) & 0xFF00) | ((static_cast<uint32_t>(c) >> 16) & 0xFF);
 }
 inline TColor FromArgb(uint32_t argb) {
   return static_cast<TColor>(((argb >> 16) & 0xFF) | (argb & 0xFF00) | ((argb & 0xFF) << 16));

@@ -224,8 +224,7 @@ int http_client_progress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, c
   }
   try {
     if (c.OnIdle) c.OnIdle();
-    if (c.AbortRequested())
-      throw EHttpError(THttpErrorKind::Aborted, 0, "Request aborted");
+    if (c.AbortRequested()) throw EHttpError(THttpErrorKind::Aborted, 0, "Request aborted");
     const auto silent =
         std::chrono::duration_cast<std::chrono::milliseconds>(now - t->last_activity).count();
     if (c.ReadTimeout > 0 && silent > c.ReadTimeout)
@@ -298,7 +297,8 @@ void THttpClient::Perform(const std::string& url, int method, const std::string*
     }
   }
   curl_slist* resolve = nullptr;
-  for (const std::string& entry : HttpResolveList()) resolve = curl_slist_append(resolve, entry.c_str());
+  for (const std::string& entry : HttpResolveList())
+    resolve = curl_slist_append(resolve, entry.c_str());
   if (resolve) curl_easy_setopt(h, CURLOPT_RESOLVE, resolve);
   if (method == kHead) {
     curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
@@ -334,12 +334,10 @@ void THttpClient::Perform(const std::string& url, int method, const std::string*
     switch (rc) {
       case CURLE_HTTP_RETURNED_ERROR:
         throw EHttpError(THttpErrorKind::Protocol, response_code_, text);
-      case CURLE_UNSUPPORTED_PROTOCOL:
-        throw EHttpError(THttpErrorKind::Refused, 0, text);
+      case CURLE_UNSUPPORTED_PROTOCOL: throw EHttpError(THttpErrorKind::Refused, 0, text);
       case CURLE_TOO_MANY_REDIRECTS:
         throw EHttpError(THttpErrorKind::Redirect, response_code_, text);
-      default:
-        throw EHttpError(THttpErrorKind::Socket, errno_of(rc, os_errno), text);
+      default: throw EHttpError(THttpErrorKind::Socket, errno_of(rc, os_errno), text);
     }
   }
   if (response_code_ >= 300 && response_code_ < 400)

@@ -83,8 +83,7 @@ TEST(HttpClient, FailuresCarryTheirKind) {
             THttpErrorKind::Protocol);
   EXPECT_EQ(code, 404);
   EXPECT_EQ(out.Size(), 0);  // an error page is not the file
-  EXPECT_EQ(KindOf([&] { client.Head(server.Url() + "/moved"); }, &code),
-            THttpErrorKind::Redirect);
+  EXPECT_EQ(KindOf([&] { client.Head(server.Url() + "/moved"); }, &code), THttpErrorKind::Redirect);
   EXPECT_EQ(KindOf([&] { client.Get("file:///etc/passwd", out); }), THttpErrorKind::Refused);
   EXPECT_EQ(KindOf([&] { client.Get("ftp://127.0.0.1/x", out); }), THttpErrorKind::Refused);
 
@@ -113,7 +112,8 @@ TEST(HttpClient, ARedirectFromHttpsToPlainHttpIsRefused) {
   plain.Route("/round", {.RedirectTo = secure.Url() + "/down"});
   secure.Route("/file", {.Body = "secure"});
   secure.Route("/down", {.RedirectTo = plain.Url() + "/file"});
-  secure.Route("/localhost", {.RedirectTo = "http://localhost:" + std::to_string(plain.Port()) + "/file"});
+  secure.Route("/localhost",
+               {.RedirectTo = "http://localhost:" + std::to_string(plain.Port()) + "/file"});
   secure.Route("/moved", {.RedirectTo = "/file"});
   THttpClient client;
   client.HandleRedirects = true;
@@ -125,7 +125,8 @@ TEST(HttpClient, ARedirectFromHttpsToPlainHttpIsRefused) {
   EXPECT_EQ(plat::MemoryText(moved), "secure");
   for (const char* path : {"/down", "/localhost"}) {
     TMemoryStream down;
-    EXPECT_EQ(KindOf([&] { client.Get(secure.Url() + path, down); }), THttpErrorKind::Refused) << path;
+    EXPECT_EQ(KindOf([&] { client.Get(secure.Url() + path, down); }), THttpErrorKind::Refused)
+        << path;
     EXPECT_EQ(down.Size(), 0) << path;
   }
   TMemoryStream round;

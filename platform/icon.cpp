@@ -14,8 +14,8 @@ namespace {
 
 uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t U32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 int32_t S32(const uint8_t* p) { return static_cast<int32_t>(U32(p)); }
 
@@ -98,7 +98,8 @@ bool DecodeDib(const uint8_t* p, uint64_t n, const TIconDirEntry& entry, QImage&
   if (bits != 32 || !any_alpha) {
     for (int y = 0; y < h; ++y) {
       auto* dst = reinterpret_cast<uint32_t*>(out.scanLine(y));
-      const uint8_t* mask = has_mask ? p + and_at + and_stride * static_cast<uint64_t>(h - 1 - y) : nullptr;
+      const uint8_t* mask =
+          has_mask ? p + and_at + and_stride * static_cast<uint64_t>(h - 1 - y) : nullptr;
       for (int x = 0; x < w; ++x) {
         const bool clear = mask && ((mask[x / 8] >> (7 - x % 8)) & 1);
         dst[x] = clear ? 0u : (dst[x] | 0xFF000000u);
@@ -114,7 +115,8 @@ size_t NearestEntry(const std::vector<TIconDirEntry>& entries, int want_w, int w
   int64_t best_distance = std::numeric_limits<int64_t>::max();
   int best_bits = -1;
   for (size_t i = 0; i < entries.size(); ++i) {
-    const int64_t d = std::abs(entries[i].PixelWidth() - want_w) + std::abs(entries[i].PixelHeight() - want_h);
+    const int64_t d =
+        std::abs(entries[i].PixelWidth() - want_w) + std::abs(entries[i].PixelHeight() - want_h);
     if (d < best_distance || (d == best_distance && entries[i].BitCount > best_bits)) {
       best = i;
       best_distance = d;
@@ -151,7 +153,8 @@ bool ReadIconDirectory(const uint8_t* data, size_t size, std::vector<TIconDirEnt
   return true;
 }
 
-bool DecodeIconImage(const uint8_t* data, size_t size, const TIconDirEntry& entry, TBitmap& target) {
+bool DecodeIconImage(const uint8_t* data, size_t size, const TIconDirEntry& entry,
+                     TBitmap& target) {
   if (!data || uint64_t{entry.ImageOffset} + entry.BytesInRes > size) return false;
   const uint8_t* p = data + entry.ImageOffset;
   const uint64_t n = entry.BytesInRes;
@@ -195,10 +198,12 @@ void TIcon::LoadFromStream(TStream& stream) {
   const QByteArray bytes = detail::ReadRest(stream, kMaxIconFile);
   std::vector<uint8_t> data(bytes.begin(), bytes.end());
   std::vector<TIconDirEntry> entries;
-  if (!ReadIconDirectory(data.data(), data.size(), entries)) throw EInvalidGraphic("Icon image is not valid");
+  if (!ReadIconDirectory(data.data(), data.size(), entries))
+    throw EInvalidGraphic("Icon image is not valid");
   const int size = GetSystemMetrics(SM_CXICON);
   const TIconDirEntry& pick = entries[NearestEntry(entries, size, size)];
-  if (!DecodeIconImage(data.data(), data.size(), pick, *image_)) throw EInvalidGraphic("Icon image is not valid");
+  if (!DecodeIconImage(data.data(), data.size(), pick, *image_))
+    throw EInvalidGraphic("Icon image is not valid");
   data_ = std::move(data);
   entries_ = std::move(entries);
 }
@@ -212,7 +217,8 @@ void TIcon::SaveToStream(TStream& stream) const {
   if (w == 0 || h == 0) return;
   if (w > 256 || h > 256) throw EInvalidGraphic("Icon too large");
   const uint32_t and_stride = ((static_cast<uint32_t>(w) + 31) / 32) * 4;
-  const uint32_t image_bytes = 40 + static_cast<uint32_t>(w * h * 4) + and_stride * static_cast<uint32_t>(h);
+  const uint32_t image_bytes =
+      40 + static_cast<uint32_t>(w * h * 4) + and_stride * static_cast<uint32_t>(h);
   std::vector<uint8_t> v;
   Put16(v, 0);
   Put16(v, 1);

@@ -8,8 +8,11 @@ namespace plat {
 namespace {
 
 TEST(Icon, ReadsTheDirectoryAndDecodesEachDepth) {
-  const auto ico = test::MakeIco({{16, 16, 4, 0xFF0000FFu}, {32, 32, 8, 0xFF00FF00u}, {24, 24, 24, 0xFFFF0000u},
-                                  {48, 48, 32, 0x80123456u}, {8, 8, 1, 0xFFFFFFFFu}});
+  const auto ico = test::MakeIco({{16, 16, 4, 0xFF0000FFu},
+                                  {32, 32, 8, 0xFF00FF00u},
+                                  {24, 24, 24, 0xFFFF0000u},
+                                  {48, 48, 32, 0x80123456u},
+                                  {8, 8, 1, 0xFFFFFFFFu}});
   std::vector<TIconDirEntry> entries;
   ASSERT_TRUE(ReadIconDirectory(ico.data(), ico.size(), entries));
   ASSERT_EQ(entries.size(), 5u);

@@ -87,7 +87,8 @@ __attribute__((target("ssse3"))) bool CopyOpaqueSsse3(const uint32_t* in, uint8_
     const uint32_t last = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(bytes, 8)));
     std::memcpy(out + 8, &last, 4);
   }
-  const bool opaque = (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
+  const bool opaque =
+      (_mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_set1_epi32(-1))) & 0x8888) == 0x8888;
   return CopyOpaque(in + x, out, count - x) && opaque;
 }
 
@@ -126,7 +127,10 @@ constexpr size_t kCollectAtOnce = 16;
 class TImageList::TPacker {
  public:
   TPacker(size_t row_bytes, int rows, int bytes_per_pixel)
-      : row_bytes_(row_bytes), rows_(rows), bytes_per_pixel_(bytes_per_pixel), thread_([this] { Run(); }) {}
+      : row_bytes_(row_bytes),
+        rows_(rows),
+        bytes_per_pixel_(bytes_per_pixel),
+        thread_([this] { Run(); }) {}
   // Drops what has not begun; waits for the picture being packed.
   ~TPacker() {
     {
@@ -155,7 +159,8 @@ class TImageList::TPacker {
     {
       std::lock_guard<std::mutex> hold(lock_);
       const size_t n = std::min(most, done_.size());
-      done.assign(std::make_move_iterator(done_.begin()), std::make_move_iterator(done_.begin() + n));
+      done.assign(std::make_move_iterator(done_.begin()),
+                  std::make_move_iterator(done_.begin() + n));
       done_.erase(done_.begin(), done_.begin() + n);
     }
     for (auto& [index, bytes] : done) take(index, bytes);
@@ -263,7 +268,8 @@ void TImageList::DropSlots(size_t keep) const {
       std::swap(slots_[oldest], slots_[last]);
       slot_picture_[oldest] = slot_picture_[last];
       slot_used_[oldest] = slot_used_[last];
-      if (slot_picture_[oldest] >= 0) kept_[static_cast<size_t>(slot_picture_[oldest])].slot = static_cast<int>(oldest);
+      if (slot_picture_[oldest] >= 0)
+        kept_[static_cast<size_t>(slot_picture_[oldest])].slot = static_cast<int>(oldest);
     }
     slots_.pop_back();
     slot_picture_.pop_back();
@@ -279,7 +285,8 @@ int TImageList::TakeSlot(int index) const {
     slot_used_.push_back(0);
     slot = slots_.size() - 1;
   } else {
-    slot = static_cast<size_t>(std::min_element(slot_used_.begin(), slot_used_.end()) - slot_used_.begin());
+    slot = static_cast<size_t>(std::min_element(slot_used_.begin(), slot_used_.end()) -
+                               slot_used_.begin());
     if (const int old = slot_picture_[slot]; old >= 0) {
       Pack(old);
       kept_[static_cast<size_t>(old)].slot = -1;
@@ -302,8 +309,9 @@ void TImageList::Pack(int index) const {
 void TImageList::PackNow(int index) const {
   TKept& kept = kept_[static_cast<size_t>(index)];
   thread_local std::vector<uint8_t> packed;
-  PackRows(slots_[static_cast<size_t>(kept.slot)].get(), static_cast<size_t>(width_) * BytesPerPixel(), height_,
-           BytesPerPixel(), packed, TPackEffort::Thorough);
+  PackRows(slots_[static_cast<size_t>(kept.slot)].get(),
+           static_cast<size_t>(width_) * BytesPerPixel(), height_, BytesPerPixel(), packed,
+           TPackEffort::Thorough);
   Store(kept, packed.data(), packed.size());
 }
 
@@ -315,7 +323,8 @@ void TImageList::SchedulePack(int index) const {
     return;
   }
   if (!packer_)
-    packer_ = std::make_unique<TPacker>(static_cast<size_t>(width_) * BytesPerPixel(), height_, BytesPerPixel());
+    packer_ = std::make_unique<TPacker>(static_cast<size_t>(width_) * BytesPerPixel(), height_,
+                                        BytesPerPixel());
   kept.waiting = std::make_unique_for_overwrite<uint8_t[]>(PictureBytes());
   std::memcpy(kept.waiting.get(), slots_[static_cast<size_t>(kept.slot)].get(), PictureBytes());
   packer_->Submit(index, kept.waiting.get());
@@ -383,7 +392,8 @@ uint8_t* TImageList::NewBlock() {
     heap_blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(bytes));
     return blocks_.emplace_back(heap_blocks_.back().get());
   }
-  if (!mapped_blocks_) mapped_blocks_ = std::make_unique<TPrefaultedBlocks>(bytes, kRegionBytes, kBlocksAhead);
+  if (!mapped_blocks_)
+    mapped_blocks_ = std::make_unique<TPrefaultedBlocks>(bytes, kRegionBytes, kBlocksAhead);
   return blocks_.emplace_back(mapped_blocks_->Take());
 }
 
@@ -474,8 +484,8 @@ void TImageList::Draw(TCanvas& canvas, int x, int y, int index) const {
 
 size_t TImageList::AllocatedBytes() const {
   Collect(SIZE_MAX);
-  return blocks_.size() * BlockBytes() + (slots_.size() + static_cast<size_t>(waiting_)) * PictureBytes() +
-         pack_bytes_;
+  return blocks_.size() * BlockBytes() +
+         (slots_.size() + static_cast<size_t>(waiting_)) * PictureBytes() + pack_bytes_;
 }
 
 size_t TImageList::PackedBytes() const {

@@ -108,8 +108,8 @@ class TImageList : public TObject {
   int ready_limit_ = 0;
   mutable std::vector<TKept> kept_;
   mutable std::vector<std::unique_ptr<uint8_t[]>> slots_;
-  mutable std::vector<int> slot_picture_;     // -1: free
-  mutable std::vector<uint64_t> slot_used_;   // when last drawn or added
+  mutable std::vector<int> slot_picture_;    // -1: free
+  mutable std::vector<uint64_t> slot_used_;  // when last drawn or added
   mutable uint64_t uses_ = 0;
   // Packed pictures, end to end in large pieces.
   mutable std::vector<std::unique_ptr<uint8_t[]>> packs_;

@@ -15,13 +15,18 @@ namespace plat {
 namespace {
 
 TEST(ImageList, KeepsEachPictureOnceAndDrawsIt) {
-  struct Case { TColor bk; int bytes_per_pixel; TColor pad; };
+  struct Case {
+    TColor bk;
+    int bytes_per_pixel;
+    TColor pad;
+  };
   const Case cases[] = {{clNone, 4, clNone}, {clWhite, 3, clWhite}};
   for (const auto& c : cases) {
     TImageList list;
     list.SetSize(72, 72);
     list.SetBkColor(c.bk);
-    for (int i = 0; i < 100; ++i) list.Add(*test::MakeBitmap(i % 2 ? 72 : 40, 72, i % 2 ? clRed : clLime));
+    for (int i = 0; i < 100; ++i)
+      list.Add(*test::MakeBitmap(i % 2 ? 72 : 40, 72, i % 2 ? clRed : clLime));
     EXPECT_EQ(list.Count(), 100);
     EXPECT_EQ(list.BytesPerPixel(), c.bytes_per_pixel);
     // Blocks of pictures, never one object per picture.
@@ -72,12 +77,15 @@ TEST(ImageList, FlattensSeeThroughPixelsOntoTheBackground) {
   list.SetSize(7, 2);
   list.SetBkColor(clWhite);
   list.Add(picture);
-  struct Case { int x, y; uint8_t r, g, b; };
+  struct Case {
+    int x, y;
+    uint8_t r, g, b;
+  };
   const Case cases[] = {
-      {0, 0, 10, 200, 30},     // opaque
-      {1, 0, 227, 177, 127},   // half over white, rounded
+      {0, 0, 10, 200, 30},    // opaque
+      {1, 0, 227, 177, 127},  // half over white, rounded
       {5, 1, 10, 200, 30},
-      {6, 1, 255, 255, 255},   // clear: the background
+      {6, 1, 255, 255, 255},  // clear: the background
   };
   for (const auto& c : cases) {
     const uint8_t* p = list.Pixels(0) + (c.y * 7 + c.x) * 3;
@@ -122,8 +130,9 @@ Owned<TBitmap> Photo(int index) {
     for (int x = 0; x < image.width(); ++x) {
       seed = seed * 1664525u + 1013904223u;
       const int noise = static_cast<int>(seed >> 30);
-      image.setPixel(x, y, qRgba((x * 3 + noise) & 0xFF, (y * 4 + index) & 0xFF, (index * 37 + noise) & 0xFF,
-                                 x < 4 && y < 4 ? 100 : 255));
+      image.setPixel(x, y,
+                     qRgba((x * 3 + noise) & 0xFF, (y * 4 + index) & 0xFF,
+                           (index * 37 + noise) & 0xFF, x < 4 && y < 4 ? 100 : 255));
     }
   auto bitmap = MakeOwned<TBitmap>();
   bitmap->SetImage(image);
@@ -184,7 +193,9 @@ TEST(ImageList, TheLastPicturesDrawnStayReady) {
   list.SetReadyLimit(16);
   EXPECT_EQ(list.Count(), 40);
   for (int i = 29; i >= 0; --i)
-    ASSERT_EQ(std::vector<uint8_t>(list.Pixels(i), list.Pixels(i) + 72 * 72 * 3), seen[static_cast<size_t>(i)]) << i;
+    ASSERT_EQ(std::vector<uint8_t>(list.Pixels(i), list.Pixels(i) + 72 * 72 * 3),
+              seen[static_cast<size_t>(i)])
+        << i;
   TImageList plain;
   plain.EnsureReady(30);
   EXPECT_EQ(plain.ReadyLimit(), 0);

@@ -79,8 +79,10 @@ bool WritePrivateProfileString(const std::string& section, const std::optional<s
   }
   for (auto it = s->Lines.begin(); it != s->Lines.end(); ++it) {
     if (!SameKeyName(KeyOf(*it), *key)) continue;
-    if (value) *it = *key + "=" + *value;
-    else s->Lines.erase(it);
+    if (value)
+      *it = *key + "=" + *value;
+    else
+      s->Lines.erase(it);
     return Save(sections, file);
   }
   if (value) s->Lines.push_back(*key + "=" + *value);

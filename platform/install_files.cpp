@@ -25,7 +25,11 @@ void DateTimes(double date, timespec ts[2]) {
 }
 
 unsigned ModeFor(const std::string& bytes) {
-  if (bytes.compare(0, 4, "\x7F" "ELF") == 0 || bytes.compare(0, 2, "#!") == 0) return 0755;
+  if (bytes.compare(0, 4,
+                    "\x7F"
+                    "ELF") == 0 ||
+      bytes.compare(0, 2, "#!") == 0)
+    return 0755;
   return 0644;
 }
 }  // namespace
@@ -41,8 +45,10 @@ bool WriteFileReplacing(const std::string& path, const std::string& bytes, doubl
   size_t done = 0;
   while (ok && done < bytes.size()) {
     const ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
-    if (n <= 0) ok = false;
-    else done += static_cast<size_t>(n);
+    if (n <= 0)
+      ok = false;
+    else
+      done += static_cast<size_t>(n);
   }
   if (ok && date != 0) {
     timespec ts[2];

@@ -112,8 +112,7 @@ I* Supports(IInterface* intf) {
 }
 
 template <class I, class T>
-  requires(!std::is_base_of_v<IInterface, T> || std::is_base_of_v<TObject, T>)
-I* Supports(T* obj) {
+requires(!std::is_base_of_v<IInterface, T> || std::is_base_of_v<TObject, T>) I* Supports(T* obj) {
   if (!obj) return nullptr;
   if constexpr (requires { I::IID; }) {
     if (auto* intf = dynamic_cast<IInterface*>(obj)) {

@@ -10,8 +10,8 @@
 #include <memory>
 
 // jpeglib.h needs size_t and FILE declared first.
-#include <jpeglib.h>
 #include <jerror.h>
+#include <jpeglib.h>
 
 #include "platform/graphics_qt.h"
 
@@ -184,7 +184,8 @@ bool RunDecode(DecodeJob& job) {
   jpeg_read_header(cinfo, TRUE);
   const TJPEGDecodeOptions& opt = *job.options;
   if (opt.MaxSourcePixels > 0 &&
-      static_cast<int64_t>(cinfo->image_width) * static_cast<int64_t>(cinfo->image_height) > opt.MaxSourcePixels) {
+      static_cast<int64_t>(cinfo->image_width) * static_cast<int64_t>(cinfo->image_height) >
+          opt.MaxSourcePixels) {
     job.error = "The picture is too large";
     return false;
   }
@@ -233,10 +234,12 @@ void SetupJob(DecodeJob& job, const TJPEGDecodeOptions& options) {
   job.err.reject_premature_end = options.RejectPrematureEnd;
   job.err.message[0] = 0;
   jpeg_create_decompress(&job.cinfo);
-  if (options.MaxMemory > 0) job.cinfo.mem->max_memory_to_use = static_cast<long>(options.MaxMemory);
+  if (options.MaxMemory > 0)
+    job.cinfo.mem->max_memory_to_use = static_cast<long>(options.MaxMemory);
 }
 
-bool DecodeMemory(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options, DecodeJob& job) {
+bool DecodeMemory(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options,
+                  DecodeJob& job) {
   SetupJob(job, options);
   MemorySource src{};
   src.pub.init_source = MemInit;
@@ -274,8 +277,8 @@ bool ReadJPEGHeader(const uint8_t* data, size_t size, int& width, int& height, T
   return true;
 }
 
-bool DecodeJPEG(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options, TBitmap& target,
-                std::string* error) {
+bool DecodeJPEG(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options,
+                TBitmap& target, std::string* error) {
   auto job = std::make_unique<DecodeJob>();
   if (!DecodeMemory(data, size, options, *job)) {
     Report(error, job->error);
@@ -287,7 +290,8 @@ bool DecodeJPEG(const uint8_t* data, size_t size, const TJPEGDecodeOptions& opti
   return true;
 }
 
-bool DecodeJPEGStream(TStream& source, const TJPEGDecodeOptions& options, TBitmap& target, std::string* error) {
+bool DecodeJPEGStream(TStream& source, const TJPEGDecodeOptions& options, TBitmap& target,
+                      std::string* error) {
   auto job = std::make_unique<DecodeJob>();
   auto src = std::make_unique<StreamSource>();
   SetupJob(*job, options);
@@ -333,7 +337,8 @@ bool RunEncode(EncodeJob& job, const QImage& image, int quality) {
   jpeg_set_quality(cinfo, quality, TRUE);
   jpeg_start_compress(cinfo, TRUE);
   while (cinfo->next_scanline < cinfo->image_height) {
-    JSAMPROW row[1] = {const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(cinfo->next_scanline)))};
+    JSAMPROW row[1] = {
+        const_cast<JSAMPROW>(image.constScanLine(static_cast<int>(cinfo->next_scanline)))};
     jpeg_write_scanlines(cinfo, row, 1);
   }
   jpeg_finish_compress(cinfo);
@@ -377,7 +382,8 @@ void TJPEGImage::SetScale(TJPEGScale scale) {
   if (scale == scale_) return;
   scale_ = scale;
   FreeBitmap();
-  if (!data_.empty() && !ReadJPEGHeader(data_.data(), data_.size(), width_, height_, scale_)) width_ = height_ = 0;
+  if (!data_.empty() && !ReadJPEGHeader(data_.data(), data_.size(), width_, height_, scale_))
+    width_ = height_ = 0;
 }
 
 void TJPEGImage::LoadFromStream(TStream& stream) {
@@ -386,8 +392,8 @@ void TJPEGImage::LoadFromStream(TStream& stream) {
   width_ = height_ = 0;
   const QByteArray bytes = detail::ReadRest(stream);
   int w = 0, h = 0;
-  if (!ReadJPEGHeader(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()), w, h,
-                      scale_))
+  if (!ReadJPEGHeader(reinterpret_cast<const uint8_t*>(bytes.constData()),
+                      static_cast<size_t>(bytes.size()), w, h, scale_))
     throw EJPEG("JPEG error #53");
   data_.assign(bytes.begin(), bytes.end());
   width_ = w;

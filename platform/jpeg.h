@@ -40,12 +40,13 @@ struct TJPEGDecodeOptions {
 };
 
 // Size of the picture after scaling, from the headers only.
-bool ReadJPEGHeader(const uint8_t* data, size_t size, int& width, int& height, TJPEGScale scale = TJPEGScale::jsFullSize);
+bool ReadJPEGHeader(const uint8_t* data, size_t size, int& width, int& height,
+                    TJPEGScale scale = TJPEGScale::jsFullSize);
 
 // Decodes into a 32-bit opaque bitmap; false (with a reason in error, when
 // given) for data that does not decode. Never reads outside [data, data+size).
-bool DecodeJPEG(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options, TBitmap& target,
-                std::string* error = nullptr);
+bool DecodeJPEG(const uint8_t* data, size_t size, const TJPEGDecodeOptions& options,
+                TBitmap& target, std::string* error = nullptr);
 // The same, reading from the stream's position in chunks: at most
 // options.MaxInputBytes bytes are read, and the data is never held whole.
 bool DecodeJPEGStream(TStream& source, const TJPEGDecodeOptions& options, TBitmap& target,

@@ -22,7 +22,7 @@ struct TMountEntry {
   std::string Dev;         // "8:17"; FUSE and btrfs mounts get anonymous "0:n"
   std::string MountPoint;  // unescaped
   std::string FileSystemType;
-  std::string Source;      // "/dev/sdb1", or whatever the file system calls its source
+  std::string Source;  // "/dev/sdb1", or whatever the file system calls its source
 };
 
 // Every mount of the table at `path`; lines that do not parse are skipped.

@@ -268,9 +268,9 @@ const char* KindToken(TKeyValueKind k) {
 }
 
 bool KindFromToken(const std::string& t, TKeyValueKind& k) {
-  static const TKeyValueKind all[] = {TKeyValueKind::None,        TKeyValueKind::String,
+  static const TKeyValueKind all[] = {TKeyValueKind::None,         TKeyValueKind::String,
                                       TKeyValueKind::ExpandString, TKeyValueKind::Binary,
-                                      TKeyValueKind::DWord,       TKeyValueKind::MultiString,
+                                      TKeyValueKind::DWord,        TKeyValueKind::MultiString,
                                       TKeyValueKind::QWord};
   for (auto a : all)
     if (t == KindToken(a)) {
@@ -424,7 +424,7 @@ Stamp StampOf(const struct stat& st) {
 
 struct RootState {
   std::unique_ptr<Node> tree = std::make_unique<Node>();
-  bool known = false;       // tree reflects the file of `stamp` (or its absence)
+  bool known = false;  // tree reflects the file of `stamp` (or its absence)
   bool exists = false;
   Stamp stamp;
   bool damaged = false;     // the file is there but not understood
@@ -492,7 +492,6 @@ bool MakeFolders(const std::string& folder) {
   struct stat st;
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
-
 
 // Keeps a damaged file under the first free "<file>.damaged[N]" name.
 bool SetDamagedAside(const std::string& file) {

@@ -75,7 +75,8 @@ TEST_F(KeyStoreTest, EveryKindOfValueSurvivesASaveAndAFreshLoad) {
   {
     TKeyStore store(HKEY_CURRENT_USER);
     ASSERT_TRUE(store.CreateKey("Software\\Corvane\\VLM7"));
-    for (const auto& [name, v] : values) ASSERT_TRUE(store.WriteValue("Software\\Corvane\\VLM7", name, v));
+    for (const auto& [name, v] : values)
+      ASSERT_TRUE(store.WriteValue("Software\\Corvane\\VLM7", name, v));
   }
   // Another program's view: copy the file to a second folder and read it there.
   fs::create_directories(dir_ / "copy");
@@ -176,7 +177,9 @@ TEST_F(KeyStoreTest, TwoProgramsWritingAtOnceKeepEachOthersValues) {
   const char* who = child == 0 ? "child" : "parent";
   bool ok = true;
   for (int i = 0; i < kCount; ++i)
-    ok = TKeyStore(HKEY_CURRENT_USER).WriteValue("K", who + std::to_string(i), TKeyValue::DWord(i)) && ok;
+    ok = TKeyStore(HKEY_CURRENT_USER)
+             .WriteValue("K", who + std::to_string(i), TKeyValue::DWord(i)) &&
+         ok;
   if (child == 0) ::_exit(ok ? 0 : 1);
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
@@ -190,7 +193,7 @@ TEST_F(KeyStoreTest, ADamagedFileReadsAsEmptyAndIsKeptAside) {
   const std::string good = "corvane-key-store\t1\nkey\t\nkey\tK\nvalue\tv\tdword\t7\nend\t3\n";
   const std::string damaged[] = {
       "garbage",
-      "corvane-key-store\t1\nkey\t\nkey\tK\nvalue\tv\tdword\t7\n",         // cut off
+      "corvane-key-store\t1\nkey\t\nkey\tK\nvalue\tv\tdword\t7\n",          // cut off
       "corvane-key-store\t1\nkey\t\nkey\tK\nvalue\tv\tdword\t7\nend\t2\n",  // wrong count
       "corvane-key-store\t1\nkey\tK\nvalue\tv\tdword\t99999999999\nend\t2\n",
       "corvane-key-store\t1\nkey\tK\nvalue\tv\tsz\tbad\\q\nend\t2\n",

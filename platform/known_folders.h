@@ -33,7 +33,16 @@ std::string SystemFolder();
 // The user directories of `user-dirs.dirs` (in the configuration home); an
 // entry that is missing or unusable falls back to home (the desktop to
 // ~/Desktop/), as the XDG tools do.
-enum class TUserDir { Desktop, Documents, Download, Music, Pictures, Videos, Templates, PublicShare };
+enum class TUserDir {
+  Desktop,
+  Documents,
+  Download,
+  Music,
+  Pictures,
+  Videos,
+  Templates,
+  PublicShare
+};
 std::string UserDirFolder(TUserDir dir);
 
 // The host name, at most 15 characters; empty on failure.

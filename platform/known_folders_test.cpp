@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <unistd.h>
 
 namespace plat {
 namespace {
@@ -79,13 +79,12 @@ TEST(KnownFolders, UserDirectoriesComeFromUserDirsWhenPresent) {
   EXPECT_EQ(UserDirFolder(TUserDir::Desktop), h + "Desktop/");
   EXPECT_EQ(UserDirFolder(TUserDir::Pictures), h);
 
-  std::ofstream(home / ".config" / "user-dirs.dirs")
-      << "# written by xdg-user-dirs-update\n"
-         "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
-         "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n"
-         "XDG_MUSIC_DIR=\"$HOME/My \\\"Music\\\"\"\n"
-         "XDG_PICTURES_DIR=\"relative/pics\"\n"
-         "XDG_VIDEOS_DIR=\"$HOME\"\n";
+  std::ofstream(home / ".config" / "user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
+                                                        "XDG_DESKTOP_DIR=\"$HOME/Schreibtisch\"\n"
+                                                        "XDG_DOCUMENTS_DIR=\"/srv/docs\"\n"
+                                                        "XDG_MUSIC_DIR=\"$HOME/My \\\"Music\\\"\"\n"
+                                                        "XDG_PICTURES_DIR=\"relative/pics\"\n"
+                                                        "XDG_VIDEOS_DIR=\"$HOME\"\n";
   EXPECT_EQ(UserDirFolder(TUserDir::Desktop), h + "Schreibtisch/");
   EXPECT_EQ(UserDirFolder(TUserDir::Documents), "/srv/docs/");
   EXPECT_EQ(UserDirFolder(TUserDir::Music), h + "My \"Music\"/");

@@ -119,7 +119,8 @@ class TListViewBridge : public QAbstractTableModel {
       const int group = GroupAt(index.row());
       if (group < 0 || index.column() != 0) return {};
       const TListGroup* g = list_->Groups(group);
-      if (role == Qt::DisplayRole) return QString::fromStdString((g->Collapsed ? "+ " : "- ") + g->Header);
+      if (role == Qt::DisplayRole)
+        return QString::fromStdString((g->Collapsed ? "+ " : "- ") + g->Header);
       if (role == Qt::FontRole) {
         QFont bold;
         bold.setBold(true);
@@ -132,7 +133,7 @@ class TListViewBridge : public QAbstractTableModel {
       if (column == 0) return QString::fromStdString(item->Caption());
       const auto& subs = item->SubItems();
       return column - 1 < static_cast<int>(subs.size()) ? QString::fromStdString(subs[column - 1])
-                                                         : QString();
+                                                        : QString();
     }
     if (role == Qt::CheckStateRole && column == 0 && list_->Checkboxes())
       return item->Checked() ? Qt::Checked : Qt::Unchecked;
@@ -146,7 +147,8 @@ class TListViewBridge : public QAbstractTableModel {
     return true;
   }
   Qt::ItemFlags flags(const QModelIndex& index) const override {
-    if (list_ && index.isValid() && !ItemAt(index.row())) return Qt::ItemIsEnabled;  // a group header
+    if (list_ && index.isValid() && !ItemAt(index.row()))
+      return Qt::ItemIsEnabled;  // a group header
     Qt::ItemFlags f = QAbstractTableModel::flags(index);
     if (list_ && list_->Checkboxes() && index.column() == 0) f |= Qt::ItemIsUserCheckable;
     return f;
@@ -164,8 +166,8 @@ class TListViewBridge : public QAbstractTableModel {
   TCustomListView* List() const { return list_; }
   const std::vector<TSection>& Sections() const { return sections_; }
   QItemSelectionModel* selection = nullptr;  // the views' shared one
-  bool from_view = false;                     // the views are telling the store
-  bool moving = false;                        // a row leaves only to come back
+  bool from_view = false;                    // the views are telling the store
+  bool moving = false;                       // a row leaves only to come back
 
   // The store's selection into the views (a reset or code changed it).
   void Reselect() {
@@ -257,8 +259,8 @@ TCellLayout LayOutCell(const QRect& cell, TCellKind kind, bool checkable, QSize 
   TCellLayout l;
   const int box = style->pixelMetric(QStyle::PM_IndicatorWidth);
   if (kind == TCellKind::kLarge) {
-    l.picture = QRect(cell.x() + (cell.width() - picture.width()) / 2, cell.y() + 4, picture.width(),
-                      picture.height());
+    l.picture = QRect(cell.x() + (cell.width() - picture.width()) / 2, cell.y() + 4,
+                      picture.width(), picture.height());
     if (checkable) l.check = QRect(l.picture.x() + 2, l.picture.y() + 2, box, box);
     l.text = QRect(cell.x() + 2, l.picture.bottom() + 4, cell.width() - 4,
                    cell.bottom() - l.picture.bottom() - 4);
@@ -333,7 +335,8 @@ class TImageDelegate : public QStyledItemDelegate {
   QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
     QSize s = QStyledItemDelegate::sizeHint(option, index);
     if (index.column() == 0 && PictureSize().isValid())
-      s = QSize(s.width() + PictureSize().width() + 4, std::max(s.height(), PictureSize().height() + 2));
+      s = QSize(s.width() + PictureSize().width() + 4,
+                std::max(s.height(), PictureSize().height() + 2));
     return s;
   }
 
@@ -350,7 +353,8 @@ class TImageDelegate : public QStyledItemDelegate {
       case QEvent::MouseButtonDblClick:
       case QEvent::MouseButtonRelease: {
         auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() != Qt::LeftButton || !box.contains(mouse->position().toPoint())) return false;
+        if (mouse->button() != Qt::LeftButton || !box.contains(mouse->position().toPoint()))
+          return false;
         if (event->type() != QEvent::MouseButtonRelease) return true;
         break;
       }
@@ -359,8 +363,7 @@ class TImageDelegate : public QStyledItemDelegate {
         if (key != Qt::Key_Space && key != Qt::Key_Select) return false;
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
     const bool on = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
     return model->setData(index, on ? Qt::Unchecked : Qt::Checked, Qt::CheckStateRole);
@@ -392,7 +395,9 @@ class TImageDelegate : public QStyledItemDelegate {
 class TGridView : public QAbstractItemView {
  public:
   TGridView(TListViewBridge* bridge, QWidget* parent)
-      : QAbstractItemView(parent), bridge_(bridge), delegate_(new TImageDelegate(bridge, TCellKind::kLarge, this)) {
+      : QAbstractItemView(parent),
+        bridge_(bridge),
+        delegate_(new TImageDelegate(bridge, TCellKind::kLarge, this)) {
     setItemDelegate(delegate_);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -422,7 +427,8 @@ class TGridView : public QAbstractItemView {
     QScrollBar* bar = verticalScrollBar();
     if (hint == PositionAtTop || (hint == EnsureVisible && r.top() < 0))
       bar->setValue(bar->value() + r.top());
-    else if (hint == PositionAtBottom || (hint == EnsureVisible && r.bottom() > viewport()->height()))
+    else if (hint == PositionAtBottom ||
+             (hint == EnsureVisible && r.bottom() > viewport()->height()))
       bar->setValue(bar->value() + r.bottom() - viewport()->height() + 1);
     else if (hint == PositionAtCenter)
       bar->setValue(bar->value() + r.center().y() - viewport()->height() / 2);
@@ -446,8 +452,10 @@ class TGridView : public QAbstractItemView {
     const int across = Columns();
     const int page = std::max(1, viewport()->height() / CellSize().height()) * across;
     switch (action) {
-      case MoveLeft: case MovePrevious: row = step(row, -1); break;
-      case MoveRight: case MoveNext: row = step(row, 1); break;
+      case MoveLeft:
+      case MovePrevious: row = step(row, -1); break;
+      case MoveRight:
+      case MoveNext: row = step(row, 1); break;
       case MoveUp: row = step(row, -across); break;
       case MoveDown: row = step(row, across); break;
       case MovePageUp: row = step(row, -page); break;
@@ -491,7 +499,8 @@ class TGridView : public QAbstractItemView {
     const QModelIndex current = currentIndex();
     // Every picture on show stays ready while the view is painted again.
     if (TCustomListView* list = bridge_->List())
-      if (TImageList* images = delegate_->Kind() == TCellKind::kLarge ? list->LargeImages() : list->SmallImages())
+      if (TImageList* images =
+              delegate_->Kind() == TCellKind::kLarge ? list->LargeImages() : list->SmallImages())
         images->EnsureReady(last - first + 1);
     for (int row = first; row <= last; ++row) {
       const QModelIndex index = model()->index(row, 0);
@@ -557,11 +566,13 @@ class TGridView : public QAbstractItemView {
     const bool checks = bridge_->List() && bridge_->List()->Checkboxes();
     if (delegate_->Kind() == TCellKind::kLarge) {
       const QSize p = picture.isValid() ? picture : QSize(32, 32);
-      return QSize(std::max(p.width() + 24, fm.averageCharWidth() * 12), p.height() + fm.height() + 14);
+      return QSize(std::max(p.width() + 24, fm.averageCharWidth() * 12),
+                   p.height() + fm.height() + 14);
     }
     const int line = std::max({fm.height(), picture.isValid() ? picture.height() : 0, box}) + 4;
     const int text = fm.averageCharWidth() * 10;
-    return QSize((checks ? box : 0) + (picture.isValid() ? picture.width() + 4 : 0) + text + 8, line);
+    return QSize((checks ? box : 0) + (picture.isValid() ? picture.width() + 4 : 0) + text + 8,
+                 line);
   }
   int HeaderHeight() const { return header_; }
   int Columns() const {
@@ -571,7 +582,8 @@ class TGridView : public QAbstractItemView {
     return (s.items + Columns() - 1) / Columns();
   }
   int SectionHeight(const TListViewBridge::TSection& s) const {
-    return (s.header ? HeaderHeight() : 0) + Lines(s) * CellSize().height() + (s.items ? kMargin : 0);
+    return (s.header ? HeaderHeight() : 0) + Lines(s) * CellSize().height() +
+           (s.items ? kMargin : 0);
   }
   int ContentHeight() const {
     int h = kMargin;
@@ -630,7 +642,8 @@ class TGridView : public QAbstractItemView {
         if (s.items > 0) {
           const int line_from = std::max(0, (top_y - items_top) / cell.height());
           const int line_to = std::max(0, (bottom_y - items_top) / cell.height());
-          if (!s.header || top_y >= items_top) a = first + s.header + std::min(s.items - 1, line_from * Columns());
+          if (!s.header || top_y >= items_top)
+            a = first + s.header + std::min(s.items - 1, line_from * Columns());
           b = first + s.header + std::min(s.items - 1, (line_to + 1) * Columns() - 1);
         }
         if (from < 0) from = a;
@@ -652,7 +665,8 @@ class TGridView : public QAbstractItemView {
     const int width = QFontMetrics(bold).horizontalAdvance(index.data().toString());
     const int y = text.center().y();
     painter.setPen(palette().color(QPalette::Mid));
-    if (text.left() + width + 8 < text.right()) painter.drawLine(text.left() + width + 8, y, text.right(), y);
+    if (text.left() + width + 8 < text.right())
+      painter.drawLine(text.left() + width + 8, y, text.right(), y);
     painter.restore();
   }
 
@@ -921,8 +935,8 @@ TListItem* TCustomListView::Selected() const {
 }
 
 int TCustomListView::SelCount() const {
-  return static_cast<int>(std::count_if(items_.begin(), items_.end(),
-                                        [](auto& item) { return item->selected_; }));
+  return static_cast<int>(
+      std::count_if(items_.begin(), items_.end(), [](auto& item) { return item->selected_; }));
 }
 
 void TCustomListView::ClearSelection() {
@@ -941,7 +955,8 @@ bool TCustomListView::Scroll(int dx, int dy) {
       report && report->verticalScrollMode() == QAbstractItemView::ScrollPerItem)
     line = std::max(1, report->sizeHintForRow(0));
   bool moved = false;
-  for (auto [bar, delta] : {std::pair{view->horizontalScrollBar(), dx}, {view->verticalScrollBar(), dy / line}}) {
+  for (auto [bar, delta] :
+       {std::pair{view->horizontalScrollBar(), dx}, {view->verticalScrollBar(), dy / line}}) {
     const int before = bar->value();
     bar->setValue(before + delta);
     moved = moved || bar->value() != before;
@@ -988,8 +1003,8 @@ QWidget* TCustomListView::CreateWidget(QWidget* parent) {
 
   bridge_->selection = report->selectionModel();
   // A click on a group's header folds or unfolds it.
-  for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(report),
-                                  static_cast<QAbstractItemView*>(icons)})
+  for (QAbstractItemView* view :
+       {static_cast<QAbstractItemView*>(report), static_cast<QAbstractItemView*>(icons)})
     QObject::connect(view, &QAbstractItemView::clicked, stack, [this](const QModelIndex& index) {
       const int group = bridge_ ? bridge_->GroupAt(index.row()) : -1;
       if (group >= 0) SetGroupCollapsed(groups_[group]->GroupID, !groups_[group]->Collapsed);
@@ -1029,8 +1044,8 @@ void TCustomListView::ViewChanged() {
   if (!stack) return;
   auto* report = static_cast<QTreeView*>(stack->widget(0));
   auto* icons = static_cast<TGridView*>(stack->widget(1));
-  const auto mode = multi_select_ ? QAbstractItemView::ExtendedSelection
-                                  : QAbstractItemView::SingleSelection;
+  const auto mode =
+      multi_select_ ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection;
   report->setSelectionMode(mode);
   icons->setSelectionMode(mode);
   report->setSelectionBehavior(QAbstractItemView::SelectRows);

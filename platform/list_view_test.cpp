@@ -4,10 +4,10 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
-#include <QMouseEvent>
 #include <QImage>
-#include <QWidget>
+#include <QMouseEvent>
 #include <QStackedWidget>
+#include <QWidget>
 
 #include "platform/forms.h"
 #include "platform/testing/gui_testing.h"
@@ -118,10 +118,13 @@ TEST_F(ListView, ViewsDrawPicturesFromTheImageListsByIndex) {
 
 TEST_F(ListView, SelectionByCodeShowsInTheViewsAndSurvivesASort) {
   for (const char* c : {"b", "c", "a"}) list->AddItem(c);
-  auto selected = [&](int row) { return View()->selectionModel()->isSelected(View()->model()->index(row, 0)); };
+  auto selected = [&](int row) {
+    return View()->selectionModel()->isSelected(View()->model()->index(row, 0));
+  };
   list->Items(1)->SetSelected(true);
   EXPECT_TRUE(selected(1));
-  list->CustomSort([](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
+  list->CustomSort(
+      [](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
   EXPECT_EQ(list->Selected()->Caption(), "c");
   EXPECT_TRUE(selected(2));
   EXPECT_FALSE(selected(1));
@@ -141,10 +144,12 @@ TEST_F(ListView, GroupsShowAsHeadersThatFoldOnAClick) {
     QAbstractItemModel* model = View()->model();
     auto rows = [&] {
       std::vector<std::string> out;
-      for (int r = 0; r < model->rowCount(); ++r) out.push_back(model->index(r, 0).data().toString().toStdString());
+      for (int r = 0; r < model->rowCount(); ++r)
+        out.push_back(model->index(r, 0).data().toString().toStdString());
       return out;
     };
-    EXPECT_EQ(rows(), (std::vector<std::string>{"- Pictures", "f0", "f2", "f4", "- Videos", "f1", "f3", "loose"}));
+    EXPECT_EQ(rows(), (std::vector<std::string>{"- Pictures", "f0", "f2", "f4", "- Videos", "f1",
+                                                "f3", "loose"}));
     EXPECT_FALSE(model->flags(model->index(0, 0)) & Qt::ItemIsUserCheckable);
     ASSERT_TRUE(model->setData(model->index(6, 0), Qt::Checked, Qt::CheckStateRole));
     EXPECT_TRUE(list->Items(3)->Checked());
@@ -182,7 +187,8 @@ TEST_F(ListView, CustomSortKeepsTheOrderOfEqualItems) {
   list->BeginUpdate();
   for (int i = 0; i < kItems; ++i) list->AddItem("same")->SubItems().push_back(std::to_string(i));
   list->EndUpdate();
-  list->CustomSort([](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
+  list->CustomSort(
+      [](TListItem* a, TListItem* b, intptr_t) { return a->Caption().compare(b->Caption()); }, 0);
   for (int i = 0; i < kItems; ++i) {
     ASSERT_EQ(list->Items(i)->SubItems()[0], std::to_string(i));
     ASSERT_EQ(list->Items(i)->Index(), i);
@@ -219,7 +225,8 @@ TEST_F(ListView, AddedItemsArriveAsInsertedRowsInTheirGroups) {
   QObject::connect(model, &QAbstractItemModel::rowsInserted, [&] { ++inserts; });
   auto rows = [&] {
     std::vector<std::string> out;
-    for (int r = 0; r < model->rowCount(); ++r) out.push_back(model->index(r, 0).data().toString().toStdString());
+    for (int r = 0; r < model->rowCount(); ++r)
+      out.push_back(model->index(r, 0).data().toString().toStdString());
     return out;
   };
   list->AddItem("a")->SetGroupID(2);  // outside an update: added, then moved
@@ -236,8 +243,8 @@ TEST_F(ListView, AddedItemsArriveAsInsertedRowsInTheirGroups) {
   EXPECT_EQ(resets, 0);
   EXPECT_GT(inserts, 0);
   const auto incremental = rows();
-  EXPECT_EQ(incremental, (std::vector<std::string>{"- Pictures", "b0", "b2", "b4", "c", "- Videos", "a", "b1",
-                                                   "b5", "+ Audio", "b3"}));
+  EXPECT_EQ(incremental, (std::vector<std::string>{"- Pictures", "b0", "b2", "b4", "c", "- Videos",
+                                                   "a", "b1", "b5", "+ Audio", "b3"}));
   EXPECT_TRUE(list->Items(0)->Selected());
   EXPECT_TRUE(View()->selectionModel()->isSelected(model->index(6, 0)));
   EXPECT_EQ(View()->selectionModel()->selectedRows().size(), 1);
@@ -285,7 +292,8 @@ TEST_F(ListView, AClickOnTheCheckBoxChecksAndARightClickSelects) {
   auto send = [&](QEvent::Type type, Qt::MouseButton button, QPoint at) {
     QWidget* target = View()->viewport();
     QMouseEvent e(type, QPointF(at), QPointF(target->mapToGlobal(at)), button,
-                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button), Qt::NoModifier);
+                  type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button),
+                  Qt::NoModifier);
     QApplication::sendEvent(target, &e);
   };
   for (TViewStyle style : {TViewStyle::vsIcon, TViewStyle::vsSmallIcon, TViewStyle::vsReport}) {

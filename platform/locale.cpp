@@ -58,16 +58,20 @@ constexpr TLanguageInfo kLanguages[] = {
     {0x241A, "sr", "RS", "Serbian", "srpski", ',', '.'},
     {0x0C1A, "sr", "CS", "Serbian", "\u0441\u0440\u043f\u0441\u043a\u0438", ',', '.'},
     {0x081A, "sr", "CS", "Serbian", "srpski", ',', '.'},
-    {0x042F, "mk", "MK", "Macedonian", "\u043c\u0430\u043a\u0435\u0434\u043e\u043d\u0441\u043a\u0438", ',', '.'},
-    {0x0402, "bg", "BG", "Bulgarian", "\u0431\u044a\u043b\u0433\u0430\u0440\u0441\u043a\u0438", ',', kNbsp},
+    {0x042F, "mk", "MK", "Macedonian",
+     "\u043c\u0430\u043a\u0435\u0434\u043e\u043d\u0441\u043a\u0438", ',', '.'},
+    {0x0402, "bg", "BG", "Bulgarian", "\u0431\u044a\u043b\u0433\u0430\u0440\u0441\u043a\u0438", ',',
+     kNbsp},
     {0x0418, "ro", "RO", "Romanian", "rom\u00e2n\u0103", ',', '.'},
     {0x040E, "hu", "HU", "Hungarian", "magyar", ',', kNbsp},
     {0x041C, "sq", "AL", "Albanian", "shqip", ',', kNbsp},
     {0x0408, "el", "GR", "Greek", "\u0395\u03bb\u03bb\u03b7\u03bd\u03b9\u03ba\u03ac", ',', '.'},
     {0x041F, "tr", "TR", "Turkish", "T\u00fcrk\u00e7e", ',', '.'},
     {0x0419, "ru", "RU", "Russian", "\u0440\u0443\u0441\u0441\u043a\u0438\u0439", ',', kNbsp},
-    {0x0422, "uk", "UA", "Ukrainian", "\u0443\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430", ',', kNbsp},
-    {0x0423, "be", "BY", "Belarusian", "\u0431\u0435\u043b\u0430\u0440\u0443\u0441\u043a\u0430\u044f", ',', kNbsp},
+    {0x0422, "uk", "UA", "Ukrainian",
+     "\u0443\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430", ',', kNbsp},
+    {0x0423, "be", "BY", "Belarusian",
+     "\u0431\u0435\u043b\u0430\u0440\u0443\u0441\u043a\u0430\u044f", ',', kNbsp},
     {0x0425, "et", "EE", "Estonian", "eesti", ',', kNbsp},
     {0x0426, "lv", "LV", "Latvian", "latvie\u0161u", ',', kNbsp},
     {0x0427, "lt", "LT", "Lithuanian", "lietuvi\u0173", ',', kNbsp},
@@ -77,7 +81,8 @@ constexpr TLanguageInfo kLanguages[] = {
     {0x0417, "rm", "CH", "Romansh", "rumantsch", '.', '\''},
     {0x042B, "hy", "AM", "Armenian", "\u0540\u0561\u0575\u0565\u0580\u0565\u0576", ',', kNbsp},
     {0x0437, "ka", "GE", "Georgian", "\u10e5\u10d0\u10e0\u10d7\u10e3\u10da\u10d8", ',', kNbsp},
-    {0x043F, "kk", "KZ", "Kazakh", "\u049b\u0430\u0437\u0430\u049b \u0442\u0456\u043b\u0456", ',', kNbsp},
+    {0x043F, "kk", "KZ", "Kazakh", "\u049b\u0430\u0437\u0430\u049b \u0442\u0456\u043b\u0456", ',',
+     kNbsp},
     {0x0401, "ar", "SA", "Arabic", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629", '.', ','},
     {0x0C01, "ar", "EG", "Arabic", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629", '.', ','},
     {0x040D, "he", "IL", "Hebrew", "\u05e2\u05d1\u05e8\u05d9\u05ea", '.', ','},
@@ -145,7 +150,8 @@ std::span<const TLanguageInfo> LanguageTable() { return kLanguages; }
 
 const TLanguageInfo* FindLocale(LCID lcid) {
   const LANGID id = static_cast<LANGID>(lcid & 0xFFFF);
-  if (id == kLocaleUserDefault || id == kLocaleSystemDefault) return ExactLangID(GetUserDefaultLangID());
+  if (id == kLocaleUserDefault || id == kLocaleSystemDefault)
+    return ExactLangID(GetUserDefaultLangID());
   if (PrimaryLangID(id) == 0) return nullptr;
   if (const TLanguageInfo* l = ExactLangID(id)) return l;
   if (SubLangID(id) == 0) return FirstOfPrimary(PrimaryLangID(id));

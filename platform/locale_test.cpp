@@ -46,10 +46,10 @@ TEST(Locale, LanguageIdComesFromThePosixLocale) {
     plat::LANGID want;
   };
   const Case cases[] = {
-      {"de_DE.UTF-8", 0x0407}, {"de_AT", 0x0C07},  {"de", 0x0407},       {"C", 0x0409},
-      {"POSIX", 0x0409},       {"C.UTF-8", 0x0409}, {"", 0x0409},        {"en_GB.utf8", 0x0809},
-      {"pt_PT", 0x0816},       {"pt", 0x0416},     {"es_ES", 0x0C0A},    {"fr_CA", 0x0C0C},
-      {"ja_JP.eucJP", 0x0411}, {"zh_TW", 0x0404},  {"zh", 0x0804},       {"no_NO", 0x0414},
+      {"de_DE.UTF-8", 0x0407}, {"de_AT", 0x0C07},       {"de", 0x0407},    {"C", 0x0409},
+      {"POSIX", 0x0409},       {"C.UTF-8", 0x0409},     {"", 0x0409},      {"en_GB.utf8", 0x0809},
+      {"pt_PT", 0x0816},       {"pt", 0x0416},          {"es_ES", 0x0C0A}, {"fr_CA", 0x0C0C},
+      {"ja_JP.eucJP", 0x0411}, {"zh_TW", 0x0404},       {"zh", 0x0804},    {"no_NO", 0x0414},
       {"sr_RS", 0x281A},       {"sr_RS@latin", 0x241A}, {"de_BE", 0x0407},  // unknown country
       {"xx_YY", 0x0409},       {"de-DE", 0x0407},
   };
@@ -82,7 +82,7 @@ TEST(Locale, IsoNamesOfLocaleIds) {
     const char* country;
   };
   const Case cases[] = {
-      {0x0407, "de", "DE"}, {0x0409, "en", "US"}, {0x0007, "de", "DE"},  // neutral: the default
+      {0x0407, "de", "DE"}, {0x0409, "en", "US"},  {0x0007, "de", "DE"},  // neutral: the default
       {0x0804, "zh", "CN"}, {0x0464, "fil", "PH"}, {0x0000, "", ""},
       {0x7C07, "", ""},  // a sub-language the table does not know
   };

@@ -92,7 +92,8 @@ int ObjectsIn(const QTextDocument& doc, int start, int end) {
     for (auto it = b.begin(); !it.atEnd(); ++it) {
       const QTextFragment f = it.fragment();
       if (!f.charFormat().isImageFormat()) continue;
-      count += std::max(0, std::min(end, f.position() + f.length()) - std::max(start, f.position()));
+      count +=
+          std::max(0, std::min(end, f.position() + f.length()) - std::max(start, f.position()));
     }
   return count;
 }
@@ -158,17 +159,22 @@ class TViewportMouse : public QObject {
   // edit may be half gone while its children still get events.
   bool eventFilter(QObject* watched, QEvent* e) override {
     if (e->type() == QEvent::Enter || e->type() == QEvent::MouseMove) {
-      const LRESULT hit = watched == vertical_ ? HTVSCROLL : watched == horizontal_ ? HTHSCROLL : HTCLIENT;
-      detail::Deliver(control_, WM_SETCURSOR, 0, static_cast<LPARAM>(hit | (LPARAM{WM_MOUSEMOVE} << 16)));
+      const LRESULT hit = watched == vertical_     ? HTVSCROLL
+                          : watched == horizontal_ ? HTHSCROLL
+                                                   : HTCLIENT;
+      detail::Deliver(control_, WM_SETCURSOR, 0,
+                      static_cast<LPARAM>(hit | (LPARAM{WM_MOUSEMOVE} << 16)));
       return false;
     }
     if (watched != viewport_) return false;
-    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease) return false;
+    if (e->type() != QEvent::MouseButtonPress && e->type() != QEvent::MouseButtonRelease)
+      return false;
     auto* me = static_cast<QMouseEvent*>(e);
     const QPoint p = viewport_->mapTo(edit_, me->position().toPoint());
     const bool right = me->button() == Qt::RightButton;
     const bool press = e->type() == QEvent::MouseButtonPress;
-    const UINT msg = press ? (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN) : (right ? WM_RBUTTONUP : WM_LBUTTONUP);
+    const UINT msg =
+        press ? (right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN) : (right ? WM_RBUTTONUP : WM_LBUTTONUP);
     detail::Deliver(control_, msg, 0, detail::MakeLParam(p.x(), p.y()));
     if (msg == WM_RBUTTONUP) {
       const QPoint g = edit_->mapToGlobal(p);
@@ -214,7 +220,9 @@ class TMemoEdit : public QTextEdit {
       return;
     }
     const bool copy = e->matches(QKeySequence::Copy) || e->matches(QKeySequence::Cut);
-    const int objects = copy ? ObjectsIn(*document(), textCursor().selectionStart(), textCursor().selectionEnd()) : 0;
+    const int objects =
+        copy ? ObjectsIn(*document(), textCursor().selectionStart(), textCursor().selectionEnd())
+             : 0;
     QTextEdit::keyPressEvent(e);
     if (copy) TMemoAccess::Copied(*memo_, objects);
   }
@@ -232,7 +240,8 @@ class TMemoEdit : public QTextEdit {
   void mousePressEvent(QMouseEvent* e) override {
     press_ = -1;
     QTextEdit::mousePressEvent(e);
-    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) && !textCursor().hasSelection())
+    if (e->button() == Qt::LeftButton && !(e->modifiers() & Qt::ShiftModifier) &&
+        !textCursor().hasSelection())
       press_ = textCursor().position();
   }
 
@@ -252,7 +261,8 @@ class TMemoEdit : public QTextEdit {
   }
 
   bool canInsertFromMimeData(const QMimeData* source) const override {
-    return source->hasFormat(kRtfMime) || (TMemoAccess::ObjectsAllowed(*memo_) && source->hasImage()) ||
+    return source->hasFormat(kRtfMime) ||
+           (TMemoAccess::ObjectsAllowed(*memo_) && source->hasImage()) ||
            QTextEdit::canInsertFromMimeData(source);
   }
 
@@ -271,7 +281,8 @@ class TMemoEdit : public QTextEdit {
     }
     if (source->hasImage() && !source->hasText()) {
       const QImage image = qvariant_cast<QImage>(source->imageData());
-      if (image.isNull() || !TMemoAccess::ObjectsAllowed(*memo_) || !TMemoAccess::InsertingObject(*memo_, c.selectionStart()))
+      if (image.isNull() || !TMemoAccess::ObjectsAllowed(*memo_) ||
+          !TMemoAccess::InsertingObject(*memo_, c.selectionStart()))
         return;
       TMemoAccess::InsertPicture(*memo_, image, "BMP");
       return;
@@ -305,7 +316,8 @@ class TMemoEdit : public QTextEdit {
       snapped.setPosition(active > press_ ? first_start : first_end);
       snapped.setPosition(active > press_ ? last_end : last_start, QTextCursor::KeepAnchor);
     }
-    if (snapped.anchor() != c.anchor() || snapped.position() != c.position()) setTextCursor(snapped);
+    if (snapped.anchor() != c.anchor() || snapped.position() != c.position())
+      setTextCursor(snapped);
   }
 
   std::pair<int, int> WordAround(int position) const {
@@ -341,7 +353,8 @@ bool LinkRun(const QTextDocument& doc, int position, QString& target, int& start
         if (b.position() >= f_start) break;
         const QTextCharFormat bf = b.charFormat();
         if (bf.isAnchor() && bf.anchorHref() == target) {
-          if (b.position() + b.length() == start || start == f_start) start = std::min(start, b.position());
+          if (b.position() + b.length() == start || start == f_start)
+            start = std::min(start, b.position());
         } else {
           start = f_start;
         }
@@ -371,9 +384,7 @@ void TMemoAccess::SetCursor(TCustomMemo& memo, const QTextCursor& cursor) {
 
 TCustomMemo::TCustomMemo() = default;
 TCustomMemo::TCustomMemo(TComponent* owner) : TWinControl(owner) {}
-TCustomMemo::~TCustomMemo() {
-  DestroyWidget();
-}
+TCustomMemo::~TCustomMemo() { DestroyWidget(); }
 
 void TCustomMemo::RegisterHandlers() {
   OnMessage<&TCustomMemo::WMCut, TCustomMemo>(WM_CUT);
@@ -407,13 +418,15 @@ void TCustomMemo::Construct() {
                    });
   QTextDocument* doc = &doc_->document;
   QObject::connect(doc, &QTextDocument::undoCommandAdded, doc, [this] {
-    doc_->undo_floor = std::max(doc_->undo_floor, doc_->document.availableUndoSteps() - undo_limit_);
+    doc_->undo_floor =
+        std::max(doc_->undo_floor, doc_->document.availableUndoSteps() - undo_limit_);
   });
   QObject::connect(doc, &QTextDocument::undoAvailable, doc, [this](bool available) {
     if (!available) doc_->undo_floor = 0;
   });
   QObject::connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, doc, [this] {
-    if (doc_->copied && QGuiApplication::clipboard()->mimeData() != doc_->copied) doc_->copied = nullptr;
+    if (doc_->copied && QGuiApplication::clipboard()->mimeData() != doc_->copied)
+      doc_->copied = nullptr;
   });
 }
 
@@ -445,9 +458,11 @@ void TCustomMemo::InitWidget() {
   };
   QObject::connect(e, &QTextEdit::cursorPositionChanged, e, selection_moved);
   QObject::connect(e, &QTextEdit::selectionChanged, e, selection_moved);
-  QObject::connect(doc_->document.documentLayout(), &QAbstractTextDocumentLayout::documentSizeChanged, e,
+  QObject::connect(doc_->document.documentLayout(),
+                   &QAbstractTextDocumentLayout::documentSizeChanged, e,
                    [this](const QSizeF& size) {
-                     ContentResized(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+                     ContentResized(static_cast<int>(std::ceil(size.width())),
+                                    static_cast<int>(std::ceil(size.height())));
                    });
 }
 
@@ -665,7 +680,8 @@ bool TCustomMemo::LinkAt(int x, int y, std::string& target, int& start, int& end
   if (auto* e = EditOf(*this)) {
     const QPoint p = e->viewport()->mapFrom(e, QPoint(x, y));
     position = e->document()->documentLayout()->hitTest(
-        p + QPoint(e->horizontalScrollBar()->value(), e->verticalScrollBar()->value()), Qt::ExactHit);
+        p + QPoint(e->horizontalScrollBar()->value(), e->verticalScrollBar()->value()),
+        Qt::ExactHit);
   } else {
     position = doc_->document.documentLayout()->hitTest(QPointF(x, y), Qt::ExactHit);
   }
@@ -704,8 +720,8 @@ void TCustomMemo::SetAutoUrlDetect(bool on) {
 }
 
 void TCustomMemo::DetectUrls(int from, int to) {
-  static const QRegularExpression url(
-      QStringLiteral("(?:https?://|mailto:|www\\.)[^\\s<>\"]+"), QRegularExpression::CaseInsensitiveOption);
+  static const QRegularExpression url(QStringLiteral("(?:https?://|mailto:|www\\.)[^\\s<>\"]+"),
+                                      QRegularExpression::CaseInsensitiveOption);
   detecting_ = true;
   QTextBlock block = doc_->document.findBlock(from);
   const QTextBlock last = doc_->document.findBlock(to);
@@ -715,7 +731,8 @@ void TCustomMemo::DetectUrls(int from, int to) {
       const auto match = m.next();
       QTextCursor c(&doc_->document);
       c.setPosition(block.position() + static_cast<int>(match.capturedStart()));
-      c.setPosition(block.position() + static_cast<int>(match.capturedEnd()), QTextCursor::KeepAnchor);
+      c.setPosition(block.position() + static_cast<int>(match.capturedEnd()),
+                    QTextCursor::KeepAnchor);
       if (c.charFormat().anchorHref() == match.captured() && c.charFormat().isAnchor()) continue;
       QTextCharFormat link;
       link.setAnchor(true);
@@ -744,7 +761,7 @@ TMemoCharFormat FromQt(const QTextCharFormat& f, const QFont& fallback) {
   out.Face = font.family().toStdString();
   out.SizeTwips = static_cast<int>(std::lround(font.pointSizeF() * 20));
   out.AutoColor = !f.hasProperty(QTextFormat::ForegroundBrush);
-  if (!out.AutoColor) out.Color = detail::FromArgb(f.foreground().color().rgb()) ;
+  if (!out.AutoColor) out.Color = detail::FromArgb(f.foreground().color().rgb());
   out.Bold = font.bold();
   out.Italic = font.italic();
   out.Underline = font.underline();
@@ -801,7 +818,9 @@ TMemoParaFormat TCustomMemo::ParaFormat() const {
   const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
   out.Alignment = a & Qt::AlignRight ? 2 : a & Qt::AlignHCenter ? 3 : a & Qt::AlignJustify ? 4 : 1;
   const double per_twip = detail::PixelsPerTwip(*c.document());
-  auto twips = [per_twip](double pixels) { return static_cast<int>(std::lround(pixels / per_twip)); };
+  auto twips = [per_twip](double pixels) {
+    return static_cast<int>(std::lround(pixels / per_twip));
+  };
   out.FirstIndent = twips(f.textIndent());
   out.LeftIndent = twips(f.leftMargin());
   out.RightIndent = twips(f.rightMargin());
@@ -813,8 +832,8 @@ TMemoParaFormat TCustomMemo::ParaFormat() const {
 void TCustomMemo::SetParaFormat(const TMemoParaFormat& format) {
   QTextCursor c = TMemoAccess::Cursor(*this);
   QTextBlockFormat f = c.blockFormat();
-  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight, Qt::AlignHCenter,
-                                             Qt::AlignJustify};
+  static constexpr Qt::Alignment kAlign[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
+                                             Qt::AlignHCenter, Qt::AlignJustify};
   f.setAlignment(kAlign[std::clamp(format.Alignment, 1, 4)] | Qt::AlignAbsolute);
   const double per_twip = detail::PixelsPerTwip(*c.document());
   f.setTextIndent(format.FirstIndent * per_twip);
@@ -926,10 +945,12 @@ void TCustomMemo::ApplyScrollBars() {
   auto* e = EditOf(*this);
   if (!e) return;
   e->setLineWrapMode(word_wrap_ ? QTextEdit::WidgetWidth : QTextEdit::NoWrap);
-  const Qt::ScrollBarPolicy shown = hide_scroll_bars_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
-  const bool vertical = scroll_bars_ == TScrollStyle::ssVertical || scroll_bars_ == TScrollStyle::ssBoth;
-  const bool horizontal =
-      !word_wrap_ && (scroll_bars_ == TScrollStyle::ssHorizontal || scroll_bars_ == TScrollStyle::ssBoth);
+  const Qt::ScrollBarPolicy shown =
+      hide_scroll_bars_ ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOn;
+  const bool vertical =
+      scroll_bars_ == TScrollStyle::ssVertical || scroll_bars_ == TScrollStyle::ssBoth;
+  const bool horizontal = !word_wrap_ && (scroll_bars_ == TScrollStyle::ssHorizontal ||
+                                          scroll_bars_ == TScrollStyle::ssBoth);
   e->setVerticalScrollBarPolicy(vertical ? shown : Qt::ScrollBarAlwaysOff);
   e->setHorizontalScrollBarPolicy(horizontal ? shown : Qt::ScrollBarAlwaysOff);
 }
@@ -961,14 +982,18 @@ bool TCustomMemo::CanRedo() const { return doc_->document.availableRedoSteps() >
 
 void TCustomMemo::Undo() {
   if (!CanUndo() || read_only_) return;
-  if (auto* e = EditOf(*this)) e->undo();
-  else doc_->document.undo(&doc_->cursor);
+  if (auto* e = EditOf(*this))
+    e->undo();
+  else
+    doc_->document.undo(&doc_->cursor);
 }
 
 void TCustomMemo::Redo() {
   if (!CanRedo() || read_only_) return;
-  if (auto* e = EditOf(*this)) e->redo();
-  else doc_->document.redo(&doc_->cursor);
+  if (auto* e = EditOf(*this))
+    e->redo();
+  else
+    doc_->document.redo(&doc_->cursor);
 }
 
 void TCustomMemo::ClearUndo() {
@@ -1004,7 +1029,8 @@ TCursor TCustomMemo::CursorAt(int x, int y) const {
 
 void TCustomMemo::EMRequestResize(TMessage&) {
   const QSizeF size = doc_->document.documentLayout()->documentSize();
-  ContentResized(static_cast<int>(std::ceil(size.width())), static_cast<int>(std::ceil(size.height())));
+  ContentResized(static_cast<int>(std::ceil(size.width())),
+                 static_cast<int>(std::ceil(size.height())));
 }
 
 // --- Printing
@@ -1020,8 +1046,9 @@ void TCustomMemo::Print(const std::string& title, const TRect& page_rect) {
   copy->documentLayout()->setPaintDevice(&printer);
   copy->setDocumentMargin(0);
   const bool whole = page_rect.Width() <= 0 || page_rect.Height() <= 0;
-  const QRectF area = whole ? QRectF(0, 0, printer.width(), printer.height())
-                            : QRectF(page_rect.Left, page_rect.Top, page_rect.Width(), page_rect.Height());
+  const QRectF area =
+      whole ? QRectF(0, 0, printer.width(), printer.height())
+            : QRectF(page_rect.Left, page_rect.Top, page_rect.Width(), page_rect.Height());
   copy->setPageSize(area.size());
   const int pages = copy->pageCount();
   for (int page = 0; page < pages; ++page) {
@@ -1070,7 +1097,8 @@ QString NewPictureName(QTextDocument& doc, const QImage& image) {
 
 // A new format for one object, as an edit of its own; `keep_modified`
 // leaves the document's modified flag as it was.
-void SetFormatAt(QTextDocument& doc, int position, const QTextImageFormat& format, bool keep_modified) {
+void SetFormatAt(QTextDocument& doc, int position, const QTextImageFormat& format,
+                 bool keep_modified) {
   const bool modified = doc.isModified();
   QTextCursor c(&doc);
   c.setPosition(position);
@@ -1121,8 +1149,9 @@ bool TCustomMemo::ObjectAt(int position, TMemoObject& object) const {
 bool TCustomMemo::ObjectPicture(int position, TBitmap& picture) const {
   QTextImageFormat f;
   if (!ImageFormatAt(doc_->document, position, f)) return false;
-  const QString name = f.hasProperty(detail::kContentNameProperty) ? f.stringProperty(detail::kContentNameProperty)
-                                                                    : f.name();
+  const QString name = f.hasProperty(detail::kContentNameProperty)
+                           ? f.stringProperty(detail::kContentNameProperty)
+                           : f.name();
   const QImage image = ResourceImage(doc_->document, name);
   if (image.isNull()) return false;
   picture.SetImage(image);
@@ -1137,7 +1166,8 @@ bool TCustomMemo::SetObjectAspect(int position, int aspect, const TBitmap* icon)
   if (aspect == kAspectIcon) {
     QImage image = icon && icon->Width() > 0 ? icon->Image() : QImage();
     if (image.isNull())
-      image = ResourceImage(doc_->document, f.name()).scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+      image = ResourceImage(doc_->document, f.name())
+                  .scaled(32, 32, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     if (image.isNull()) return false;
     f.setProperty(detail::kContentNameProperty, f.name());
     f.setProperty(detail::kContentWidthProperty, f.width());
@@ -1159,7 +1189,8 @@ bool TCustomMemo::SetObjectAspect(int position, int aspect, const TBitmap* icon)
 
 bool TCustomMemo::SetObjectLinkSource(int position, const std::string& source) {
   QTextImageFormat f;
-  if (!ImageFormatAt(doc_->document, position, f) || !f.hasProperty(detail::kLinkSourceProperty)) return false;
+  if (!ImageFormatAt(doc_->document, position, f) || !f.hasProperty(detail::kLinkSourceProperty))
+    return false;
   f.setProperty(detail::kLinkSourceProperty, QString::fromStdString(source));
   SetFormatAt(doc_->document, position, f, false);
   return true;
@@ -1167,9 +1198,12 @@ bool TCustomMemo::SetObjectLinkSource(int position, const std::string& source) {
 
 bool TCustomMemo::SetObjectLinkAutomatic(int position, bool automatic) {
   QTextImageFormat f;
-  if (!ImageFormatAt(doc_->document, position, f) || !f.hasProperty(detail::kLinkSourceProperty)) return false;
-  if (automatic) f.clearProperty(detail::kLinkManualProperty);
-  else f.setProperty(detail::kLinkManualProperty, true);
+  if (!ImageFormatAt(doc_->document, position, f) || !f.hasProperty(detail::kLinkSourceProperty))
+    return false;
+  if (automatic)
+    f.clearProperty(detail::kLinkManualProperty);
+  else
+    f.setProperty(detail::kLinkManualProperty, true);
   SetFormatAt(doc_->document, position, f, false);
   return true;
 }

@@ -51,12 +51,12 @@ inline constexpr int kAspectIcon = 4;
 // file it was taken from. Each takes one character position.
 struct TMemoObject {
   int Position = -1;
-  TSize Size;                // shown, in pixels
-  std::string Format;        // of the picture: "PNG", "JPEG", "BMP", ...
-  std::string ClassName;     // of the RTF object; empty for a picture alone
+  TSize Size;             // shown, in pixels
+  std::string Format;     // of the picture: "PNG", "JPEG", "BMP", ...
+  std::string ClassName;  // of the RTF object; empty for a picture alone
   bool Linked = false;
-  std::string LinkSource;    // linked: the picture file
-  bool LinkAutomatic = true; // linked: updated with the document, or only on request
+  std::string LinkSource;     // linked: the picture file
+  bool LinkAutomatic = true;  // linked: updated with the document, or only on request
   int Aspect = kAspectContent;
 };
 
@@ -237,9 +237,15 @@ class TCustomMemo : public TWinControl {
   }
   // Pasted or dropped data: whether it is taken at all, and whether a
   // picture in it becomes an object (written first into `storage`).
-  virtual bool AcceptingData(bool drop) { (void)drop; return true; }
+  virtual bool AcceptingData(bool drop) {
+    (void)drop;
+    return true;
+  }
   // A pasted or dropped picture is about to become an object at the position.
-  virtual bool InsertingObject(int position) { (void)position; return true; }
+  virtual bool InsertingObject(int position) {
+    (void)position;
+    return true;
+  }
   // Whether loaded and pasted pictures become objects (else they are left out).
   bool ObjectsAllowed() const { return objects_allowed_; }
   void SetObjectsAllowed(bool value) { objects_allowed_ = value; }

@@ -16,9 +16,13 @@ struct TMemoAccess {
   static QTextCursor Cursor(const TCustomMemo& memo);
   static void SetCursor(TCustomMemo& memo, const QTextCursor& cursor);
   static void Painted(TCustomMemo& memo) { memo.Painted(); }
-  static bool MayEdit(TCustomMemo& memo, UINT cause, int start, int end) { return memo.MayEdit(cause, start, end); }
+  static bool MayEdit(TCustomMemo& memo, UINT cause, int start, int end) {
+    return memo.MayEdit(cause, start, end);
+  }
   static bool AcceptingData(TCustomMemo& memo, bool drop) { return memo.AcceptingData(drop); }
-  static bool InsertingObject(TCustomMemo& memo, int position) { return memo.InsertingObject(position); }
+  static bool InsertingObject(TCustomMemo& memo, int position) {
+    return memo.InsertingObject(position);
+  }
   static bool ObjectsAllowed(const TCustomMemo& memo) { return memo.ObjectsAllowed(); }
   // The clipboard now holds what the memo copied, with that many objects.
   static void Copied(TCustomMemo& memo, int objects);

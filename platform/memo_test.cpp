@@ -12,8 +12,8 @@ struct TCounter {
 
 class TViewedMemo : public TMemo {
  public:
-  using TMemo::TMemo;
   using TMemo::DestroyHandle;
+  using TMemo::TMemo;
 };
 
 TEST(Memo, PositionsCountUtf16UnitsAndOnePerParagraphBreak) {

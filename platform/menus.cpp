@@ -96,7 +96,8 @@ void TPopupMenu::Construct() {
 
 void TPopupMenu::Notification(TComponent* component, TOperation operation) {
   TComponent::Notification(component, operation);
-  if (operation == TOperation::opRemove && component == popup_component_) popup_component_ = nullptr;
+  if (operation == TOperation::opRemove && component == popup_component_)
+    popup_component_ = nullptr;
 }
 
 void TPopupMenu::Popup(int x, int y) {

@@ -94,7 +94,7 @@ struct State {
   std::vector<TQuitHandler> quit_handlers;
   TLoopExceptionHandler exception_handler;
   std::function<bool(int32_t)> loop_wait;  // the main thread's GUI wait
-  std::function<bool()> idle;               // the main thread's idle moment
+  std::function<bool()> idle;              // the main thread's idle moment
 };
 
 // Whether the main thread handled anything since its last idle moment; only
@@ -230,7 +230,7 @@ bool RunIncoming(bool calls_too, uint64_t before = kAnyStamp) {
   };
   for (;;) {
     Queue& q = MyQueueLocked(s);
-    std::deque<SentPtr>* from = ready(q.sends)                 ? &q.sends
+    std::deque<SentPtr>* from = ready(q.sends)                  ? &q.sends
                                 : (calls_too && ready(q.calls)) ? &q.calls
                                                                 : nullptr;
     if (!from) return ran;
@@ -472,8 +472,7 @@ LRESULT CallWindow(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return m.Result;
 }
 
-bool SendTo(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, int64_t timeout_ms,
-            LRESULT* result) {
+bool SendTo(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam, int64_t timeout_ms, LRESULT* result) {
   if (window_sharing::IsRemote(wnd))
     return window_sharing::SendRemote(wnd, msg, wparam, lparam, timeout_ms, result);
   const TThreadID owner = GetWindowThreadId(wnd);
@@ -962,9 +961,9 @@ void SetIdleHook(std::function<bool()> idle) {
 }
 
 uint32_t GetTickCount() {
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                      Clock::now().time_since_epoch())
-                      .count();
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now().time_since_epoch())
+          .count();
   return static_cast<uint32_t>(ms);
 }
 

@@ -134,9 +134,7 @@ TEST_F(MessageQueue, ASendToAThreadThatEndsIsCancelled) {
   });
   while (!wnd) std::this_thread::yield();
   LRESULT answer = -1;
-  std::thread sender([&] {
-    EXPECT_FALSE(SendMessageTimeout(wnd, WM_USER, 1, 0, 60000, &answer));
-  });
+  std::thread sender([&] { EXPECT_FALSE(SendMessageTimeout(wnd, WM_USER, 1, 0, 60000, &answer)); });
   // The window's thread ends without ever taking the call.
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   stop = true;
@@ -147,9 +145,7 @@ TEST_F(MessageQueue, ASendToAThreadThatEndsIsCancelled) {
 
 TEST_F(MessageQueue, CancellingSentCallsReleasesTheWaitingThread) {
   std::atomic<int> state{0};
-  std::thread worker([&] {
-    state = SendCall(MainThreadId(), [] {}) ? 1 : 2;
-  });
+  std::thread worker([&] { state = SendCall(MainThreadId(), [] {}) ? 1 : 2; });
   std::this_thread::sleep_for(std::chrono::milliseconds(20));
   CancelSentCalls(MainThreadId());
   worker.join();
@@ -176,7 +172,8 @@ TEST_F(MessageQueue, ASendTimesOutWhenTheOwnerDoesNotAnswer) {
 
 TEST_F(MessageQueue, OneShotAndRepeatingTimers) {
   int once = 0, repeated = 0;
-  SetThreadTimer(1, [&](uintptr_t) { ++once; }, true);
+  SetThreadTimer(
+      1, [&](uintptr_t) { ++once; }, true);
   const uintptr_t id = SetThreadTimer(1, [&](uintptr_t) { ++repeated; });
   RunMessageLoopUntil([&] { return repeated >= 3 && once >= 1; });
   KillTimer(0, id);
@@ -278,7 +275,9 @@ struct Chain {
     if (++ran < limit) PostCall(MainThreadId(), [this] { Call(); });
   }
   static void StartMessages(Chain& c) { PostMessage(c.wnd, WM_USER, 0, 0); }
-  static void StartCalls(Chain& c) { PostCall(MainThreadId(), [&c] { c.Call(); }); }
+  static void StartCalls(Chain& c) {
+    PostCall(MainThreadId(), [&c] { c.Call(); });
+  }
 };
 
 TEST_F(MessageQueue, OneCallOfTheLoopTakesOnlyWhatWasWaitingWhenItBegan) {

@@ -86,7 +86,8 @@ std::vector<std::string> CurrentDesktops() {
 }
 
 void AddLists(std::vector<std::string>& lists, const std::string& folder) {
-  for (const std::string& desktop : CurrentDesktops()) lists.push_back(folder + desktop + "-mimeapps.list");
+  for (const std::string& desktop : CurrentDesktops())
+    lists.push_back(folder + desktop + "-mimeapps.list");
   lists.push_back(folder + "mimeapps.list");
 }
 
@@ -129,7 +130,8 @@ bool FindDesktopEntry(const std::string& id, TKeyFile& entry) {
 }
 
 bool IsFieldCode(const std::string& word) {
-  return word.size() == 2 && word[0] == '%' && std::string("fFuUdDnNickvm").find(word[1]) != std::string::npos;
+  return word.size() == 2 && word[0] == '%' &&
+         std::string("fFuUdDnNickvm").find(word[1]) != std::string::npos;
 }
 
 bool ProgramOfEntry(const std::string& id, std::string& program, std::string& arguments) {
@@ -172,7 +174,8 @@ std::vector<std::string> MimeAppsLists(TAssociationScope scope) {
     AddLists(lists, DataHomeFolder() + "applications/");
     return lists;
   }
-  for (const std::string& folder : PathList("XDG_CONFIG_DIRS", "/etc/xdg/")) AddLists(lists, folder);
+  for (const std::string& folder : PathList("XDG_CONFIG_DIRS", "/etc/xdg/"))
+    AddLists(lists, folder);
   const std::vector<std::string> data = DataFolders(scope);
   for (const std::string& folder : data) AddLists(lists, folder + "applications/");
   for (const std::string& folder : data) lists.push_back(folder + "applications/defaults.list");
@@ -193,7 +196,8 @@ bool FindDefaultApplication(TAssociationScope scope, const std::string& mime_typ
   // A list removes an association for itself and the lists after it.
   std::vector<std::string> removed;
   for (TKeyFile& file : files) {
-    for (const std::string& id : SplitList(file["Removed Associations"][mime_type])) removed.push_back(id);
+    for (const std::string& id : SplitList(file["Removed Associations"][mime_type]))
+      removed.push_back(id);
     for (const std::string& id : SplitList(file["Added Associations"][mime_type])) {
       if (std::find(removed.begin(), removed.end(), id) != removed.end()) continue;
       if (ProgramOfEntry(id, program, arguments)) return true;

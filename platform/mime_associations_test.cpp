@@ -15,7 +15,10 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(MimeAssociations, ExecLinesSplitAsDesktopEntriesQuote) {
-  struct Case { const char* exec; std::vector<std::string> words; };
+  struct Case {
+    const char* exec;
+    std::vector<std::string> words;
+  };
   const Case cases[] = {
       {"firefox %u", {"firefox", "%u"}},
       {"  a   b ", {"a", "b"}},
@@ -28,7 +31,10 @@ TEST(MimeAssociations, ExecLinesSplitAsDesktopEntriesQuote) {
 }
 
 TEST(MimeAssociations, FileTypesNameTheirMimeTypes) {
-  struct Case { const char* type; const char* mime; };
+  struct Case {
+    const char* type;
+    const char* mime;
+  };
   const Case cases[] = {
       {"http", "x-scheme-handler/http"}, {"mailto", "x-scheme-handler/mailto"},
       {"text/plain", "text/plain"},      {".png", "image/png"},
@@ -87,20 +93,27 @@ TEST_F(Associations, TheFirstInstalledDefaultWinsThenTheAddedOnesNotRemoved) {
   fs::rename(dir_.File("b.tmp"), dir_.File("sysdata/applications/vendor/b.desktop"));
   Entry("sysdata", "c.desktop", "Exec=" + bin + "c\n");
 
-  Write("config/test-mimeapps.list",
-        "[Default Applications]\ntext/x-one=hidden.desktop;noexec.desktop;gone.desktop;a.desktop\n");
+  Write(
+      "config/test-mimeapps.list",
+      "[Default Applications]\ntext/x-one=hidden.desktop;noexec.desktop;gone.desktop;a.desktop\n");
   Write("config/mimeapps.list",
         "[Default Applications]\ntext/x-one=vendor-b.desktop\n"
         "[Removed Associations]\ntext/x-two=a.desktop;\n"
         "[Added Associations]\ntext/x-three=gone.desktop;c.desktop\n");
-  Write("data/applications/mimeapps.list", "[Added Associations]\ntext/x-two=a.desktop;c.desktop\n");
-  Write("sysconfig/mimeapps.list", "[Default Applications]\ntext/x-one=c.desktop\ntext/x-two=vendor-b.desktop\n");
+  Write("data/applications/mimeapps.list",
+        "[Added Associations]\ntext/x-two=a.desktop;c.desktop\n");
+  Write("sysconfig/mimeapps.list",
+        "[Default Applications]\ntext/x-one=c.desktop\ntext/x-two=vendor-b.desktop\n");
   Write("sysdata/applications/defaults.list", "[Default Applications]\ntext/x-four=c.desktop\n");
 
-  struct Case { TAssociationScope scope; const char* mime; const char* want; };
+  struct Case {
+    TAssociationScope scope;
+    const char* mime;
+    const char* want;
+  };
   const Case cases[] = {
       {TAssociationScope::User, "text/x-one", "a --one \"two words\""},  // desktop list first
-      {TAssociationScope::User, "text/x-two", "c"},                     // a.desktop removed
+      {TAssociationScope::User, "text/x-two", "c"},                      // a.desktop removed
       {TAssociationScope::User, "text/x-three", "c"},
       {TAssociationScope::User, "text/x-four", "-"},
       {TAssociationScope::System, "text/x-one", "c"},
@@ -113,7 +126,8 @@ TEST_F(Associations, TheFirstInstalledDefaultWinsThenTheAddedOnesNotRemoved) {
 
 TEST_F(Associations, AnEntryIdNeverLeavesTheApplicationsFolders) {
   Write("escape.desktop", "[Desktop Entry]\nExec=" + dir_.File("bin/a") + "\n");
-  Write("config/mimeapps.list", "[Default Applications]\ntext/x-one=../../escape.desktop;/etc/passwd\n");
+  Write("config/mimeapps.list",
+        "[Default Applications]\ntext/x-one=../../escape.desktop;/etc/passwd\n");
   EXPECT_EQ(Find(TAssociationScope::User, "text/x-one"), "-");
 }
 

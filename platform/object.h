@@ -106,7 +106,9 @@ class TObject {
   const std::string& ClassName() const { return ClassType().ClassName(); }
   bool InheritsFrom(const TClass& cls) const { return ClassType().InheritsFrom(cls); }
   template <class T>
-  bool Is() const { return InheritsFrom(T::StaticClass()); }
+  bool Is() const {
+    return InheritsFrom(T::StaticClass());
+  }
 
   // The creation protocol, run by plat::Finish after the C++ constructors:
   // Construct holds what the class library's constructors do after their
@@ -248,28 +250,27 @@ constexpr TClass::Describer OwnDescriber() {
 
 // Gives a class its class object. Put it first in the class body; a class that
 // publishes properties adds `static void DescribeProperties(plat::TPropTable&)`.
-#define PLAT_CLASS(Name, Parent)                                                       \
- public:                                                                                \
-  static const ::plat::TClass& StaticClass() {                                          \
-    static const ::plat::TClass cls(#Name, &Parent::StaticClass(),                      \
-                                    &::plat::detail::AllocateInstance<Name>,            \
-                                    ::plat::detail::OwnDescriber<Name, Parent>(),       \
-                                    &typeid(Name));                                     \
-    return cls;                                                                         \
-  }                                                                                     \
-  const ::plat::TClass& ClassType() const override { return StaticClass(); }            \
-                                                                                        \
+#define PLAT_CLASS(Name, Parent)                                                                  \
+ public:                                                                                          \
+  static const ::plat::TClass& StaticClass() {                                                    \
+    static const ::plat::TClass cls(#Name, &Parent::StaticClass(),                                \
+                                    &::plat::detail::AllocateInstance<Name>,                      \
+                                    ::plat::detail::OwnDescriber<Name, Parent>(), &typeid(Name)); \
+    return cls;                                                                                   \
+  }                                                                                               \
+  const ::plat::TClass& ClassType() const override { return StaticClass(); }                      \
+                                                                                                  \
  private:
 
 // Gives an interface its id and registers it. Put it first in the interface's
 // body: `class IXWorker : public virtual IXObservable { PLAT_INTERFACE(IXWorker,
 // "{F8750091-49E0-49BC-B3F6-CE3BACF87C85}") public: ... };`
-#define PLAT_INTERFACE(Name, Guid)                                                     \
- public:                                                                                \
-  static constexpr ::plat::TGUID IID = ::plat::TGUID::Parse(Guid);                      \
-                                                                                        \
- private:                                                                               \
-  static inline const bool interface_registered_ =                                      \
+#define PLAT_INTERFACE(Name, Guid)                                 \
+ public:                                                           \
+  static constexpr ::plat::TGUID IID = ::plat::TGUID::Parse(Guid); \
+                                                                   \
+ private:                                                          \
+  static inline const bool interface_registered_ =                 \
       ::plat::RegisterInterface(IID, &::plat::detail::CastTo<Name>);
 
 #include "platform/exceptions.h"
@@ -277,7 +278,6 @@ constexpr TClass::Describer OwnDescriber() {
 template <class T>
 T* plat::As(TObject* obj) {
   if (!obj) return nullptr;
-  if (!obj->InheritsFrom(T::StaticClass()))
-    throw EInvalidCast("Invalid class typecast");
+  if (!obj->InheritsFrom(T::StaticClass())) throw EInvalidCast("Invalid class typecast");
   return static_cast<T*>(obj);
 }

@@ -73,7 +73,10 @@ class Faulty : public plat::TObject {
 };
 
 TEST(Object, ACreationHookThatRaisesLeavesNothingBehind) {
-  struct Case { Faulty::Step raise; std::vector<std::string> want; };
+  struct Case {
+    Faulty::Step raise;
+    std::vector<std::string> want;
+  };
   const Case cases[] = {
       {Faulty::kConstruct, {"ConstructionFailed", "Destroyed"}},
       // Every constructor ran: the destruction hooks apply.
@@ -157,7 +160,7 @@ TEST(Object, AClassAnswersTheInterfacesItImplementsById) {
   for (const plat::TInterfaceEntry& e : Square::StaticClass().Interfaces(square))
     ids.push_back(e.IID == IShape::IID ? "IShape" : e.IID == ISolid::IID ? "ISolid" : "other");
   EXPECT_EQ(ids, (std::vector<std::string>{"other", "IShape"}));  // IInterface first
-  EXPECT_EQ(Square::StaticClass().Interfaces(cube).size(), 3u);  // not kept for Square
+  EXPECT_EQ(Square::StaticClass().Interfaces(cube).size(), 3u);   // not kept for Square
   EXPECT_EQ(plat::Supports<IShape>(static_cast<plat::TObject*>(&cube))->Corners(), 4);
 }
 

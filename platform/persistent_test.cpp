@@ -163,8 +163,9 @@ TEST(Component, TheOwnerFreesItsComponents) {
   EXPECT_EQ(b->ComponentIndex(), 1);
   form->Free();
   for (const char* n : {"A", "B", "C", "Form"})
-    EXPECT_NE(std::find(g_persistent_trace.begin(), g_persistent_trace.end(), std::string("freed ") + n),
-              g_persistent_trace.end())
+    EXPECT_NE(
+        std::find(g_persistent_trace.begin(), g_persistent_trace.end(), std::string("freed ") + n),
+        g_persistent_trace.end())
         << n;
 }
 
@@ -223,12 +224,13 @@ class TFormPart : public plat::TComponent {
 
 TEST(Component, ListenersAreToldOnceWhileTheComponentIsWhole) {
   enum Link { kOwned, kAsked, kOwnedAndAsked };
-  struct Case { Link link; bool with_free; };
+  struct Case {
+    Link link;
+    bool with_free;
+  };
   const Case cases[] = {
-      {kOwned, true},
-      {kAsked, true},
-      {kOwnedAndAsked, true},
-      {kOwned, false},  // deleted without Free: told late, but told
+      {kOwned, true},         {kAsked, true},
+      {kOwnedAndAsked, true}, {kOwned, false},  // deleted without Free: told late, but told
       {kAsked, false},
   };
   for (const auto& c : cases) {

@@ -4,7 +4,8 @@ namespace plat {
 
 void TPicture::LoadFromFile(const std::string& path) {
   const size_t dot = path.find_last_of("./");
-  const std::string ext = dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : std::string();
+  const std::string ext =
+      dot != std::string::npos && path[dot] == '.' ? path.substr(dot) : std::string();
   TGraphicClass cls = GraphicClassForExtension(ext);
   if (!cls) throw EInvalidGraphic("Unknown picture file extension (" + ext + ")");
   Owned<TGraphic> fresh = NewGraphic(cls);

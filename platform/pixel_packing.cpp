@@ -81,8 +81,11 @@ TCodec& Codec() {
 struct TPlanes {
   size_t row_bytes, bpp, per_row, pixels, pad;
   TPlanes(size_t row, int rows, size_t bytes_per_pixel)
-      : row_bytes(row), bpp(bytes_per_pixel), per_row(row / bytes_per_pixel),
-        pixels(per_row * static_cast<size_t>(rows)), pad(row - per_row * bytes_per_pixel) {}
+      : row_bytes(row),
+        bpp(bytes_per_pixel),
+        per_row(row / bytes_per_pixel),
+        pixels(per_row * static_cast<size_t>(rows)),
+        pad(row - per_row * bytes_per_pixel) {}
   size_t At(size_t y, size_t i) const {
     if (i < per_row * bpp) return i % bpp * pixels + y * per_row + i / bpp;
     return bpp * pixels + y * pad + (i - per_row * bpp);
@@ -97,7 +100,8 @@ void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_pe
   const size_t bytes = row_bytes * static_cast<size_t>(std::max(row_count, 0));
   const size_t bpp = static_cast<size_t>(std::max(bytes_per_pixel, 1));
   codec.plane.assign(rows, rows + bytes);
-  for (int y = 0; y < row_count; ++y) FromGreen(codec.plane.data() + row_bytes * y, row_bytes, bytes_per_pixel);
+  for (int y = 0; y < row_count; ++y)
+    FromGreen(codec.plane.data() + row_bytes * y, row_bytes, bytes_per_pixel);
   codec.residuals.resize(bytes);
   const TPlanes planes(row_bytes, row_count, bpp);
   for (int y = 0; y < row_count; ++y) {
@@ -106,7 +110,8 @@ void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_pe
     for (size_t i = 0; i < row_bytes; ++i) {
       const bool left = i >= bpp;
       const int a = left ? cur[i - bpp] : 0, b = up ? up[i] : 0, c = up && left ? up[i - bpp] : 0;
-      codec.residuals[planes.At(static_cast<size_t>(y), i)] = static_cast<uint8_t>(cur[i] - Predict(a, b, c));
+      codec.residuals[planes.At(static_cast<size_t>(y), i)] =
+          static_cast<uint8_t>(cur[i] - Predict(a, b, c));
     }
   }
   z_stream& z = codec.Deflater(effort);
@@ -119,8 +124,8 @@ void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_pe
   packed.resize(z.total_out);
 }
 
-bool UnpackRows(const uint8_t* packed, size_t size, size_t row_bytes, int row_count, int bytes_per_pixel,
-                uint8_t* rows) {
+bool UnpackRows(const uint8_t* packed, size_t size, size_t row_bytes, int row_count,
+                int bytes_per_pixel, uint8_t* rows) {
   TCodec& codec = Codec();
   const size_t bytes = row_bytes * static_cast<size_t>(std::max(row_count, 0));
   const size_t bpp = static_cast<size_t>(std::max(bytes_per_pixel, 1));
@@ -138,7 +143,8 @@ bool UnpackRows(const uint8_t* packed, size_t size, size_t row_bytes, int row_co
     for (size_t i = 0; i < row_bytes; ++i) {
       const bool left = i >= bpp;
       const int a = left ? cur[i - bpp] : 0, b = up ? up[i] : 0, c = up && left ? up[i - bpp] : 0;
-      cur[i] = static_cast<uint8_t>(codec.residuals[planes.At(static_cast<size_t>(y), i)] + Predict(a, b, c));
+      cur[i] = static_cast<uint8_t>(codec.residuals[planes.At(static_cast<size_t>(y), i)] +
+                                    Predict(a, b, c));
     }
   }
   for (int y = 0; y < row_count; ++y) ToGreen(rows + row_bytes * y, row_bytes, bytes_per_pixel);

@@ -24,7 +24,7 @@ void PackRows(const uint8_t* rows, size_t row_bytes, int row_count, int bytes_pe
               std::vector<uint8_t>& packed, TPackEffort effort = TPackEffort::Quick);
 // The rows back into `rows`; false when `packed` does not give exactly
 // that many bytes.
-bool UnpackRows(const uint8_t* packed, size_t size, size_t row_bytes, int row_count, int bytes_per_pixel,
-                uint8_t* rows);
+bool UnpackRows(const uint8_t* packed, size_t size, size_t row_bytes, int row_count,
+                int bytes_per_pixel, uint8_t* rows);
 
 }  // namespace plat

@@ -12,7 +12,8 @@ struct TPlainItemView::TImpl {
   QListView view;
 };
 
-TPlainItemView::TPlainItemView(int width, int height, int icon_size) : impl_(std::make_unique<TImpl>()) {
+TPlainItemView::TPlainItemView(int width, int height, int icon_size)
+    : impl_(std::make_unique<TImpl>()) {
   QListView& view = impl_->view;
   view.setViewMode(QListView::IconMode);
   view.setIconSize(QSize(icon_size, icon_size));
@@ -23,13 +24,12 @@ TPlainItemView::TPlainItemView(int width, int height, int icon_size) : impl_(std
   view.show();
 }
 
-TPlainItemView::~TPlainItemView() {
-  impl_->view.setModel(nullptr);
-}
+TPlainItemView::~TPlainItemView() { impl_->view.setModel(nullptr); }
 
 void TPlainItemView::AddItem(const std::string& caption, const std::string& sub_item,
                              const TBitmap& picture, bool checked) {
-  auto* item = new QStandardItem(QIcon(QPixmap::fromImage(picture.Image())), QString::fromStdString(caption));
+  auto* item = new QStandardItem(QIcon(QPixmap::fromImage(picture.Image())),
+                                 QString::fromStdString(caption));
   item->setCheckable(true);
   item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
   item->setEditable(false);

@@ -63,7 +63,8 @@ void TPngImage::SaveToStream(TStream& stream) const {
   QByteArray bytes;
   QBuffer buf(&bytes);
   buf.open(QIODevice::WriteOnly);
-  const QImage out = alpha_ ? *image_ : detail::Opaque(*image_).convertToFormat(QImage::Format_RGB32);
+  const QImage out =
+      alpha_ ? *image_ : detail::Opaque(*image_).convertToFormat(QImage::Format_RGB32);
   if (!out.save(&buf, "PNG")) throw EInvalidGraphic("The PNG image cannot be saved");
   stream.WriteBuffer(bytes.constData(), bytes.size());
 }

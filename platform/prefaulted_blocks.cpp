@@ -79,7 +79,9 @@ size_t TPrefaultedBlocks::Ahead() const {
 
 void TPrefaultedBlocks::WaitAhead(size_t count) {
   std::unique_lock hold(lock_);
-  done_.wait(hold, [&] { return ready_.size() >= std::min(count, ahead_) || worker_out_ || !worker_.joinable(); });
+  done_.wait(hold, [&] {
+    return ready_.size() >= std::min(count, ahead_) || worker_out_ || !worker_.joinable();
+  });
 }
 
 void TPrefaultedBlocks::Work() {
@@ -111,7 +113,8 @@ void TPrefaultedBlocks::Work() {
 uint8_t* TPrefaultedBlocks::BlockLocked(size_t index) {
   const size_t region = index / per_region_;
   while (regions_.size() <= region) {
-    void* mapped = mmap(nullptr, per_region_ * stride_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* mapped = mmap(nullptr, per_region_ * stride_, PROT_READ | PROT_WRITE,
+                        MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (mapped == MAP_FAILED) throw std::bad_alloc();
     regions_.push_back(static_cast<uint8_t*>(mapped));
   }

@@ -51,10 +51,10 @@ class TPrefaultedBlocks {
   std::condition_variable more_;  // a block was taken, or the worker is to stop
   std::condition_variable done_;  // the worker finished a block, or gave up
   std::vector<uint8_t*> regions_;
-  size_t taken_ = 0;         // blocks handed out
-  size_t claimed_ = 0;       // blocks taken or claimed by the worker
-  bool writing_ = false;     // the worker is writing one
-  bool worker_out_ = false;  // it could map no more
+  size_t taken_ = 0;          // blocks handed out
+  size_t claimed_ = 0;        // blocks taken or claimed by the worker
+  bool writing_ = false;      // the worker is writing one
+  bool worker_out_ = false;   // it could map no more
   std::deque<size_t> ready_;  // written by the worker, not taken yet
   bool stop_ = false;
   std::thread worker_;  // started with the first block taken

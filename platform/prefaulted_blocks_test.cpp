@@ -35,7 +35,8 @@ TEST(PrefaultedBlocks, HandsOutSeparateZeroedBlocksTheWorkerNeverWritesInto) {
   std::set<uintptr_t> pages;
   for (size_t i = 0; i < taken.size(); ++i) {
     for (size_t at = 0; at < bytes; at += page)
-      EXPECT_TRUE(pages.insert(reinterpret_cast<uintptr_t>(taken[i] + at) / page).second) << "block " << i;
+      EXPECT_TRUE(pages.insert(reinterpret_cast<uintptr_t>(taken[i] + at) / page).second)
+          << "block " << i;
     for (size_t at = 0; at < bytes; ++at)
       if (taken[i][at] != i + 1) {
         ADD_FAILURE() << "block " << i << " changed at " << at;

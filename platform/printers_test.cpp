@@ -28,7 +28,8 @@ class Printing : public ::testing::Test {
   testing::TPdfText PrintLines(int lines, const std::string& file, const TRect& page = TRect{}) {
     Owned<TMemo> memo(New<TMemo>());
     std::string text;
-    for (int i = 1; i <= lines; ++i) text += "Line " + std::to_string(i) + " caf\xC3\xA9 \xE2\x82\xAC\r\n";
+    for (int i = 1; i <= lines; ++i)
+      text += "Line " + std::to_string(i) + " caf\xC3\xA9 \xE2\x82\xAC\r\n";
     memo->SetLines(text);
     Printer().SetFileName(file);
     memo->Print("Printed \xC3\xA9tude", page);
@@ -55,14 +56,16 @@ TEST_F(Printing, EveryLineIsPrintedOnceInOrderOverTheNeededPages) {
   EXPECT_GE(pdf.Pages.size(), 2u);
   const auto lines = LinesOf(pdf);
   ASSERT_EQ(lines.size(), 120u);
-  for (int i = 0; i < 120; ++i) EXPECT_EQ(lines[i], "Line " + std::to_string(i + 1) + " caf\xC3\xA9 \xE2\x82\xAC");
+  for (int i = 0; i < 120; ++i)
+    EXPECT_EQ(lines[i], "Line " + std::to_string(i + 1) + " caf\xC3\xA9 \xE2\x82\xAC");
 }
 
 TEST_F(Printing, APageRectangleHoldsLessThanTheWholePage) {
   const size_t whole = PrintLines(120, Pdf("whole.pdf")).Pages.size();
   Printer().SetFileName(Pdf("probe.pdf"));
   const int w = Printer().PageWidth(), h = Printer().PageHeight();
-  const testing::TPdfText pdf = PrintLines(120, Pdf("half.pdf"), TRect{w / 4, h / 4, w * 3 / 4, h * 3 / 4});
+  const testing::TPdfText pdf =
+      PrintLines(120, Pdf("half.pdf"), TRect{w / 4, h / 4, w * 3 / 4, h * 3 / 4});
   EXPECT_GT(pdf.Pages.size(), whole);
   EXPECT_EQ(LinesOf(pdf).size(), 120u);
 }

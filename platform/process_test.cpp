@@ -77,7 +77,8 @@ TEST(Process, ShellOpenRunsAProgramWithItsParametersInTheFolder) {
   const fs::path dir = tmpl;
   const fs::path touch = fs::exists("/usr/bin/touch") ? "/usr/bin/touch" : "/bin/touch";
   ASSERT_TRUE(ShellExecute("open", "\"" + touch.string() + "\"", dir.string(), "\"a b\" c;d"));
-  for (int i = 0; i < 500 && !(fs::exists(dir / "a b") && fs::exists(dir / "c;d")); ++i) ::usleep(10000);
+  for (int i = 0; i < 500 && !(fs::exists(dir / "a b") && fs::exists(dir / "c;d")); ++i)
+    ::usleep(10000);
   EXPECT_TRUE(fs::exists(dir / "a b"));
   EXPECT_TRUE(fs::exists(dir / "c;d"));
   EXPECT_FALSE(ShellExecute("install", touch.string(), "", ""));

@@ -63,7 +63,6 @@ int IndexOfName(const std::vector<std::string>& names, std::string_view name) {
 
 }  // namespace
 
-
 bool TryStrToBool(std::string_view text, bool& value) {
   text = TrimView(text);
   if (SameText(text, "True")) {
@@ -109,36 +108,27 @@ bool TryTextToFloat(std::string_view text, double& value) {
 
 bool TPropInfo::Writable() const {
   switch (Kind) {
-    case TTypeKind::tkFloat:
-      return static_cast<bool>(SetFloat);
+    case TTypeKind::tkFloat: return static_cast<bool>(SetFloat);
     case TTypeKind::tkString:
-    case TTypeKind::tkMethod:
-      return static_cast<bool>(SetStr);
+    case TTypeKind::tkMethod: return static_cast<bool>(SetStr);
     case TTypeKind::tkStrings:
     case TTypeKind::tkClass:
     case TTypeKind::tkCollection:
-    case TTypeKind::tkObjectList:
-      return static_cast<bool>(SetObj);
-    default:
-      return static_cast<bool>(SetOrd);
+    case TTypeKind::tkObjectList: return static_cast<bool>(SetObj);
+    default: return static_cast<bool>(SetOrd);
   }
 }
 
 bool TPropInfo::IsDefault(TObject& obj) const {
   switch (Kind) {
-    case TTypeKind::tkFloat:
-      return HasDefault && GetFloat(obj) == DefaultFloat;
-    case TTypeKind::tkString:
-      return HasDefault && GetStr(obj) == DefaultStr;
-    case TTypeKind::tkMethod:
-      return !GetStr || GetStr(obj).empty();
+    case TTypeKind::tkFloat: return HasDefault && GetFloat(obj) == DefaultFloat;
+    case TTypeKind::tkString: return HasDefault && GetStr(obj) == DefaultStr;
+    case TTypeKind::tkMethod: return !GetStr || GetStr(obj).empty();
     case TTypeKind::tkStrings:
     case TTypeKind::tkClass:
     case TTypeKind::tkCollection:
-    case TTypeKind::tkObjectList:
-      return GetObj(obj) == nullptr;
-    default:
-      return HasDefault && GetOrd(obj) == DefaultOrd;
+    case TTypeKind::tkObjectList: return GetObj(obj) == nullptr;
+    default: return HasDefault && GetOrd(obj) == DefaultOrd;
   }
 }
 
@@ -184,10 +174,8 @@ TObject* GetObjectProp(TObject& obj, const TPropInfo& prop) {
 std::string GetPropText(TObject& obj, const TPropInfo& prop) {
   switch (prop.Kind) {
     case TTypeKind::tkInteger:
-    case TTypeKind::tkInt64:
-      return std::to_string(prop.GetOrd(obj));
-    case TTypeKind::tkBoolean:
-      return BoolToStr(prop.GetOrd(obj) != 0);
+    case TTypeKind::tkInt64: return std::to_string(prop.GetOrd(obj));
+    case TTypeKind::tkBoolean: return BoolToStr(prop.GetOrd(obj) != 0);
     case TTypeKind::tkEnumeration: {
       const int64_t v = prop.GetOrd(obj);
       if (v >= 0 && v < static_cast<int64_t>(prop.Names.size())) return prop.Names[v];
@@ -203,11 +191,9 @@ std::string GetPropText(TObject& obj, const TPropInfo& prop) {
       }
       return out + "]";
     }
-    case TTypeKind::tkFloat:
-      return FloatToText(prop.GetFloat(obj));
+    case TTypeKind::tkFloat: return FloatToText(prop.GetFloat(obj));
     case TTypeKind::tkString:
-    case TTypeKind::tkMethod:
-      return prop.GetStr ? prop.GetStr(obj) : std::string();
+    case TTypeKind::tkMethod: return prop.GetStr ? prop.GetStr(obj) : std::string();
     case TTypeKind::tkStrings: {
       auto* s = dynamic_cast<TStrings*>(GetObjectProp(obj, prop));
       return s ? s->Text() : std::string();
@@ -217,8 +203,7 @@ std::string GetPropText(TObject& obj, const TPropInfo& prop) {
       return c ? c->Name() : std::string();
     }
     case TTypeKind::tkCollection:
-    case TTypeKind::tkObjectList:
-      return {};
+    case TTypeKind::tkObjectList: return {};
   }
   return {};
 }
@@ -289,8 +274,7 @@ void SetPropText(TObject& obj, const TPropInfo& prop, const std::string& text) {
     }
     case TTypeKind::tkClass:
     case TTypeKind::tkCollection:
-    case TTypeKind::tkObjectList:
-      InvalidValue();
+    case TTypeKind::tkObjectList: InvalidValue();
   }
 }
 

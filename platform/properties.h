@@ -124,8 +124,7 @@ struct TPropInfo {
     return *this;
   }
   template <class M>
-    requires std::is_member_pointer_v<M>
-  TPropInfo& Stored(M pred) {
+  requires std::is_member_pointer_v<M> TPropInfo& Stored(M pred) {
     StoredIf = [pred](TObject& o) { return static_cast<bool>(detail::Read(pred, o)); };
     return *this;
   }
@@ -313,6 +312,5 @@ std::string BoolToStr(bool value);
 // Shortest text that reads back to the same double, with "." as separator.
 std::string FloatToText(double value);
 bool TryTextToFloat(std::string_view text, double& value);
-
 
 }  // namespace plat

@@ -62,9 +62,9 @@ class TWidget : public plat::TComponent {
 TEST(Properties, AreListedInDeclarationOrderAfterTheInheritedOnes) {
   std::vector<std::string> names;
   for (const auto& p : TWidget::StaticClass().Properties().All()) names.push_back(p.Name);
-  EXPECT_EQ(names, (std::vector<std::string>{"Name", "Tag", "Width", "Big", "Visible", "Shape",
-                                             "Edges", "Ratio", "Caption", "Lines", "Part",
-                                             "OnClick"}));
+  EXPECT_EQ(names,
+            (std::vector<std::string>{"Name", "Tag", "Width", "Big", "Visible", "Shape", "Edges",
+                                      "Ratio", "Caption", "Lines", "Part", "OnClick"}));
   EXPECT_EQ(TWidget::StaticClass().Properties().Find("wIdTh")->Name, "Width");
   EXPECT_EQ(TWidget::StaticClass().Properties().Find("Height"), nullptr);
 }
@@ -75,18 +75,10 @@ TEST(Properties, EveryKindRoundTripsThroughItsText) {
     std::string text;
   };
   const Case cases[] = {
-      {"Width", "-17"},
-      {"Big", "-9000000000"},
-      {"Visible", "False"},
-      {"Shape", "shRound"},
-      {"Edges", "[egLeft,egRight]"},
-      {"Edges", "[]"},
-      {"Ratio", "0.1"},
-      {"Ratio", "-2.5e+300"},
-      {"Caption", "it's #1"},
-      {"Lines", "a\nb\n"},
-      {"OnClick", "ButtonClick"},
-      {"Tag", "42"},
+      {"Width", "-17"},     {"Big", "-9000000000"},        {"Visible", "False"},
+      {"Shape", "shRound"}, {"Edges", "[egLeft,egRight]"}, {"Edges", "[]"},
+      {"Ratio", "0.1"},     {"Ratio", "-2.5e+300"},        {"Caption", "it's #1"},
+      {"Lines", "a\nb\n"},  {"OnClick", "ButtonClick"},    {"Tag", "42"},
   };
   for (const auto& c : cases) {
     auto w = plat::MakeOwned<TWidget>(nullptr);
@@ -101,12 +93,9 @@ TEST(Properties, TextReadingIsLenientAboutCaseBlanksAndHex) {
     std::string in, out;
   };
   const Case cases[] = {
-      {"Visible", "true", "True"},
-      {"Visible", "0", "False"},
-      {"Shape", "SHBOX", "shBox"},
-      {"Edges", "[ egTop , egleft ]", "[egLeft,egTop]"},
-      {"Width", " $10 ", "16"},
-      {"Ratio", "3", "3"},
+      {"Visible", "true", "True"}, {"Visible", "0", "False"},
+      {"Shape", "SHBOX", "shBox"}, {"Edges", "[ egTop , egleft ]", "[egLeft,egTop]"},
+      {"Width", " $10 ", "16"},    {"Ratio", "3", "3"},
   };
   for (const auto& c : cases) {
     auto w = plat::MakeOwned<TWidget>(nullptr);
@@ -121,9 +110,8 @@ TEST(Properties, TextThatDoesNotFitRaises) {
     std::string text;
   };
   const Case cases[] = {
-      {"Width", "12a"},       {"Width", "4294967296"}, {"Visible", "maybe"},
-      {"Shape", "shOval"},    {"Edges", "egLeft"},     {"Edges", "[egBottom]"},
-      {"Ratio", "1,5"},       {"Part", "x"},
+      {"Width", "12a"},    {"Width", "4294967296"}, {"Visible", "maybe"}, {"Shape", "shOval"},
+      {"Edges", "egLeft"}, {"Edges", "[egBottom]"}, {"Ratio", "1,5"},     {"Part", "x"},
   };
   for (const auto& c : cases) {
     auto w = plat::MakeOwned<TWidget>(nullptr);

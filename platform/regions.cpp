@@ -40,7 +40,8 @@ TRegion Make(const QRegion& q) {
 
 TRegion::TRegion() : data_(std::make_unique<detail::TRegionData>()) {}
 TRegion::~TRegion() = default;
-TRegion::TRegion(const TRegion& other) : data_(std::make_unique<detail::TRegionData>(*other.data_)) {}
+TRegion::TRegion(const TRegion& other)
+    : data_(std::make_unique<detail::TRegionData>(*other.data_)) {}
 TRegion& TRegion::operator=(const TRegion& other) {
   *data_ = *other.data_;
   return *this;
@@ -75,7 +76,8 @@ TRegion CreateRectRgn(int left, int top, int right, int bottom) {
   return Make(QRegion(left, top, right - left, bottom - top));
 }
 
-TRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height) {
+TRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse_width,
+                           int ellipse_height) {
   if (right < left) std::swap(left, right);
   if (bottom < top) std::swap(top, bottom);
   const double rx = std::clamp(ellipse_width, 0, right - left) / 2.0;
@@ -91,7 +93,8 @@ TRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse
     else if (mid > bottom - ry)
       dy = (mid - (bottom - ry)) / ry;
     // Any part of a pixel outside the ellipse leaves the pixel out.
-    const int inset = dy > 0 ? static_cast<int>(std::ceil(rx * (1 - std::sqrt(1 - dy * dy)) - 0.05)) : 0;
+    const int inset =
+        dy > 0 ? static_cast<int>(std::ceil(rx * (1 - std::sqrt(1 - dy * dy)) - 0.05)) : 0;
     if (right - left - 2 * inset > 0) q += QRect(left + inset, y, right - left - 2 * inset, 1);
   }
   return Make(q);
@@ -118,7 +121,9 @@ TRegionKind OffsetRgn(TRegion& region, int dx, int dy) {
   return KindOf(TRegionData::Of(region));
 }
 
-bool PtInRegion(const TRegion& region, int x, int y) { return TRegionData::Of(region).contains(QPoint(x, y)); }
+bool PtInRegion(const TRegion& region, int x, int y) {
+  return TRegionData::Of(region).contains(QPoint(x, y));
+}
 
 TRegionKind GetRgnBox(const TRegion& region, TRect& box) {
   box = region.Box();

@@ -44,7 +44,8 @@ enum TCombineMode : int { RGN_AND = 1, RGN_OR = 2, RGN_XOR = 3, RGN_DIFF = 4, RG
 TRegion CreateRectRgn(int left, int top, int right, int bottom);
 // Corners rounded by quarter ellipses ellipse_width wide and ellipse_height
 // high (at most the rectangle's size).
-TRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse_width, int ellipse_height);
+TRegion CreateRoundRectRgn(int left, int top, int right, int bottom, int ellipse_width,
+                           int ellipse_height);
 // dest = a combined with b (RGN_COPY: a); answers the kind of dest.
 TRegionKind CombineRgn(TRegion& dest, const TRegion& a, const TRegion& b, TCombineMode mode);
 TRegionKind OffsetRgn(TRegion& region, int dx, int dy);

@@ -42,7 +42,8 @@ TEST(Regions, CombineOffsetAndKinds) {
   EXPECT_EQ(box, TRect{});
 
   TRegion hole;
-  EXPECT_EQ(CombineRgn(hole, CreateRectRgn(0, 0, 30, 30), CreateRectRgn(10, 10, 20, 20), RGN_DIFF), COMPLEXREGION);
+  EXPECT_EQ(CombineRgn(hole, CreateRectRgn(0, 0, 30, 30), CreateRectRgn(10, 10, 20, 20), RGN_DIFF),
+            COMPLEXREGION);
   EXPECT_FALSE(PtInRegion(hole, 15, 15));
   TRegion x;
   CombineRgn(x, CreateRectRgn(0, 0, 20, 10), CreateRectRgn(10, 0, 30, 10), RGN_XOR);

@@ -78,7 +78,9 @@ bool TRegistry::DeleteKey(const std::string& key) {
   return TKeyStore(root_).DeleteKey(Resolve(key));
 }
 
-bool TRegistry::KeyExists(const std::string& key) { return TKeyStore(root_).KeyExists(Resolve(key)); }
+bool TRegistry::KeyExists(const std::string& key) {
+  return TKeyStore(root_).KeyExists(Resolve(key));
+}
 
 bool TRegistry::HasSubKeys() { return !GetKeyNames().empty(); }
 
@@ -170,7 +172,9 @@ void TRegistry::WriteInteger(const std::string& name, int32_t value) {
   WriteRaw(name, TKeyValue::DWord(uint32_t(value)));
 }
 
-void TRegistry::WriteBool(const std::string& name, bool value) { WriteInteger(name, value ? 1 : 0); }
+void TRegistry::WriteBool(const std::string& name, bool value) {
+  WriteInteger(name, value ? 1 : 0);
+}
 
 void TRegistry::WriteInt64(const std::string& name, int64_t value) {
   WriteRaw(name, TKeyValue::QWord(uint64_t(value)));

@@ -134,7 +134,8 @@ class CodePage {
       const auto b = static_cast<unsigned char>(bytes[i]);
       if (const int slot = lead_slot_[b]) {
         char16_t c = kNone;
-        if (i + 1 < bytes.size()) c = pairs_[(slot - 1) * 256 + static_cast<unsigned char>(bytes[i + 1])];
+        if (i + 1 < bytes.size())
+          c = pairs_[(slot - 1) * 256 + static_cast<unsigned char>(bytes[i + 1])];
         if (c == kNone) {
           out.append(QChar(0xFFFD));
         } else {
@@ -194,8 +195,10 @@ class CodePage {
       const Result r = One(cd, &byte, 1, ch);
       page->single_[b] = r == Result::Char ? ch : 0xFFFD;
       if (r == Result::Incomplete) {
-        if (leads == 255) usable = false;
-        else page->lead_slot_[b] = static_cast<uint8_t>(++leads);
+        if (leads == 255)
+          usable = false;
+        else
+          page->lead_slot_[b] = static_cast<uint8_t>(++leads);
       }
     }
     page->pairs_.assign(static_cast<size_t>(leads) * 256, kNone);
@@ -348,12 +351,15 @@ class Reader {
       return;
     }
     switch (c) {
-      case '\\': case '{': case '}': Text(static_cast<unsigned char>(c)); break;
+      case '\\':
+      case '{':
+      case '}': Text(static_cast<unsigned char>(c)); break;
       case '~': Char(QChar(0x00A0)); break;
       case '-': Char(QChar(0x00AD)); break;
       case '_': Char(QChar(0x2011)); break;
       case '*': star_ = true; return;
-      case '\r': case '\n': OnControl("par", false, 0); break;
+      case '\r':
+      case '\n': OnControl("par", false, 0); break;
       default: break;
     }
     star_ = false;
@@ -367,9 +373,13 @@ class Reader {
   }
 
   void Binary(int64_t length) {
-    size_t n = length > 0 ? static_cast<size_t>(std::min<int64_t>(length, static_cast<int64_t>(in_.size() - pos_))) : 0;
-    if (overflow_ == 0 && skip_ == 0 && Top().dest == Dest::Picture) picture_.append(in_.data() + pos_, n);
-    else if (skip_ > 0) --skip_;
+    size_t n = length > 0 ? static_cast<size_t>(
+                                std::min<int64_t>(length, static_cast<int64_t>(in_.size() - pos_)))
+                          : 0;
+    if (overflow_ == 0 && skip_ == 0 && Top().dest == Dest::Picture)
+      picture_.append(in_.data() + pos_, n);
+    else if (skip_ > 0)
+      --skip_;
     pos_ += n;
   }
 
@@ -380,8 +390,10 @@ class Reader {
     }
     switch (Top().dest) {
       case Dest::Text:
-        if (c >= 0x80) Byte(c);
-        else if (!TrailByte(c)) Char(QChar(c));
+        if (c >= 0x80)
+          Byte(c);
+        else if (!TrailByte(c))
+          Char(QChar(c));
         break;
       case Dest::FontTable:
         if (c == ';') {
@@ -417,15 +429,15 @@ class Reader {
       case Dest::ObjectClass:
         if (object_class_.size() < kMaxName) object_class_.push_back(static_cast<char>(c));
         break;
-      case Dest::Skip:
-        break;
+      case Dest::Skip: break;
     }
   }
 
   // A byte in the code page of the current font, or of the document.
   void Byte(unsigned char b) {
     if (Top().dest != Dest::Text) {
-      if (Top().dest == Dest::FontTable && font_.name.size() < kMaxName) font_.name.push_back(static_cast<char>(b));
+      if (Top().dest == Dest::FontTable && font_.name.size() < kMaxName)
+        font_.name.push_back(static_cast<char>(b));
       return;
     }
     int cp = CodePageNumber();
@@ -552,7 +564,8 @@ class Reader {
     if (p.script != Script::Normal)
       f.setVerticalAlignment(p.script == Script::Super ? QTextCharFormat::AlignSuperScript
                                                        : QTextCharFormat::AlignSubScript);
-    if (p.caps || p.small_caps) f.setFontCapitalization(p.caps ? QFont::AllUppercase : QFont::SmallCaps);
+    if (p.caps || p.small_caps)
+      f.setFontCapitalization(p.caps ? QFont::AllUppercase : QFont::SmallCaps);
     if (p.protect) f.setProperty(kProtectedProperty, true);
     if (p.field >= 0) {
       QString href = HyperlinkTarget(fields_[p.field]);
@@ -567,7 +580,9 @@ class Reader {
   }
 
   // HYPERLINK "target" [\l "bookmark"]; other fields show their result only.
-  static QString HyperlinkTarget(const std::string& instruction) { return FieldArgument(instruction, "HYPERLINK"); }
+  static QString HyperlinkTarget(const std::string& instruction) {
+    return FieldArgument(instruction, "HYPERLINK");
+  }
 
   // The first argument of a field of that kind, quoted or not; empty for
   // another kind. In a quoted argument "\\" stands for one backslash.
@@ -599,7 +614,8 @@ class Reader {
     f.setTextIndent(p.first * pixels_per_twip_);
     if (!p.tabs.empty()) {
       QList<QTextOption::Tab> tabs;
-      for (int t : p.tabs) tabs.append(QTextOption::Tab(t * pixels_per_twip_, QTextOption::LeftTab));
+      for (int t : p.tabs)
+        tabs.append(QTextOption::Tab(t * pixels_per_twip_, QTextOption::LeftTab));
       f.setTabPositions(tabs);
     }
     return f;
@@ -642,8 +658,10 @@ class Reader {
   void ApplyBreak() {
     if (!pending_break_) return;
     pending_break_ = false;
-    if (block_props_known_ && char_format_known_) cursor_.insertBlock(block_format_, last_char_format_);
-    else cursor_.insertBlock();
+    if (block_props_known_ && char_format_known_)
+      cursor_.insertBlock(block_format_, last_char_format_);
+    else
+      cursor_.insertBlock();
   }
 
   // Tables: a paragraph marked \intbl goes into the current cell, appending a
@@ -712,10 +730,12 @@ class Reader {
     const QString format = QString::fromLatin1(reader.format()).toUpper();
     QSize size = reader.size();
     // A few bytes may claim a huge image; decode only what a page can show.
-    if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels) image = reader.read();
+    if (size.isValid() && static_cast<int64_t>(size.width()) * size.height() <= kMaxDecodedPixels)
+      image = reader.read();
     if (image.isNull()) return;
     double width = picture_goal_width_ > 0 ? picture_goal_width_ * pixels_per_twip_ : image.width();
-    double height = picture_goal_height_ > 0 ? picture_goal_height_ * pixels_per_twip_ : image.height();
+    double height =
+        picture_goal_height_ > 0 ? picture_goal_height_ * pixels_per_twip_ : image.height();
     width = std::clamp(width * picture_scale_x_ / 100.0, 1.0, kMaxPicturePixels);
     height = std::clamp(height * picture_scale_y_ / 100.0, 1.0, kMaxPicturePixels);
     static std::atomic<unsigned> counter{0};
@@ -726,7 +746,8 @@ class Reader {
     f.setWidth(width);
     f.setHeight(height);
     f.setProperty(kPictureFormatProperty, format);
-    if (object_depth_ > 0) f.setProperty(kObjectClassProperty, QString::fromLatin1(object_class_).trimmed());
+    if (object_depth_ > 0)
+      f.setProperty(kObjectClassProperty, QString::fromLatin1(object_class_).trimmed());
     if (const int field = Top().chars.field; field >= 0) {
       const QString source = FieldArgument(fields_[field], "INCLUDEPICTURE");
       if (!source.isEmpty()) {
@@ -753,8 +774,16 @@ class Reader {
     bool on = !has_param || p != 0;
 
     // Destinations first: an unknown one behind \* is skipped whole.
-    if (w == "fonttbl") { s.dest = Dest::FontTable; font_ = Font{}; font_id_ = -1; return; }
-    if (w == "colortbl") { s.dest = Dest::ColorTable; return; }
+    if (w == "fonttbl") {
+      s.dest = Dest::FontTable;
+      font_ = Font{};
+      font_id_ = -1;
+      return;
+    }
+    if (w == "colortbl") {
+      s.dest = Dest::ColorTable;
+      return;
+    }
     if (w == "field") {
       fields_.emplace_back();
       field_locked_.push_back(false);
@@ -765,10 +794,16 @@ class Reader {
       if (cp.field >= 0) field_locked_[cp.field] = true;
       return;
     }
-    if (w == "fldinst") { s.dest = s.dest == Dest::Skip ? Dest::Skip : Dest::FieldInstruction; return; }
+    if (w == "fldinst") {
+      s.dest = s.dest == Dest::Skip ? Dest::Skip : Dest::FieldInstruction;
+      return;
+    }
     if (w == "fldrslt") return;
     if (w == "pict") {
-      if (s.dest != Dest::Text || !pictures_) { s.dest = Dest::Skip; return; }
+      if (s.dest != Dest::Text || !pictures_) {
+        s.dest = Dest::Skip;
+        return;
+      }
       FlushText();
       s.dest = Dest::Picture;
       picture_depth_ = stack_.size();
@@ -791,16 +826,55 @@ class Reader {
     }
     if (w == "shppict" || w == "result") return;
     // {\upr{ANSI text}{\*\ud{Unicode text}}}: the Unicode text stands for both.
-    if (w == "upr") { s.unicode_dest = s.dest; s.dest = Dest::Skip; return; }
-    if (w == "ud") { s.dest = s.unicode_dest; s.unicode_dest = Dest::Skip; return; }
-    static constexpr std::string_view kSkipped[] = {
-        "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "listtable", "listoverridetable", "revtbl", "rsidtbl",
-        "nonshppict", "objdata", "objname", "pn", "generator", "xmlnstbl", "themedata",
-        "colorschememapping", "latentstyles", "datastore", "filetbl", "annotation", "atnid",
-        "atnauthor", "private", "bkmkstart", "bkmkend", "template", "userprops"};
+    if (w == "upr") {
+      s.unicode_dest = s.dest;
+      s.dest = Dest::Skip;
+      return;
+    }
+    if (w == "ud") {
+      s.dest = s.unicode_dest;
+      s.unicode_dest = Dest::Skip;
+      return;
+    }
+    static constexpr std::string_view kSkipped[] = {"stylesheet",
+                                                    "info",
+                                                    "header",
+                                                    "headerl",
+                                                    "headerr",
+                                                    "headerf",
+                                                    "footer",
+                                                    "footerl",
+                                                    "footerr",
+                                                    "footerf",
+                                                    "footnote",
+                                                    "listtable",
+                                                    "listoverridetable",
+                                                    "revtbl",
+                                                    "rsidtbl",
+                                                    "nonshppict",
+                                                    "objdata",
+                                                    "objname",
+                                                    "pn",
+                                                    "generator",
+                                                    "xmlnstbl",
+                                                    "themedata",
+                                                    "colorschememapping",
+                                                    "latentstyles",
+                                                    "datastore",
+                                                    "filetbl",
+                                                    "annotation",
+                                                    "atnid",
+                                                    "atnauthor",
+                                                    "private",
+                                                    "bkmkstart",
+                                                    "bkmkend",
+                                                    "template",
+                                                    "userprops"};
     for (const std::string_view k : kSkipped)
-      if (w == k) { s.dest = Dest::Skip; return; }
+      if (w == k) {
+        s.dest = Dest::Skip;
+        return;
+      }
     if (star) {
       s.dest = Dest::Skip;
       return;
@@ -808,30 +882,57 @@ class Reader {
     if (s.dest == Dest::Skip) return;
 
     if (s.dest == Dest::FontTable) {
-      if (w == "f") { font_id_ = p; font_ = Font{}; }
-      else if (w == "fcharset") { if (font_.code_page == 0 || !font_cpg_) font_.code_page = CodePageOfCharset(p); }
-      else if (w == "cpg") { font_.code_page = p > 0 ? p : 0; font_cpg_ = true; }
+      if (w == "f") {
+        font_id_ = p;
+        font_ = Font{};
+      } else if (w == "fcharset") {
+        if (font_.code_page == 0 || !font_cpg_) font_.code_page = CodePageOfCharset(p);
+      } else if (w == "cpg") {
+        font_.code_page = p > 0 ? p : 0;
+        font_cpg_ = true;
+      }
       if (w == "f") font_cpg_ = false;
       return;
     }
     if (s.dest == Dest::ColorTable) {
       int v = std::clamp(p, 0, 255);
-      if (w == "red") { red_ = v; color_set_ = true; }
-      else if (w == "green") { green_ = v; color_set_ = true; }
-      else if (w == "blue") { blue_ = v; color_set_ = true; }
+      if (w == "red") {
+        red_ = v;
+        color_set_ = true;
+      } else if (w == "green") {
+        green_ = v;
+        color_set_ = true;
+      } else if (w == "blue") {
+        blue_ = v;
+        color_set_ = true;
+      }
       return;
     }
     if (s.dest == Dest::Picture) {
-      if (w == "picwgoal") picture_goal_width_ = std::max(p, 0);
-      else if (w == "pichgoal") picture_goal_height_ = std::max(p, 0);
-      else if (w == "picscalex") picture_scale_x_ = std::clamp(p, 1, 1000);
-      else if (w == "picscaley") picture_scale_y_ = std::clamp(p, 1, 1000);
+      if (w == "picwgoal")
+        picture_goal_width_ = std::max(p, 0);
+      else if (w == "pichgoal")
+        picture_goal_height_ = std::max(p, 0);
+      else if (w == "picscalex")
+        picture_scale_x_ = std::clamp(p, 1, 1000);
+      else if (w == "picscaley")
+        picture_scale_y_ = std::clamp(p, 1, 1000);
       return;
     }
 
-    if (w == "ansicpg") { if (p > 0) code_page_ = p; return; }
-    if (w == "deff") { default_font_ = p; cp.font = p; return; }
-    if (w == "uc") { s.uc = std::clamp(p, 0, 255); return; }
+    if (w == "ansicpg") {
+      if (p > 0) code_page_ = p;
+      return;
+    }
+    if (w == "deff") {
+      default_font_ = p;
+      cp.font = p;
+      return;
+    }
+    if (w == "uc") {
+      s.uc = std::clamp(p, 0, 255);
+      return;
+    }
     if (w == "u") {
       int unit = p < 0 ? p + 65536 : p;
       if (unit >= 0 && unit <= 0xFFFF) Char(QChar(static_cast<char16_t>(unit)));
@@ -840,21 +941,37 @@ class Reader {
     }
     if (s.dest != Dest::Text) return;
 
-    if (w == "b") cp.bold = on;
-    else if (w == "i") cp.italic = on;
-    else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" || w == "ulwave") cp.underline = on;
-    else if (w == "ulnone") cp.underline = false;
-    else if (w == "strike") cp.strike = on;
-    else if (w == "protect") cp.protect = on;
-    else if (w == "v") cp.hidden = on;
-    else if (w == "super") cp.script = Script::Super;
-    else if (w == "sub") cp.script = Script::Sub;
-    else if (w == "nosupersub") cp.script = Script::Normal;
-    else if (w == "caps") cp.caps = on;
-    else if (w == "scaps") cp.small_caps = on;
-    else if (w == "fs") cp.half_points = has_param && p > 0 ? std::min(p, 3276) : 24;
-    else if (w == "cf") cp.color = std::max(p, 0);
-    else if (w == "f") cp.font = p;
+    if (w == "b")
+      cp.bold = on;
+    else if (w == "i")
+      cp.italic = on;
+    else if (w == "ul" || w == "uld" || w == "uldb" || w == "ulw" || w == "uldash" || w == "ulth" ||
+             w == "ulwave")
+      cp.underline = on;
+    else if (w == "ulnone")
+      cp.underline = false;
+    else if (w == "strike")
+      cp.strike = on;
+    else if (w == "protect")
+      cp.protect = on;
+    else if (w == "v")
+      cp.hidden = on;
+    else if (w == "super")
+      cp.script = Script::Super;
+    else if (w == "sub")
+      cp.script = Script::Sub;
+    else if (w == "nosupersub")
+      cp.script = Script::Normal;
+    else if (w == "caps")
+      cp.caps = on;
+    else if (w == "scaps")
+      cp.small_caps = on;
+    else if (w == "fs")
+      cp.half_points = has_param && p > 0 ? std::min(p, 3276) : 24;
+    else if (w == "cf")
+      cp.color = std::max(p, 0);
+    else if (w == "f")
+      cp.font = p;
     else if (w == "plain") {
       int field = cp.field;
       cp = CharProps{};
@@ -862,33 +979,60 @@ class Reader {
       cp.field = field;
     } else if (w == "pard") {
       pp = ParaProps{};
-    } else if (w == "ql") pp.align = Qt::AlignLeft;
-    else if (w == "qr") pp.align = Qt::AlignRight;
-    else if (w == "qc") pp.align = Qt::AlignHCenter;
-    else if (w == "qj") pp.align = Qt::AlignJustify;
-    else if (w == "li") pp.left = std::clamp(p, -31680, 31680);
-    else if (w == "ri") pp.right = std::clamp(p, -31680, 31680);
-    else if (w == "fi") pp.first = std::clamp(p, -31680, 31680);
-    else if (w == "tx") { if (pp.tabs.size() < 64) pp.tabs.push_back(std::clamp(p, 0, 31680)); }
-    else if (w == "intbl") pp.in_table = true;
-    else if (w == "trowd") row_columns_ = 0;
-    else if (w == "cellx") ++row_columns_;
-    else if (w == "cell") Cell();
-    else if (w == "row") Row();
-    else if (w == "nestcell") Char(QChar('\t'));
-    else if (w == "tab") Char(QChar('\t'));
-    else if (w == "line") Char(QChar(QChar::LineSeparator));
-    else if (w == "par" || w == "page" || w == "sect") Paragraph();
-    else if (w == "emdash") Char(QChar(0x2014));
-    else if (w == "emspace") Char(QChar(0x2003));
-    else if (w == "enspace") Char(QChar(0x2002));
-    else if (w == "qmspace") Char(QChar(0x2005));
-    else if (w == "endash") Char(QChar(0x2013));
-    else if (w == "bullet") Char(QChar(0x2022));
-    else if (w == "lquote") Char(QChar(0x2018));
-    else if (w == "rquote") Char(QChar(0x2019));
-    else if (w == "ldblquote") Char(QChar(0x201C));
-    else if (w == "rdblquote") Char(QChar(0x201D));
+    } else if (w == "ql")
+      pp.align = Qt::AlignLeft;
+    else if (w == "qr")
+      pp.align = Qt::AlignRight;
+    else if (w == "qc")
+      pp.align = Qt::AlignHCenter;
+    else if (w == "qj")
+      pp.align = Qt::AlignJustify;
+    else if (w == "li")
+      pp.left = std::clamp(p, -31680, 31680);
+    else if (w == "ri")
+      pp.right = std::clamp(p, -31680, 31680);
+    else if (w == "fi")
+      pp.first = std::clamp(p, -31680, 31680);
+    else if (w == "tx") {
+      if (pp.tabs.size() < 64) pp.tabs.push_back(std::clamp(p, 0, 31680));
+    } else if (w == "intbl")
+      pp.in_table = true;
+    else if (w == "trowd")
+      row_columns_ = 0;
+    else if (w == "cellx")
+      ++row_columns_;
+    else if (w == "cell")
+      Cell();
+    else if (w == "row")
+      Row();
+    else if (w == "nestcell")
+      Char(QChar('\t'));
+    else if (w == "tab")
+      Char(QChar('\t'));
+    else if (w == "line")
+      Char(QChar(QChar::LineSeparator));
+    else if (w == "par" || w == "page" || w == "sect")
+      Paragraph();
+    else if (w == "emdash")
+      Char(QChar(0x2014));
+    else if (w == "emspace")
+      Char(QChar(0x2003));
+    else if (w == "enspace")
+      Char(QChar(0x2002));
+    else if (w == "qmspace")
+      Char(QChar(0x2005));
+    else if (w == "endash")
+      Char(QChar(0x2013));
+    else if (w == "bullet")
+      Char(QChar(0x2022));
+    else if (w == "lquote")
+      Char(QChar(0x2018));
+    else if (w == "rquote")
+      Char(QChar(0x2019));
+    else if (w == "ldblquote")
+      Char(QChar(0x201C));
+    else if (w == "rdblquote")
+      Char(QChar(0x201D));
   }
 
   QTextCursor& cursor_;
@@ -958,7 +1102,8 @@ double PixelsPerTwip(const QTextDocument& doc) {
   if (layout && layout->paintDevice()) {
     dpi = layout->paintDevice()->logicalDpiX();
   } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) dpi = qRound(screen->logicalDotsPerInchX());
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+      dpi = qRound(screen->logicalDotsPerInchX());
   }
   return dpi / 1440.0;
 }
@@ -1008,8 +1153,10 @@ class PlainText {
   void Frame(QTextFrame* frame) {
     for (auto it = frame->begin(); !it.atEnd(); ++it) {
       if (QTextFrame* child = it.currentFrame()) {
-        if (auto* table = qobject_cast<QTextTable*>(child)) Table(table);
-        else Frame(child);
+        if (auto* table = qobject_cast<QTextTable*>(child))
+          Table(table);
+        else
+          Frame(child);
       } else {
         Block(it.currentBlock(), frame, it);
       }
@@ -1055,7 +1202,9 @@ class PlainText {
     started_ = true;
   }
 
-  void Append(const QString& s) { text_.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size()); }
+  void Append(const QString& s) {
+    text_.append(reinterpret_cast<const char16_t*>(s.utf16()), s.size());
+  }
 
   std::u16string text_;
   bool started_ = false;

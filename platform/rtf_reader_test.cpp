@@ -1,5 +1,5 @@
-#include "platform/rtf_reader_qt.h"
 #include "platform/rtf_reader.h"
+#include "platform/rtf_reader_qt.h"
 
 #include <gtest/gtest.h>
 
@@ -57,7 +57,10 @@ class RtfReader : public ::testing::Test {
 };
 
 TEST_F(RtfReader, ReadsTextOfFragments) {
-  struct Case { std::string rtf; std::u16string text; };
+  struct Case {
+    std::string rtf;
+    std::u16string text;
+  };
   const Case cases[] = {
       {"{\\rtf1 a{\\b b}c}", u"abc"},
       {"{\\rtf1\\ansi\\ansicpg1250 \\'e8}", u"č"},
@@ -74,7 +77,8 @@ TEST_F(RtfReader, ReadsTextOfFragments) {
       {"{\\rtf1 a\\unknownword b}", u"ab"},
       {"{\\rtf1 a\\par b\\tab c\\line d}", u"a\u2029b\tc\u2028d"},
       {"{\\rtf1 \\{\\}\\\\\\~}", u"{}\\\u00a0"},
-      {"{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}{\\result shown}}}", u"shown"},
+      {"{\\rtf1 {\\object\\objemb{\\*\\objclass Paint}{\\*\\objdata 0102}{\\result shown}}}",
+       u"shown"},
       {"{\\rtf1 {\\stylesheet{\\s0 Normal;}}x}", u"x"},
   };
   for (const auto& c : cases) {
@@ -93,20 +97,56 @@ std::u16string PlainText(const std::string& rtf) {
 // names, escaped as a writer escapes it; the text is what Python's codecs make
 // of the bytes (bytes that are no character as U+FFFD).
 TEST_F(RtfReader, ReadsTheHighHalfOfEverySingleByteCodePage) {
-  struct Case { int charset; std::u16string text; };
+  struct Case {
+    int charset;
+    std::u16string text;
+  };
   const Case cases[] = {
-      {0, u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"},
-      {77, u"ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø¿¡¬√ƒ≈∆«»…\u00A0ÀÃÕŒœ–—“”‘’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uF8FFÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ"},
-      {161, u"€\uFFFD‚ƒ„…†‡\uFFFD‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD\uFFFD\uFFFD\uFFFD\u00A0΅Ά£¤¥¦§¨©\uFFFD«¬\u00AD®―°±²³΄µ¶·ΈΉΊ»Ό½ΎΏΐΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡ\uFFFDΣΤΥΦΧΨΩΪΫάέήίΰαβγδεζηθικλμνξοπρςστυφχψωϊϋόύώ\uFFFD"},
-      {162, u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏĞÑÒÓÔÕÖ×ØÙÚÛÜİŞßàáâãäåæçèéêëìíîïğñòóôõö÷øùúûüışÿ"},
-      {163, u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂĂÄÅÆÇÈÉÊË\u0300ÍÎÏĐÑ\u0309ÓÔƠÖ×ØÙÚÛÜƯ\u0303ßàáâăäåæçèéêë\u0301íîïđñ\u0323óôơö÷øùúûüư₫ÿ"},
-      {177, u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›\uFFFD\uFFFD\uFFFD\uFFFD\u00A0¡¢£₪¥¦§¨©×«¬\u00AD®¯°±²³´µ¶·¸¹÷»¼½¾¿\u05B0\u05B1\u05B2\u05B3\u05B4\u05B5\u05B6\u05B7\u05B8\u05B9\uFFFD\u05BB\u05BC\u05BD־\u05BF׀\u05C1\u05C2׃װױײ׳״\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFDאבגדהוזחטיךכלםמןנסעףפץצקרשת\uFFFD\uFFFD\u200E\u200F\uFFFD"},
-      {178, u"€پ‚ƒ„…†‡ˆ‰ٹ‹Œچژڈگ‘’“”•–—ک™ڑ›œ\u200C\u200Dں\u00A0،¢£¤¥¦§¨©ھ«¬\u00AD®¯°±²³´µ¶·¸¹؛»¼½¾؟ہءآأؤإئابةتثجحخدذرزسشصض×طظعغـفقكàلâمنهوçèéêëىيîï\u064B\u064C\u064D\u064Eô\u064F\u0650÷\u0651ù\u0652ûü\u200E\u200Fے"},
-      {186, u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰\uFFFD‹\uFFFD¨ˇ¸\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD¯˛\uFFFD\u00A0\uFFFD¢£¤\uFFFD¦§Ø©Ŗ«¬\u00AD®Æ°±²³´µ¶·ø¹ŗ»¼½¾æĄĮĀĆÄÅĘĒČÉŹĖĢĶĪĻŠŃŅÓŌÕÖ×ŲŁŚŪÜŻŽßąįāćäåęēčéźėģķīļšńņóōõö÷ųłśūüżž˙"},
-      {204, u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕїАБВГДЕЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"},
-      {222, u"€\uFFFD\uFFFD\uFFFD\uFFFD…\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u00A0กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถทธนบปผฝพฟภมยรฤลฦวศษสหฬอฮฯะ\u0E31าำ\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A\uFFFD\uFFFD\uFFFD\uFFFD฿เแโใไๅๆ\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E๏๐๑๒๓๔๕๖๗๘๙๚๛\uFFFD\uFFFD\uFFFD\uFFFD"},
-      {238, u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰Š‹ŚŤŽŹ\uFFFD‘’“”•–—\uFFFD™š›śťžź\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż°±˛ł´µ¶·¸ąş»Ľ˝ľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖ×ŘŮÚŰÜÝŢßŕáâăäĺćçčéęëěíîďđńňóôőö÷řůúűüýţ˙"},
-      {255, u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"},
+      {0,
+       u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFDŽ\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFDžŸ\u00A0¡¢£¤¥¦§¨©ª«¬\u00AD®¯°±²³´µ¶"
+       u"·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏÐÑÒÓÔÕÖ×ØÙÚÛÜÝÞßàáâãäåæçèéêëìíîïðñòóôõö÷øùúûüýþÿ"},
+      {77,
+       u"ÄÅÇÉÑÖÜáàâäãåçéèêëíìîïñóòôöõúùûü†°¢£§•¶ß®©™´¨≠ÆØ∞±≤≥¥µ∂∑∏π∫ªºΩæø¿¡¬√ƒ≈∆«»…\u00A0ÀÃÕŒœ–—“”‘"
+       u"’÷◊ÿŸ⁄€‹›ﬁﬂ‡·‚„‰ÂÊÁËÈÍÎÏÌÓÔ\uF8FFÒÚÛÙıˆ˜¯˘˙˚¸˝˛ˇ"},
+      {161,
+       u"€\uFFFD‚ƒ„…†‡\uFFFD‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD\uFFFD"
+       u"\uFFFD\uFFFD\u00A0΅Ά£¤¥¦§¨©\uFFFD«¬\u00AD®―°±²³΄µ¶·ΈΉΊ»Ό½ΎΏΐΑΒΓΔΕΖΗΘΙΚΛΜΝΞΟΠΡ\uFFFDΣΤΥΦΧΨΩ"
+       u"ΪΫάέήίΰαβγδεζηθικλμνξοπρςστυφχψωϊϋόύώ\uFFFD"},
+      {162,
+       u"€\uFFFD‚ƒ„…†‡ˆ‰Š‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™š›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§¨©ª«¬"
+       u"\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂÃÄÅÆÇÈÉÊËÌÍÎÏĞÑÒÓÔÕÖ×ØÙÚÛÜİŞßàáâãäåæçèéêëìíîïğñòóôõö÷øùúûüışÿ"},
+      {163,
+       u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹Œ\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›œ\uFFFD\uFFFDŸ\u00A0¡¢£¤¥¦§"
+       u"¨©ª«¬\u00AD®¯°±²³´µ¶·¸¹º»¼½¾¿ÀÁÂĂÄÅÆÇÈÉÊË\u0300ÍÎÏĐÑ\u0309ÓÔƠÖ×ØÙÚÛÜƯ\u0303ßàáâăäåæçèéêë"
+       u"\u0301íîïđñ\u0323óôơö÷øùúûüư₫ÿ"},
+      {177,
+       u"€\uFFFD‚ƒ„…†‡ˆ‰\uFFFD‹\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD‘’“”•–—˜™\uFFFD›\uFFFD\uFFFD\uFFFD"
+       u"\uFFFD\u00A0¡¢£₪¥¦§¨©×«¬\u00AD®¯°±²³´µ¶·¸¹÷»¼½¾¿\u05B0\u05B1\u05B2\u05B3\u05B4\u05B5\u05B6"
+       u"\u05B7\u05B8\u05B9\uFFFD\u05BB\u05BC\u05BD־\u05BF׀\u05C1\u05C2׃װױײ׳״\uFFFD\uFFFD\uFFFD"
+       u"\uFFFD\uFFFD\uFFFD\uFFFDאבגדהוזחטיךכלםמןנסעףפץצקרשת\uFFFD\uFFFD\u200E\u200F\uFFFD"},
+      {178,
+       u"€پ‚ƒ„…†‡ˆ‰ٹ‹Œچژڈگ‘’“”•–—ک™ڑ›œ\u200C\u200Dں\u00A0،¢£¤¥¦§¨©ھ«¬\u00AD®¯°±²³´µ¶·¸¹؛»¼½¾؟ہءآأؤإ"
+       u"ئابةتثجحخدذرزسشصض×طظعغـفقكàلâمنهوçèéêëىيîï\u064B\u064C\u064D\u064Eô\u064F\u0650÷\u0651ù"
+       u"\u0652ûü\u200E\u200Fے"},
+      {186,
+       u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰\uFFFD‹\uFFFD¨ˇ¸\uFFFD‘’“”•–—\uFFFD™\uFFFD›\uFFFD¯˛\uFFFD\u00A0"
+       u"\uFFFD¢£¤\uFFFD¦§Ø©Ŗ«¬\u00AD®Æ°±²³´µ¶·ø¹ŗ»¼½¾æĄĮĀĆÄÅĘĒČÉŹĖĢĶĪĻŠŃŅÓŌÕÖ×ŲŁŚŪÜŻŽßąįāćäåęēčéźė"
+       u"ģķīļšńņóōõö÷ųłśūüżž˙"},
+      {204,
+       u"ЂЃ‚ѓ„…†‡€‰Љ‹ЊЌЋЏђ‘’“”•–—\uFFFD™љ›њќћџ\u00A0ЎўЈ¤Ґ¦§Ё©Є«¬\u00AD®Ї°±Ііґµ¶·ё№є»јЅѕїАБВГДЕЖЗИЙК"
+       u"ЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯабвгдежзийклмнопрстуфхцчшщъыьэюя"},
+      {222,
+       u"€\uFFFD\uFFFD\uFFFD\uFFFD…\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"
+       u"\uFFFD‘’“”•–—\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\u00A0กขฃคฅฆงจฉชซฌญฎฏฐฑฒณดตถท"
+       u"ธนบปผฝพฟภมยรฤลฦวศษสหฬอฮฯะ\u0E31าำ\u0E34\u0E35\u0E36\u0E37\u0E38\u0E39\u0E3A\uFFFD\uFFFD"
+       u"\uFFFD\uFFFD฿เแโใไๅๆ\u0E47\u0E48\u0E49\u0E4A\u0E4B\u0E4C\u0E4D\u0E4E๏๐๑๒๓๔๕๖๗๘๙๚๛\uFFFD"
+       u"\uFFFD\uFFFD\uFFFD"},
+      {238,
+       u"€\uFFFD‚\uFFFD„…†‡\uFFFD‰Š‹ŚŤŽŹ\uFFFD‘’“”•–—\uFFFD™š›śťžź\u00A0ˇ˘Ł¤Ą¦§¨©Ş«¬\u00AD®Ż°±˛ł´µ¶"
+       u"·¸ąş»Ľ˝ľżŔÁÂĂÄĹĆÇČÉĘËĚÍÎĎĐŃŇÓÔŐÖ×ŘŮÚŰÜÝŢßŕáâăäĺćçčéęëěíîďđńňóôőö÷řůúűüýţ˙"},
+      {255,
+       u"ÇüéâäàåçêëèïîìÄÅÉæÆôöòûùÿÖÜ¢£¥₧ƒáíóúñÑªº¿⌐¬½¼¡«»░▒▓│┤╡╢╖╕╣║╗╝╜╛┐└┴┬├─┼╞╟╚╔╩╦╠═╬╧╨╤╥╙╘╒╓╫╪┘"
+       u"┌█▄▌▐▀αßΓπΣσµτΦΘΩδ∞φε∩≡±≥≤⌠⌡÷≈°∙·√ⁿ²■\u00A0"},
   };
   std::string bytes;
   for (int b = 0x80; b < 0x100; ++b) {
@@ -114,7 +154,8 @@ TEST_F(RtfReader, ReadsTheHighHalfOfEverySingleByteCodePage) {
     bytes += std::string("\\'") + digits[b >> 4] + digits[b & 15];
   }
   for (const auto& c : cases) {
-    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) + " F;}}\\f0 " + bytes + "}";
+    const std::string rtf =
+        "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) + " F;}}\\f0 " + bytes + "}";
     EXPECT_EQ(PlainText(rtf), c.text) << "charset " << c.charset;
   }
 }
@@ -123,11 +164,20 @@ TEST_F(RtfReader, ReadsTheHighHalfOfEverySingleByteCodePage) {
 // that are ASCII stay plain characters, "\\", "{" and "}" escaped; then a lead
 // byte before a space and one at the end. The text is Python's.
 TEST_F(RtfReader, ReadsEveryDoubleByteCodePage) {
-  struct Case { int charset; std::string body; std::u16string text; };
+  struct Case {
+    int charset;
+    std::string body;
+    std::u16string text;
+  };
   const Case cases[] = {
-      {128, "\\'93\\'fa\\'96\\{\\'8c\\'ea\\'82\\'cc\\'83e\\'83L\\'83X\\'83g\\'81A\\'b6\\'c0\\'b6\\'c5\\'95\\\\\\'83\\\\\\'80\\'a0\\'fd\\'fe\\'ff\\'81 x\\'81", u"日本語のテキスト、ｶﾀｶﾅ表ソ\u0080\uF8F0\uF8F1\uF8F2\uF8F3\uFFFD x\uFFFD"},
-      {134, "\\'bc\\'f2\\'cc\\'e5\\'d6\\'d0\\'ce\\'c4\\'ce\\'c4\\'b1\\'be\\'81 x\\'81", u"简体中文文本\uFFFD x\uFFFD"},
-      {129, "\\'c7\\'d1\\'b1\\'b9\\'be\\'ee \\'c5\\'d8\\'bd\\'ba\\'c6\\'ae\\'81 x\\'81", u"한국어 텍스트\uFFFD x\uFFFD"},
+      {128,
+       "\\'93\\'fa\\'96\\{\\'8c\\'ea\\'82\\'cc\\'83e\\'83L\\'83X\\'83g\\'81A\\'b6\\'c0\\'b6\\'c5\\'"
+       "95\\\\\\'83\\\\\\'80\\'a0\\'fd\\'fe\\'ff\\'81 x\\'81",
+       u"日本語のテキスト、ｶﾀｶﾅ表ソ\u0080\uF8F0\uF8F1\uF8F2\uF8F3\uFFFD x\uFFFD"},
+      {134, "\\'bc\\'f2\\'cc\\'e5\\'d6\\'d0\\'ce\\'c4\\'ce\\'c4\\'b1\\'be\\'81 x\\'81",
+       u"简体中文文本\uFFFD x\uFFFD"},
+      {129, "\\'c7\\'d1\\'b1\\'b9\\'be\\'ee \\'c5\\'d8\\'bd\\'ba\\'c6\\'ae\\'81 x\\'81",
+       u"한국어 텍스트\uFFFD x\uFFFD"},
       {136, "\\'c1c\\'c5\\'e9\\'a4\\'a4\\'a4\\'e5\\'81 x\\'81", u"繁體中文\uFFFD x\uFFFD"},
       {130, "\\'d0e\\'8a\\'82\\'b4\\'e1\\'81 x\\'81", u"한국어\uFFFD x\uFFFD"},
       // Windows maps these bytes alone where Python's codecs have no character.
@@ -135,7 +185,8 @@ TEST_F(RtfReader, ReadsEveryDoubleByteCodePage) {
       {136, "\\'80", u"\u0080"},
   };
   for (const auto& c : cases) {
-    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) + " F;}}\\f0 " + c.body + "}";
+    const std::string rtf = "{\\rtf1{\\fonttbl{\\f0\\fcharset" + std::to_string(c.charset) +
+                            " F;}}\\f0 " + c.body + "}";
     EXPECT_EQ(PlainText(rtf), c.text) << rtf;
   }
 }
@@ -143,10 +194,14 @@ TEST_F(RtfReader, ReadsEveryDoubleByteCodePage) {
 // A run of escaped bytes ends at its last byte: no letter waits for a mark
 // that may combine with it, and nothing of a run reaches the next one.
 TEST_F(RtfReader, EndsEachRunOfCodePageBytesWithItsLastLetter) {
-  struct Case { std::string rtf; std::u16string text; };
+  struct Case {
+    std::string rtf;
+    std::u16string text;
+  };
   const Case cases[] = {
       {"{\\rtf1\\ansi\\ansicpg1255 \\'f2\\'e1\\'f8\\'e9\\'fax}", u"עבריתx"},
-      {"{\\rtf1\\ansi\\ansicpg1255 \\'f2\\'e1\\'f8\\'e9\\'fa{\\b \\'fa}\\'fa\\par \\'fa}", u"עבריתתת\u2029ת"},
+      {"{\\rtf1\\ansi\\ansicpg1255 \\'f2\\'e1\\'f8\\'e9\\'fa{\\b \\'fa}\\'fa\\par \\'fa}",
+       u"עבריתתת\u2029ת"},
       {"{\\rtf1\\ansi\\ansicpg1255 \\'f9\\'d1\\'e0\\'c7}", u"\u05E9\u05C1\u05D0\u05B7"},
       {"{\\rtf1\\ansi\\ansicpg1258 Vi\\'ea\\'ecn}", u"Vi\u00EA\u0301n"},
       {"{\\rtf1{\\fonttbl{\\f0\\fcharset128 A;}}\\f0\\'83e\\'83L\\'83X\\'83g}", u"テキスト"},
@@ -157,12 +212,19 @@ TEST_F(RtfReader, EndsEachRunOfCodePageBytesWithItsLastLetter) {
 }
 
 TEST_F(RtfReader, ReadsSpacesHiddenTextAndUnicodeAlternatives) {
-  struct Case { std::string rtf; std::u16string text; };
+  struct Case {
+    std::string rtf;
+    std::u16string text;
+  };
   const Case cases[] = {
       {"{\\rtf1 a\\emspace b\\enspace c\\qmspace d}", u"a\u2003b\u2002c\u2005d"},
-      {"{\\rtf1 shown{\\v hidden}\\v  more\\v0  again\\plain\\v\\par x\\plain  end}", u"shown again\u2029 end"},
-      {"{\\rtf1\\ansi\\ansicpg1252 {\\upr{\\fs20 ansi ?}{\\*\\ud{\\fs20 unicode \\u8364?}}} after}", u"unicode € after"},
-      {"{\\rtf1 {\\field{\\*\\fldinst{\\upr{ HYPERLINK \"a\" }{\\*\\ud{ HYPERLINK \"b\" }}}}{\\fldrslt link}}}", u"link"},
+      {"{\\rtf1 shown{\\v hidden}\\v  more\\v0  again\\plain\\v\\par x\\plain  end}",
+       u"shown again\u2029 end"},
+      {"{\\rtf1\\ansi\\ansicpg1252 {\\upr{\\fs20 ansi ?}{\\*\\ud{\\fs20 unicode \\u8364?}}} after}",
+       u"unicode € after"},
+      {"{\\rtf1 {\\field{\\*\\fldinst{\\upr{ HYPERLINK \"a\" }{\\*\\ud{ HYPERLINK \"b\" "
+       "}}}}{\\fldrslt link}}}",
+       u"link"},
       {"{\\rtf1 a{\\*\\ud b}c}", u"ac"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlainText(c.rtf), c.text) << c.rtf;
@@ -174,7 +236,9 @@ TEST_F(RtfReader, ReadsSpacesHiddenTextAndUnicodeAlternatives) {
 }
 
 TEST_F(RtfReader, ReadsRaisedLoweredAndCapitalLetters) {
-  QTextDocument* doc = Read("{\\rtf1 a{\\super b}{\\sub c}{\\super\\nosupersub d}{\\caps e}{\\scaps f}{\\caps\\caps0 g}}");
+  QTextDocument* doc = Read(
+      "{\\rtf1 a{\\super b}{\\sub c}{\\super\\nosupersub d}{\\caps e}{\\scaps f}{\\caps\\caps0 "
+      "g}}");
   EXPECT_EQ(doc->toPlainText(), "abcdefg");  // capitals are shown, not stored
   EXPECT_EQ(FormatAt(*doc, 0).verticalAlignment(), QTextCharFormat::AlignNormal);
   EXPECT_EQ(FormatAt(*doc, 1).verticalAlignment(), QTextCharFormat::AlignSuperScript);
@@ -187,7 +251,8 @@ TEST_F(RtfReader, ReadsRaisedLoweredAndCapitalLetters) {
 
 TEST_F(RtfReader, ReadsCharacterFormats) {
   QTextDocument* doc = Read(
-      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red255\\green0\\blue0;;\\red0\\green0\\blue255;}"
+      "{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
+      "New;}}{\\colortbl;\\red255\\green0\\blue0;;\\red0\\green0\\blue255;}"
       "a\\b b\\b0 c\\fs24 d\\fs40\\cf1 e\\cf2 f\\cf3\\i\\ul\\strike g\\plain h\\f1 i}");
   EXPECT_EQ(doc->toPlainText(), "abcdefghi");
   EXPECT_FALSE(FormatAt(*doc, 0).fontWeight() == QFont::Bold);
@@ -208,7 +273,8 @@ TEST_F(RtfReader, ReadsCharacterFormats) {
 
 TEST_F(RtfReader, ReadsParagraphFormats) {
   QTextDocument* doc = Read(
-      "{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\tx1440\\tx2880 a\\par\\qr b\\par\\pard c\\par\\qj d}");
+      "{\\rtf1\\pard\\qc\\li720\\ri360\\fi-360\\tx1440\\tx2880 a\\par\\qr b\\par\\pard c\\par\\qj "
+      "d}");
   QTextBlock a = doc->begin(), b = a.next(), c = b.next(), d = c.next();
   // Twips become the document's pixels: half an inch is 48 of them at 96 dpi.
   EXPECT_EQ(a.blockFormat().alignment(), Qt::AlignHCenter);
@@ -226,9 +292,11 @@ TEST_F(RtfReader, ReadsParagraphFormats) {
 
 TEST_F(RtfReader, ReadsHyperlinkFieldsAsAnchors) {
   QTextDocument* doc = Read(
-      "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}see {\\field{\\*\\fldinst{ HYPERLINK \"https://example.org/a\" }}"
+      "{\\rtf1{\\colortbl;\\red0\\green128\\blue0;}see {\\field{\\*\\fldinst{ HYPERLINK "
+      "\"https://example.org/a\" }}"
       "{\\fldrslt{\\ul the site}}} now"
-      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}{\\field{\\*\\fldinst HYPERLINK \"b\"}{\\fldrslt\\cf1 green}}}");
+      "{\\field{\\*\\fldinst PAGE}{\\fldrslt 3}}{\\field{\\*\\fldinst HYPERLINK "
+      "\"b\"}{\\fldrslt\\cf1 green}}}");
   EXPECT_EQ(doc->toPlainText(), "see the site now3green");
   QTextCharFormat link = FormatAt(*doc, 4);
   EXPECT_TRUE(link.isAnchor());
@@ -259,7 +327,9 @@ TEST_F(RtfReader, ReadsPicturesAtTheirGoalSize) {
   auto png = plat::test::MakeOpaquePng(4, 2, plat::clRed);
   const std::string binary(png.begin(), png.end());
   for (const std::string& picture :
-       {PngPicture(), "{\\pict\\pngblip\\picwgoal1500\\pichgoal300\\bin" + std::to_string(binary.size()) + " " + binary + "}",
+       {PngPicture(),
+        "{\\pict\\pngblip\\picwgoal1500\\pichgoal300\\bin" + std::to_string(binary.size()) + " " +
+            binary + "}",
         "{\\*\\shppict" + PngPicture() + "}{\\nonshppict{\\pict\\wmetafile8 0102}}",
         "{\\object{\\*\\objdata 01}{\\result" + PngPicture() + "}}"}) {
     QTextDocument* doc = Read("{\\rtf1 a" + picture + "b}");
@@ -301,32 +371,42 @@ TEST_F(RtfReader, ReadsTables) {
 // between the paragraphs around it; the document's frame markers stay inside.
 TEST_F(RtfReader, ExtractsTablesAsRowsOfCells) {
   const std::string row = "\\trowd\\cellx1000\\cellx2000\\cellx3000\\pard\\intbl ";
-  struct Case { std::string rtf; std::u16string text; };
+  struct Case {
+    std::string rtf;
+    std::u16string text;
+  };
   const Case cases[] = {
-      {"{\\rtf1 before\\par" + row + "a\\cell\\cell c\\cell\\row" + row + "d\\par e\\cell f\\cell g\\cell\\row\\pard after}",
+      {"{\\rtf1 before\\par" + row + "a\\cell\\cell c\\cell\\row" + row +
+           "d\\par e\\cell f\\cell g\\cell\\row\\pard after}",
        u"before\u2029a\t\tc\u2029d\u2029e\tf\tg\u2029after"},
       {"{\\rtf1 before" + row + "a\\cell b\\cell c\\cell\\row}", u"before\u2029a\tb\tc"},
-      {"{\\rtf1 " + row + "a\\cell b\\cell c\\cell\\row\\pard\\par\\par x}", u"a\tb\tc\u2029\u2029\u2029x"},
+      {"{\\rtf1 " + row + "a\\cell b\\cell c\\cell\\row\\pard\\par\\par x}",
+       u"a\tb\tc\u2029\u2029\u2029x"},
   };
   for (const auto& c : cases) EXPECT_EQ(PlainText(c.rtf), c.text) << c.rtf;
 }
 
 TEST_F(RtfReader, KeepsEachRunInTheFontOfItsName) {
   std::string rtf = "{\\rtf1{\\fonttbl";
-  for (int i = 0; i < 3000; ++i) rtf += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
+  for (int i = 0; i < 3000; ++i)
+    rtf += "{\\f" + std::to_string(i) + " Font " + std::to_string(i) + ";}";
   rtf += "}";
-  for (int i = 0; i < 3000; ++i) rtf += "{\\f" + std::to_string(i) + " x}{\\f" + std::to_string(i % 7) + " y}";
+  for (int i = 0; i < 3000; ++i)
+    rtf += "{\\f" + std::to_string(i) + " x}{\\f" + std::to_string(i % 7) + " y}";
   QTextDocument* doc = Read(rtf + "}");
   ASSERT_EQ(doc->characterCount(), 6001);
   for (int i : {0, 1, 2999}) {
-    EXPECT_EQ(FormatAt(*doc, 2 * i).fontFamilies().toStringList(), QStringList{QString("Font %1").arg(i)});
-    EXPECT_EQ(FormatAt(*doc, 2 * i + 1).font().families(), QStringList{QString("Font %1").arg(i % 7)});
+    EXPECT_EQ(FormatAt(*doc, 2 * i).fontFamilies().toStringList(),
+              QStringList{QString("Font %1").arg(i)});
+    EXPECT_EQ(FormatAt(*doc, 2 * i + 1).font().families(),
+              QStringList{QString("Font %1").arg(i % 7)});
   }
 }
 
 TEST_F(RtfReader, AnswersFalseForOtherBytes) {
   QTextDocument doc;
-  for (std::string s : {"", "{\\rt", "hello", "{rtf1}"}) EXPECT_FALSE(ReadRtf(s.data(), s.size(), doc)) << s;
+  for (std::string s : {"", "{\\rt", "hello", "{rtf1}"})
+    EXPECT_FALSE(ReadRtf(s.data(), s.size(), doc)) << s;
   std::string spaced = " \r\n{\\rtf1 x}";
   EXPECT_TRUE(ReadRtf(spaced.data(), spaced.size(), doc));
   EXPECT_EQ(doc.toPlainText(), "x");
@@ -346,7 +426,9 @@ std::vector<std::string> HostileInputs() {
   std::string fonts = "{\\rtf1{\\fonttbl";
   for (int i = 0; i < 100000; ++i) fonts += "{\\f" + std::to_string(i) + "\\fcharset128 F;}";
   v.push_back(fonts + "}\\f99999\\'82\\'a0}");
-  v.push_back("{\\rtf1{\\pict\\pngblip 89504e470d0a1a0a0000000d49484452ffffff}{\\pict\\jpegblip ffd8ffe0}}");
+  v.push_back(
+      "{\\rtf1{\\pict\\pngblip 89504e470d0a1a0a0000000d49484452ffffff}{\\pict\\jpegblip "
+      "ffd8ffe0}}");
   return v;
 }
 
@@ -372,14 +454,20 @@ TEST(FuzzSeeds, WritesTheRtfReaderSeeds) {
   const char* root = std::getenv("CORVANE_FUZZ_CORPUS");
   if (!root || !*root) GTEST_SKIP() << "CORVANE_FUZZ_CORPUS not set";
   std::vector<std::string> seeds = {
-      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset128 B;}}{\\colortbl;\\red1\\green2\\blue3;}"
-      "\\pard\\qc\\li720\\b\\fs40\\cf1 a\\b0\\'e8\\f0\\'c0\\f1\\'82\\'a0\\uc1\\u8364?\\uc0\\u-10179\\u-8704 \\par"
+      "{\\rtf1\\ansi\\ansicpg1250{\\fonttbl{\\f0\\fcharset204 A;}{\\f1\\fcharset128 "
+      "B;}}{\\colortbl;\\red1\\green2\\blue3;}"
+      "\\pard\\qc\\li720\\b\\fs40\\cf1 "
+      "a\\b0\\'e8\\f0\\'c0\\f1\\'82\\'a0\\uc1\\u8364?\\uc0\\u-10179\\u-8704 \\par"
       "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt link}}{\\*\\x y}"
       "{\\object{\\result r}}\\trowd\\cellx1\\cellx2\\pard\\intbl a\\cell b\\cell\\row}",
       "{\\rtf1 " + PngPicture() + "}",
-      "{\\rtf1\\ansi\\ansicpg1255{\\fonttbl{\\f0\\fcharset128 J;}{\\f1\\fcharset136 T;}{\\f2\\cpg1258 V;}}"
-      "\\'f9\\'d1\\'fa{\\f0\\'83e\\'95\\\\\\'96\\{\\'81}{\\f1\\'c1c}{\\f2 Vi\\'ea\\'ecn}{\\v hidden}\\emspace\\enspace\\qmspace"
-      "{\\super a}{\\sub b}{\\caps c}{\\upr{x}{\\*\\ud{\\u8364?}}}\\par\\trowd\\cellx1\\cellx2\\pard\\intbl a\\par b\\cell c\\cell\\row}",
+      "{\\rtf1\\ansi\\ansicpg1255{\\fonttbl{\\f0\\fcharset128 J;}{\\f1\\fcharset136 "
+      "T;}{\\f2\\cpg1258 V;}}"
+      "\\'f9\\'d1\\'fa{\\f0\\'83e\\'95\\\\\\'96\\{\\'81}{\\f1\\'c1c}{\\f2 Vi\\'ea\\'ecn}{\\v "
+      "hidden}\\emspace\\enspace\\qmspace"
+      "{\\super a}{\\sub b}{\\caps "
+      "c}{\\upr{x}{\\*\\ud{\\u8364?}}}\\par\\trowd\\cellx1\\cellx2\\pard\\intbl a\\par b\\cell "
+      "c\\cell\\row}",
   };
   for (const auto& s : HostileInputs())
     if (s.size() < 4096) seeds.push_back(s);

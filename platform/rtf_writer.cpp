@@ -41,7 +41,8 @@ class Writer {
     if (table_) body += "\\cell \\row ";
     std::string out = "{\\rtf1\\ansi\\ansicpg1252\\uc1{\\fonttbl";
     if (fonts_.empty()) out += "{\\f0 Arial;}";
-    for (size_t i = 0; i < fonts_.size(); ++i) out += "{\\f" + std::to_string(i) + " " + Text(fonts_[i]) + ";}";
+    for (size_t i = 0; i < fonts_.size(); ++i)
+      out += "{\\f" + std::to_string(i) + " " + Text(fonts_[i]) + ";}";
     out += "}{\\colortbl;";
     for (QRgb c : colors_)
       out += "\\red" + std::to_string(qRed(c)) + "\\green" + std::to_string(qGreen(c)) + "\\blue" +
@@ -59,7 +60,8 @@ class Writer {
       if (table_ && (table != table_ || !SameCell(b))) {
         out += "\\cell ";
         QTextTableCell previous = table_->cellAt(b.previous().position());
-        if (table != table_ || table_->cellAt(b.position()).row() != previous.row()) out += "\\row ";
+        if (table != table_ || table_->cellAt(b.position()).row() != previous.row())
+          out += "\\row ";
       } else {
         out += "\\par\n";
       }
@@ -133,7 +135,9 @@ class Writer {
   }
 
   // Document pixels back into the twips the reader made them from.
-  int Twips(double pixels) const { return static_cast<int>(std::lround(pixels / pixels_per_twip_)); }
+  int Twips(double pixels) const {
+    return static_cast<int>(std::lround(pixels / pixels_per_twip_));
+  }
 
   // A picture; a linked one as the field that names its file, with the
   // picture as the field's result. A picture shown as an icon is written as
@@ -161,7 +165,8 @@ class Writer {
     const bool icon = f.hasProperty(kContentNameProperty);
     const QString name = icon ? f.stringProperty(kContentNameProperty) : f.name();
     QVariant v = doc_.resource(QTextDocument::ImageResource, QUrl(name));
-    QImage image = v.typeId() == QMetaType::QPixmap ? v.value<QPixmap>().toImage() : v.value<QImage>();
+    QImage image =
+        v.typeId() == QMetaType::QPixmap ? v.value<QPixmap>().toImage() : v.value<QImage>();
     if (image.isNull()) return;
     QByteArray png;
     QBuffer buffer(&png);
@@ -171,9 +176,9 @@ class Writer {
     const double height = icon ? f.doubleProperty(kContentHeightProperty) : f.height();
     double w = width > 0 ? width : image.width();
     double h = height > 0 ? height : image.height();
-    out += "{\\pict\\pngblip\\picw" + std::to_string(image.width()) + "\\pich" + std::to_string(image.height()) +
-           "\\picwgoal" + std::to_string(Twips(w)) + "\\pichgoal" + std::to_string(Twips(h)) +
-           "\n";
+    out += "{\\pict\\pngblip\\picw" + std::to_string(image.width()) + "\\pich" +
+           std::to_string(image.height()) + "\\picwgoal" + std::to_string(Twips(w)) + "\\pichgoal" +
+           std::to_string(Twips(h)) + "\n";
     static const char* const digits = "0123456789abcdef";
     for (int i = 0; i < png.size(); ++i) {
       auto byte = static_cast<unsigned char>(png[i]);
@@ -215,7 +220,8 @@ class Writer {
       } else if (c >= 0x20 && c < 0x7F) {
         out.push_back(static_cast<char>(c));
       } else if (c >= 0x20) {
-        out += "\\u" + std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) + "?";
+        out += "\\u" +
+               std::to_string(c > 32767 ? static_cast<int>(c) - 65536 : static_cast<int>(c)) + "?";
       }
     }
     return out;

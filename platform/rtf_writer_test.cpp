@@ -35,11 +35,15 @@ std::string Sample() {
     png.push_back(digits[b >> 4]);
     png.push_back(digits[b & 15]);
   }
-  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}{\\colortbl;\\red200\\green10\\blue20;}"
+  return "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}{\\f1 Courier "
+         "New;}}{\\colortbl;\\red200\\green10\\blue20;}"
          "\\pard\\qc plain {\\b bold} {\\cf1 red} {\\f1\\fs30\\i\\ul\\strike mono}\\par"
-         "\\pard\\qr\\li720\\fi-360\\tx1440 {\\field{\\*\\fldinst HYPERLINK \"https://example.org/x?a=\\{b\\}\"}{\\fldrslt link}}"
+         "\\pard\\qr\\li720\\fi-360\\tx1440 {\\field{\\*\\fldinst HYPERLINK "
+         "\"https://example.org/x?a=\\{b\\}\"}{\\fldrslt link}}"
          "\\tab \\u269?\\u1040?\\u-10179?\\u-8704? \\{\\\\\\}\\line end\\par"
-         "\\pard\\qj{\\pict\\pngblip\\picwgoal1500\\pichgoal300 " + png + "}\\par"
+         "\\pard\\qj{\\pict\\pngblip\\picwgoal1500\\pichgoal300 " +
+         png +
+         "}\\par"
          "\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\cell\\row"
          "\\trowd\\cellx1000\\cellx2000\\pard\\intbl c\\par c2\\cell d\\cell\\row\\pard last}";
 }
@@ -79,7 +83,8 @@ TEST_F(RtfWriter, SavedRtfReadsBackEqual) {
     if (a.isImageFormat()) {
       EXPECT_EQ(b.toImageFormat().width(), a.toImageFormat().width());
       EXPECT_EQ(b.toImageFormat().height(), a.toImageFormat().height());
-      QImage image = copy.resource(QTextDocument::ImageResource, QUrl(b.toImageFormat().name())).value<QImage>();
+      QImage image = copy.resource(QTextDocument::ImageResource, QUrl(b.toImageFormat().name()))
+                         .value<QImage>();
       EXPECT_EQ(image.pixel(1, 1), qRgb(255, 0, 0));
     }
   }

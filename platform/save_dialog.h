@@ -10,7 +10,12 @@
 
 namespace plat {
 
-enum : unsigned { ofOverwritePrompt = 1, ofHideReadOnly = 2, ofEnableSizing = 4, ofFileMustExist = 8 };
+enum : unsigned {
+  ofOverwritePrompt = 1,
+  ofHideReadOnly = 2,
+  ofEnableSizing = 4,
+  ofFileMustExist = 8
+};
 
 class TSaveDialog {
  public:
@@ -18,7 +23,7 @@ class TSaveDialog {
   std::string Filter;      // "Pictures (*.jpg;*.png)|*.jpg;*.png|All (*.*)|*.*"
   std::string DefaultExt;  // without the dot
   std::string InitialDir;
-  std::string FileName;    // in: the proposed name; out: the chosen path
+  std::string FileName;  // in: the proposed name; out: the chosen path
   unsigned Options = ofOverwritePrompt | ofHideReadOnly | ofEnableSizing;
 
   // Shows the dialog modally; true with FileName set on OK.

@@ -1,10 +1,10 @@
 #include "platform/save_dialog.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 #include <QApplication>
 #include <QFileDialog>
 #include <QTimer>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>

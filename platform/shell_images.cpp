@@ -44,7 +44,8 @@ QIcon FallbackIcon(bool folder, bool open) {
 // under a name stays.
 int CachedIndex(bool large, const std::string& theme_name, const QIcon& fallback) {
   auto& cache = Cache(large);
-  if (auto it = cache.index_by_name.find(theme_name); it != cache.index_by_name.end()) return it->second;
+  if (auto it = cache.index_by_name.find(theme_name); it != cache.index_by_name.end())
+    return it->second;
   QIcon icon = QIcon::fromTheme(QString::fromStdString(theme_name));
   if (icon.isNull()) icon = fallback;
   int size = cache.list.Width();
@@ -89,8 +90,7 @@ int DriveImageIndex(TVolumeKind kind, bool large) {
     case TVolumeKind::Remote:
       return CachedIndex(large, "folder-remote", StandardIcon(QStyle::SP_DriveNetIcon));
     case TVolumeKind::RamDisk:
-    case TVolumeKind::Fixed:
-      break;
+    case TVolumeKind::Fixed: break;
   }
   return CachedIndex(large, "drive-harddisk", StandardIcon(QStyle::SP_DriveHDIcon));
 }

@@ -14,7 +14,9 @@ namespace plat {
 
 namespace {
 
-QFileSystemModel* ModelOf(QTreeView* tree) { return tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr; }
+QFileSystemModel* ModelOf(QTreeView* tree) {
+  return tree ? qobject_cast<QFileSystemModel*>(tree->model()) : nullptr;
+}
 
 std::string Normalized(const std::string& folder) {
   std::string path = std::filesystem::path(folder).lexically_normal().string();
@@ -40,19 +42,15 @@ class TFollowSelection : public QObject {
     QObject::connect(model, &QAbstractItemModel::layoutChanged, this, [this] { Later(); });
     QObject::connect(model, &QAbstractItemModel::rowsInserted, this, [this] { Later(); });
   }
+
  protected:
   bool eventFilter(QObject*, QEvent* e) override {
     switch (e->type()) {
-      case QEvent::Show:
-        Later();
-        break;
+      case QEvent::Show: Later(); break;
       case QEvent::MouseButtonPress:
       case QEvent::Wheel:
-      case QEvent::KeyPress:
-        tree_->setProperty(kFollowing, false);
-        break;
-      default:
-        break;
+      case QEvent::KeyPress: tree_->setProperty(kFollowing, false); break;
+      default: break;
     }
     return false;
   }
@@ -76,7 +74,8 @@ class TFollowSelection : public QObject {
 
 bool TShellTreeView::SetPath(const std::string& folder) {
   std::error_code ec;
-  if (folder.empty() || folder.front() != '/' || !std::filesystem::is_directory(folder, ec)) return false;
+  if (folder.empty() || folder.front() != '/' || !std::filesystem::is_directory(folder, ec))
+    return false;
   std::string path = Normalized(folder);
   bool changed = path != path_;
   path_ = path;
@@ -167,7 +166,8 @@ void TShellTreeView::InitWidget() {
                    [this, tree](const QModelIndex& current, const QModelIndex&) {
                      if (selecting_ || !current.isValid()) return;
                      try {
-                       std::string path = Normalized(ModelOf(tree)->filePath(current).toStdString());
+                       std::string path =
+                           Normalized(ModelOf(tree)->filePath(current).toStdString());
                        if (path == path_) return;
                        path_ = path;
                        PathChanged();

@@ -43,8 +43,9 @@ TEST(ShellTreeView, ARightClickSelectsTheFolderUnderIt) {
       return row.isValid() && view->viewport()->rect().contains(row.center());
     }));
     for (auto type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-      QMouseEvent e(type, QPointF(row.center()), QPointF(view->viewport()->mapToGlobal(row.center())),
-                    Qt::RightButton, type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
+      QMouseEvent e(type, QPointF(row.center()),
+                    QPointF(view->viewport()->mapToGlobal(row.center())), Qt::RightButton,
+                    type == QEvent::MouseButtonPress ? Qt::RightButton : Qt::NoButton,
                     Qt::NoModifier);
       QApplication::sendEvent(view->viewport(), &e);
     }

@@ -31,7 +31,8 @@ TEST(SpillFile, PiecesPutFromManyThreadsReadBackWhole) {
     for (int t = 0; t < kThreads; ++t)
       threads.emplace_back([&, t] {
         for (int i = 0; i < kEach; ++i) {
-          const std::vector<uint8_t> piece = Piece(t * kEach + i, 100 + static_cast<size_t>(i) * 37);
+          const std::vector<uint8_t> piece =
+              Piece(t * kEach + i, 100 + static_cast<size_t>(i) * 37);
           ASSERT_TRUE(spill->Put(piece.data(), piece.size(), offsets[t][i]));
         }
       });

@@ -1,17 +1,17 @@
 #include "platform/std_controls.h"
 
-#include <algorithm>
-#include <QCheckBox>
-#include <QKeySequence>
 #include <QAbstractItemView>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QPainter>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QStyleOptionButton>
 #include <QStyledItemDelegate>
+#include <algorithm>
 
 #include "platform/controls_qt.h"
 #include "platform/graphics.h"
@@ -63,7 +63,8 @@ void TButtonControl::InitWidget() {
   if (auto* b = qobject_cast<QAbstractButton*>(widget_)) {
     ShowCaption();
     // Our own bridge reports the click; the widget only draws and toggles.
-    QObject::connect(b, &QAbstractButton::clicked, b, [this] { detail::Deliver(this, CN_COMMAND); });
+    QObject::connect(b, &QAbstractButton::clicked, b,
+                     [this] { detail::Deliver(this, CN_COMMAND); });
   }
 }
 
@@ -145,8 +146,9 @@ class TPushButtonWidget : public QPushButton {
 void TButton::SetStyle(TButtonStyle style) {
   style_ = style;
   if (auto* b = dynamic_cast<TPushButtonWidget*>(widget_)) {
-    b->drop_down = style == TButtonStyle::bsSplitButton ? std::function<void()>([this] { DropDown(); })
-                                                        : std::function<void()>();
+    b->drop_down = style == TButtonStyle::bsSplitButton
+                       ? std::function<void()>([this] { DropDown(); })
+                       : std::function<void()>();
     b->update();
   }
 }
@@ -406,8 +408,10 @@ bool TComboBox::DroppedDown() const {
 void TComboBox::SetDroppedDown(bool value) {
   auto* c = qobject_cast<QComboBox*>(widget_);
   if (!c || value == DroppedDown()) return;
-  if (value) c->showPopup();
-  else c->hidePopup();
+  if (value)
+    c->showPopup();
+  else
+    c->hidePopup();
 }
 
 namespace {
@@ -416,20 +420,23 @@ namespace {
 // through a canvas lent the toolkit's painter for the line.
 class TOwnerDrawDelegate : public QStyledItemDelegate {
  public:
-  TOwnerDrawDelegate(TComboBox* combo, QObject* parent) : QStyledItemDelegate(parent), combo_(combo) {}
+  TOwnerDrawDelegate(TComboBox* combo, QObject* parent)
+      : QStyledItemDelegate(parent), combo_(combo) {}
 
   void paint(QPainter* painter, const QStyleOptionViewItem& option,
              const QModelIndex& index) const override {
     const QRect& r = option.rect;
     TCanvas canvas;
-    detail::TCanvasBinding binding(canvas, *painter, Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
+    detail::TCanvasBinding binding(canvas, *painter,
+                                   Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1));
     canvas.Font.Assign(combo_->Font());
     TOwnerDrawState state;
     state.Selected = option.state & QStyle::State_Selected;
     state.Focused = option.state & QStyle::State_HasFocus;
     state.Disabled = !(option.state & QStyle::State_Enabled);
     try {
-      combo_->DrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1), state);
+      combo_->DrawItem(canvas, index.row(), Rect(r.left(), r.top(), r.right() + 1, r.bottom() + 1),
+                       state);
     } catch (...) {
       HandleControlException(std::current_exception());
     }

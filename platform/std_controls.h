@@ -183,8 +183,8 @@ struct TOwnerDrawState {
 };
 
 class TComboBox;
-using TDrawItemEvent = TMethod<void(TObject* control, TCanvas& canvas, int index,
-                                    const TRect& rect, TOwnerDrawState state)>;
+using TDrawItemEvent = TMethod<void(TObject* control, TCanvas& canvas, int index, const TRect& rect,
+                                    TOwnerDrawState state)>;
 
 class TComboBox : public TWinControl {
   PLAT_CLASS(TComboBox, TWinControl)

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <Qt>
 #include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <Qt>
 #include <vector>
 
 #include "platform/ext_controls.h"
@@ -164,7 +164,10 @@ TEST_F(StdControls, ImagePlacesItsPicture) {
   auto bmp = MakeOwned<TBitmap>();
   bmp->SetSize(40, 40);
   image->Picture().SetGraphic(std::move(bmp));
-  struct Case { bool stretch, proportional, center; TRect want; };
+  struct Case {
+    bool stretch, proportional, center;
+    TRect want;
+  };
   const Case cases[] = {
       {false, false, false, Bounds(0, 0, 40, 40)},
       {false, false, true, Bounds(30, 5, 40, 40)},
@@ -251,8 +254,10 @@ Thumb ThumbOf(const QScrollBar& bar) {
   opt.pageStep = bar.pageStep();
   opt.upsideDown = bar.invertedAppearance();
   const QStyle* style = bar.style();
-  const QRect slider = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
-  const QRect groove = style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, &bar);
+  const QRect slider =
+      style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarSlider, &bar);
+  const QRect groove =
+      style->subControlRect(QStyle::CC_ScrollBar, &opt, QStyle::SC_ScrollBarGroove, &bar);
   const bool v = bar.orientation() == Qt::Vertical;
   return {v ? slider.top() : slider.left(), v ? slider.height() : slider.width(),
           v ? groove.top() : groove.left(), v ? groove.height() : groove.width()};

@@ -36,9 +36,13 @@ class TStream : public TObject {
   int64_t CopyFrom(TStream& source, int64_t count);
 
   template <class T>
-  void ReadValue(T& v) { ReadBuffer(&v, sizeof v); }
+  void ReadValue(T& v) {
+    ReadBuffer(&v, sizeof v);
+  }
   template <class T>
-  void WriteValue(const T& v) { WriteBuffer(&v, sizeof v); }
+  void WriteValue(const T& v) {
+    WriteBuffer(&v, sizeof v);
+  }
 };
 
 class TMemoryStream : public TStream {

@@ -370,12 +370,9 @@ int TStringList::AddObject(const std::string& s, TObject* obj) {
   if (sorted_) {
     if (Find(s, index)) {
       switch (duplicates_) {
-        case TDuplicates::dupIgnore:
-          return index;
-        case TDuplicates::dupError:
-          Error("String list does not allow duplicates", 0);
-        case TDuplicates::dupAccept:
-          break;
+        case TDuplicates::dupIgnore: return index;
+        case TDuplicates::dupError: Error("String list does not allow duplicates", 0);
+        case TDuplicates::dupAccept: break;
       }
     }
   }

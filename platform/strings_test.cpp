@@ -133,7 +133,9 @@ TEST(StringList, OwnedObjectsAreFreedWithTheirLines) {
 
 TEST(StringList, SavesAndLoadsUtf8Text) {
   plat::TStringList s;
-  s.SetText("gr\xC3\xBC\xC3\x9F" "e\nzwei");
+  s.SetText(
+      "gr\xC3\xBC\xC3\x9F"
+      "e\nzwei");
   plat::TMemoryStream m;
   s.SaveToStream(m);
   m.SetPosition(0);

@@ -83,7 +83,9 @@ std::vector<std::string> ScreenFontNames() {
     return CompareText(a, b) < 0;
   });
   names.erase(std::unique(names.begin(), names.end(),
-                          [](const std::string& a, const std::string& b) { return CompareText(a, b) == 0; }),
+                          [](const std::string& a, const std::string& b) {
+                            return CompareText(a, b) == 0;
+                          }),
               names.end());
   return names;
 }

@@ -39,7 +39,8 @@ TEST(SystemMetrics, TheDesktopAnswersInsideAGuiApplicationAt96Ppi) {
   // Offscreen the desktop names no installed face: the dialog font of the
   // original platform, Tahoma at 8 points (11 pixels); a desktop's own face
   // comes at 9 points (12 pixels).
-  for (const TLogFont* f : {&m.MessageFont, &m.CaptionFont, &m.StatusFont, &m.MenuFont, &m.SmCaptionFont}) {
+  for (const TLogFont* f :
+       {&m.MessageFont, &m.CaptionFont, &m.StatusFont, &m.MenuFont, &m.SmCaptionFont}) {
     EXPECT_FALSE(f->FaceName.empty());
     EXPECT_EQ(f->Height, f->FaceName == "Tahoma" ? -11 : -12) << f->FaceName;
   }
@@ -64,7 +65,8 @@ TEST(SystemMetrics, FontNamesAreSortedOnceEachWithoutRegardToCase) {
   FakeSource fake;
   fake.Fonts = {"Tahoma", "calibri", "DejaVu Sans", "Calibri", "Arial"};
   ScopedSource use(&fake);
-  EXPECT_EQ(ScreenFontNames(), (std::vector<std::string>{"Arial", "calibri", "DejaVu Sans", "Tahoma"}));
+  EXPECT_EQ(ScreenFontNames(),
+            (std::vector<std::string>{"Arial", "calibri", "DejaVu Sans", "Tahoma"}));
 }
 
 }  // namespace

@@ -108,10 +108,9 @@ namespace {
 // The characters of the bytes 0x80..0x9F; the five bytes without one keep
 // their C1 control.
 constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
 };
 
 }  // namespace
@@ -365,8 +364,7 @@ int32_t MulDiv(int32_t a, int32_t b, int32_t c) {
   const int64_t r = p % c;
   if (2 * (r < 0 ? -r : r) >= (c < 0 ? -static_cast<int64_t>(c) : c))
     q += ((p < 0) != (c < 0)) ? -1 : 1;
-  if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min())
-    return -1;
+  if (q > std::numeric_limits<int32_t>::max() || q < std::numeric_limits<int32_t>::min()) return -1;
   return static_cast<int32_t>(q);
 }
 
@@ -406,7 +404,8 @@ void RoundTo(Decimal& d, int count) {
   d.digits.resize(static_cast<size_t>(count));
   if (up) {
     int i = count - 1;
-    while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9') d.digits[static_cast<size_t>(i--)] = '0';
+    while (i >= 0 && d.digits[static_cast<size_t>(i)] == '9')
+      d.digits[static_cast<size_t>(i--)] = '0';
     if (i < 0) {
       d.digits.insert(d.digits.begin(), '1');
       ++d.exponent;
@@ -659,13 +658,13 @@ class Formatter {
         return true;
       case 'E':
         if (a->kind() != K::Float) return false;
-        text = ExponentText(a->f(), std::clamp(spec.precision < 0 ? 15 : spec.precision, 1, 18),
-                            fs_);
+        text =
+            ExponentText(a->f(), std::clamp(spec.precision < 0 ? 15 : spec.precision, 1, 18), fs_);
         return true;
       case 'G':
         if (a->kind() != K::Float) return false;
-        text = GeneralText(a->f(), std::clamp(spec.precision < 0 ? 15 : spec.precision, 1, 18),
-                           fs_);
+        text =
+            GeneralText(a->f(), std::clamp(spec.precision < 0 ? 15 : spec.precision, 1, 18), fs_);
         return true;
       case 'P':
         if (a->kind() != K::Pointer) return false;
@@ -678,8 +677,7 @@ class Formatter {
         text.assign(s);
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 

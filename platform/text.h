@@ -116,8 +116,9 @@ class TFormatArg {
   enum class Kind { Int, UInt, Float, String, Pointer, Other };
 
   template <class T>
-    requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
-  TFormatArg(T v) : wide_(sizeof(T) > 4) {
+  requires(std::is_integral_v<T> && !std::is_same_v<T, bool> && !std::is_same_v<T, char>)
+      TFormatArg(T v)
+      : wide_(sizeof(T) > 4) {
     if constexpr (std::is_signed_v<T>) {
       kind_ = Kind::Int;
       i_ = v;
@@ -127,8 +128,8 @@ class TFormatArg {
     }
   }
   template <class T>
-    requires std::is_floating_point_v<T>
-  TFormatArg(T v) : kind_(Kind::Float), f_(static_cast<double>(v)) {}
+  requires std::is_floating_point_v<T> TFormatArg(T v)
+      : kind_(Kind::Float), f_(static_cast<double>(v)) {}
   TFormatArg(char c) : kind_(Kind::String), c_(c), is_char_(true) {}
   TFormatArg(const char* s) : kind_(Kind::String), s_(s ? s : "") {}
   TFormatArg(std::string_view s) : kind_(Kind::String), s_(s) {}

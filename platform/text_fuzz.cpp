@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view input(reinterpret_cast<const char*>(data), size);
 
   // Language packs hold the patterns: one of each argument kind.
-  const plat::TFormatArg args[] = {7, -3, 2.5, "text", int64_t{-1}, 'c', 3u, static_cast<const void*>(data)};
+  const plat::TFormatArg args[] = {7,           -3,  2.5, "text",
+                                   int64_t{-1}, 'c', 3u,  static_cast<const void*>(data)};
   std::string out;
   if (!plat::TryFormat(input, args, plat::kInvariantFormatSettings, out) && out != input) abort();
 

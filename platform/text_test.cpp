@@ -43,10 +43,12 @@ TEST(Text, MalformedUtf8IsReplaced) {
   };
   const Case cases[] = {
       {"ok", "ok"},
-      {"\xC3", "\uFFFD"},              // cut short
-      {"\xC0\xAF", "\uFFFD\uFFFD"},    // overlong
+      {"\xC3", "\uFFFD"},                      // cut short
+      {"\xC0\xAF", "\uFFFD\uFFFD"},            // overlong
       {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // surrogate
-      {"a\xFF" "b", "a\uFFFDb"},
+      {"a\xFF"
+       "b",
+       "a\uFFFDb"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(plat::SanitizeUtf8(c.in), c.want);
@@ -71,8 +73,8 @@ TEST(Text, QuotingAsTheClassLibrary) {
     std::string in, want;
   };
   const Case cases[] = {
-      {"'it''s'", "it's"}, {"abc", "abc"},   {"'ab'cd", "ab"}, {"'abc", "'abc"},
-      {"''", ""},          {"", ""},         {"'", ""},        {"'ab''", "ab'"},
+      {"'it''s'", "it's"}, {"abc", "abc"}, {"'ab'cd", "ab"}, {"'abc", "'abc"},
+      {"''", ""},          {"", ""},       {"'", ""},        {"'ab''", "ab'"},
   };
   for (const auto& c : cases) EXPECT_EQ(plat::DequotedStr(c.in, '\''), c.want) << c.in;
   EXPECT_EQ(plat::Trim(" \t a b \r\n"), "a b");
@@ -85,11 +87,20 @@ TEST(Text, IntegerTextReadsDecimalAndHexadecimal) {
     int32_t want;
   };
   const Case cases[] = {
-      {"12", true, 12},          {" -7", true, -7},        {"+3", true, 3},
-      {"$FF", true, 255},        {"0x10", true, 16},       {"$FFFFFFFF", true, -1},
-      {"2147483647", true, 2147483647},                    {"-2147483648", true, INT32_MIN},
-      {"2147483648", false, 0},  {"12 ", false, 0},        {"", false, 0},
-      {"-", false, 0},           {"1a", false, 0},         {"$", false, 0},
+      {"12", true, 12},
+      {" -7", true, -7},
+      {"+3", true, 3},
+      {"$FF", true, 255},
+      {"0x10", true, 16},
+      {"$FFFFFFFF", true, -1},
+      {"2147483647", true, 2147483647},
+      {"-2147483648", true, INT32_MIN},
+      {"2147483648", false, 0},
+      {"12 ", false, 0},
+      {"", false, 0},
+      {"-", false, 0},
+      {"1a", false, 0},
+      {"$", false, 0},
   };
   for (const auto& c : cases) {
     int32_t v = 0;
@@ -104,15 +115,14 @@ TEST(Text, IntegerTextReadsDecimalAndHexadecimal) {
 }
 
 TEST(Text, RoundHalfToEvenAndMulDivHalfAwayFromZero) {
-  const std::pair<double, int64_t> rounds[] = {{0.5, 0}, {1.5, 2},   {2.5, 2},   {-0.5, 0},
+  const std::pair<double, int64_t> rounds[] = {{0.5, 0},   {1.5, 2},    {2.5, 2},  {-0.5, 0},
                                                {-1.5, -2}, {2.4999, 2}, {-2.6, -3}};
   for (auto [v, want] : rounds) EXPECT_EQ(plat::Round(v), want) << v;
   struct Case {
     int32_t a, b, c, want;
   };
-  const Case cases[] = {{5, 1, 2, 3},   {-5, 1, 2, -3},  {5, -1, -2, 3}, {1, 1, 3, 0},
-                        {2, 1, 3, 1},   {7, 1, 0, -1},   {INT32_MAX, 2, 1, -1},
-                        {100, 96, 72, 133}};
+  const Case cases[] = {{5, 1, 2, 3}, {-5, 1, 2, -3}, {5, -1, -2, 3},        {1, 1, 3, 0},
+                        {2, 1, 3, 1}, {7, 1, 0, -1},  {INT32_MAX, 2, 1, -1}, {100, 96, 72, 133}};
   for (const auto& c : cases) EXPECT_EQ(plat::MulDiv(c.a, c.b, c.c), c.want);
 }
 
@@ -122,11 +132,19 @@ TEST(Text, FloatTextInTheGeneralFormat) {
     const char* want;
   };
   const Case cases[] = {
-      {1.5, "1.5"},   {0.1, "0.1"},         {1e20, "1E20"}, {-2, "-2"}, {0, "0"},
-      {1e-5, "0.00001"}, {1.5e-7, "1.5E-7"}, {1.0 / 3, "0.333333333333333"},
-      {123456789012345.0, "123456789012345"}, {1234567890123456.0, "1.23456789012346E15"},
+      {1.5, "1.5"},
+      {0.1, "0.1"},
+      {1e20, "1E20"},
+      {-2, "-2"},
+      {0, "0"},
+      {1e-5, "0.00001"},
+      {1.5e-7, "1.5E-7"},
+      {1.0 / 3, "0.333333333333333"},
+      {123456789012345.0, "123456789012345"},
+      {1234567890123456.0, "1.23456789012346E15"},
   };
-  for (const auto& c : cases) EXPECT_EQ(plat::FloatToStr(c.v, plat::kInvariantFormatSettings), c.want);
+  for (const auto& c : cases)
+    EXPECT_EQ(plat::FloatToStr(c.v, plat::kInvariantFormatSettings), c.want);
   EXPECT_EQ(plat::FloatToStr(2.25, {','}), "2,25");
 
   double v = 0;
@@ -182,24 +200,23 @@ TEST(Format, ConvertsAsTheClassLibrary) {
       {"%f %f", {std::numeric_limits<double>::infinity(), std::nan("")}, "INF NAN"},
   };
   CheckFormats(cases, plat::kInvariantFormatSettings);
-  EXPECT_EQ(plat::FormatWith(plat::kInvariantFormatSettings, "%p", {p}).size(),
-            sizeof(void*) * 2);
+  EXPECT_EQ(plat::FormatWith(plat::kInvariantFormatSettings, "%p", {p}).size(), sizeof(void*) * 2);
 }
 
 TEST(Format, AnswersThePatternWhenTheArgumentsDoNotFit) {
   const std::vector<FormatCase> cases = {
-      {"%d of %d", {1}, "%d of %d"},          // too few
-      {"%0.2f MB", {1}, "%0.2f MB"},          // an integer for a float
-      {"%d", {1.5}, "%d"},                    // a float for an integer
-      {"%s", {7}, "%s"},                      // an integer for a text
-      {"%d", {true}, "%d"},                   // booleans fit nothing
+      {"%d of %d", {1}, "%d of %d"},  // too few
+      {"%0.2f MB", {1}, "%0.2f MB"},  // an integer for a float
+      {"%d", {1.5}, "%d"},            // a float for an integer
+      {"%s", {7}, "%s"},              // an integer for a text
+      {"%d", {true}, "%d"},           // booleans fit nothing
       {"%p", {"x"}, "%p"},
-      {"50%", {}, "50%"},                     // unfinished
+      {"50%", {}, "50%"},  // unfinished
       {"%5", {1}, "%5"},
-      {"%k", {1}, "%k"},                      // unknown type
-      {"%m", {1.0}, "%m"},                    // currency is not offered
-      {"%*d", {"x", 1}, "%*d"},               // a width that is not an integer
-      {"%3:d", {1}, "%3:d"},                  // an index past the arguments
+      {"%k", {1}, "%k"},         // unknown type
+      {"%m", {1.0}, "%m"},       // currency is not offered
+      {"%*d", {"x", 1}, "%*d"},  // a width that is not an integer
+      {"%3:d", {1}, "%3:d"},     // an index past the arguments
   };
   CheckFormats(cases, plat::kInvariantFormatSettings);
   std::string out = "old";

@@ -88,7 +88,8 @@ void TProgressBarStyleHook::PaintBar(TCanvas& canvas) {
   r = Rect(r.Left + 1, r.Top + 1, r.Right - 1, r.Bottom - 1);
   if (bar->Style() == TProgressBarStyle::pbstNormal) {
     const int span = std::max(1, bar->Max() - bar->Min());
-    r.Right = r.Left + static_cast<int>(static_cast<int64_t>(r.Width()) * (bar->Position() - bar->Min()) / span);
+    r.Right = r.Left + static_cast<int>(static_cast<int64_t>(r.Width()) *
+                                        (bar->Position() - bar->Min()) / span);
   }
   if (r.Width() <= 0 || r.Height() <= 0) return;
   canvas.Brush.Style = TBrushStyle::bsSolid;
@@ -107,7 +108,9 @@ bool TStyleHook::HandleMessage(TMessage& message) {
 }
 
 TThemedButton TCheckBoxStyleHook::GetDrawState(TCheckBoxState state) const {
-  const int row = state == TCheckBoxState::cbUnchecked ? 0 : state == TCheckBoxState::cbChecked ? 1 : 2;
+  const int row = state == TCheckBoxState::cbUnchecked ? 0
+                  : state == TCheckBoxState::cbChecked ? 1
+                                                       : 2;
   return static_cast<TThemedButton>(static_cast<int>(TThemedButton::tbCheckBoxUncheckedNormal) +
                                     row * 4 + DrawStateColumn());
 }

@@ -56,13 +56,26 @@ class TStyleManager {
 // The themed elements a check box or radio button is drawn with.
 enum class TThemedButton {
   tbButtonDontCare,
-  tbCheckBoxUncheckedNormal, tbCheckBoxUncheckedHot, tbCheckBoxUncheckedPressed,
-  tbCheckBoxUncheckedDisabled, tbCheckBoxCheckedNormal, tbCheckBoxCheckedHot,
-  tbCheckBoxCheckedPressed, tbCheckBoxCheckedDisabled, tbCheckBoxMixedNormal,
-  tbCheckBoxMixedHot, tbCheckBoxMixedPressed, tbCheckBoxMixedDisabled,
-  tbRadioButtonUncheckedNormal, tbRadioButtonUncheckedHot, tbRadioButtonUncheckedPressed,
-  tbRadioButtonUncheckedDisabled, tbRadioButtonCheckedNormal, tbRadioButtonCheckedHot,
-  tbRadioButtonCheckedPressed, tbRadioButtonCheckedDisabled,
+  tbCheckBoxUncheckedNormal,
+  tbCheckBoxUncheckedHot,
+  tbCheckBoxUncheckedPressed,
+  tbCheckBoxUncheckedDisabled,
+  tbCheckBoxCheckedNormal,
+  tbCheckBoxCheckedHot,
+  tbCheckBoxCheckedPressed,
+  tbCheckBoxCheckedDisabled,
+  tbCheckBoxMixedNormal,
+  tbCheckBoxMixedHot,
+  tbCheckBoxMixedPressed,
+  tbCheckBoxMixedDisabled,
+  tbRadioButtonUncheckedNormal,
+  tbRadioButtonUncheckedHot,
+  tbRadioButtonUncheckedPressed,
+  tbRadioButtonUncheckedDisabled,
+  tbRadioButtonCheckedNormal,
+  tbRadioButtonCheckedHot,
+  tbRadioButtonCheckedPressed,
+  tbRadioButtonCheckedDisabled,
 };
 
 // A style hook draws one control and takes its messages while a custom
@@ -144,7 +157,7 @@ class TCheckBoxStyleHook : public TStyleHook {
   using TStyleHook::TStyleHook;
   // The element for the state, from the mouse and the enabled state.
   virtual TThemedButton GetDrawState(TCheckBoxState state) const;
-  bool Pressed = false;          // the mouse button is down on the control
+  bool Pressed = false;  // the mouse button is down on the control
   bool MouseInControl = false;
   bool ControlEnabled = true;
 

@@ -10,8 +10,8 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
-#include <QThread>
 #include <QMap>
+#include <QThread>
 #include <QVariantMap>
 
 #include <mutex>
@@ -36,7 +36,8 @@ bool WaitForReply(QDBusPendingCall& call, const TUdisksRequest& request) {
 
 TUdisksResult ResultOfError(const QDBusMessage& reply) {
   const QString name = reply.errorName();
-  if (name == "org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain") return TUdisksResult::CanObtain;
+  if (name == "org.freedesktop.UDisks2.Error.NotAuthorizedCanObtain")
+    return TUdisksResult::CanObtain;
   if (name.startsWith("org.freedesktop.UDisks2.Error.")) return TUdisksResult::Refused;
   return TUdisksResult::Unavailable;
 }
@@ -54,9 +55,8 @@ bool IsDescriptorOf(int fd, const std::string& path) {
 
 TUdisksResult Ask(QDBusConnection& bus, const std::string& path, const TUdisksRequest& request,
                   int& fd) {
-  QDBusMessage resolve = QDBusMessage::createMethodCall(kService, kManagerPath,
-                                                        "org.freedesktop.UDisks2.Manager",
-                                                        "ResolveDevice");
+  QDBusMessage resolve = QDBusMessage::createMethodCall(
+      kService, kManagerPath, "org.freedesktop.UDisks2.Manager", "ResolveDevice");
   QVariantMap spec;
   spec["path"] = QString::fromStdString(path);
   resolve << spec << QVariantMap();
@@ -74,7 +74,8 @@ TUdisksResult Ask(QDBusConnection& bus, const std::string& path, const TUdisksRe
   open.setInteractiveAuthorizationAllowed(request.Interactive);
   // A user may take a while over the desktop's question: a read waits until
   // it is answered or the worker stops.
-  QDBusPendingCall call = bus.asyncCall(open, request.Interactive ? 3600 * 1000 : request.ProbeTimeoutMs);
+  QDBusPendingCall call =
+      bus.asyncCall(open, request.Interactive ? 3600 * 1000 : request.ProbeTimeoutMs);
   if (!WaitForReply(call, request)) return TUdisksResult::Cancelled;
   const QDBusMessage reply = call.reply();
   if (reply.type() != QDBusMessage::ReplyMessage) return ResultOfError(reply);

@@ -1,7 +1,7 @@
 #include "platform/udisks_access.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <QThread>
@@ -179,8 +179,10 @@ TEST(UdisksWithoutService, NoBusIsUnavailable) {
   plat::TUdisksRequest request;
   request.ProbeTimeoutMs = 500;
   EXPECT_EQ(plat::OpenWithUdisks("/dev/sdz", request, fd), plat::TUdisksResult::Unavailable);
-  if (previous) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", keep.c_str(), 1);
-  else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+  if (previous)
+    ::setenv("DBUS_SYSTEM_BUS_ADDRESS", keep.c_str(), 1);
+  else
+    ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
 }
 
 }  // namespace

@@ -34,9 +34,11 @@ bool ReadVersionRecord(const std::string& file, TVersionRecord& record);
 
 // Gives the program that uses it (once, in one of its own sources) its
 // version record.
-#define PLAT_PROGRAM_VERSION(major, minor, release, build)                              \
-  extern "C" __attribute__((used, section(".corvane_version")))                         \
-  const ::plat::TVersionRecord corvane_program_version = {                              \
-      {'C', 'V', 'V', 'E', 'R', 'S', '1', '\0'},                                        \
-      ::plat::VersionHalf(major, minor), ::plat::VersionHalf(release, build),           \
-      ::plat::VersionHalf(major, minor), ::plat::VersionHalf(release, build)}
+#define PLAT_PROGRAM_VERSION(major, minor, release, build)      \
+  extern "C" __attribute__((used, section(".corvane_version"))) \
+  const ::plat::TVersionRecord corvane_program_version = {      \
+      {'C', 'V', 'V', 'E', 'R', 'S', '1', '\0'},                \
+      ::plat::VersionHalf(major, minor),                        \
+      ::plat::VersionHalf(release, build),                      \
+      ::plat::VersionHalf(major, minor),                        \
+      ::plat::VersionHalf(release, build)}

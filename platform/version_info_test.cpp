@@ -29,7 +29,8 @@ TEST(VersionInfo, FilesWithoutARecordGiveNone) {
   fs::create_directories(dir);
   const fs::path exe = fs::read_symlink("/proc/self/exe");
   std::string bytes(static_cast<size_t>(fs::file_size(exe)), '\0');
-  std::ifstream(exe, std::ios::binary).read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  std::ifstream(exe, std::ios::binary)
+      .read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   // Cut-off copies: the section table or the record itself is missing.
   std::ofstream(dir / "head", std::ios::binary) << bytes.substr(0, 4096);
   std::ofstream(dir / "most", std::ios::binary) << bytes.substr(0, bytes.size() - 100);

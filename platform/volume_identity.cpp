@@ -29,8 +29,10 @@ std::string NearestExisting(const std::string& path, struct stat& st) {
     if (::stat(p.c_str(), &st) == 0) return p;
     while (p.size() > 1 && p.back() == '/') p.pop_back();
     const size_t slash = p.rfind('/');
-    if (slash == std::string::npos) p = p == "." ? "" : ".";
-    else p = slash == 0 ? (p == "/" ? "" : "/") : p.substr(0, slash);
+    if (slash == std::string::npos)
+      p = p == "." ? "" : ".";
+    else
+      p = slash == 0 ? (p == "/" ? "" : "/") : p.substr(0, slash);
   }
   return {};
 }
@@ -63,8 +65,9 @@ std::string BlockDeviceName(const std::string& path, const TVolumeRoots& roots) 
 }
 
 // A device and every device `next` leads to from it, however deep.
-std::vector<std::string> Reach(const std::string& name,
-                               const std::function<std::vector<std::string>(const std::string&)>& next) {
+std::vector<std::string> Reach(
+    const std::string& name,
+    const std::function<std::vector<std::string>(const std::string&)>& next) {
   std::vector<std::string> names;
   std::deque<std::string> pending{name};
   while (!pending.empty()) {
@@ -128,7 +131,8 @@ bool LoopBackedBy(const TDeviceNumbers& devices, const std::string& source,
 
 // A device and the devices it is stacked on (sysfs slaves), however deep.
 std::vector<std::string> LowerNames(const std::string& name, const TVolumeRoots& roots) {
-  return Reach(name, [&](const std::string& n) { return ListDir(roots.SysBlock + "/" + n + "/slaves"); });
+  return Reach(name,
+               [&](const std::string& n) { return ListDir(roots.SysBlock + "/" + n + "/slaves"); });
 }
 
 // Whether writing `target` writes a file that a loop device of the source's
@@ -169,7 +173,8 @@ TDeviceNumbers PathDevices(const std::string& path, const TVolumeRoots& roots) {
   const std::string fs = DevNumber(st.st_dev);
   out.insert(fs);
   if (S_ISBLK(st.st_mode)) {
-    const TDeviceNumbers drive = NumbersOf(DriveNames(NameOfNumber(DevNumber(st.st_rdev), roots), roots), roots);
+    const TDeviceNumbers drive =
+        NumbersOf(DriveNames(NameOfNumber(DevNumber(st.st_rdev), roots), roots), roots);
     out.insert(drive.begin(), drive.end());
     out.insert(DevNumber(st.st_rdev));
   }

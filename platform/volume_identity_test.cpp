@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 #include <filesystem>
 #include <functional>
@@ -36,8 +36,10 @@ class SameDrive : public ::testing::Test {
 
   // A device of sysfs; `parent` makes it a partition of that disk.
   void Device(const std::string& name, const std::string& number, const std::string& parent = "") {
-    if (parent.empty()) machine_.Disk(name, number);
-    else machine_.Partition(parent, name, number, "1000");
+    if (parent.empty())
+      machine_.Disk(name, number);
+    else
+      machine_.Partition(parent, name, number, "1000");
   }
   void Holds(const std::string& lower, const std::string& upper) { machine_.Holds(lower, upper); }
   void Mount(const std::string& number, const std::string& source) {
@@ -96,7 +98,8 @@ TEST_F(SameDrive, AFolderOnTheScannedDriveIsFoundByIdentity) {
          Mount(here_, "/dev/sdy");
        },
        false},
-      {"a mount of another source", [&] {
+      {"a mount of another source",
+       [&] {
          Device("sdz", "250:0");
          Mount(here_, "tmpfs");
        },
@@ -107,8 +110,10 @@ TEST_F(SameDrive, AFolderOnTheScannedDriveIsFoundByIdentity) {
     machine_.Clear();
     c.build();
     // A restore folder not made yet, and a file in a folder that exists.
-    EXPECT_EQ(plat::IsOnSourceDrive(dir_.File("data/restore/2024"), roots_.Dev + "/sdz", roots_), c.same);
-    EXPECT_EQ(plat::IsOnSourceDrive(dir_.File("data/card.bin"), roots_.Dev + "/sdz", roots_), c.same);
+    EXPECT_EQ(plat::IsOnSourceDrive(dir_.File("data/restore/2024"), roots_.Dev + "/sdz", roots_),
+              c.same);
+    EXPECT_EQ(plat::IsOnSourceDrive(dir_.File("data/card.bin"), roots_.Dev + "/sdz", roots_),
+              c.same);
     EXPECT_FALSE(plat::IsOnSourceDrive("", roots_.Dev + "/sdz", roots_));
     EXPECT_FALSE(plat::IsOnSourceDrive(dir_.File("data/restore"), "", roots_));
   }
@@ -197,10 +202,13 @@ TEST_F(SameDrive, ALoopDeviceOfTheDriveIsAsItsBackingFileAndTheFileSystemHolding
 TEST_F(SameDrive, TheMountPointIsTheDeepestMountOfTheFolderFileSystem) {
   const std::string real = fs::canonical(dir_.Path()).string();
   fs::create_directories(dir_.File("data/a"));
-  plat::test::WriteFileText(roots_.MountInfo,
-                            "1 0 " + here_ + " / / rw - ext4 /dev/sda1 rw\n"
-                            "2 1 " + here_ + " / " + real + "/data rw shared:1 - ext4 /dev/sda1 rw\n"
-                            "3 2 250:9 / " + real + "/data/a rw - vfat /dev/sdz1 rw\n");
+  plat::test::WriteFileText(roots_.MountInfo, "1 0 " + here_ +
+                                                  " / / rw - ext4 /dev/sda1 rw\n"
+                                                  "2 1 " +
+                                                  here_ + " / " + real +
+                                                  "/data rw shared:1 - ext4 /dev/sda1 rw\n"
+                                                  "3 2 250:9 / " +
+                                                  real + "/data/a rw - vfat /dev/sdz1 rw\n");
   // data/a is not mounted here (its number is the folder's own), so data is
   // the deepest mount of that file system over it.
   EXPECT_EQ(plat::FolderMountPoint(dir_.File("data/a/new/folder"), roots_), real + "/data");

@@ -11,8 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstring>
 #include <fstream>
@@ -36,10 +36,8 @@ int32_t DeviceErrorCode(int err, TDeviceOp op, bool gone) {
   switch (op) {
     case TDeviceOp::Open:
       return (err == EACCES || err == EPERM) ? kDeviceAccessDenied : kDeviceOpenFailed;
-    case TDeviceOp::Seek:
-      return kDeviceSeekFailed;
-    case TDeviceOp::Read:
-      return kDeviceReadFailed;
+    case TDeviceOp::Seek: return kDeviceSeekFailed;
+    case TDeviceOp::Read: return kDeviceReadFailed;
   }
   return kDeviceReadFailed;
 }
@@ -146,7 +144,8 @@ class TSystemDeviceFile : public TDeviceFile {
     int64_t done = 0;
     while (done < count) {
       const size_t want = static_cast<size_t>(count - done);
-      const ssize_t n = offset ? ::pread(fd_, p + done, want, *offset + done) : ::read(fd_, p + done, want);
+      const ssize_t n =
+          offset ? ::pread(fd_, p + done, want, *offset + done) : ::read(fd_, p + done, want);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
         err = errno;
@@ -189,7 +188,7 @@ class TSystemDeviceFile : public TDeviceFile {
   bool block_;
   dev_t rdev_;
   int64_t position_ = 0;
-  int64_t advised_ = -1;  // the end of what the kernel was asked to fetch
+  int64_t advised_ = -1;                 // the end of what the kernel was asked to fetch
   std::atomic<bool> sequential_{false};  // asked for a wider read-ahead
 };
 
@@ -240,17 +239,12 @@ class TSystemDeviceLayer : public TDeviceLayer {
         return nullptr;
       // A desktop user: the system's disk service may open it for them.
       switch (OpenWithUdisks(path, CurrentUdisksRequest(), fd)) {
-        case TUdisksResult::Opened:
-          break;
+        case TUdisksResult::Opened: break;
         case TUdisksResult::CanObtain:
           return std::make_unique<TAuthorisableDeviceFile>(
               S_ISBLK(node.st_mode) ? SysfsDeviceSize(node.st_rdev) : node.st_size);
-        case TUdisksResult::Cancelled:
-          err = ECANCELED;
-          return nullptr;
-        default:
-          err = EACCES;
-          return nullptr;
+        case TUdisksResult::Cancelled: err = ECANCELED; return nullptr;
+        default: err = EACCES; return nullptr;
       }
     }
     struct stat st {};
@@ -390,7 +384,8 @@ bool ParseFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
     const int64_t at = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
     readable = WithinVolume(*file, at, root_sectors * bps);
     std::vector<uint8_t> dir(readable ? static_cast<size_t>(root_sectors * bps) : 0);
-    if (readable) readable = ReadExactAt(*file, at, dir.data(), static_cast<int64_t>(dir.size()), err);
+    if (readable)
+      readable = ReadExactAt(*file, at, dir.data(), static_cast<int64_t>(dir.size()), err);
     if (readable) found = ScanFatDirForLabel(dir.data(), dir.size(), label, ended);
   } else {
     const int64_t data_start = (reserved + static_cast<int64_t>(fats) * fat_size) * bps;
@@ -416,8 +411,8 @@ bool ParseFat(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
   if (fs.FatBits == 32) {
     const uint32_t info_sector = Le16(s + 48);
     std::vector<uint8_t> info(bps);
-    if (info_sector && ReadExactAt(*file, static_cast<int64_t>(info_sector) * bps, info.data(),
-                                   bps, err) &&
+    if (info_sector &&
+        ReadExactAt(*file, static_cast<int64_t>(info_sector) * bps, info.data(), bps, err) &&
         Le32(info.data()) == 0x41615252 && Le32(info.data() + 484) == 0x61417272) {
       const uint32_t free = Le32(info.data() + 488);
       if (free != 0xFFFFFFFF && free <= clusters) fs.FreeClusters = free;
@@ -508,7 +503,8 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
       per_record < 0 ? int64_t{1} << std::min(-per_record, 20) : per_record * cluster_bytes;
   if (record_size < 512 || record_size > (1 << 20)) return true;
   const uint64_t mft_cluster = Le64(s + 48);
-  if (mft_cluster > static_cast<uint64_t>((INT64_MAX - 4 * record_size) / cluster_bytes)) return true;
+  if (mft_cluster > static_cast<uint64_t>((INT64_MAX - 4 * record_size) / cluster_bytes))
+    return true;
   const int64_t volume_record = static_cast<int64_t>(mft_cluster) * cluster_bytes + 3 * record_size;
   if (!WithinVolume(*file, volume_record, record_size)) return true;
   std::vector<uint8_t> rec(static_cast<size_t>(record_size));
@@ -532,7 +528,8 @@ bool ParseNtfs(const uint8_t* s, TVolumeFileSystem& fs, TDeviceFile* file) {
     if (type == 0x60 && rec[off + 8] == 0) {
       const uint32_t value_len = Le32(&rec[off + 16]);
       const uint32_t value_off = Le16(&rec[off + 20]);
-      if (value_len <= len && value_off <= len - value_len) fs.Label = Utf16LeToUtf8(&rec[off + value_off], value_len / 2);
+      if (value_len <= len && value_off <= len - value_len)
+        fs.Label = Utf16LeToUtf8(&rec[off + value_off], value_len / 2);
       break;
     }
     off += len;
@@ -545,8 +542,10 @@ bool StartsWith(const std::string& s, const char* prefix) { return s.rfind(prefi
 // udev writes bytes unsafe in its records as \xHH.
 std::string DecodeUdevText(const std::string& s) {
   auto hex = [](char c) {
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                          : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    return c >= '0' && c <= '9'   ? c - '0'
+           : c >= 'a' && c <= 'f' ? c - 'a' + 10
+           : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                  : -1;
   };
   std::string out;
   for (size_t i = 0; i < s.size(); ++i) {
@@ -565,25 +564,35 @@ std::string DecodeUdevText(const std::string& s) {
 // device, so that listing never opens one (a dying card would stall the list,
 // and a desktop user may not open it at all). File systems take the Windows
 // names where there is one.
-void ReadUdevRecord(const std::string& udev_data, const std::string& dev_number,
-                    TVolumeEntry& e) {
+void ReadUdevRecord(const std::string& udev_data, const std::string& dev_number, TVolumeEntry& e) {
   std::string label, label_enc, type, version;
   std::istringstream in(ReadSmallFile(udev_data + "/b" + dev_number));
   std::string line;
   while (std::getline(in, line)) {
-    if (StartsWith(line, "E:ID_FS_LABEL=")) label = line.substr(14);
-    else if (StartsWith(line, "E:ID_FS_LABEL_ENC=")) label_enc = DecodeUdevText(line.substr(18));
-    else if (StartsWith(line, "E:ID_FS_TYPE=")) type = line.substr(13);
-    else if (StartsWith(line, "E:ID_FS_VERSION=")) version = line.substr(16);
+    if (StartsWith(line, "E:ID_FS_LABEL="))
+      label = line.substr(14);
+    else if (StartsWith(line, "E:ID_FS_LABEL_ENC="))
+      label_enc = DecodeUdevText(line.substr(18));
+    else if (StartsWith(line, "E:ID_FS_TYPE="))
+      type = line.substr(13);
+    else if (StartsWith(line, "E:ID_FS_VERSION="))
+      version = line.substr(16);
   }
   e.Label = label_enc.empty() ? label : label_enc;  // the plain one has blanks as "_"
-  if (type == "vfat") e.FileSystemName = version == "FAT32" ? "FAT32" : "FAT";
-  else if (type == "exfat") e.FileSystemName = "exFAT";
-  else if (type == "ntfs" || type == "ntfs3") e.FileSystemName = "NTFS";
-  else if (type == "iso9660") e.FileSystemName = "CDFS";
-  else if (type == "udf") e.FileSystemName = "UDF";
-  else if (type == "hfs" || type == "hfsplus") e.FileSystemName = "HFS";
-  else e.FileSystemName = type;
+  if (type == "vfat")
+    e.FileSystemName = version == "FAT32" ? "FAT32" : "FAT";
+  else if (type == "exfat")
+    e.FileSystemName = "exFAT";
+  else if (type == "ntfs" || type == "ntfs3")
+    e.FileSystemName = "NTFS";
+  else if (type == "iso9660")
+    e.FileSystemName = "CDFS";
+  else if (type == "udf")
+    e.FileSystemName = "UDF";
+  else if (type == "hfs" || type == "hfsplus")
+    e.FileSystemName = "HFS";
+  else
+    e.FileSystemName = type;
 }
 
 // Sectors of 512 bytes as sysfs writes them; -1 for anything that is not a
@@ -681,8 +690,7 @@ bool ReadExactAt(TDeviceFile& file, int64_t offset, void* buffer, int64_t count,
 
 // --- boot sectors
 
-bool ParseBootSector(const uint8_t* sector, size_t size, TVolumeFileSystem& fs,
-                     TDeviceFile* file) {
+bool ParseBootSector(const uint8_t* sector, size_t size, TVolumeFileSystem& fs, TDeviceFile* file) {
   fs = TVolumeFileSystem();
   if (size < 512) return false;
   bool ok = false;
@@ -782,8 +790,10 @@ std::vector<TVolumeEntry> ListVolumes(const TVolumeRoots& roots) {
 
     // A partition's disk is the directory above it.
     std::string disk_dir = RealPath(dir);
-    if (disk_dir.empty()) disk_dir = dir;
-    else if (partition) disk_dir = disk_dir.substr(0, disk_dir.rfind('/'));
+    if (disk_dir.empty())
+      disk_dir = dir;
+    else if (partition)
+      disk_dir = disk_dir.substr(0, disk_dir.rfind('/'));
     e.Kind = KindOfDisk(disk_dir.substr(disk_dir.rfind('/') + 1), disk_dir);
     e.MountPoint = FindMountPoint(roots.MountInfo, e.DevNumber);
     ReadUdevRecord(roots.UdevData, e.DevNumber, e);

@@ -186,14 +186,14 @@ bool MountFreeSpace(const std::string& mount_point, int64_t& free_bytes, int64_t
 enum class TVolumeKind { Removable, Fixed, CDRom, RamDisk, Remote };
 
 struct TVolumeEntry {
-  std::string Name;        // "sdb1"
-  std::string Path;        // "/dev/sdb1"
+  std::string Name;  // "sdb1"
+  std::string Path;  // "/dev/sdb1"
   TVolumeKind Kind = TVolumeKind::Fixed;
-  int64_t Size = 0;        // bytes
+  int64_t Size = 0;            // bytes
   std::string Label;           // udev's record of the file system; empty when none
   std::string FileSystemName;  // "FAT32", "exFAT", "NTFS", ... or udev's own name
   std::string MountPoint;      // empty when not mounted
-  std::string DevNumber;   // "8:17"
+  std::string DevNumber;       // "8:17"
 };
 
 // The volumes of the machine: partitions, and whole disks without partitions;

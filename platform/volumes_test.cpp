@@ -5,8 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -27,23 +27,24 @@ TEST(Volumes, ErrnoMapsToTheFrameworkCodesInOnePlace) {
     int32_t want;
   };
   const Case cases[] = {
-      {ENOENT, TDeviceOp::Open, false, 11},   {ENXIO, TDeviceOp::Open, false, 11},
-      {ENODEV, TDeviceOp::Open, false, 11},   {ENOMEDIUM, TDeviceOp::Open, false, 11},
-      {EACCES, TDeviceOp::Open, false, 10},   {EPERM, TDeviceOp::Open, false, 10},
-      {EISDIR, TDeviceOp::Open, false, 4},    {EIO, TDeviceOp::Read, false, 44},
-      {EIO, TDeviceOp::Read, true, 11},       {ENODEV, TDeviceOp::Read, false, 11},
-      {EINVAL, TDeviceOp::Seek, false, 13},   {ENOMEDIUM, TDeviceOp::Seek, false, 11},
+      {ENOENT, TDeviceOp::Open, false, 11}, {ENXIO, TDeviceOp::Open, false, 11},
+      {ENODEV, TDeviceOp::Open, false, 11}, {ENOMEDIUM, TDeviceOp::Open, false, 11},
+      {EACCES, TDeviceOp::Open, false, 10}, {EPERM, TDeviceOp::Open, false, 10},
+      {EISDIR, TDeviceOp::Open, false, 4},  {EIO, TDeviceOp::Read, false, 44},
+      {EIO, TDeviceOp::Read, true, 11},     {ENODEV, TDeviceOp::Read, false, 11},
+      {EINVAL, TDeviceOp::Seek, false, 13}, {ENOMEDIUM, TDeviceOp::Seek, false, 11},
   };
   for (const auto& c : cases)
     EXPECT_EQ(plat::DeviceErrorCode(c.err, c.op, c.gone), c.want) << std::strerror(c.err);
-  const std::pair<int, int32_t> file_cases[] = {
-      {ENOENT, 31}, {ENOTDIR, 31}, {EACCES, 33}, {EPERM, 33}, {EISDIR, 4}, {EMFILE, 4}};
+  const std::pair<int, int32_t> file_cases[] = {{ENOENT, 31}, {ENOTDIR, 31}, {EACCES, 33},
+                                                {EPERM, 33},  {EISDIR, 4},   {EMFILE, 4}};
   for (const auto& [err, want] : file_cases)
     EXPECT_EQ(plat::FileOpenErrorCode(err), want) << std::strerror(err);
 }
 
 TEST(Volumes, GeometryMultipliesToTheExactSize) {
-  for (int64_t size : {int64_t{8225280} * 10, int64_t{1} << 20, int64_t{20971520}, int64_t{512 * 7}}) {
+  for (int64_t size :
+       {int64_t{8225280} * 10, int64_t{1} << 20, int64_t{20971520}, int64_t{512 * 7}}) {
     const plat::TDiskGeometry g = plat::GeometryForSize(size, 512);
     EXPECT_EQ(g.Cylinders * g.TracksPerCylinder * g.SectorsPerTrack * g.BytesPerSector, size);
   }
@@ -209,7 +210,7 @@ std::vector<uint8_t> Fat12Volume(uint32_t fat_sectors) {
   v[16] = 1;        // one FAT
   Put16(v, 17, 128);
   Put32(v, 32, 1 + fat_sectors + 1 + 200);  // 200 clusters behind the root directory
-  Put32(v, 36, fat_sectors);  // over the extended boot record, which is then absent
+  Put32(v, 36, fat_sectors);                // over the extended boot record, which is then absent
   v[510] = 0x55;
   v[511] = 0xAA;
   return v;
@@ -234,11 +235,11 @@ TEST(Volumes, HostileBootSectorsAreReadWithinTheVolume) {
       {"NTFS, 2^32 sectors a cluster", ntfs([](auto& v) { v[13] = 0xE0; }), false, ""},
       {"NTFS, 16 MiB clusters", ntfs([](auto& v) { v[13] = 0xF1; }), false, ""},
       {"NTFS, 2 MiB clusters", ntfs([](auto& v) { v[13] = 0xF4; }), true, ""},
-      {"NTFS, MFT past 2^63 bytes",
-       ntfs([](auto& v) {
+      {"NTFS, MFT past 2^63 bytes", ntfs([](auto& v) {
          Put32(v, 48, 0xFFFFFFFF);
          Put32(v, 52, 0x7FFFFFFF);
-       }), true, ""},
+       }),
+       true, ""},
       {"NTFS, MFT past the volume", ntfs([](auto& v) { Put32(v, 48, 1 << 20); }), true, ""},
       {"NTFS, label longer than its attribute",
        ntfs([](auto& v) { Put32(v, kNtfsVolumeName + 16, 0xFFFFFFF0); }), true, ""},
@@ -280,7 +281,8 @@ TEST(FuzzSeeds, WritesTheBootSectorSeeds) {
     const std::string img = dir.File("seed.img");
     if (!plat::test::MakeFatImage(img, {bits, bits == 12 ? 1024 : 20480, "SEED", 1, 0})) continue;
     std::ifstream in(img, std::ios::binary);
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
     seeds.push_back(start(bytes, 128 * 1024));
   }
   EXPECT_TRUE(plat::testing::WriteFuzzSeeds({{"boot_sector", seeds}}));

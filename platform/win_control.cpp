@@ -206,8 +206,8 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
     c->SetBounds(l, t, w, h);
     placed(c);
   };
-  for (TAlign a : {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight,
-                   TAlign::alClient}) {
+  for (TAlign a :
+       {TAlign::alTop, TAlign::alBottom, TAlign::alLeft, TAlign::alRight, TAlign::alClient}) {
     std::vector<TControl*> list;
     for (TControl* c : controls_)
       if (c->align_ == a && c->visible_) list.push_back(c);
@@ -238,9 +238,7 @@ void TWinControl::AlignControls(TControl*, TRect& rect) {
           place(c, rect.Right - c->Width(), rect.Top, c->Width(), rect.Height());
           rect.Right -= c->Width();
           break;
-        default:
-          place(c, rect.Left, rect.Top, rect.Width(), rect.Height());
-          break;
+        default: place(c, rect.Left, rect.Top, rect.Width(), rect.Height()); break;
       }
     }
   }
@@ -326,7 +324,8 @@ TWinControl* TWinControl::FindNextControl(TWinControl* current, bool forward, bo
   do {
     i = forward ? (i + 1) % count : (i + count - 1) % count;
     TWinControl* c = list[i];
-    if (c->CanFocus() && (!check_tab_stop || c->TabStop()) && (!check_parent || c->Parent() == this))
+    if (c->CanFocus() && (!check_tab_stop || c->TabStop()) &&
+        (!check_parent || c->Parent() == this))
       return c;
   } while (i != start);
   return nullptr;
@@ -348,15 +347,14 @@ bool IsAccel(char16_t ch, const std::string& caption) {
       ++i;
       continue;
     }
-    const QString rest = QString::fromUtf8(caption.data() + i + 1, static_cast<qsizetype>(caption.size() - i - 1));
+    const QString rest =
+        QString::fromUtf8(caption.data() + i + 1, static_cast<qsizetype>(caption.size() - i - 1));
     return !rest.isEmpty() && rest.at(0).toUpper() == QChar(ch).toUpper();
   }
   return false;
 }
 
-bool TWinControl::Focused() const {
-  return widget_ && widget_->hasFocus();
-}
+bool TWinControl::Focused() const { return widget_ && widget_->hasFocus(); }
 
 bool TWinControl::CanFocus() const {
   for (const TControl* c = this; c; c = c->Parent())
@@ -544,11 +542,12 @@ void TWinControl::CMDialogKey(TMessage& m) { Broadcast(m); }
 
 void TWinControl::WMHelp(TMessage& m) {
   const TControl* c = this;
-  while (c && (c->HelpType() == THelpType::htContext ? c->HelpContext() == 0 : c->HelpKeyword().empty()))
+  while (c &&
+         (c->HelpType() == THelpType::htContext ? c->HelpContext() == 0 : c->HelpKeyword().empty()))
     c = c->Parent();
   if (!c) return;
   m.Result = c->HelpType() == THelpType::htContext ? Application().HelpContext(c->HelpContext())
-                                                    : Application().HelpKeyword(c->HelpKeyword());
+                                                   : Application().HelpKeyword(c->HelpKeyword());
 }
 
 void TWinControl::CMDialogCharWin(TMessage& m) { Broadcast(m); }

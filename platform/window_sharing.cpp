@@ -137,8 +137,8 @@ int ConnectTo(pid_t pid) {
   return -1;
 }
 
-bool Exchange(pid_t pid, const Request& request, const std::string& data1,
-              const std::string& data2, int64_t timeout_ms, Reply& reply) {
+bool Exchange(pid_t pid, const Request& request, const std::string& data1, const std::string& data2,
+              int64_t timeout_ms, Reply& reply) {
   const bool unlimited = timeout_ms < 0;
   // The peer waits for its window up to the time-out; its answer may take a
   // moment longer to arrive.
@@ -182,7 +182,8 @@ class Listener {
     if (fd < 0) return;
     ::unlink(path_.c_str());  // left by an earlier process of the same id
     if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
-        ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 || ::pipe2(wake_, O_CLOEXEC) != 0) {
+        ::chmod(path_.c_str(), 0600) != 0 || ::listen(fd, 16) != 0 ||
+        ::pipe2(wake_, O_CLOEXEC) != 0) {
       ::close(fd);
       ::unlink(path_.c_str());
       return;
@@ -243,14 +244,11 @@ class Listener {
           reply.value = static_cast<int64_t>(RemoteHandle(::getpid(), found));
         }
         break;
-      case kSend:
-        reply.ok = Deliver(wnd, r, std::move(data1), reply.value) ? 1 : 0;
-        break;
+      case kSend: reply.ok = Deliver(wnd, r, std::move(data1), reply.value) ? 1 : 0; break;
       case kPost:
         reply.ok = r.msg != WM_COPYDATA && PostMessage(wnd, r.msg, r.wparam, r.lparam) ? 1 : 0;
         break;
-      default:
-        return;
+      default: return;
     }
     WriteAll(fd, &reply, sizeof reply, Clock::now() + std::chrono::milliseconds(kRequestMs), false);
   }

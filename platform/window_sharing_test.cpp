@@ -43,8 +43,8 @@ TEST(WindowSharingPeer, SendsToTheWindowWithTheTitle) {
   cds.dwData = 3;
   cds.cbData = uint32_t(kPayload.size());
   cds.lpData = kPayload.data();
-  ASSERT_TRUE(SendMessageTimeout(wnd, WM_COPYDATA, 77, reinterpret_cast<LPARAM>(&cds), 5000,
-                                 &result));
+  ASSERT_TRUE(
+      SendMessageTimeout(wnd, WM_COPYDATA, 77, reinterpret_cast<LPARAM>(&cds), 5000, &result));
   EXPECT_EQ(result, 1);
   EXPECT_TRUE(PostMessage(wnd, kDone, 0, 0));
 }
@@ -102,8 +102,9 @@ TEST(WindowSharingPeer, RegistersMessages) {
 TEST(WindowSharing, RegisteredMessagesDoNotDependOnTheOrderOfRegistration) {
   test::UsePrivateRuntimeFolder();
   // Two fresh names of the same slot.
-  const std::string base = "cvm " + std::to_string(::getpid()) + " " +
-                           std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
+  const std::string base =
+      "cvm " + std::to_string(::getpid()) + " " +
+      std::to_string(std::chrono::steady_clock::now().time_since_epoch().count());
   std::map<UINT, std::string> seen;
   std::string a, b;
   for (int i = 0; a.empty(); ++i) {

@@ -60,9 +60,18 @@ void AppendEscaped(std::string& out, std::string_view text, bool attribute) {
       default: break;
     }
     if (attribute) {
-      if (cp == '"') { out += "&quot;"; continue; }
-      if (cp == '\n') { out += "&#10;"; continue; }
-      if (cp == '\t') { out += "&#9;"; continue; }
+      if (cp == '"') {
+        out += "&quot;";
+        continue;
+      }
+      if (cp == '\n') {
+        out += "&#10;";
+        continue;
+      }
+      if (cp == '\t') {
+        out += "&#9;";
+        continue;
+      }
     }
     AppendUtf8(out, IsXmlChar(cp) ? cp : kReplacementChar);
   }
@@ -118,7 +127,8 @@ std::string TXmlDocument::SaveToText(TXmlLayout layout) const {
 
 bool TXmlDocument::LoadFromText(std::string_view bytes, std::string* error) {
   root_.reset();
-  const QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+  const QByteArray data =
+      QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
   QXmlStreamReader reader(data);
   reader.setNamespaceProcessing(false);
   std::unique_ptr<TXmlElement> root;
@@ -149,14 +159,11 @@ bool TXmlDocument::LoadFromText(std::string_view bytes, std::string* error) {
       case QXmlStreamReader::Characters:
         if (!open.empty()) open.back()->AppendText(ToUtf8(reader.text()));
         break;
-      case QXmlStreamReader::DTD:
-        reason = "a document type declaration is not accepted";
-        break;
+      case QXmlStreamReader::DTD: reason = "a document type declaration is not accepted"; break;
       case QXmlStreamReader::EntityReference:
         reason = "an undeclared entity is not accepted";
         break;
-      default:
-        break;
+      default: break;
     }
   }
   if (reason.empty() && reader.hasError()) reason = reader.errorString().toStdString();

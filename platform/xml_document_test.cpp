@@ -6,12 +6,14 @@ namespace {
 
 TEST(XmlDocument, WritesWhatItReadsAndRefusesTheUnsafe) {
   plat::TXmlDocument doc;
-  ASSERT_TRUE(doc.LoadFromText("<?xml version=\"1.0\"?><a x=\"1&amp;2\"><b>t&lt;&#13;</b><c/></a>"));
+  ASSERT_TRUE(
+      doc.LoadFromText("<?xml version=\"1.0\"?><a x=\"1&amp;2\"><b>t&lt;&#13;</b><c/></a>"));
   EXPECT_EQ(doc.Root()->Name(), "a");
   EXPECT_EQ(*doc.Root()->Attribute("x"), "1&2");
   EXPECT_EQ(doc.Root()->FirstChild("b")->Text(), "t<\r");
   EXPECT_EQ(doc.SaveToText(plat::TXmlLayout::xlCompact),
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a x=\"1&amp;2\"><b>t&lt;&#13;</b><c/></a>\r\n");
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<a "
+            "x=\"1&amp;2\"><b>t&lt;&#13;</b><c/></a>\r\n");
 
   std::string deep;
   for (int i = 0; i < plat::TXmlDocument::kMaxDepth + 1; ++i) deep += "<a>";

@@ -6,8 +6,8 @@
 // every file announced and not yet taken by the results page holds its
 // picture. The pacer lets a scan run only a few files ahead of the
 // deliveries: past that it waits, outside every lock, until the main thread
-// has caught up and its loop has had a moment to itself. A main thread that delivers nothing for a while (one that
-// waits for the scan itself) is not waited for again until it delivers.
+// has caught up and its loop has had a moment to itself. A main thread that delivers nothing for a
+// while (one that waits for the scan itself) is not waited for again until it delivers.
 #pragma once
 
 #include <chrono>

@@ -13,8 +13,6 @@ inline uint32_t get_be32(const uint8_t* p) {
 inline uint32_t get_le32(const uint8_t* p) {
   return uint32_t{p[3]} << 24 | uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
 }
-inline uint64_t get_be64(const uint8_t* p) {
-  return uint64_t{get_be32(p)} << 32 | get_be32(p + 4);
-}
+inline uint64_t get_be64(const uint8_t* p) { return uint64_t{get_be32(p)} << 32 | get_be32(p + 4); }
 
 }  // namespace recovery

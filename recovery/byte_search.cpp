@@ -300,10 +300,10 @@ int64_t TXSearch::FindPatternWithin(std::span<const uint8_t> pattern, int64_t st
   // its end once per header.
   int64_t from = start;
   int64_t search_from = start;
-  const bool same = memo_.valid && start >= memo_.from && stream_ &&
-                    std::equal(pattern.begin(), pattern.end(), memo_.pattern.begin(),
-                               memo_.pattern.end()) &&
-                    StreamSize() == memo_.size && !Terminated();
+  const bool same =
+      memo_.valid && start >= memo_.from && stream_ &&
+      std::equal(pattern.begin(), pattern.end(), memo_.pattern.begin(), memo_.pattern.end()) &&
+      StreamSize() == memo_.size && !Terminated();
   if (same) {
     if (memo_.found != -1 && start <= memo_.found) return memo_.found;
     if (memo_.found == -1 && start <= memo_.to) {
@@ -332,8 +332,8 @@ int64_t TXSearch::FindPatternWithin(std::span<const uint8_t> pattern, int64_t st
   return kBeyondLimit;
 }
 
-int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& index,
-                              int64_t step, int64_t base, int64_t end, int64_t start) {
+int64_t TXSearch::FindAligned(const recovery::signature_list& signatures, int& index, int64_t step,
+                              int64_t base, int64_t end, int64_t start) {
   index = -1;
   if (!stream_ || step < 1) return -1;
   int64_t mod = (start - base) % step;

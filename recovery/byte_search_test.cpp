@@ -22,8 +22,7 @@ constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
 // The aligned probe read one byte at a time, as the carving pass defines it;
 // the search must answer the same on any data.
 int64_t ReferenceFindAligned(const std::vector<uint8_t>& data, const signature_list& sigs,
-                             int& index, int64_t step, int64_t base, int64_t end,
-                             int64_t start) {
+                             int& index, int64_t step, int64_t base, int64_t end, int64_t start) {
   const int64_t size = static_cast<int64_t>(data.size());
   auto read = [&](int64_t at, uint8_t& b) {
     if (at < 0 || at >= size) return false;
@@ -94,13 +93,13 @@ TEST_F(SearchFixture, FindBytesFindsTheFirstOccurrenceWithinLimit) {
     int64_t limit, start, want;
   };
   const Case cases[] = {
-      {"aaab", "aab", kMax, 0, 1},           // restart one byte after the attempt began
-      {"xx<xml>yy", "<xml>", 6, 0, 2},       // the last byte exactly at Limit
-      {"xx<xml>yy", "<xml>", 5, 0, -1},      // one byte past Limit
-      {"xx<xml>yy", "<xml>", kMax, 3, -1},   // after Start
+      {"aaab", "aab", kMax, 0, 1},          // restart one byte after the attempt began
+      {"xx<xml>yy", "<xml>", 6, 0, 2},      // the last byte exactly at Limit
+      {"xx<xml>yy", "<xml>", 5, 0, -1},     // one byte past Limit
+      {"xx<xml>yy", "<xml>", kMax, 3, -1},  // after Start
       {"abcabc", "abc", kMax, 1, 3},
-      {"abc", "abc", 1, 2, -1},              // Start > Limit
-      {"abc", "abcd", kMax, 0, -1},          // runs past the end of the stream
+      {"abc", "abc", 1, 2, -1},      // Start > Limit
+      {"abc", "abcd", kMax, 0, -1},  // runs past the end of the stream
       {"", "a", kMax, 0, -1},
   };
   for (const auto& c : cases) {

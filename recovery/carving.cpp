@@ -33,7 +33,8 @@ bool TXCarveLedger::Holds(const TXBlocks& blocks, const std::string& ext) const 
   if (blocks.IsEmpty()) return false;
   const auto range = held_.equal_range(blocks.First().Start);
   for (auto it = range.first; it != range.second; ++it)
-    if (it->second->Blocks()->Equals(&blocks) && recovery::ascii_lower(it->second->Extension) == ext)
+    if (it->second->Blocks()->Equals(&blocks) &&
+        recovery::ascii_lower(it->second->Extension) == ext)
       return true;
   return false;
 }
@@ -47,27 +48,27 @@ void TXCarveLedger::Hold(TXKept& kept) {
 bool TXCarveLedger::Settle(TXDRFileCollection& files, plat::TStream& source) {
   held_.clear();
   for (auto& pass : kept_) {
-  for (TXKept& k : pass) {
-    TXDRFileItem& item = *k.Item;
-    const std::string ext = recovery::ascii_lower(item.Extension);
-    const bool duplicate = same_files(files, *item.Blocks(), ext) || Holds(*item.Blocks(), ext);
-    k.Announce = false;
-    int64_t next = k.Found + kStep;
-    if (!duplicate) {
-      if (!k.Thumbnail) {
-        k.ThumbnailOk = XDR::Gears::Work::TakeThumbnail(*k.Format, item, source);
-        k.Thumbnail = true;
-        k.Format.reset();
+    for (TXKept& k : pass) {
+      TXDRFileItem& item = *k.Item;
+      const std::string ext = recovery::ascii_lower(item.Extension);
+      const bool duplicate = same_files(files, *item.Blocks(), ext) || Holds(*item.Blocks(), ext);
+      k.Announce = false;
+      int64_t next = k.Found + kStep;
+      if (!duplicate) {
+        if (!k.Thumbnail) {
+          k.ThumbnailOk = XDR::Gears::Work::TakeThumbnail(*k.Format, item, source);
+          k.Thumbnail = true;
+          k.Format.reset();
+        }
+        if (k.Number != kSigJPEG || k.ThumbnailOk) {
+          Hold(k);
+          if (k.Number == kSigJPEG) next = k.End + 1;
+        }
+      } else if (k.Number == kSigJPEG) {
+        next = k.End + 1;
       }
-      if (k.Number != kSigJPEG || k.ThumbnailOk) {
-        Hold(k);
-        if (k.Number == kSigJPEG) next = k.End + 1;
-      }
-    } else if (k.Number == kSigJPEG) {
-      next = k.End + 1;
+      if (next != k.Next) return false;
     }
-    if (next != k.Next) return false;
-  }
   }
   return true;
 }
@@ -96,7 +97,8 @@ TXCarver::TXCarver(TXSearch& search, plat::TStream& source, const TXBlocks& regi
       stream_(TXBlockStream::CreateUnowned(&source, &regions)),
       previous_(search.Stream()) {
   BuildSignatureList(signatures_, index_map_, AllFormatsMask);
-  for (const auto& s : signatures_) longest_ = std::max<int64_t>(longest_, static_cast<int64_t>(s.size()));
+  for (const auto& s : signatures_)
+    longest_ = std::max<int64_t>(longest_, static_cast<int64_t>(s.size()));
   search_.SetStream(stream_.get());
   if (auto* sweep = dynamic_cast<TXSweepStream*>(&source)) {
     starts_.reserve(static_cast<size_t>(regions.Count()));
@@ -235,9 +237,9 @@ int64_t TXCarver::Decide(int64_t f, int number, plat::Owned<TXDRScanFormat> form
     TXBlocks& blocks = *item.Blocks();
     blocks.AssignClipped(regions_, regions_.PositionOf(f), regions_.PositionOf(e));
     const std::string ext = recovery::ascii_lower(item.Extension);
-    const bool duplicate =
-        same_files(files_, blocks, ext) ||
-        (ledger_ && (ledger_->Holds(blocks, ext) || (ledger_->Pending && ledger_->Pending(blocks, ext))));
+    const bool duplicate = same_files(files_, blocks, ext) ||
+                           (ledger_ && (ledger_->Holds(blocks, ext) ||
+                                        (ledger_->Pending && ledger_->Pending(blocks, ext))));
     TXCarveLedger::TXKept kept{note, &item, number, f, e, 0, false, false, false, nullptr};
     bool announce = false;
     if (!duplicate) {

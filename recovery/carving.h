@@ -100,10 +100,10 @@ class TXCarver {
   // is skipped past, so that what lies inside it is never announced).
   struct TXWaiting {
     int64_t Found;
-    int Number;  // the signature
+    int Number;                          // the signature
     plat::Owned<TXDRScanFormat> Format;  // none for a JPEG: it keeps nothing
-    int64_t End;                          // the last byte; -1 none
-    int64_t Scan = -1;                    // a JPEG's end still to come: its scan data
+    int64_t End;                         // the last byte; -1 none
+    int64_t Scan = -1;                   // a JPEG's end still to come: its scan data
   };
   // Probes the candidate at `found`, reading nothing at or after `horizon`
   // for a JPEG's end.
@@ -134,6 +134,6 @@ class TXCarver {
   // ahead of the sweep, as a pass without one does.
   bool read_ahead_ = false;
   std::vector<int64_t> starts_;  // the logical start of each region, over a sweep
-  size_t region_ = 0;         // the first region that does not end before the last position asked
+  size_t region_ = 0;           // the first region that does not end before the last position asked
   int64_t region_logical_ = 0;  // the regions' bytes before it
 };

@@ -19,9 +19,7 @@ using Bytes = std::vector<uint8_t>;
 struct CarveRun {
   plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
   plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
-  CarveRun() {
-    collector->Listen(*worker);
-  }
+  CarveRun() { collector->Listen(*worker); }
   ~CarveRun() { worker->UnsubscribeObserver(collector.get()); }
   std::string Found() {
     std::string out;

@@ -121,7 +121,8 @@ void TXDRDiskImageThread::Work() {
         ++index;
       }
       progress->SetPercent(static_cast<uint8_t>(std::min(
-          100.0, std::nearbyint(static_cast<double>(index * chunk) / static_cast<double>(size) * 100))));
+          100.0,
+          std::nearbyint(static_cast<double>(index * chunk) / static_cast<double>(size) * 100))));
     }
     // Only an image of every chunk gets its description.
     complete = remaining == 0;
@@ -136,8 +137,7 @@ void TXDRDiskImageThread::Work() {
   target.reset();
   // Whatever was copied (a finish or a cancel leaves a shorter image) takes
   // the chosen name.
-  if (!part.empty() && !plat::RenameFile(part, TargetFile) &&
-      XCore::Errors::GetErrorCode() == 0)
+  if (!part.empty() && !plat::RenameFile(part, TargetFile) && XCore::Errors::GetErrorCode() == 0)
     XCore::Errors::SetFirstError(errWrite, errno, TargetFile);
   Data()->CloseSource();
   TXErrorData error = XCore::Errors::GetErrorData();
@@ -147,8 +147,8 @@ void TXDRDiskImageThread::Work() {
            (complete && (error.Code == errSeek || error.Code == errRead)))
     error.Clear();  // unreadable clusters were handled as the user chose
   LogBadRange();
-  const std::string stopped =
-      LogText(recovery::kTxtImageStoppedAt) + ": " + std::to_string(std::max<int64_t>(index - 1, 0));
+  const std::string stopped = LogText(recovery::kTxtImageStoppedAt) + ": " +
+                              std::to_string(std::max<int64_t>(index - 1, 0));
   if (error.Code == 0) {
     Log(LogText(recovery::kTxtImageFinished));
   } else if (error.Code == errCancelled) {

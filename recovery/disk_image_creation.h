@@ -12,7 +12,13 @@
 
 // What the cluster read-error question shows and answers.
 struct TXDRClusterErrorData {
-  enum : uint8_t { chNotAsked = 0, chIgnoreAll = 1, chSkipOne = 2, chSkipSeveral = 3, chFinish = 4 };
+  enum : uint8_t {
+    chNotAsked = 0,
+    chIgnoreAll = 1,
+    chSkipOne = 2,
+    chSkipSeveral = 3,
+    chFinish = 4
+  };
   uint8_t Choice = chNotAsked;
   int64_t SkipCount = 10;     // clusters skipped for chSkipSeveral
   int64_t ClusterNumber = 0;  // 1-based number of the cluster that failed

@@ -149,8 +149,7 @@ void TXDRFATDisk::DoClear() {
   pending_.clear();
 }
 
-bool TXDRFATDisk::Open(plat::TStream& source, TXDiskInfoRecord& disk_info,
-                       TXFATPassHost& host) {
+bool TXDRFATDisk::Open(plat::TStream& source, TXDiskInfoRecord& disk_info, TXFATPassHost& host) {
   stream_ = &source;
   host_ = &host;
   Clear();
@@ -274,7 +273,8 @@ void TXDRFATDisk::WalkDirChain(uint32_t cluster, int64_t position) {
       if (FAT.Kind != 4) {
         if (!WasParsed(1)) {
           const uint32_t units = fat::MaxRootEntries(FAT.Boot) / fat::kEntriesPerUnit;
-          WalkDirEntries(ParseDirCluster(units, 1, static_cast<int64_t>(fat::RootOffset(FAT.Boot))));
+          WalkDirEntries(
+              ParseDirCluster(units, 1, static_cast<int64_t>(fat::RootOffset(FAT.Boot))));
         }
         c = 0;
       } else {
@@ -316,7 +316,8 @@ void TXDRFATDisk::FindLostDirClusters() {
 
 void TXDRFATDisk::BeginLostDirSearch() {
   lost_last_percent_ = -1;
-  lost_next_ = FAT.Clusters.Count() == 0 || UnitsPerCluster() == 0 ? 0 : FAT.Clusters.NextAvailable(0);
+  lost_next_ =
+      FAT.Clusters.Count() == 0 || UnitsPerCluster() == 0 ? 0 : FAT.Clusters.NextAvailable(0);
 }
 
 bool TXDRFATDisk::ContinueLostDirSearch(TXSweepStream& stream, int64_t end) {
@@ -543,7 +544,8 @@ void TXDRFATDisk::DumpDisk() {
   for (const auto& l : lines) Trace(l);
   Trace("");
   if (!Valid) return;
-  Trace("Cluster State: 0 = Available, 1 = Start, 2 = Bad, 3 = Next, 4 = Last, 5 = AvailableFolder");
+  Trace(
+      "Cluster State: 0 = Available, 1 = Start, 2 = Bad, 3 = Next, 4 = Last, 5 = AvailableFolder");
   Trace("<FAT>");
   const uint32_t count = FAT.Clusters.Count();
   for (uint32_t first = 0; first < count; first += 16) {

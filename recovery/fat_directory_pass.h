@@ -83,8 +83,8 @@ class TXFATWorkerHost : public TXFATPassHost {
   IXWorker* Worker() const { return worker_; }
 
  private:
-  IXWorker* worker_;                  // not owned
-  plat::IRef<IXProgress> progress_;   // the worker's, held for the pass
+  IXWorker* worker_;                 // not owned
+  plat::IRef<IXProgress> progress_;  // the worker's, held for the pass
 };
 
 // Whether a deleted file's first bytes (up to 4 KiB, read from `source`
@@ -172,7 +172,8 @@ class TXDRFATDisk : public TXPersistent {
   bool Terminated() const { return !host_ || host_->Terminated(); }
   // Tests the free clusters that end at or before `end`, reading them
   // through `sweep`'s chunks when given, else through `stream`.
-  bool SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end, bool report_percent);
+  bool SearchLostDirs(plat::TStream& stream, TXSweepStream* sweep, int64_t end,
+                      bool report_percent);
   int ParseUnits(const uint8_t* data, uint32_t units, uint32_t cluster);
   // Bytes of the source from `position` to its end.
   int64_t Available(int64_t position) const;
@@ -183,15 +184,15 @@ class TXDRFATDisk : public TXPersistent {
   bool WasParsed(uint32_t cluster) const;
   void Trace(const std::string& line);
 
-  plat::TStream* stream_ = nullptr;  // the source, not owned
+  plat::TStream* stream_ = nullptr;              // the source, not owned
   const TXDiskInfoRecord* disk_info_ = nullptr;  // the source's, not owned
-  TXFATPassHost* host_ = nullptr;    // not owned
+  TXFATPassHost* host_ = nullptr;                // not owned
   int64_t source_size_ = 0;
   std::vector<uint8_t> buffer_;
-  std::vector<bool> parsed_;               // clusters that have an object
-  std::vector<uint32_t> chain_mark_;       // the stamp of the chain that last met a cluster
+  std::vector<bool> parsed_;          // clusters that have an object
+  std::vector<uint32_t> chain_mark_;  // the stamp of the chain that last met a cluster
   uint32_t chain_stamp_ = 0;
   std::deque<std::pair<uint32_t, int64_t>> pending_;  // directory chains still to walk
-  uint32_t lost_next_ = 0;    // the next free cluster the lost-folder search tests, 0 at its end
+  uint32_t lost_next_ = 0;  // the next free cluster the lost-folder search tests, 0 at its end
   int lost_last_percent_ = -1;
 };

@@ -33,14 +33,16 @@ class RecordingHost : public TXFATPassHost {
   int steps = 0;
   int stop_after_found = -1;
 
-  bool Terminated() override { return stop_after_found >= 0 && int(found.size()) >= stop_after_found; }
+  bool Terminated() override {
+    return stop_after_found >= 0 && int(found.size()) >= stop_after_found;
+  }
   void BeginSection(uint8_t percent) override { calls.push_back("B" + std::to_string(percent)); }
   void SetStepCount(uint32_t count) override { calls.push_back("S" + std::to_string(count)); }
   void StepIt() override { ++steps; }
   void Complete() override { calls.push_back("C"); }
   bool FoundFile(const TXFATFoundFile& f) override {
-    found.push_back({f.Name, f.Extension, f.Created, f.Modified, f.Accessed, f.Deleted,
-                     f.Blocks->ToVector()});
+    found.push_back(
+        {f.Name, f.Extension, f.Created, f.Modified, f.Accessed, f.Deleted, f.Blocks->ToVector()});
     return true;
   }
 
@@ -104,7 +106,8 @@ struct PassRun {
 
 // Where the table entry of a cluster lies in the first table.
 int64_t TableEntryOffset(const TXBootSector& boot, uint32_t cluster) {
-  return static_cast<int64_t>(fat::FATOffset(boot, 0)) + cluster * (fat::FATKind(boot) == 4 ? 4 : 2);
+  return static_cast<int64_t>(fat::FATOffset(boot, 0)) +
+         cluster * (fat::FATKind(boot) == 4 ? 4 : 2);
 }
 
 std::vector<uint8_t> EndOfChain(const TXBootSector& boot) {
@@ -154,7 +157,8 @@ TEST_P(FatVolume, AnnouncesLiveDeletedAndLostFilesWithTheirNamesDatesAndData) {
     PassRun before(b.ImagePath(), false);
     const TXBootSector boot = b.Boot();
     const int64_t start = before.host.Find("B.JPG")->Blocks.at(0).Start;
-    const uint32_t cluster = uint32_t((start - fat::ClusterOffset(boot, 2)) / fat::ClusterSize(boot) + 2);
+    const uint32_t cluster =
+        uint32_t((start - fat::ClusterOffset(boot, 2)) / fat::ClusterSize(boot) + 2);
     const int64_t info = int64_t(boot[48] | (boot[49] << 8)) * fat::BytesPerSector(boot);
     b.Patch(info + 492, {uint8_t(cluster), uint8_t(cluster >> 8), uint8_t(cluster >> 16), 0});
   }
@@ -194,7 +198,10 @@ TEST_P(FatVolume, AnnouncesLiveDeletedAndLostFilesWithTheirNamesDatesAndData) {
 TEST_P(FatVolume, LiveFileWhoseChainDoesNotCoverItsSizeIsNotAnnounced) {
   // The second cluster of a 20,000-byte file: ends the chain, points to
   // itself, points back to the first.
-  struct Case { const char* what; int next; };  // -1: end of chain; else first + next
+  struct Case {
+    const char* what;
+    int next;
+  };  // -1: end of chain; else first + next
   const Case cases[] = {{"short", -1}, {"self loop", 1}, {"loop to the start", 0}};
   for (const auto& c : cases) {
     FatImageBuilder b = Make();
@@ -214,7 +221,11 @@ TEST_P(FatVolume, LiveFileWhoseChainDoesNotCoverItsSizeIsNotAnnounced) {
 }
 
 TEST_P(FatVolume, DeletedFileWhoseStartIsWipedIsNotAnnounced) {
-  struct Case { uint8_t fill; size_t count; bool announced; };
+  struct Case {
+    uint8_t fill;
+    size_t count;
+    bool announced;
+  };
   const Case cases[] = {{0x00, 4096, false}, {0xFF, 4096, false}, {0x00, 4095, true}};
   for (const auto& c : cases) {
     FatImageBuilder b = Make();
@@ -350,11 +361,17 @@ TEST(FatMiniVolume, FollowsChainsAndFreeClustersAsTheTableSays) {
   v.SetNext(7, 8);
   v.SetNext(8, 9);
   v.SetNext(9, 0x0FFFFFFF);
-  v.AddEntry(5, 1, MakeDirEntry("\xE5" "EL     JPG", 0x20, 20, 5000));
+  v.AddEntry(5, 1,
+             MakeDirEntry("\xE5"
+                          "EL     JPG",
+                          0x20, 20, 5000));
   v.SetNext(21, 0x0FFFFFFF);  // in use by something else
   v.Fill(20, 1);
   v.Fill(22, 2);
-  v.AddEntry(5, 2, MakeDirEntry("\xE5" "AST    JPG", 0x20, 65, 4096));
+  v.AddEntry(5, 2,
+             MakeDirEntry("\xE5"
+                          "AST    JPG",
+                          0x20, 65, 4096));
   v.Fill(65, 3);
   for (uint32_t c = 23; c < 65; ++c) v.SetNext(c, 0x0FFFFFFF);
   v.AddEntry(5, 3, MakeDirEntry("LOOP    JPG", 0x20, 40, 1 << 20));
@@ -367,7 +384,7 @@ TEST(FatMiniVolume, FollowsChainsAndFreeClustersAsTheTableSays) {
   v.SetNext(10, 0x0FFFFFFF);
   v.AddEntry(10, 0, MakeDirEntry(".", 0x10, 10, 0));
   v.AddEntry(10, 1, MakeDirEntry("..", 0x10, 0, 0));
-  v.AddEntry(10, 2, MakeDirEntry("UP", 0x10, 5, 0));    // its own ancestor
+  v.AddEntry(10, 2, MakeDirEntry("UP", 0x10, 5, 0));  // its own ancestor
   v.AddEntry(10, 3, MakeDirEntry("SELF", 0x10, 10, 0));
   v.AddEntry(10, 4, MakeDirEntry("HUGE", 0x10, 0x0FFFFFF0, 0));
 
@@ -380,7 +397,8 @@ TEST(FatMiniVolume, FollowsChainsAndFreeClustersAsTheTableSays) {
   ASSERT_EQ(disk.DirClusters.Count(), 2);
   EXPECT_EQ(disk.DirClusters[0]->ClusterNumber, 5u);
   EXPECT_EQ(disk.DirClusters[1]->ClusterNumber, 10u);
-  EXPECT_EQ(disk.DirClusters[1]->Flags, TXDRDirClusterObject::dfDotFirst | TXDRDirClusterObject::dfInTree);
+  EXPECT_EQ(disk.DirClusters[1]->Flags,
+            TXDRDirClusterObject::dfDotFirst | TXDRDirClusterObject::dfInTree);
   EXPECT_EQ(host.Names(), (std::set<std::string>{"LIVE.JPG", "!EL.JPG", "!AST.JPG"}));
   EXPECT_EQ(host.Find("LIVE.JPG")->Blocks, (std::vector<TXBlock>{{v.ClusterOffset(7), 10000}}));
   EXPECT_EQ(used.ToVector(), (std::vector<TXBlock>{{v.ClusterOffset(7), 12288}}));
@@ -412,7 +430,8 @@ TEST(FatMiniVolume, ProgressIsSplitIntoSectionsAndStepsPerEntry) {
   EXPECT_EQ(host.calls, (std::vector<std::string>{"B10", "C", "B90", "S5", "C"}));
   EXPECT_EQ(host.steps, 4);
   disk.ScanLostFiles();
-  EXPECT_EQ(host.calls, (std::vector<std::string>{"B10", "C", "B90", "S5", "C", "B50", "C", "B50", "S3", "C"}));
+  EXPECT_EQ(host.calls,
+            (std::vector<std::string>{"B10", "C", "B90", "S5", "C", "B50", "C", "B50", "S3", "C"}));
   EXPECT_EQ(host.found.size(), 2u);
 }
 
@@ -506,7 +525,10 @@ TEST(FuzzSeeds, WritesTheFatReaderSeeds) {
     v.SetNext(13, 12);
     v.AddEntry(root, 2, MakeDirEntry("SUB", 0x10, 10, 0));
     v.SetNext(10, 0xFFFFFFFF);
-    v.AddEntry(root, 3, MakeDirEntry("\xE5" "EL     JPG", 0x20, 20, 1200));
+    v.AddEntry(root, 3,
+               MakeDirEntry("\xE5"
+                            "EL     JPG",
+                            0x20, 20, 1200));
     v.Fill(20, 1);
     v.AddEntry(10, 0, MakeDirEntry(".", 0x10, 10, 0));
     v.AddEntry(10, 1, MakeDirEntry("..", 0x10, 0, 0));

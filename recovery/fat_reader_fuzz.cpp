@@ -16,7 +16,9 @@ namespace {
 class FuzzVolume : public plat::TStream {
  public:
   FuzzVolume(const uint8_t* data, size_t size, int64_t padded_size, const uint8_t* boot)
-      : data_(data), size_(static_cast<int64_t>(size)), total_(std::max(padded_size, size_)),
+      : data_(data),
+        size_(static_cast<int64_t>(size)),
+        total_(std::max(padded_size, size_)),
         boot_(boot) {}
   int64_t Read(void* buffer, int64_t count) override {
     const int64_t n = std::clamp<int64_t>(total_ - position_, 0, count);

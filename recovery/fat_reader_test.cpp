@@ -14,8 +14,12 @@ using recovery::testing::MakeDirEntry;
 namespace {
 
 // DOS date and time words.
-uint16_t DosDate(int y, int m, int d) { return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d); }
-uint16_t DosTime(int h, int m, int s) { return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2)); }
+uint16_t DosDate(int y, int m, int d) {
+  return static_cast<uint16_t>(((y - 1980) << 9) | (m << 5) | d);
+}
+uint16_t DosTime(int h, int m, int s) {
+  return static_cast<uint16_t>((h << 11) | (m << 5) | (s / 2));
+}
 
 }  // namespace
 
@@ -56,8 +60,10 @@ TEST(FatGeometry, ZeroSectorSizeOrClusterSizeIsNotFat) {
     FatGeometry g;
     g.SectorsPerFAT = 245;
     g.TotalSectors = 250000;
-    if (which == 0) g.BytesPerSector = 0;
-    else g.SectorsPerCluster = 0;
+    if (which == 0)
+      g.BytesPerSector = 0;
+    else
+      g.SectorsPerCluster = 0;
     const TXBootSector boot = MakeBootSector(g);
     EXPECT_EQ(fat::FATKind(boot), 0);
     EXPECT_EQ(fat::FATEntryCount(boot), 0u);
@@ -89,14 +95,24 @@ TEST(FatGeometry, DumpBootNamesTheFields) {
 }
 
 TEST(FatTable, DecodesFat16AndFat32Entries) {
-  struct Case { uint8_t kind; uint32_t raw; TXClusterRecord want; };
+  struct Case {
+    uint8_t kind;
+    uint32_t raw;
+    TXClusterRecord want;
+  };
   const Case cases[] = {
-      {4, 0x0FFFFFFF, {0, clLast}},   {4, 0x0FFFFFF7, {0, clBad}},
-      {4, 5, {5, clNext}},            {4, 0, {0, clAvailable}},
-      {4, 0xF0000005, {5, clNext}},   // the top four bits are not part of the entry
-      {4, 0xFFFFFFF8, {0, clLast}},   {4, 0x0FFFFFF8, {0, clLast}},
-      {3, 0xFFFF, {0, clLast}},       {3, 0xFFF8, {0, clLast}},
-      {3, 0xFFF7, {0, clBad}},        {3, 0x0003, {3, clNext}},
+      {4, 0x0FFFFFFF, {0, clLast}},
+      {4, 0x0FFFFFF7, {0, clBad}},
+      {4, 5, {5, clNext}},
+      {4, 0, {0, clAvailable}},
+      {4, 0xF0000005, {5, clNext}},  // the top four bits are not
+                                     // part of the entry
+      {4, 0xFFFFFFF8, {0, clLast}},
+      {4, 0x0FFFFFF8, {0, clLast}},
+      {3, 0xFFFF, {0, clLast}},
+      {3, 0xFFF8, {0, clLast}},
+      {3, 0xFFF7, {0, clBad}},
+      {3, 0x0003, {3, clNext}},
       {3, 0x0000, {0, clAvailable}},
   };
   for (const auto& c : cases) {
@@ -148,7 +164,11 @@ TEST(FatTable, NextAvailableSkipsUsedClustersAcrossWords) {
 
 TEST(FatDirEntry, ValidityOfEntries) {
   using recovery::testing::MakeDirEntry;
-  struct Case { std::vector<uint8_t> entry; bool valid, deleted, file, subdir; const char* what; };
+  struct Case {
+    std::vector<uint8_t> entry;
+    bool valid, deleted, file, subdir;
+    const char* what;
+  };
   std::vector<uint8_t> del = MakeDirEntry("\xE5MG_0001JPG", 0x20, 5, 1000);
   std::vector<uint8_t> lower = MakeDirEntry("IMg_0001JPG", 0x20, 5, 1000);
   std::vector<uint8_t> dot16 = MakeDirEntry(".", 0x10, 5, 0);
@@ -198,15 +218,25 @@ TEST(FatDirEntry, ValidityOfEntries) {
 }
 
 TEST(FatDirEntry, NamesKeepTheirDotMarkDeletedFilesAndReadTheOemCodePage) {
-  struct Case { const char* stored; const char* name; };
+  struct Case {
+    const char* stored;
+    const char* name;
+  };
   const Case cases[] = {
       {"README", "README."},
       {"\xE5MG_0001JPG", "!MG_0001.JPG"},
       {"A       B", "A.B"},
-      {"CAF\x90    JPG", "CAF\u00C9.JPG"},          // É
-      {"\x05" "BC     JPG", "\u03C3BC.JPG"},       // 05 stands for E5 (σ)
-      {"\xE5" "AF\x90    JPG", "!AF\u00C9.JPG"},   // deleted, with É
-      {"NA\x9A" "E    \xE1\xFF ", "NA\u00DC" "E.\u00DF\u00A0"},
+      {"CAF\x90    JPG", "CAF\u00C9.JPG"},  // É
+      {"\x05"
+       "BC     JPG",
+       "\u03C3BC.JPG"},  // 05 stands for E5 (σ)
+      {"\xE5"
+       "AF\x90    JPG",
+       "!AF\u00C9.JPG"},  // deleted, with É
+      {"NA\x9A"
+       "E    \xE1\xFF ",
+       "NA\u00DC"
+       "E.\u00DF\u00A0"},
   };
   for (const auto& c : cases)
     EXPECT_EQ(fat::EntryName(MakeDirEntry(c.stored, 0x20, 0, 1).data()), c.name) << c.name;
@@ -219,12 +249,15 @@ TEST(FatDirEntry, FirstClusterUsesTheHighWordOnlyOnFat32) {
 }
 
 TEST(FatDirEntry, DosDatesBecomeDayCounts) {
-  struct Case { uint16_t date, time; const char* want; };
+  struct Case {
+    uint16_t date, time;
+    const char* want;
+  };
   const Case cases[] = {
       {DosDate(2013, 3, 5), DosTime(7, 4, 8), "2013-03-05T07:04:08"},
       {DosDate(1980, 1, 1), 0, "1980-01-01T00:00:00"},
       {DosDate(2024, 2, 29), DosTime(23, 59, 58), "2024-02-29T23:59:58"},
-      {DosDate(2023, 2, 29), 0, ""},   // no such day
+      {DosDate(2023, 2, 29), 0, ""},  // no such day
       {DosDate(2023, 13, 1), 0, ""},
       {DosDate(2023, 1, 0), 0, ""},
       {0, 0, ""},

@@ -32,7 +32,8 @@ TEST(JpegFormat, ScanDataStartAfterTheStartOfScanSegment) {
   const int64_t header = 2 + (4 + 14) + (4 + 65) + (4 + 15) + (4 + 30) + (4 + 10);
   EXPECT_EQ(jpg.FindScanData(cand.search, JpegCandidate::P), JpegCandidate::P + header);
   EXPECT_TRUE(jpg.CheckHeader(cand.search, JpegCandidate::P));
-  EXPECT_EQ(jpg.FindEnd(cand.search, JpegCandidate::P), JpegCandidate::P + static_cast<int64_t>(file.size()) - 1);
+  EXPECT_EQ(jpg.FindEnd(cand.search, JpegCandidate::P),
+            JpegCandidate::P + static_cast<int64_t>(file.size()) - 1);
 }
 
 TEST(JpegFormat, TheFirstSegmentMustBeAnApplicationSegment) {
@@ -56,7 +57,8 @@ TEST(JpegFormat, EndsAtTheFirstEndMarkerAfterTheScanData) {
   file[11] = 0xD9;
   // A second image after the first ends later.
   JpegCandidate cand(file, JpegSkeleton({{0xE0, 10}, {0xDA, 10}}, 50));
-  EXPECT_EQ(jpg.FindEnd(cand.search, JpegCandidate::P), JpegCandidate::P + static_cast<int64_t>(file.size()) - 1);
+  EXPECT_EQ(jpg.FindEnd(cand.search, JpegCandidate::P),
+            JpegCandidate::P + static_cast<int64_t>(file.size()) - 1);
 }
 
 TEST(JpegFormat, NoEndMarkerMeansNoFile) {
@@ -127,7 +129,7 @@ TEST(JpegFormat, ThumbnailsDecodeAtOneEighthWhenThatKeeps200Pixels) {
       {1600, 1600, ThumbnailSize, {1600, 1600}},  // 200 x 200 at one eighth: kept
       {1600, 1200, ThumbnailSize, {1600, 1200}},  // 200 x 150: decoded again at full size
       {1592, 1600, ThumbnailSize, {1592, 1600}},
-      {2400, 1600, PreviewSize, {2400, 1600}},    // a preview is always decoded whole
+      {2400, 1600, PreviewSize, {2400, 1600}},  // a preview is always decoded whole
       {64, 48, ThumbnailSize, {64, 48}},
   };
   for (const auto& c : cases) {
@@ -248,7 +250,8 @@ TEST(JpegFormat, ThumbnailsOfPicturesThatEndEarlyFail) {
 TEST(TiffFormat, TheThumbnailComesFromTheEmbeddedPreview) {
   const auto preview = plat::test::MakeJpeg(320, 240, plat::clRed, 80);
   TiffWriter w(true, 8);
-  w.Directory(8, {{271, kAscii, 18, 100}, {513, kLong, 1, 512},
+  w.Directory(8, {{271, kAscii, 18, 100},
+                  {513, kLong, 1, 512},
                   {514, kLong, 1, static_cast<uint32_t>(preview.size())}});
   w.Text(100, "NIKON CORPORATION");
   w.Raw(512, preview);

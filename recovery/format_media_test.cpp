@@ -83,7 +83,8 @@ TEST(MovFormat, WalksKnownBoxesAndNamesMp4ByItsBrand) {
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.ftyp.size() == 24 || c.ftyp.size() == 28 || c.ftyp.size() == 32);
-    const auto file = Concat({c.ftyp, BoxOfSize("moov", 1000, 1000), BoxOfSize("mdat", 50000, 50000)});
+    const auto file =
+        Concat({c.ftyp, BoxOfSize("moov", 1000, 1000), BoxOfSize("mdat", 50000, 50000)});
     MediaCandidate cand(file);
     // Zeros after the last box end the walk.
     auto data = cand.stream.Bytes();
@@ -111,25 +112,26 @@ TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
     std::vector<uint8_t> after_ftyp;
     int64_t want_length;  // of the file found
   };
-  std::vector<uint8_t> large_negative = {0, 0, 0, 1, 'm', 'd', 'a', 't',
+  std::vector<uint8_t> large_negative = {0,    0,    0,    1,    'm',  'd',  'a',  't',
                                          0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xF0, 0};
   std::vector<uint8_t> large_small = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 12};
-  std::vector<uint8_t> large_ftyp = {0, 0, 0, 1, 'f', 't', 'y', 'p',
+  std::vector<uint8_t> large_ftyp = {0,    0,    0,    1,    'f',  't',  'y',  'p',
                                      0x7F, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
   // Its last byte at the largest offset: 2^63 - 1 - (where the box starts) + 1.
   const uint64_t to_the_end = 0x8000000000000000ull - static_cast<uint64_t>(MediaCandidate::P + 24);
   std::vector<uint8_t> large_ftyp_to_the_end = {0, 0, 0, 1, 'f', 't', 'y', 'p'};
-  for (int shift = 56; shift >= 0; shift -= 8) large_ftyp_to_the_end.push_back(uint8_t(to_the_end >> shift));
+  for (int shift = 56; shift >= 0; shift -= 8)
+    large_ftyp_to_the_end.push_back(uint8_t(to_the_end >> shift));
   std::vector<uint8_t> large_ok = {0, 0, 0, 1, 'm', 'd', 'a', 't', 0, 0, 0, 0, 0, 0, 0, 40};
   large_ok.resize(40);
   const Case cases[] = {
-      {BoxOfSize("free", 4, 16), 24},        // smaller than its header
-      {large_negative, 24},                  // negative as a 64-bit number
-      {large_small, 24},                     // 64-bit size under its 16-byte header
-      {large_ftyp, 24},                      // largest 64-bit size, past any offset
-      {large_ftyp_to_the_end, 24},           // ends exactly at the largest offset
+      {BoxOfSize("free", 4, 16), 24},  // smaller than its header
+      {large_negative, 24},            // negative as a 64-bit number
+      {large_small, 24},               // 64-bit size under its 16-byte header
+      {large_ftyp, 24},                // largest 64-bit size, past any offset
+      {large_ftyp_to_the_end, 24},     // ends exactly at the largest offset
       {Concat({large_ok, std::vector<uint8_t>(8, 0)}), 64},
-      {BoxOfSize("abcd", 100, 100), 24},     // unknown type
+      {BoxOfSize("abcd", 100, 100), 24},  // unknown type
   };
   for (const auto& c : cases) {
     MediaCandidate cand(Concat({FtypBox("qt  ", {"qt  ", "    "}), c.after_ftyp}));
@@ -139,10 +141,12 @@ TEST(MovFormat, ABoxThatCannotBeEndsTheWalk) {
 }
 
 TEST(MovFormat, RequiresOneOfItsSignatures) {
-  MediaCandidate cand(Concat({Box("ftyp", std::vector<uint8_t>(12, 'a')), BoxOfSize("mdat", 64, 64)}));
+  MediaCandidate cand(
+      Concat({Box("ftyp", std::vector<uint8_t>(12, 'a')), BoxOfSize("mdat", 64, 64)}));
   auto mov = TXDRScanFormatMOV::FormatClass().Create();
   EXPECT_EQ(mov->FindEnd(cand.search, MediaCandidate::P), -1);  // a 20-byte ftyp
-  MediaCandidate skip(Concat({BoxOfSize("skip", 280, 280), BoxOfSize("mdat", 64, 64), std::vector<uint8_t>(8, 0)}));
+  MediaCandidate skip(
+      Concat({BoxOfSize("skip", 280, 280), BoxOfSize("mdat", 64, 64), std::vector<uint8_t>(8, 0)}));
   EXPECT_EQ(mov->FindEnd(skip.search, MediaCandidate::P), MediaCandidate::P + 344 - 1);
   EXPECT_EQ(mov->FormatID, 15);
 }

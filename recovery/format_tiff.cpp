@@ -53,9 +53,9 @@ class TXDRScanFormatTIF::Walk {
     bool set = false;
     bool in_entry = true;
     bool single = false;  // element 0 is `value` itself (the RW2 strip tag)
-    uint32_t value = 0;  // the value field as a number
+    uint32_t value = 0;   // the value field as a number
     uint32_t count = 0;
-    int elem = 4;        // bytes per element as read: 1, 2 or 4
+    int elem = 4;  // bytes per element as read: 1, 2 or 4
     uint8_t raw[4] = {};
   };
   struct Entry {
@@ -155,7 +155,7 @@ uint32_t TXDRScanFormatTIF::Walk::Element(const Array& a, uint32_t k) {
 }
 
 void TXDRScanFormatTIF::Walk::Elements(const Array& a, uint32_t first, uint32_t count,
-                                        uint32_t* out) {
+                                       uint32_t* out) {
   uint8_t bytes[kElementChunk * 4];
   const int64_t at = int64_t{a.value} + int64_t{first} * a.elem;
   Read(bytes, int64_t{count} * a.elem, at);
@@ -198,8 +198,7 @@ uint64_t TXDRScanFormatTIF::Walk::SensorBytes() const {
 
 std::string TXDRScanFormatTIF::Walk::Text(const Entry& e, int64_t& extent) {
   if (e.in_entry && e.count <= 4) {
-    return recovery::ascii_upper(
-        std::string(reinterpret_cast<const char*>(e.raw), e.count));
+    return recovery::ascii_upper(std::string(reinterpret_cast<const char*>(e.raw), e.count));
   }
   if (p_ + int64_t{e.value} + int64_t{e.count} > size_) throw walk_failed{};
   // The maker's names are short; a huge count is read only in part.
@@ -232,21 +231,13 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
     if (!le_ && type_size == 2 && e.in_entry) e.value = recovery::get_be16(e.raw);
 
     switch (e.tag) {
-      case 2:
-        sensor_width_ = e.value;
-        break;
-      case 3:
-        sensor_height_ = e.value;
-        break;
+      case 2: sensor_width_ = e.value; break;
+      case 3: sensor_height_ = e.value; break;
       case 46:
         if (rw2_ && format_.EmbeddedOffset == 0) format_.EmbeddedOffset = e.value;
         break;
-      case 271:
-        format_.make_ = Text(e, extent);
-        break;
-      case 272:
-        format_.model_ = Text(e, extent);
-        break;
+      case 271: format_.make_ = Text(e, extent); break;
+      case 272: format_.model_ = Text(e, extent); break;
       case 273:
       case 513:
         if (e.tag == 273 && e.value == 0xFFFFFFFF) break;
@@ -274,12 +265,8 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
           strips.count = 1;
         }
         break;
-      case 324:
-        tiles = MakeArray(e);
-        break;
-      case 325:
-        tile_counts = MakeArray(e);
-        break;
+      case 324: tiles = MakeArray(e); break;
+      case 325: tile_counts = MakeArray(e); break;
       case 330:
         if (Contains(format_.model_, "DSLR-A100")) {
           a100_ = e.value;
@@ -289,21 +276,14 @@ int64_t TXDRScanFormatTIF::Walk::Directory(uint32_t offset, uint32_t& next, int 
           subdirs.in_entry = e.count <= 1;
         }
         break;
-      case 34665:
-        exif_ = e.value;
-        break;
-      case 34853:
-        gps_ = e.value;
-        break;
-      case 40965:
-        interop_ = e.value;
-        break;
-      case 50706:
-        format_.FormatID = TXDRScanFormatDNG::FormatClass().FormatID;
-        break;
+      case 34665: exif_ = e.value; break;
+      case 34853: gps_ = e.value; break;
+      case 40965: interop_ = e.value; break;
+      case 50706: format_.FormatID = TXDRScanFormatDNG::FormatClass().FormatID; break;
       default:
         // A text's count already holds its terminating zero.
-        if (!e.in_entry) extent = std::max(extent, int64_t{e.value} + static_cast<int64_t>(e.bytes));
+        if (!e.in_entry)
+          extent = std::max(extent, int64_t{e.value} + static_cast<int64_t>(e.bytes));
         break;
     }
   }
@@ -386,15 +366,10 @@ int64_t TXDRScanFormatTIF::Walk::Run() {
 
   switch (format_.FormatID) {
     case 1:
-    case 2:
-      format_.EmbeddedOffset = 0;
-      break;
+    case 2: format_.EmbeddedOffset = 0; break;
     case 4:
-    case 6:
-      format_.EmbeddedOffset = jpeg_;
-      break;
-    default:
-      break;
+    case 6: format_.EmbeddedOffset = jpeg_; break;
+    default: break;
   }
   if (search_.Terminated() || end <= 0) return -1;
   return p_ + end - 1;

@@ -39,12 +39,12 @@ class TXDRScanFormatTIF : public TXDRScanFormat {
 
 // A format of the family that only its id, extension and signatures tell
 // apart: a whole class, public throughout.
-#define XDR_TIFF_FORMAT(Name, Id, Ext, Mask)   \
-  class Name : public TXDRScanFormatTIF {      \
-    PLAT_CLASS(Name, TXDRScanFormatTIF)        \
-                                               \
-   public:                                     \
-    XDR_SCAN_FORMAT(Name, Id, Ext, Mask)       \
+#define XDR_TIFF_FORMAT(Name, Id, Ext, Mask) \
+  class Name : public TXDRScanFormatTIF {    \
+    PLAT_CLASS(Name, TXDRScanFormatTIF)      \
+                                             \
+   public:                                   \
+    XDR_SCAN_FORMAT(Name, Id, Ext, Mask)     \
   }
 
 XDR_TIFF_FORMAT(TXDRScanFormatDNG, 2, ".dng", kTiffSignatures);

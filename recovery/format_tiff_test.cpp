@@ -71,16 +71,21 @@ TEST_P(TiffByteOrder, MakerAndModelNameTheFormat) {
   const std::vector<TiffEntry> jpeg = {{513, kLong, 1, 6000}, {514, kLong, 1, 4000}};
   const Case cases[] = {
       {nullptr, nullptr, {}, 1, 0, 5000},                       // plain TIFF: no preview
-      {"Canon", "Canon EOS 5D", {}, 3, 2000, 5000},              // first strip is the preview
-      {"NIKON CORPORATION", "NIKON D3", jpeg, 4, 6000, 10000},   // preview from the JPEG tag
-      {"NIKON CORPORATION", "NIKON D3", {}, 4, 0, 5000},         // no JPEG tag: no preview
+      {"Canon", "Canon EOS 5D", {}, 3, 2000, 5000},             // first strip is the preview
+      {"NIKON CORPORATION", "NIKON D3", jpeg, 4, 6000, 10000},  // preview from the JPEG tag
+      {"NIKON CORPORATION", "NIKON D3", {}, 4, 0, 5000},        // no JPEG tag: no preview
       {"PENTAX Corporation", "PENTAX K10D", jpeg, 6, 6000, 10000},
       {"SONY", "DSLR-A700", {}, 8, 2000, 5000},
       {"SONY", "DSC-R1", {}, 10, 2000, 5000},
       {"SONY", "NEX-5", {}, 1, 0, 5000},
       {"Panasonic", "DMC", {}, 1, 0, 5000},
       // A DNG version tag keeps the file a DNG, with no preview.
-      {"NIKON CORPORATION", "NIKON D3", {jpeg[0], jpeg[1], {50706, kByte, 4, 0x01040000}}, 2, 0, 10000},
+      {"NIKON CORPORATION",
+       "NIKON D3",
+       {jpeg[0], jpeg[1], {50706, kByte, 4, 0x01040000}},
+       2,
+       0,
+       10000},
   };
   for (const auto& c : cases) {
     const Result r = Walk(CameraFile(le, c.make, c.model, c.extra));
@@ -105,8 +110,11 @@ TEST_P(TiffByteOrder, TheA100GetsItsFixedLength) {
   const bool le = GetParam();
   for (uint32_t subdir : {30000000u, 1000u}) {
     TiffWriter w(le, 8);
-    w.Directory(8, {{271, kAscii, 5, 200}, {272, kAscii, 10, 220}, {273, kLong, 1, 2000},
-                    {279, kLong, 1, 3000}, {330, kLong, 1, subdir}});
+    w.Directory(8, {{271, kAscii, 5, 200},
+                    {272, kAscii, 10, 220},
+                    {273, kLong, 1, 2000},
+                    {279, kLong, 1, 3000},
+                    {330, kLong, 1, subdir}});
     w.Text(200, "SONY");
     w.Text(220, "DSLR-A100");
     const Result r = Walk(w.Bytes());
@@ -118,8 +126,11 @@ TEST_P(TiffByteOrder, TheA100GetsItsFixedLength) {
 TEST(TiffFormat, Rw2AndOrfAreToldByTheirFirstBytes) {
   // RW2: the raw data offset (280) and the sensor size give the length.
   TiffWriter rw2(true, 8, std::string_view("IIU\0", 4));
-  rw2.Directory(8, {{2, kShort, 1, 100}, {3, kShort, 1, 50}, {46, kUndefined, 3000, 600},
-                    {271, kAscii, 10, 300}, {280, kLong, 1, 4000}});
+  rw2.Directory(8, {{2, kShort, 1, 100},
+                    {3, kShort, 1, 50},
+                    {46, kUndefined, 3000, 600},
+                    {271, kAscii, 10, 300},
+                    {280, kLong, 1, 4000}});
   rw2.Text(300, "Panasonic");
   const Result r = Walk(rw2.Bytes(), TXDRScanFormatRW2::FormatClass());
   EXPECT_EQ(r.id, 13);
@@ -139,18 +150,22 @@ TEST_P(TiffByteOrder, EveryDirectoryRaisesTheExtent) {
   TiffWriter w(le, 8);
   // IFD0 -> IFD1 by the chain; IFD0 has a sub-directory and an EXIF
   // directory, which holds the interoperability one; the GPS directory too.
-  w.Directory(8, {{273, kLong, 2, 600}, {279, kLong, 2, 608}, {330, kLong, 1, 700},
-                  {34665, kLong, 1, 800}, {34853, kLong, 1, 900}},
+  w.Directory(8,
+              {{273, kLong, 2, 600},
+               {279, kLong, 2, 608},
+               {330, kLong, 1, 700},
+               {34665, kLong, 1, 800},
+               {34853, kLong, 1, 900}},
               100);
   w.Longs(600, {1000, 2000});
-  w.Longs(608, {500, 1500});  // strips end at 3500
-  w.Directory(100, {{273, kLong, 1, 4000}, {279, kLong, 1, 100}});        // 4100
-  w.Directory(700, {{324, kLong, 2, 1200}, {325, kLong, 2, 1208}});      // tiles
+  w.Longs(608, {500, 1500});                                         // strips end at 3500
+  w.Directory(100, {{273, kLong, 1, 4000}, {279, kLong, 1, 100}});   // 4100
+  w.Directory(700, {{324, kLong, 2, 1200}, {325, kLong, 2, 1208}});  // tiles
   w.Longs(1200, {5000, 0});
   w.Longs(1208, {800, 99999});  // a tile at offset 0 counts for nothing
   w.Directory(800, {{37500, kUndefined, 1000, 6000}, {40965, kLong, 1, 1100}});  // 7000
-  w.Directory(900, {{4, kRational, 3, 7100}});                         // 7124
-  w.Directory(1100, {{1, kAscii, 4, 0x30313030}, {4097, kLong, 2, 7500}});  // 7508
+  w.Directory(900, {{4, kRational, 3, 7100}});                                   // 7124
+  w.Directory(1100, {{1, kAscii, 4, 0x30313030}, {4097, kLong, 2, 7500}});       // 7508
   const Result r = Walk(w.Bytes());
   EXPECT_EQ(r.id, 1);
   EXPECT_EQ(r.end, P + 7508 - 1);

@@ -27,8 +27,8 @@ void TXDRFileStatusSet::SetScanValid() {
 }
 
 std::string TXDRFileStatusSet::ToText() const {
-  static const char* const kNames[] = {"drValidated", "drThnValidated", "drThnError", "drEntry",
-                                       "drDeletedEntry", "drScanValid", "drScanError"};
+  static const char* const kNames[] = {"drValidated",    "drThnValidated", "drThnError", "drEntry",
+                                       "drDeletedEntry", "drScanValid",    "drScanError"};
   std::string out;
   for (int v = 0; v < 7; ++v) {
     if (!Contains(static_cast<TXDRFileStatusValue>(v))) continue;
@@ -47,7 +47,8 @@ void TXDRFileItem::DoCreate() {
 }
 
 bool TXDRFileItem::AssignFrom(plat::TPersistent* source) {
-  if (auto* s = source && source->Is<TXDRFileItem>() ? static_cast<TXDRFileItem*>(source) : nullptr) {
+  if (auto* s =
+          source && source->Is<TXDRFileItem>() ? static_cast<TXDRFileItem*>(source) : nullptr) {
     Selected = s->Selected;
     Name = s->Name;
     Extension = s->Extension;

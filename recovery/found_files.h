@@ -181,6 +181,7 @@ class TXDRActionRestoreFiles : public TXDRAction {
 // The published flags of the file-type filter: the three groups, then one
 // per extension of the image, video and audio lists, named "_" and the
 // extension without its dot.
+// clang-format off
 #define XDR_FILE_TYPE_FLAGS(X)                                                                    \
   X(Images) X(Video) X(Audio)                                                                     \
   X(_jpg) X(_arw) X(_cr2) X(_dng) X(_nef) X(_orf) X(_pef) X(_raf) X(_raw) X(_tif) X(_3fr)         \
@@ -191,6 +192,7 @@ class TXDRActionRestoreFiles : public TXDRAction {
   X(_avi) X(_mov) X(_mp4) X(_mpg) X(_3g2) X(_3gp) X(_cam) X(_flv) X(_m1v) X(_m2t) X(_m2v)         \
   X(_m4v) X(_mpe) X(_mts) X(_rm) X(_qt) X(_wmv)                                                   \
   X(_mp3) X(_wma) X(_aif) X(_amr) X(_m4a) X(_m4b) X(_mid) X(_mp2) X(_ra) X(_wav)
+// clang-format on
 
 class TXDRFileTypes : public TXPersistent {
   PLAT_CLASS(TXDRFileTypes, TXPersistent)

@@ -154,12 +154,13 @@ TEST(FileTypes, SelectedExtensionsFollowTheGroupGate) {
   types->SetProductDefaults();
   plat::TStringList list;
   types->GetSelectedExtensions(list);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{".arw", ".avi", ".cr2", ".dng", ".jpg", ".mov", ".mp3",
-                                                   ".mp4", ".mpg", ".nef", ".orf", ".pef", ".raf", ".raw",
-                                                   ".tif", ".wma"}));
+  EXPECT_EQ(Lines(list), (std::vector<std::string>{".arw", ".avi", ".cr2", ".dng", ".jpg", ".mov",
+                                                   ".mp3", ".mp4", ".mpg", ".nef", ".orf", ".pef",
+                                                   ".raf", ".raw", ".tif", ".wma"}));
   types->Images = false;
   types->GetSelectedExtensions(list);
-  EXPECT_EQ(Lines(list), (std::vector<std::string>{".avi", ".mov", ".mp3", ".mp4", ".mpg", ".wma"}));
+  EXPECT_EQ(Lines(list),
+            (std::vector<std::string>{".avi", ".mov", ".mp3", ".mp4", ".mpg", ".wma"}));
   types->Clear();
   EXPECT_TRUE(types->Images && types->_mts);
 }

@@ -20,9 +20,14 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
   std::map<std::string, std::vector<std::vector<uint8_t>>> seeds;
   for (bool le : {true, false}) {
     TiffWriter w(le, 8);
-    w.Directory(8, {{271, kAscii, 18, 200}, {273, kLong, 2, 300}, {279, kLong, 2, 308},
-                    {330, kLong, 1, 400}, {513, kLong, 1, 600}, {514, kLong, 1, 100},
-                    {34665, kLong, 1, 500}},
+    w.Directory(8,
+                {{271, kAscii, 18, 200},
+                 {273, kLong, 2, 300},
+                 {279, kLong, 2, 308},
+                 {330, kLong, 1, 400},
+                 {513, kLong, 1, 600},
+                 {514, kLong, 1, 100},
+                 {34665, kLong, 1, 500}},
                 120);
     w.Text(200, "NIKON CORPORATION");
     w.Longs(300, {700, 800});
@@ -37,13 +42,17 @@ std::map<std::string, std::vector<std::vector<uint8_t>>> Seeds() {
     seeds["tiff"].push_back(w.Bytes());
   }
   TiffWriter rw2(true, 8, std::string_view("IIU\0", 4));
-  rw2.Directory(8, {{2, kShort, 1, 16}, {3, kShort, 1, 8}, {46, kUndefined, 64, 200},
-                    {272, kAscii, 10, 100}, {280, kLong, 1, 300}});
+  rw2.Directory(8, {{2, kShort, 1, 16},
+                    {3, kShort, 1, 8},
+                    {46, kUndefined, 64, 200},
+                    {272, kAscii, 10, 100},
+                    {280, kLong, 1, 300}});
   rw2.Text(100, "DSLR-A100");
   rw2.Pad(600);
   seeds["tiff"].push_back(rw2.Bytes());
 
-  seeds["jpeg"].push_back(JpegSkeleton({{0xE0, 14}, {0xDB, 65}, {0xC0, 15}, {0xC4, 30}, {0xDA, 10}}, 200));
+  seeds["jpeg"].push_back(
+      JpegSkeleton({{0xE0, 14}, {0xDB, 65}, {0xC0, 15}, {0xC4, 30}, {0xDA, 10}}, 200));
   seeds["jpeg"].push_back(JpegSkeleton({{0xE1, 40}, {0xDA, 10}}, 20, false));
   seeds["mrw"].push_back(MrwFile(30, 20, 12));
   seeds["mrw"].push_back(MrwFile(31, 21, 16));

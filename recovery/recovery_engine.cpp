@@ -33,9 +33,8 @@ std::set<std::string> TXDRDataGear::GetRunExtensions() {
 void TXDRDataGear::OnAssemble(IXNotification* /*notification*/) {
   auto* engine = dynamic_cast<TXDREngine*>(GetEngine());
   if (!engine) return;
-  engine->WorkerGear()->Subscribe(
-      AspectClass<TXOperationThreadTerminatedAspect>(),
-      TXObserverMethod::Of<&TXDRDataGear::OnOperationTerminated>(this));
+  engine->WorkerGear()->Subscribe(AspectClass<TXOperationThreadTerminatedAspect>(),
+                                  TXObserverMethod::Of<&TXDRDataGear::OnOperationTerminated>(this));
   engine->ViewGear()->Subscribe(AspectClass<TXDiskAspect>(),
                                 TXObserverMethod::Of<&TXDRDataGear::OnDiskChanged>(this));
 }
@@ -92,7 +91,8 @@ void TXDREngine::DoCreate() {
   GetGears().Add(view_gear_.get());
   Subscribe(AspectClass<TXAssembleAspect>(),
             TXObserverMethod::Of<&TXDRViewGear::OnAssemble>(view_gear_.get()));
-  view_gear_->Subscribe(AspectClass<TXDRAction>(), TXObserverMethod::Of<&TXDREngine::OnAction>(this));
+  view_gear_->Subscribe(AspectClass<TXDRAction>(),
+                        TXObserverMethod::Of<&TXDREngine::OnAction>(this));
   worker_gear_.reset(NewWorkerGear());
   GetGears().Add(worker_gear_.get());
   Subscribe(AspectClass<TXAssembleAspect>(),
@@ -103,9 +103,9 @@ void TXDREngine::BeforeDestruction() {
   // A running work thread is cancelled and waited for before the gears it
   // reaches go.
   if (auto* worker = dynamic_cast<TXDRWorkerGear*>(worker_gear_.get())) worker->StopThread();
-  for (TXObservable* gear : {static_cast<TXObservable*>(data_gear_.get()),
-                             static_cast<TXObservable*>(view_gear_.get()),
-                             static_cast<TXObservable*>(worker_gear_.get())}) {
+  for (TXObservable* gear :
+       {static_cast<TXObservable*>(data_gear_.get()), static_cast<TXObservable*>(view_gear_.get()),
+        static_cast<TXObservable*>(worker_gear_.get())}) {
     if (!gear) continue;
     UnsubscribeObserver(gear);
     if (data_gear_) data_gear_->UnsubscribeObserver(gear);
@@ -132,8 +132,7 @@ void TXDREngine::Bind(const plat::IRef<IXDRIni>& ini, const plat::IRef<IXDRSkin>
 }
 
 void TXDREngine::Assemble() {
-  NotifyObservers(
-      TXNotification<TXAssembleAspect>::Make(plat::New<TXAssembleAspect>(), this));
+  NotifyObservers(TXNotification<TXAssembleAspect>::Make(plat::New<TXAssembleAspect>(), this));
 }
 
 // --- TXVLMEngine

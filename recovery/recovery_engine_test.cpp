@@ -17,8 +17,8 @@
 #include "platform/message_queue.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/gui_application.h"
-#include "platform/testing/udisks_stand_in.h"
 #include "platform/testing/media_builders.h"
+#include "platform/testing/udisks_stand_in.h"
 #include "platform/thread.h"
 #include "recovery/disk_image_creation.h"
 #include "recovery/recovery_texts.h"
@@ -41,7 +41,8 @@ class TestIni : public TXManagedObject, public virtual IXDRIni {
   // Only these extensions (groups all on).
   void Select(const std::set<std::string>& exts) {
     Types->SelectAll();
-#define XDR_TEST_FLAG(name) Types->name = std::string(#name)[0] != '_' || exts.contains("." + std::string(#name).substr(1));
+#define XDR_TEST_FLAG(name) \
+  Types->name = std::string(#name)[0] != '_' || exts.contains("." + std::string(#name).substr(1));
     XDR_FILE_TYPE_FLAGS(XDR_TEST_FLAG)
 #undef XDR_TEST_FLAG
   }
@@ -120,8 +121,8 @@ struct Harness {
     engine->ViewGear()->NotifyObservers(TXNotification<A>::Make(plat::New<A>()));
   }
   void ChooseDisk(const std::string& path, int64_t size) {
-    engine->ViewGear()->NotifyObservers(TXNotification<TXDiskAspect>::Make(
-        plat::New<TXDiskAspect>(path, size, uint8_t{0})));
+    engine->ViewGear()->NotifyObservers(
+        TXNotification<TXDiskAspect>::Make(plat::New<TXDiskAspect>(path, size, uint8_t{0})));
   }
   // Runs one action to its end; answers the end's code.
   template <class A>
@@ -150,7 +151,8 @@ struct Card {
   int64_t raw1_at = 0, raw2_at = 0;
   FatImageBuilder b;
 
-  explicit Card(int bits) : b(bits == 16 ? FatImageBuilder(16, 16384, 4) : FatImageBuilder(32, 40000, 1)) {
+  explicit Card(int bits)
+      : b(bits == 16 ? FatImageBuilder(16, 16384, 4) : FatImageBuilder(32, 40000, 1)) {
     b.AddFile("PAD.BIN", recovery::testing::PatternBytes(1 << 20, 7));
     b.MakeDir("OLD");
     b.AddFile("OLD/IMG_0003.JPG", lost);
@@ -199,7 +201,11 @@ TEST_P(DeepScanFat, AnnouncesEveryFileOnceAndRestoresThemIntact) {
   EXPECT_EQ(files["000001.jpg"]->Blocks()->First().Start, card.raw1_at);
   // Pictures found either way keep their size and thumbnail; a clip has none
   // to make.
-  struct Want { const char* name; TXSize size; bool picture; };
+  struct Want {
+    const char* name;
+    TXSize size;
+    bool picture;
+  };
   for (const Want& w : {Want{"IMG_0001.JPG", {64, 48}, true}, Want{"!MG_0002.JPG", {80, 40}, true},
                         Want{"000001.jpg", {96, 64}, true}, Want{"!OV_0001.AVI", {0, 0}, false}}) {
     ASSERT_TRUE(files.count(w.name)) << w.name;
@@ -292,27 +298,28 @@ struct EveryWayCard {
     const Bytes split = Jpeg(640, 480, plat::clTeal);
     b.AddFile("DCIM/IMG_0007.JPG", split);
     b.AddFile("SPACER.BIN", PatternBytes(cluster, 23));
-    for (const char* name : {"DCIM/IMG_0002.JPG", "DCIM/IMG_0006.JPG", "GAP.BIN", "DCIM/MOV_0001.AVI"})
+    for (const char* name :
+         {"DCIM/IMG_0002.JPG", "DCIM/IMG_0006.JPG", "GAP.BIN", "DCIM/MOV_0001.AVI"})
       b.Delete(name);
     // The live photo's last cluster moves past the spacer: a file in two pieces.
     {
       const Bytes before = b.ReadImage();
       auto cluster_at = [&](int64_t offset) {
-        return static_cast<uint32_t>((offset - static_cast<int64_t>(DataOffset(boot))) / cluster + 2);
+        return static_cast<uint32_t>((offset - static_cast<int64_t>(DataOffset(boot))) / cluster +
+                                     2);
       };
-      const uint32_t first =
-          cluster_at(std::search(before.begin(), before.end(), split.begin(), split.end()) - before.begin());
+      const uint32_t first = cluster_at(
+          std::search(before.begin(), before.end(), split.begin(), split.end()) - before.begin());
       const uint32_t pieces = static_cast<uint32_t>((split.size() + cluster - 1) / cluster);
       b.MoveCluster(first + pieces - 1, cluster_at(Find(before, PatternBytes(cluster, 23))) + 1);
-
     }
 
     const Bytes image = b.ReadImage();
     const int64_t gap = Find(image, PatternBytes(cluster, 21));
     b.Patch(gap + cluster - 512, Jpeg(150, 100, plat::clBlue));
     b.Patch(static_cast<int64_t>(image.size()) - (4 << 20), Jpeg(96, 64, plat::clRed));
-    const uint32_t clusters =
-        static_cast<uint32_t>((uint64_t{TotalSectors(boot)} * BytesPerSector(boot) - DataOffset(boot)) / cluster);
+    const uint32_t clusters = static_cast<uint32_t>(
+        (uint64_t{TotalSectors(boot)} * BytesPerSector(boot) - DataOffset(boot)) / cluster);
     const Bytes last = Jpeg(48, 32, plat::clBlack);
     const int64_t end = ClusterOffset(boot, clusters + 1) + cluster;
     b.Patch((end - static_cast<int64_t>(last.size())) / 512 * 512, last);
@@ -363,32 +370,53 @@ TEST_P(DeepScanPinned, FindsWhatTheTwoPassEngineFound) {
 INSTANTIATE_TEST_SUITE_P(
     Fat, DeepScanPinned,
     ::testing::Values(
-        PinnedScan{16,
-         "IMG_0001.JPG .JPG (drThnValidated drEntry) [53248+819] thumb 64x48 picture 64x48\n"
-         "IMG_0005.JPG .JPG (drThnValidated drEntry) [57344+1868] thumb 72x54 picture 200x150\n"
-         "IMG_0007.JPG .JPG (drThnValidated drEntry) [86016+10240,100352+189] thumb 72x54 picture 640x480\n"
-         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [55296+887] thumb 72x36 picture 80x40\n"
-         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [59392+1541] thumb 72x54 picture 160x120\n"
-         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [79872+5000] thumb 0x0 picture 0x0\n"
-         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1101824+778] thumb 40x40 picture 40x40\n"
-         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1103872+1122] thumb 72x54 picture 120x90\n"
-         "000001.jpg .jpg (drThnValidated drScanValid) [12582912+1015] thumb 72x48 picture 96x64\n"
-         "000002.jpg .jpg (drThnValidated drScanValid) [16776192+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture 150x100\n"
-         "000004.jpg .jpg (drThnValidated drScanValid) [86016+10429] thumb 72x54 picture 640x480\n"},
-        PinnedScan{32,
-         "IMG_0001.JPG .JPG (drThnValidated drEntry) [648192+819] thumb 64x48 picture 64x48\n"
-         "IMG_0005.JPG .JPG (drThnValidated drEntry) [650240+1868] thumb 72x54 picture 200x150\n"
-         "IMG_0007.JPG .JPG (drThnValidated drEntry) [676352+10240,687616+189] thumb 72x54 picture 640x480\n"
-         "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [649216+887] thumb 72x36 picture 80x40\n"
-         "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [652288+1541] thumb 72x54 picture 160x120\n"
-         "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [671232+5000] thumb 0x0 picture 0x0\n"
-         "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1696768+778] thumb 40x40 picture 40x40\n"
-         "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1697792+1122] thumb 72x54 picture 120x90\n"
-         "000001.jpg .jpg (drThnValidated drScanValid) [36765696+1015] thumb 72x48 picture 96x64\n"
-         "000002.jpg .jpg (drThnValidated drScanValid) [40958976+651] thumb 48x32 picture 48x32\n"
-         "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture 150x100\n"
-         "000004.jpg .jpg (drThnValidated drScanValid) [676352+10429] thumb 72x54 picture 640x480\n"}),
+        PinnedScan{
+            16,
+            "IMG_0001.JPG .JPG (drThnValidated drEntry) [53248+819] thumb 64x48 picture 64x48\n"
+            "IMG_0005.JPG .JPG (drThnValidated drEntry) [57344+1868] thumb 72x54 picture 200x150\n"
+            "IMG_0007.JPG .JPG (drThnValidated drEntry) [86016+10240,100352+189] thumb 72x54 "
+            "picture 640x480\n"
+            "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [55296+887] thumb 72x36 picture "
+            "80x40\n"
+            "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [59392+1541] thumb 72x54 picture "
+            "160x120\n"
+            "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [79872+5000] thumb 0x0 picture 0x0\n"
+            "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1101824+778] thumb 40x40 picture "
+            "40x40\n"
+            "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1103872+1122] thumb 72x54 picture "
+            "120x90\n"
+            "000001.jpg .jpg (drThnValidated drScanValid) [12582912+1015] thumb 72x48 picture "
+            "96x64\n"
+            "000002.jpg .jpg (drThnValidated drScanValid) [16776192+651] thumb 48x32 picture "
+            "48x32\n"
+            "000003.jpg .jpg (drThnValidated drScanValid) [62976+1301] thumb 72x48 picture "
+            "150x100\n"
+            "000004.jpg .jpg (drThnValidated drScanValid) [86016+10429] thumb 72x54 picture "
+            "640x480\n"},
+        PinnedScan{
+            32,
+            "IMG_0001.JPG .JPG (drThnValidated drEntry) [648192+819] thumb 64x48 picture 64x48\n"
+            "IMG_0005.JPG .JPG (drThnValidated drEntry) [650240+1868] thumb 72x54 picture 200x150\n"
+            "IMG_0007.JPG .JPG (drThnValidated drEntry) [676352+10240,687616+189] thumb 72x54 "
+            "picture 640x480\n"
+            "!MG_0002.JPG .JPG (drThnValidated drDeletedEntry) [649216+887] thumb 72x36 picture "
+            "80x40\n"
+            "!MG_0006.JPG .JPG (drThnValidated drDeletedEntry) [652288+1541] thumb 72x54 picture "
+            "160x120\n"
+            "!OV_0001.AVI .AVI (drThnValidated drDeletedEntry) [671232+5000] thumb 0x0 picture "
+            "0x0\n"
+            "IMG_0003.JPG .JPG (drThnValidated drDeletedEntry) [1696768+778] thumb 40x40 picture "
+            "40x40\n"
+            "IMG_0004.JPG .JPG (drThnValidated drDeletedEntry) [1697792+1122] thumb 72x54 picture "
+            "120x90\n"
+            "000001.jpg .jpg (drThnValidated drScanValid) [36765696+1015] thumb 72x48 picture "
+            "96x64\n"
+            "000002.jpg .jpg (drThnValidated drScanValid) [40958976+651] thumb 48x32 picture "
+            "48x32\n"
+            "000003.jpg .jpg (drThnValidated drScanValid) [654336+1301] thumb 72x48 picture "
+            "150x100\n"
+            "000004.jpg .jpg (drThnValidated drScanValid) [676352+10429] thumb 72x54 picture "
+            "640x480\n"}),
     [](const auto& info) { return "FAT" + std::to_string(info.param.bits); });
 
 // The photos the file system names, live and deleted, are read from the
@@ -414,7 +442,8 @@ TEST(DeepScan, EachPhotoTheFileSystemNamesIsReadFromTheCardOnce) {
       photo.insert(photo.begin() + static_cast<long>(after_first), segment.begin(), segment.end());
     }
     b.AddFile("DCIM/IMG_000" + std::to_string(i) + ".JPG", photo);
-    b.AddFile("DCIM/NOTE_00" + std::to_string(i) + ".TXT", recovery::testing::PatternBytes(70000, i));
+    b.AddFile("DCIM/NOTE_00" + std::to_string(i) + ".TXT",
+              recovery::testing::PatternBytes(70000, i));
   }
   for (int i = 1; i < 8; i += 3) b.Delete("DCIM/IMG_000" + std::to_string(i) + ".JPG");
   Harness h;
@@ -523,8 +552,9 @@ TEST(DeepScan, APhotoEndingChunksAheadIsSkippedPastAsItWouldBe) {
   h.ChooseDisk("/dev/sdy", 0);
   EXPECT_EQ(h.Scan(), 0);
   ASSERT_EQ(h.rec->Added, (std::vector<std::string>{"000001.jpg", "000002.jpg"}));
-  EXPECT_EQ(h.Files().Items(0)->Blocks()->ToVector(),
-            (std::vector<TXBlock>{{static_cast<int64_t>(outer_at), static_cast<int64_t>(outer.size())}}));
+  EXPECT_EQ(
+      h.Files().Items(0)->Blocks()->ToVector(),
+      (std::vector<TXBlock>{{static_cast<int64_t>(outer_at), static_cast<int64_t>(outer.size())}}));
   EXPECT_EQ(h.Files().Items(1)->Blocks()->First().Start, static_cast<int64_t>(small_at));
 }
 
@@ -784,7 +814,8 @@ struct ImageRun {
     code = h.Run<TXDRActionImageFile>();
   }
   Bytes Expected(std::vector<int> zero, size_t clusters) const {
-    Bytes b(volume.begin(), volume.begin() + static_cast<long>(std::min(clusters * 1024, volume.size())));
+    Bytes b(volume.begin(),
+            volume.begin() + static_cast<long>(std::min(clusters * 1024, volume.size())));
     for (int c : zero) std::fill(b.begin() + c * 1024, b.begin() + (c + 1) * 1024, 0);
     return b;
   }
@@ -808,8 +839,9 @@ TEST(DiskImage, SkipOneClusterWritesZerosAndLogsIt) {
   EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
   EXPECT_EQ(r.Body(), r.Expected({3}, 9));
   EXPECT_EQ(r.Trailer().rfind("<xml>\r\n", 0), 0u);
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
-                                                    T(recovery::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log,
+            (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
+                                      T(recovery::kTxtImageFinished)}));
   EXPECT_EQ(r.h.rec->Ended.back().first, "ImageFile");
 }
 
@@ -817,9 +849,10 @@ TEST(DiskImage, SkipSeveralClustersZeroesTheRunAndReadsOn) {
   ImageRun r({3}, {{TXDRClusterErrorData::chSkipSeveral, 4}});
   EXPECT_EQ(r.code, 0);
   EXPECT_EQ(r.Body(), r.Expected({3, 4, 5, 6}, 9));
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
-                                                    T(recovery::kTxtImageSkippedClusters) + ": 3-6",
-                                                    T(recovery::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log,
+            (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadCluster) + ": 3",
+                                      T(recovery::kTxtImageSkippedClusters) + ": 3-6",
+                                      T(recovery::kTxtImageFinished)}));
 }
 
 TEST(DiskImage, IgnoreAllAsksOnceAndMergesLaterFailuresIntoRanges) {
@@ -828,9 +861,10 @@ TEST(DiskImage, IgnoreAllAsksOnceAndMergesLaterFailuresIntoRanges) {
   EXPECT_EQ(r.h.asker.Asked, (std::vector<int64_t>{4}));
   EXPECT_EQ(r.Body(), r.Expected({3, 4, 7}, 9));
   EXPECT_EQ(r.Trailer().rfind("<xml>", 0), 0u);
-  EXPECT_EQ(r.h.rec->Log, (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadClusters) + ": 3-4",
-                                                    T(recovery::kTxtImageBadCluster) + ": 7",
-                                                    T(recovery::kTxtImageFinished)}));
+  EXPECT_EQ(r.h.rec->Log,
+            (std::vector<std::string>{r.Creating(), T(recovery::kTxtImageBadClusters) + ": 3-4",
+                                      T(recovery::kTxtImageBadCluster) + ": 7",
+                                      T(recovery::kTxtImageFinished)}));
 }
 
 TEST(DiskImage, FinishingEndsWithCodeFourteenAndNoTrailer) {
@@ -855,7 +889,8 @@ TEST(DiskImage, ATargetOnTheSourceIsRefusedWithNothingWritten) {
     EXPECT_EQ(h.Data().ImageFileError.Code, errTargetOnSource);
     EXPECT_EQ(ReadFile(card), volume);
     ASSERT_FALSE(h.rec->Log.empty());
-    EXPECT_EQ(h.rec->Log.back(), XCore::Strings::SafeFormat(T(recovery::kTxtImageTargetOnSource), {target}));
+    EXPECT_EQ(h.rec->Log.back(),
+              XCore::Strings::SafeFormat(T(recovery::kTxtImageTargetOnSource), {target}));
   }
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()), {}), 2);
 }

@@ -50,15 +50,19 @@ TEST(RecoverySettings, TheKeyStoreKeepsTheValueNamesAndTexts) {
 
   plat::Owned<TXRegistry> reg(plat::New<TXRegistry>());
   ASSERT_TRUE(reg->OpenKeyReadOnly("Software\\Corvane\\VLM7\\"));
-  for (auto [name, text] : {std::pair{"ShowThumbnails", "False"}, {"Sort", "0"}, {"SortColumn", "2"}}) {
+  for (auto [name, text] :
+       {std::pair{"ShowThumbnails", "False"}, {"Sort", "0"}, {"SortColumn", "2"}}) {
     EXPECT_EQ(reg->GetValueKind(name), plat::TKeyValueKind::String) << name;
     EXPECT_EQ(reg->ReadString(name), text) << name;
   }
   EXPECT_EQ(reg->GetKeyNames(), std::vector<std::string>{"FileTypes"});
   ASSERT_TRUE(reg->OpenKeyReadOnly("FileTypes"));
   EXPECT_EQ(reg->GetValueNames().size(), 76u);
-  for (auto [name, text] : {std::pair{"_jpg", "True"}, {"_bmp", "True"}, {"_wav", "False"},
-                            {"Images", "True"}, {"Audio", "False"}})
+  for (auto [name, text] : {std::pair{"_jpg", "True"},
+                            {"_bmp", "True"},
+                            {"_wav", "False"},
+                            {"Images", "True"},
+                            {"Audio", "False"}})
     EXPECT_EQ(reg->ReadString(name), text) << name;
 
   plat::Owned<TXVLMIni> loaded(plat::New<TXVLMIni>());

@@ -11,7 +11,7 @@ namespace recovery {
 using core::TXText;
 
 // The disk-image log (each line is the text, then ": " and cluster numbers).
-inline constexpr TXText kTxtImageCreating{0x87000101, 1};       // "%s": the image file
+inline constexpr TXText kTxtImageCreating{0x87000101, 1};  // "%s": the image file
 inline constexpr TXText kTxtImageBadCluster{0x87000102, 0};
 inline constexpr TXText kTxtImageBadClusters{0x87000103, 0};
 inline constexpr TXText kTxtImageSkippedClusters{0x87000104, 0};

@@ -63,8 +63,8 @@ int XDR::Work::R::RestoreFiles(const std::string& target_folder, TXDRFileCollect
       }
       if (!written) ++failed;
     }
-    progress->SetPermille(static_cast<uint16_t>(
-        std::nearbyint(static_cast<double>(i + 1) / count * 1000)));
+    progress->SetPermille(
+        static_cast<uint16_t>(std::nearbyint(static_cast<double>(i + 1) / count * 1000)));
   }
   if (count == 0) progress->SetPermille(1000);
   return failed;
@@ -85,11 +85,11 @@ void TXDRRestoreFilesThread::Work() {
   // code the last item left behind; the count goes with it.
   if (failed > 0) {
     const TXErrorData e = XCore::Errors::GetErrorData();
-    XCore::Errors::ReplaceError(e.Code != 0 && e.Code != errSeek && e.Code != errRead &&
-                                        e.Code != errEndOfStream
-                                    ? e.Code
-                                    : errWrite,
-                                failed, std::to_string(failed));
+    XCore::Errors::ReplaceError(
+        e.Code != 0 && e.Code != errSeek && e.Code != errRead && e.Code != errEndOfStream
+            ? e.Code
+            : errWrite,
+        failed, std::to_string(failed));
   }
   FinishWorker();
 }

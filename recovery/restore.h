@@ -13,8 +13,8 @@ namespace XDR::Work::R {
 // with its parents), each under a unique name, in collection order, with the
 // progress at (index + 1) / count after each item. A file that cannot be
 // written is skipped; answers how many selected files were not written.
-int RestoreFiles(const std::string& target_folder, TXDRFileCollection& files,
-                 plat::TStream& source, IXWorker& worker);
+int RestoreFiles(const std::string& target_folder, TXDRFileCollection& files, plat::TStream& source,
+                 IXWorker& worker);
 
 // Creates `wanted`, or when anything of that name exists (a link too, even
 // one that leads nowhere), the first free name with 1, 2, ... before its

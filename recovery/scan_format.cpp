@@ -36,29 +36,28 @@ using ClassFn = const TXDRScanFormatClass& (*)();
 
 // By id: a format's place here is its id.
 constexpr ClassFn kFormats[] = {
-    &TXDRScanFormatJPG::FormatClass, &TXDRScanFormatTIF::FormatClass,
-    &TXDRScanFormatDNG::FormatClass, &TXDRScanFormatCR2::FormatClass,
-    &TXDRScanFormatNEF::FormatClass, &TXDRScanFormatORF::FormatClass,
-    &TXDRScanFormatPEF::FormatClass, &TXDRScanFormatARW::FormatClass,
+    &TXDRScanFormatJPG::FormatClass,    &TXDRScanFormatTIF::FormatClass,
+    &TXDRScanFormatDNG::FormatClass,    &TXDRScanFormatCR2::FormatClass,
+    &TXDRScanFormatNEF::FormatClass,    &TXDRScanFormatORF::FormatClass,
+    &TXDRScanFormatPEF::FormatClass,    &TXDRScanFormatARW::FormatClass,
     &TXDRScanFormatARWTIF::FormatClass, &TXDRScanFormatSRF::FormatClass,
-    &TXDRScanFormatSR2::FormatClass, &TXDRScanFormatRAW::FormatClass,
-    &TXDRScanFormatMRW::FormatClass, &TXDRScanFormatRW2::FormatClass,
-    &TXDRScanFormatAVI::FormatClass, &TXDRScanFormatMOV::FormatClass,
+    &TXDRScanFormatSR2::FormatClass,    &TXDRScanFormatRAW::FormatClass,
+    &TXDRScanFormatMRW::FormatClass,    &TXDRScanFormatRW2::FormatClass,
+    &TXDRScanFormatAVI::FormatClass,    &TXDRScanFormatMOV::FormatClass,
     &TXDRScanFormatMP4::FormatClass,
 };
 static_assert(std::size(kFormats) == kFormatCount);
 
 constexpr const char* kImageExtensions[] = {
-    ".jpg", ".arw", ".cr2", ".dng", ".nef", ".orf", ".pef", ".raf", ".raw", ".tif",
-    ".3fr", ".ari", ".bay", ".bmp", ".cap", ".crw", ".dcr", ".dcs", ".drf", ".eip",
-    ".erf", ".fff", ".gif", ".iiq", ".jp2", ".jps", ".k25", ".kdc", ".mef", ".mos",
-    ".mpo", ".mrw", ".nrw", ".pcd", ".png", ".pns", ".psd", ".ptx", ".pxn", ".r3d",
-    ".rw1", ".rw2", ".rwz", ".srf", ".sr2", ".x3f"};
-constexpr const char* kVideoExtensions[] = {
-    ".avi", ".mov", ".mp4", ".mpg", ".3g2", ".3gp", ".cam", ".flv", ".m1v",
-    ".m2t", ".m2v", ".m4v", ".mpe", ".mts", ".rm", ".qt", ".wmv"};
+    ".jpg", ".arw", ".cr2", ".dng", ".nef", ".orf", ".pef", ".raf", ".raw", ".tif", ".3fr", ".ari",
+    ".bay", ".bmp", ".cap", ".crw", ".dcr", ".dcs", ".drf", ".eip", ".erf", ".fff", ".gif", ".iiq",
+    ".jp2", ".jps", ".k25", ".kdc", ".mef", ".mos", ".mpo", ".mrw", ".nrw", ".pcd", ".png", ".pns",
+    ".psd", ".ptx", ".pxn", ".r3d", ".rw1", ".rw2", ".rwz", ".srf", ".sr2", ".x3f"};
+constexpr const char* kVideoExtensions[] = {".avi", ".mov", ".mp4", ".mpg", ".3g2", ".3gp",
+                                            ".cam", ".flv", ".m1v", ".m2t", ".m2v", ".m4v",
+                                            ".mpe", ".mts", ".rm",  ".qt",  ".wmv"};
 constexpr const char* kAudioExtensions[] = {".mp3", ".wma", ".aif", ".amr", ".m4a",
-                                            ".m4b", ".mid", ".mp2", ".ra", ".wav"};
+                                            ".m4b", ".mid", ".mp2", ".ra",  ".wav"};
 
 static_assert(std::size(kImageExtensions) == 46);
 static_assert(std::size(kVideoExtensions) == 17);
@@ -75,9 +74,7 @@ void TXDRScanFormat::DoCreate() {
   FormatID = ClassRef().FormatID;
 }
 
-bool TXDRScanFormat::MakeThumbnail(TXSize, TXSize&, plat::TStream&, plat::TBitmap&) {
-  return true;
-}
+bool TXDRScanFormat::MakeThumbnail(TXSize, TXSize&, plat::TStream&, plat::TBitmap&) { return true; }
 
 int64_t TXDRScanFormat::FindEnd(TXSearch&, int64_t) { return -1; }
 
@@ -231,7 +228,8 @@ bool make_jpeg_thumbnail(TXSize size, TXSize& dims, plat::TStream& data, int64_t
       if (!Decode(data, offset, plat::TJPEGScale::jsEighth, decoded, &eighth)) return false;
     }
     const int factor = eighth ? 8 : 1;
-    const TXSize fit = XMedia::Types::FitSize(decoded.Width(), decoded.Height(), size.Width, size.Height);
+    const TXSize fit =
+        XMedia::Types::FitSize(decoded.Width(), decoded.Height(), size.Width, size.Height);
     if (fit.IsEmpty()) return false;
     XMedia::Graphics::Filters::ResizeBitmap32(decoded, image, fit.Width, fit.Height, nullptr);
     dims.Create(decoded.Width() * factor, decoded.Height() * factor);

@@ -9,8 +9,8 @@
 #include <array>
 #include <concepts>
 #include <cstdint>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/block_list.h"
@@ -51,7 +51,7 @@ constexpr uint32_t SigMask(S... signatures) {
 // functions (id, extension, signature mask) and a factory.
 struct TXDRScanFormatClass {
   uint8_t FormatID;
-  const char* Extension;  // with its dot, lower case
+  const char* Extension;   // with its dot, lower case
   uint32_t SignatureMask;  // bit n: signature n starts files of this format
   const plat::TClass& (*Class)();
   TXDRScanFormat* (*NewInstance)();
@@ -68,12 +68,12 @@ struct TXDRScanFormatClass {
 //     PLAT_CLASS(TXDRScanFormatMRW, TXDRScanFormat)
 //    public:
 //     XDR_SCAN_FORMAT(TXDRScanFormatMRW, 12, ".mrw", SigMask(kSigMRW))
-#define XDR_SCAN_FORMAT(Name, Id, Ext, Mask)                                             \
-  static const TXDRScanFormatClass& FormatClass() {                                      \
-    static const TXDRScanFormatClass cls{Id, Ext, Mask, &Name::StaticClass,              \
+#define XDR_SCAN_FORMAT(Name, Id, Ext, Mask)                                              \
+  static const TXDRScanFormatClass& FormatClass() {                                       \
+    static const TXDRScanFormatClass cls{Id, Ext, Mask, &Name::StaticClass,               \
                                          []() -> TXDRScanFormat* { return new Name(); }}; \
-    return cls;                                                                          \
-  }                                                                                      \
+    return cls;                                                                           \
+  }                                                                                       \
   const TXDRScanFormatClass& ClassRef() const override { return FormatClass(); }
 
 class TXDRScanFormat : public TXObject {

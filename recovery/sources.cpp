@@ -41,7 +41,8 @@ std::string BootText(plat::TStream& stream, int64_t offset) {
 }  // namespace
 
 bool TXDiskAspect::AssignFrom(TXObject* source) {
-  if (auto* s = source && source->Is<TXDiskAspect>() ? static_cast<TXDiskAspect*>(source) : nullptr) {
+  if (auto* s =
+          source && source->Is<TXDiskAspect>() ? static_cast<TXDiskAspect*>(source) : nullptr) {
     Path = s->Path;
     Size = s->Size;
     OpenFailed = s->OpenFailed;
@@ -213,7 +214,8 @@ bool read_image_trailer(plat::TStream& image, TXDiskInfoRecord& info) {
   try {
     TXSearch search(&image);
     static const uint8_t kTag[] = {'<', 'x', 'm', 'l', '>'};
-    const int64_t at = search.FindBytes(kTag, size - 1, std::max<int64_t>(0, size - kTrailerWindow));
+    const int64_t at =
+        search.FindBytes(kTag, size - 1, std::max<int64_t>(0, size - kTrailerWindow));
     if (at < 0) return false;
     std::string text(static_cast<size_t>(size - at), '\0');
     if (!search.ReadBytes(text.data(), size - at, at)) return false;

@@ -108,7 +108,7 @@ TEST(DetectFileSystem, NamesAndBootSectorTexts) {
       {"FAT32", 54, "FAT16   ", fskFAT32},  // the name alone decides
       {"", 3, "EXFAT   ", fskExFAT},
       {"", 82, "FAT32   ", fskFAT32},
-      {"fat32", -1, "", fskUnknown},        // names are compared exactly
+      {"fat32", -1, "", fskUnknown},  // names are compared exactly
       {"NTFS", 54, "FAT16   ", fskNTFS},
       {"CDFS", -1, "", fskCDFS},
       {"HFS", -1, "", fskHFS},
@@ -143,7 +143,8 @@ TEST(Volume, OpeningFailuresGiveTheirCodes) {
     const char* path;
     int32_t code;
   };
-  for (const Case c : {Case{"/dev/nosuchdisk9", errDeviceNotReady}, Case{"/dev/sdz1", errAccessDenied}}) {
+  for (const Case c :
+       {Case{"/dev/nosuchdisk9", errDeviceNotReady}, Case{"/dev/sdz1", errAccessDenied}}) {
     XCore::Errors::ClearError();
     auto io = plat::MakeOwned<TXDiskIO>();
     EXPECT_FALSE(io->Open(c.path, xioRead));
@@ -236,7 +237,7 @@ TEST(Volume, OpeningReadsOnlyTheStartAndTheTrailerCountsTheFat) {
   EXPECT_EQ(volume->FileSystemKind, fskFAT16);
   EXPECT_EQ(volume->DiskInfo.DiskSize, 20480 * 1024);
   EXPECT_EQ(volume->DiskInfo.VolumeName, "HOLIDAY");  // the boot sector's copy
-  EXPECT_EQ(volume->DiskInfo.FreeClusters, 0);         // not counted yet
+  EXPECT_EQ(volume->DiskInfo.FreeClusters, 0);        // not counted yet
 
   auto image = plat::MakeOwned<plat::TMemoryStream>();
   ASSERT_TRUE(volume->SaveToStream(*image));

@@ -103,8 +103,8 @@ void TXSweepStream::ReadAhead() {
       // No further ahead than asked: chunks made for the passes' needs stay
       // spare rather than hold pages read far ahead.
       changed_.wait(hold, [this] {
-        return stop_ ||
-               (ready_.size() + filling_ < max_ahead_ && (!spare_.empty() || buffers_ < max_buffers_));
+        return stop_ || (ready_.size() + filling_ < max_ahead_ &&
+                         (!spare_.empty() || buffers_ < max_buffers_));
       });
       if (stop_ || read_front_ >= limit_) break;
       if (!spare_.empty()) {
@@ -178,8 +178,7 @@ void TXSweepStream::ReadOrMark(TXChunk& chunk, int64_t from, int64_t count, bool
       bad.To = chunk.Length;
       std::memset(chunk.Data.get() + from, 0, static_cast<size_t>(chunk.Length - from));
     }
-    if (!chunk.Bad.empty() && chunk.Bad.back().To == bad.From &&
-        chunk.Bad.back().Code == bad.Code)
+    if (!chunk.Bad.empty() && chunk.Bad.back().To == bad.From && chunk.Bad.back().Code == bad.Code)
       chunk.Bad.back().To = bad.To;
     else
       chunk.Bad.push_back(bad);

@@ -26,7 +26,8 @@ std::vector<uint8_t> ReadThroughSweep(TFaultyStream& source, int64_t step, bool 
   TXSweepStream sweep(source, kChunk, 3);
   TXSearch search(&sweep);
   if (in_place)
-    search.SetView([&sweep](int64_t position, int64_t& count) { return sweep.View(position, count); });
+    search.SetView(
+        [&sweep](int64_t position, int64_t& count) { return sweep.View(position, count); });
   const int64_t size = sweep.Size();
   std::vector<uint8_t> out(static_cast<size_t>(size));
   XCore::Errors::ClearError();
@@ -49,9 +50,9 @@ TEST(SweepStream, ServesWhatASearchOfTheSourceReadsWithUnreadableSectorsAsZeros)
     int64_t step;
   };
   const Case cases[] = {
-      {{}, 4096},                                      // all readable
-      {{{70000, 70100}}, 4096},                        // one sector
-      {{{kChunk - 10, kChunk + 10}}, 100000},          // two sectors across chunks
+      {{}, 4096},                              // all readable
+      {{{70000, 70100}}, 4096},                // one sector
+      {{{kChunk - 10, kChunk + 10}}, 100000},  // two sectors across chunks
       {{{3 * kChunk, 3 * kChunk + 700}, {5 * kChunk + 2999, 5 * kChunk + 2999}}, kChunk},
   };
   for (const Case& c : cases) {

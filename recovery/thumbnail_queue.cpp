@@ -58,7 +58,8 @@ class TXThumbnailQueue::TXSharedStream : public plat::TStream {
     const int64_t from = std::clamp(start_, start, end);
     const int64_t to = std::clamp(start_ + length_, from, end);
     if (from < to)
-      std::memcpy(dest + (from - start), window_.data() + (from - start_), static_cast<size_t>(to - from));
+      std::memcpy(dest + (from - start), window_.data() + (from - start_),
+                  static_cast<size_t>(to - from));
     return ReadDirect(start, dest, from - start) && ReadDirect(to, dest + (to - start), end - to);
   }
   int64_t Write(const void*, int64_t) override { return 0; }
@@ -138,7 +139,8 @@ TXThumbnailQueue::TXThumbnailQueue(plat::TStream& source, IXWorker& worker, size
       shared_(std::make_unique<TXSharedStream>(source, lock_)),
       worker_(worker),
       depth_(std::max<size_t>(depth, 1)) {
-  for (size_t i = 0; i < std::max<size_t>(helpers, 1); ++i) helpers_.emplace_back([this] { Help(); });
+  for (size_t i = 0; i < std::max<size_t>(helpers, 1); ++i)
+    helpers_.emplace_back([this] { Help(); });
 }
 
 plat::TStream& TXThumbnailQueue::Shared() { return *shared_; }
@@ -221,9 +223,7 @@ TXMappedBytes::TXMappedBytes(int64_t size) : size_(std::max<int64_t>(size, 0)) {
   data_ = static_cast<uint8_t*>(map);
 }
 
-TXMappedBytes::~TXMappedBytes() {
-  plat::UnmapPages(data_, static_cast<size_t>(size_));
-}
+TXMappedBytes::~TXMappedBytes() { plat::UnmapPages(data_, static_cast<size_t>(size_)); }
 
 int64_t TXMappedBytes::Read(void* buffer, int64_t count) {
   const int64_t n = std::clamp<int64_t>(size_ - position_, 0, std::max<int64_t>(count, 0));
@@ -247,7 +247,8 @@ TXHeldFile::~TXHeldFile() { Queue.Release(Counted); }
 void TXThumbnailQueue::Reserve(int64_t bytes) {
   // The helpers free what they hold as they finish, whatever the scan does.
   std::unique_lock<std::mutex> hold(tasks_lock_);
-  held_freed_.wait(hold, [&] { return held_bytes_ == 0 || held_bytes_ + bytes <= kHeldBytesLimit; });
+  held_freed_.wait(hold,
+                   [&] { return held_bytes_ == 0 || held_bytes_ + bytes <= kHeldBytesLimit; });
   held_bytes_ += bytes;
 }
 
@@ -280,7 +281,8 @@ void TXThumbnailQueue::Submit(TXPending& p, std::unique_ptr<TXHeldFile> held) {
   if (p.Item->Status.Contains(drDeletedEntry)) p.Thumbnail = std::make_unique<TXPackedThumbnail>();
   // The decode's stream (and its window) goes with the decode.
   std::packaged_task<void()> task(
-      [this, format = p.Format.get(), &item = *p.Item, held = std::move(held), packed = p.Thumbnail.get(),
+      [this, format = p.Format.get(), &item = *p.Item, held = std::move(held),
+       packed = p.Thumbnail.get(),
        stream = std::make_unique<TXSharedStream>(source_, lock_)]() mutable {
         // A helper keeps its failures in an entry of its own; what it
         // raises reaches the scan when the file is announced.
@@ -327,7 +329,8 @@ void TXThumbnailQueue::PackThumbnail(TXImageObject& thumbnail, TXPackedThumbnail
   if (width <= 0 || height == 0 || height == INT32_MIN || (bits != 24 && bits != 32)) return;
   const size_t row_bytes = (static_cast<size_t>(width) * bits + 31) / 32 * 4;
   const int rows = height < 0 ? -height : height;
-  if (offset > bytes.size() || (bytes.size() - offset) / row_bytes < static_cast<size_t>(rows)) return;
+  if (offset > bytes.size() || (bytes.size() - offset) / row_bytes < static_cast<size_t>(rows))
+    return;
   const size_t end = offset + row_bytes * static_cast<size_t>(rows);
   packed.Head.assign(bytes.begin(), bytes.begin() + static_cast<ptrdiff_t>(offset));
   packed.Tail.assign(bytes.begin() + static_cast<ptrdiff_t>(end), bytes.end());
@@ -361,8 +364,8 @@ bool TXThumbnailQueue::UnpackThumbnail(TXPackedThumbnail& packed, TXImageObject&
   stream.SetSize(static_cast<int64_t>(packed.Head.size() + pixels + packed.Tail.size()));
   uint8_t* out = stream.Memory();
   std::copy(packed.Head.begin(), packed.Head.end(), out);
-  const bool whole = plat::UnpackRows(packed.Rows.data(), packed.Rows.size(), packed.RowBytes, packed.RowCount,
-                                      packed.PixelBytes, out + packed.Head.size());
+  const bool whole = plat::UnpackRows(packed.Rows.data(), packed.Rows.size(), packed.RowBytes,
+                                      packed.RowCount, packed.PixelBytes, out + packed.Head.size());
   std::copy(packed.Tail.begin(), packed.Tail.end(), out + packed.Head.size() + pixels);
   stream.SetPosition(0);
   packed = TXPackedThumbnail();
@@ -542,7 +545,8 @@ void TXThumbnailQueue::AnnounceReady() {
   while (!pending_.empty()) {
     const TXPending& p = pending_.front();
     if (p.Awaited && p.Awaited->Waiting) break;
-    if (p.Done.valid() && p.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready) break;
+    if (p.Done.valid() && p.Done.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+      break;
     AnnounceOldest();
   }
 }

@@ -27,9 +27,9 @@
 
 #include "core/engine_interfaces.h"
 #include "core/worker.h"
-#include "recovery/announce_pacer.h"
 #include "platform/spill_file.h"
 #include "platform/stream.h"
+#include "recovery/announce_pacer.h"
 #include "recovery/found_files.h"
 #include "recovery/scan_format.h"
 
@@ -150,10 +150,10 @@ class TXThumbnailQueue {
   struct TXAwaited {
     bool Deleted = false;
     bool WipeTest = false;
-    bool Waiting = true;    // neither checked nor fallen back yet
-    bool Refused = false;   // not to be announced
+    bool Waiting = true;               // neither checked nor fallen back yet
+    bool Refused = false;              // not to be announced
     std::unique_ptr<TXHeldFile> Held;  // made when its first bytes pass
-    int64_t Missing = 0;    // bytes not yet collected
+    int64_t Missing = 0;               // bytes not yet collected
   };
   // A thumbnail's bitmap bytes while its file waits its turn: the pixel
   // rows packed (PackRows), in memory or set aside in the spill file, what
@@ -218,7 +218,7 @@ class TXThumbnailQueue {
   IXWorker& worker_;
   size_t depth_;
   std::deque<TXPending> pending_;  // references stay valid: only its ends change
-  size_t awaiting_ = 0;             // entries of pending_ still waiting for their bytes
+  size_t awaiting_ = 0;            // entries of pending_ still waiting for their bytes
 
   // The awaited files' extents by start, those reached and not yet whole,
   // and the memory of files begun.

@@ -11,13 +11,13 @@
 #include "recovery/sources.h"
 #include "recovery/sweep_stream.h"
 #include "recovery/testing/found_file_collector.h"
-#include "recovery/work_gear.h"
 #include "recovery/testing/test_streams.h"
+#include "recovery/work_gear.h"
 
 namespace {
 
-using recovery::testing::TFoundFileCollector;
 using recovery::testing::TFaultyStream;
+using recovery::testing::TFoundFileCollector;
 
 std::shared_future<void> g_gate;
 
@@ -26,7 +26,8 @@ class GatedJpeg : public TXDRScanFormatJPG {
   PLAT_CLASS(GatedJpeg, TXDRScanFormatJPG)
 
  public:
-  bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data, plat::TBitmap& image) override {
+  bool MakeThumbnail(TXSize size, TXSize& dims, plat::TStream& data,
+                     plat::TBitmap& image) override {
     g_gate.wait();
     return TXDRScanFormatJPG::MakeThumbnail(size, dims, data, image);
   }
@@ -75,7 +76,8 @@ TEST(ThumbnailQueue, AnnouncesInTheOrderAddedWhileLaterDecodesFinishFirst) {
     EXPECT_TRUE(queue.Pending(*first.Item->Blocks(), ".jpg", all));
     EXPECT_TRUE(queue.Pending(*third.Item->Blocks(), ".jpg", all));
     EXPECT_FALSE(queue.Pending(*first.Item->Blocks(), ".avi", all));
-    EXPECT_FALSE(queue.Pending(*first.Item->Blocks(), ".jpg", [](const TXDRFileItem&) { return false; }));
+    EXPECT_FALSE(
+        queue.Pending(*first.Item->Blocks(), ".jpg", [](const TXDRFileItem&) { return false; }));
     open.set_value();
     queue.Drain();
     EXPECT_FALSE(queue.Pending(*first.Item->Blocks(), ".jpg", all));
@@ -106,8 +108,8 @@ TEST(ThumbnailQueue, ADeletedFilesThumbnailWaitsPackedAndComesOutTheSame) {
     plat::TMemoryStream source;
     recovery::testing::LoadStream(source, bytes);
     FoundFile reference = MakeFound("!MG_0002.JPG", 1 << 16, static_cast<int64_t>(photo.size()));
-    ASSERT_TRUE(
-        XDR::Gears::Work::TakeThumbnail(*TXDRScanFormatJPG::FormatClass().Create(), *reference.Item, source));
+    ASSERT_TRUE(XDR::Gears::Work::TakeThumbnail(*TXDRScanFormatJPG::FormatClass().Create(),
+                                                *reference.Item, source));
     plat::Owned<TFoundFileCollector> collector = plat::MakeOwned<TFoundFileCollector>();
     plat::Owned<TXWorker> worker = plat::MakeOwned<TXWorker>();
     collector->Listen(*worker);
@@ -263,9 +265,11 @@ std::vector<std::string> Names(const TFoundFileCollector& collector) {
   return names;
 }
 
-FoundFile MakeFound(const std::string& name, const std::vector<std::pair<int64_t, int64_t>>& blocks) {
+FoundFile MakeFound(const std::string& name,
+                    const std::vector<std::pair<int64_t, int64_t>>& blocks) {
   FoundFile f = MakeFound(name, blocks[0].first, blocks[0].second);
-  for (size_t i = 1; i < blocks.size(); ++i) f.Item->Blocks()->AddBlock(blocks[i].first, blocks[i].second);
+  for (size_t i = 1; i < blocks.size(); ++i)
+    f.Item->Blocks()->AddBlock(blocks[i].first, blocks[i].second);
   return f;
 }
 
@@ -283,7 +287,8 @@ TEST(ThumbnailQueue, FilesAwaitingTheSweepAreCheckedAndDecodedFromItsChunks) {
   const int64_t half = static_cast<int64_t>(photo.size()) / 2;
   const int64_t head_at = 3 * kChunk - 3000;
   std::vector<uint8_t> bytes = recovery::testing::RandomBytes(1 << 20, 11);
-  recovery::testing::Put(bytes, static_cast<size_t>(head_at), {photo.begin(), photo.begin() + half});
+  recovery::testing::Put(bytes, static_cast<size_t>(head_at),
+                         {photo.begin(), photo.begin() + half});
   recovery::testing::Put(bytes, 4096, {photo.begin() + half, photo.end()});
   std::fill_n(bytes.begin() + 300000, 8192, uint8_t{0});
   recovery::testing::Put(bytes, 900000, small);
@@ -294,12 +299,14 @@ TEST(ThumbnailQueue, FilesAwaitingTheSweepAreCheckedAndDecodedFromItsChunks) {
   const auto all = [](const TXDRFileItem&) { return true; };
   {
     TXThumbnailQueue queue(source, *worker, 2, 16);
-    FoundFile live = MakeFound("IMG_0001.JPG", {{head_at, half}, {4096, static_cast<int64_t>(photo.size()) - half}});
+    FoundFile live = MakeFound(
+        "IMG_0001.JPG", {{head_at, half}, {4096, static_cast<int64_t>(photo.size()) - half}});
     FoundFile text = MakeFound("NOTES.TXT", 20000, 3000);
     FoundFile wiped = MakeFound("!MG_0002.JPG", 300000, 8192);
     FoundFile garbage = MakeFound("!MG_0003.JPG", 500000, 20000);
     FoundFile gone = MakeFound("!MG_0004.JPG", 900000, static_cast<int64_t>(small.size()));
-    for (FoundFile* f : {&live, &wiped, &garbage, &gone}) ASSERT_TRUE(queue.CanAwait(*f->Item->Blocks()));
+    for (FoundFile* f : {&live, &wiped, &garbage, &gone})
+      ASSERT_TRUE(queue.CanAwait(*f->Item->Blocks()));
     queue.Await(Jpeg(), live.Note, *live.Item, false, false);
     queue.Add(nullptr, text.Note, *text.Item);
     queue.Await(Jpeg(), wiped.Note, *wiped.Item, true, true);
@@ -314,7 +321,8 @@ TEST(ThumbnailQueue, FilesAwaitingTheSweepAreCheckedAndDecodedFromItsChunks) {
   }
   worker->UnsubscribeObserver(collector.get());
   EXPECT_EQ(source.BytesRead(), static_cast<int64_t>(bytes.size()));
-  EXPECT_EQ(Names(*collector), (std::vector<std::string>{"IMG_0001.JPG", "NOTES.TXT", "!MG_0004.JPG"}));
+  EXPECT_EQ(Names(*collector),
+            (std::vector<std::string>{"IMG_0001.JPG", "NOTES.TXT", "!MG_0004.JPG"}));
   ASSERT_EQ(collector->Files.Count(), 3);
   const struct {
     int index;
@@ -380,7 +388,8 @@ TEST(ThumbnailQueue, FilesTheSweepCannotBringAreReadFromTheSourceUnlessTheScanSt
     }
     return r;
   };
-  const std::vector<std::string> spread = {"SPREAD0.JPG", "SPREAD1.JPG", "SPREAD2.JPG", "IMG_0001.JPG"};
+  const std::vector<std::string> spread = {"SPREAD0.JPG", "SPREAD1.JPG", "SPREAD2.JPG",
+                                           "IMG_0001.JPG"};
   XCore::Errors::ClearError();
   const Result whole = run(false, false);
   EXPECT_EQ(whole.names, spread);

@@ -141,8 +141,8 @@ bool TXCustomDRThread::OpenSource() {
 }
 
 void TXCustomDRThread::SlowRead(plat::TObject* /*sender*/, uint32_t ticks) {
-  worker_->Notify(TXNotification<TXTimeElapsedTicks>::Make(plat::New<TXTimeElapsedTicks>(ticks),
-                                                          nullptr));
+  worker_->Notify(
+      TXNotification<TXTimeElapsedTicks>::Make(plat::New<TXTimeElapsedTicks>(ticks), nullptr));
 }
 
 void TXCustomDRThread::FinishWorker() {
@@ -201,7 +201,9 @@ void TXCustomDRScanThread::Work() {
 }
 
 bool TXCustomDRScanThread::Terminated() { return Stopped(); }
-void TXCustomDRScanThread::BeginSection(uint8_t percent) { Progress().BeginUntitledSection(percent); }
+void TXCustomDRScanThread::BeginSection(uint8_t percent) {
+  Progress().BeginUntitledSection(percent);
+}
 void TXCustomDRScanThread::SetStepCount(uint32_t count) { Progress().SetStepCount(count); }
 void TXCustomDRScanThread::StepIt() { Progress().StepIt(); }
 void TXCustomDRScanThread::SetPercent(uint8_t percent) { Progress().SetPercent(percent); }
@@ -406,9 +408,11 @@ void TXDRDeepScanThread::Sweep(bool fat) {
     StopWithScan(used_search);
     std::unique_ptr<TXCarver> free_pass, used_pass;
     if (data.Files) {
-      free_pass = std::make_unique<TXCarver>(Search, sweep, free_regions, *data.Files, *Worker(), keep);
+      free_pass =
+          std::make_unique<TXCarver>(Search, sweep, free_regions, *data.Files, *Worker(), keep);
       if (!used_region.IsEmpty())
-        used_pass = std::make_unique<TXCarver>(used_search, sweep, used_region, *data.Files, *Worker(), keep);
+        used_pass = std::make_unique<TXCarver>(used_search, sweep, used_region, *data.Files,
+                                               *Worker(), keep);
     }
     // With the FAT passes the sweep's progress runs through the two halves
     // that free space and the used area had, the second ending early for
@@ -441,7 +445,8 @@ void TXDRDeepScanThread::Sweep(bool fat) {
       }
       const int64_t from = second ? half : 0;
       const int64_t span = second ? size - half : half;
-      const int percent = span > 0 ? static_cast<int>(std::nearbyint((done - from) * 100.0 / span)) : 100;
+      const int percent =
+          span > 0 ? static_cast<int>(std::nearbyint((done - from) * 100.0 / span)) : 100;
       if (percent != last_percent && percent <= 100) {
         last_percent = percent;
         progress.SetPercent(static_cast<uint8_t>(percent));
@@ -496,8 +501,8 @@ void TXDRDeepScanThread::CarveRange(int64_t limit) {
   ProgressLimit = limit;
   auto* buffered = dynamic_cast<TXCustomBufStream*>(SourceStream());
   if (buffered)
-    buffered->OnFill = limit > 0 ? TXFillEvent::Of<&TXDRDeepScanThread::OnBufferFill>(this)
-                                 : TXFillEvent();
+    buffered->OnFill =
+        limit > 0 ? TXFillEvent::Of<&TXDRDeepScanThread::OnBufferFill>(this) : TXFillEvent();
   TXBlocks regions;
   if (!data.UsedBlocks.IsEmpty())
     regions.AssignGaps(data.UsedBlocks, limit);
@@ -522,9 +527,8 @@ void TXDRDeepScanThread::OnBufferFill(plat::TObject* /*sender*/, int64_t buffer_
 
 // --- carving
 
-void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source,
-                                   const TXBlocks& regions, TXDRFileCollection& files,
-                                   IXWorker& worker) {
+void XDR::Gears::Work::CarveBlocks(TXSearch& search, plat::TStream& source, const TXBlocks& regions,
+                                   TXDRFileCollection& files, IXWorker& worker) {
   TXCarver(search, source, regions, files, worker).Advance();
 }
 

@@ -24,8 +24,8 @@
 #include "recovery/announce_pacer.h"
 #include "recovery/byte_search.h"
 #include "recovery/fat_directory_pass.h"
-#include "recovery/scan_format.h"
 #include "recovery/found_files.h"
+#include "recovery/scan_format.h"
 #include "recovery/sources.h"
 #include "recovery/thumbnail_queue.h"
 
@@ -247,7 +247,8 @@ class TXDRWorkCommand : public TXCommand {
  public:
   TXDRWorkCommand(TXDRWorkerGear* gear, int64_t size, std::string path)
       : Gear(gear), Path(std::move(path)), Size(size) {}
-  TXDRWorkCommand(TXDRWorkerGear* gear, std::string path) : TXDRWorkCommand(gear, 0, std::move(path)) {}
+  TXDRWorkCommand(TXDRWorkerGear* gear, std::string path)
+      : TXDRWorkCommand(gear, 0, std::move(path)) {}
 
   TXDRWorkerGear* Gear;
   std::string Path;

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/media_builders.h"
-#include "recovery/testing/media_builders.h"
 #include "recovery/testing/found_file_collector.h"
+#include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
 
 using namespace recovery::testing;
@@ -47,9 +47,9 @@ TEST(CarveBlocks, EveryKindIsCarvedToItsExactLengthWithItsThumbnailState) {
     const char* what;
     std::vector<uint8_t> file;
     const char* ext;
-    bool thumbnail_made;   // drThnValidated, else drThnError
-    bool picture;          // a thumbnail picture is kept
-    TXSize size;           // PictureSize
+    bool thumbnail_made;  // drThnValidated, else drThnError
+    bool picture;         // a thumbnail picture is kept
+    TXSize size;          // PictureSize
   };
   const Case cases[] = {
       {"tiff", TiffWithStrip(true, 3000), ".tif", false, false, {0, 0}},

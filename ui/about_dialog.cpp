@@ -1,7 +1,7 @@
 #include "ui/about_dialog.h"
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"
 #include "platform/screen.h"
@@ -80,7 +80,8 @@ void TXAboutFrm::Construct() {
   ActionPanel->SetHeight(ScaledToScreen(32));
   ActionPanel->SetAlign(TAlign::alBottom);
   // Close keeps its width at the right; Check for Updates fills the rest.
-  const int width = ClientWidth(), gap = ScaledToScreen(6), top = ScaledToScreen(3), close_width = ScaledToScreen(75);
+  const int width = ClientWidth(), gap = ScaledToScreen(6), top = ScaledToScreen(3),
+            close_width = ScaledToScreen(75);
   const int height = ScaledToScreen(23);
   CloseBtn = plat::New<TXButton>(this);
   CloseBtn->SetParent(ActionPanel);
@@ -101,8 +102,9 @@ void TXAboutFrm::InitializeForm() {
   ProductFrame = plat::New<TXAboutProductFrm>(this);
   ProductFrame->SetParent(this);
   ProductFrame->ScaleBy(plat::Screen().PixelsPerInch(), 96);
-  if (HighResolution()) ProductFrame->ProgramIcon->SetBounds(ProductFrame->ProgramIcon->Left(),
-                                                              ProductFrame->ProgramIcon->Top(), 48, 48);
+  if (HighResolution())
+    ProductFrame->ProgramIcon->SetBounds(ProductFrame->ProgramIcon->Left(),
+                                         ProductFrame->ProgramIcon->Top(), 48, 48);
 }
 
 void TXAboutFrm::Localize() {
@@ -143,7 +145,8 @@ void TXAboutFrm::ComposeDefaultText(IXComposer* composer) {
 }
 
 void TXAboutFrm::UpdatesBtnClick(plat::TObject*) {
-  TXNotificationRef n = TXNotification<TXActionAspect>::Make(plat::New<TXActionAspect>(acCatalogue), this);
+  TXNotificationRef n =
+      TXNotification<TXActionAspect>::Make(plat::New<TXActionAspect>(acCatalogue), this);
   if (TXAppEngine* engine = XCore::App::GetAppEngine())
     engine->Notify(n);
   else if (IXObservable* observable = GetObservable())

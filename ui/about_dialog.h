@@ -42,9 +42,10 @@ class TXAboutDialogOptions : public XPulse::Dlgs::TXDialogData {
 
 // The upper part of the box: the icon in a group box and the composer that
 // writes the product text beside it.
-class TXAboutProductFrm : public TXCustomFrame,
-                          public IXComposable,
-                          public XPulse::Dlgs::IXOptionsReader<XPulse::Dlgs::TXCustomAboutProductOptions> {
+class TXAboutProductFrm
+    : public TXCustomFrame,
+      public IXComposable,
+      public XPulse::Dlgs::IXOptionsReader<XPulse::Dlgs::TXCustomAboutProductOptions> {
   PLAT_CLASS(TXAboutProductFrm, TXCustomFrame)
 
  public:
@@ -99,7 +100,8 @@ class TXAboutFrm : public TXCustomForm, public XPulse::Dlgs::IXOptionsReader<TXA
   void InitializeForm() override;
 };
 
-using TXAboutDialogBase = XPulse::Dlgs::TXDialog<TXAboutDialogOptions, XPulse::Dlgs::TXDialogData, TXAboutFrm>;
+using TXAboutDialogBase =
+    XPulse::Dlgs::TXDialog<TXAboutDialogOptions, XPulse::Dlgs::TXDialogData, TXAboutFrm>;
 
 class TXAboutDialog : public TXAboutDialogBase {
   PLAT_CLASS(TXAboutDialog, TXAboutDialogBase)

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "core/embedded_english.h"
 #include "core/image_converters.h"
 #include "core/language_pack.h"
 #include "core/language_table.h"
 #include "core/startup.h"
 #include "platform/testing/gui_application.h"
-#include "platform/text.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/text.h"
 #include "ui/image_skin.h"
 #include "ui/labels.h"
 #include "ui/shared_fonts.h"
@@ -27,7 +27,8 @@ struct AboutBox : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XMedia::Graphics::Converters::RegisterPictureClasses();
-    for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+    for (const auto& unit : ui::UIUnits())
+      units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
     units.Initialize();
     XPulse::Lg::InitializeUnit();
     XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(), XPulse::Lg::kEmbeddedAppID,
@@ -118,7 +119,9 @@ TEST_F(AboutBox, TheUpdatesButtonShowsOnlyWhenAskedAndCloseKeepsItsPlaceAtTheRig
 }
 
 void ComposeOneLine(IXComposer* composer) {
-  composer->Reset()->Add(TXComposableRef(plat::New<TXComposableLabel>("Keldane, our text")))->Finish();
+  composer->Reset()
+      ->Add(TXComposableRef(plat::New<TXComposableLabel>("Keldane, our text")))
+      ->Finish();
 }
 
 TEST_F(AboutBox, WithoutAComposeMethodTheTextIsTheTitleAndTheVersionLine) {
@@ -131,7 +134,8 @@ TEST_F(AboutBox, WithoutAComposeMethodTheTextIsTheTitleAndTheVersionLine) {
     auto* version = dynamic_cast<TXLabel*>(controls[1]);
     ASSERT_TRUE(title && version);
     EXPECT_EQ(plat::Trim(title->Caption()), "Keldane");
-    EXPECT_EQ(plat::Trim(version->Caption()), plat::Trim("Version: " + XPulse::App::GetAppVersionText()));
+    EXPECT_EQ(plat::Trim(version->Caption()),
+              plat::Trim("Version: " + XPulse::App::GetAppVersionText()));
     EXPECT_TRUE(title->Font().Style() & plat::fsBold);
     EXPECT_GT(title->Font().Size(), version->Font().Size());
     EXPECT_GT(version->Top(), title->Top() + title->Height() / 2);
@@ -180,10 +184,12 @@ TEST_F(AboutBox, WithoutAnEngineTheFormsObserversHearCheckForUpdatesAtOnce) {
   ASSERT_EQ(XCore::App::GetAppEngine(), nullptr);
   Heard heard;
   TXAboutFrm* form = plat::New<TXAboutFrm>(nullptr);
-  form->GetObservable()->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&Heard::Action>(&heard));
+  form->GetObservable()->Subscribe(AspectClass<TXActionAspect>(),
+                                   TXObserverMethod::Of<&Heard::Action>(&heard));
   form->UpdatesBtnClick(form->UpdatesBtn);
   EXPECT_EQ(heard.actions, std::vector<int>{acCatalogue});
-  form->GetObservable()->Unsubscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&Heard::Action>(&heard));
+  form->GetObservable()->Unsubscribe(AspectClass<TXActionAspect>(),
+                                     TXObserverMethod::Of<&Heard::Action>(&heard));
   form->Free();
 }
 

@@ -12,8 +12,8 @@
 #include "platform/exceptions.h"
 #include "platform/ext_controls.h"
 #include "platform/forms.h"
-#include "platform/testing/gui_application.h"
 #include "platform/message_queue.h"
+#include "platform/testing/gui_application.h"
 #include "platform/text.h"
 
 namespace ui {
@@ -46,10 +46,12 @@ TEST_F(HookedApplication, CopyDataOfKindOneRestoresTheMinimizedMainForm) {
   plat::Owned<XEngine::TXCoreMsgWindow> window(plat::New<XEngine::TXCoreMsgWindow>());
   const std::u16string text = u"open";
   plat::COPYDATASTRUCT data{0, static_cast<uint32_t>(text.size() * 2), text.data()};
-  plat::SendMessage(window->OwnWindow(), plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&data));
+  plat::SendMessage(window->OwnWindow(), plat::WM_COPYDATA, 0,
+                    reinterpret_cast<plat::LPARAM>(&data));
   EXPECT_EQ(form->WindowState(), plat::TWindowState::wsMinimized);  // kind 0 only raises
   data.dwData = 1;
-  plat::SendMessage(window->OwnWindow(), plat::WM_COPYDATA, 0, reinterpret_cast<plat::LPARAM>(&data));
+  plat::SendMessage(window->OwnWindow(), plat::WM_COPYDATA, 0,
+                    reinterpret_cast<plat::LPARAM>(&data));
   EXPECT_EQ(form->WindowState(), plat::TWindowState::wsNormal);
   form->Free();
 }
@@ -199,10 +201,9 @@ TEST_F(HookedApplication, MessageWindowRelaysEveryApplicationEventOncePerCause) 
     EXPECT_TRUE(app.IsShortCut(key));
     app.SettingChange(plat::SPI_SETWORKAREA, "");
   }
-  EXPECT_EQ(sink.seen, (std::vector<std::string>{
-                           "execute", "update", "activate", "deactivate", "help 1 42",
-                           "hint Scans the card", "minimize", "restore", "show Scan", "key 83",
-                           "setting 47 "}));
+  EXPECT_EQ(sink.seen, (std::vector<std::string>{"execute", "update", "activate", "deactivate",
+                                                 "help 1 42", "hint Scans the card", "minimize",
+                                                 "restore", "show Scan", "key 83", "setting 47 "}));
   EXPECT_FALSE(app.OnActionExecute || app.OnActionUpdate || app.OnActivate || app.OnDeactivate ||
                app.OnHelp || app.OnHint || app.OnIdle || app.OnMinimize || app.OnRestore ||
                app.OnShowHint || app.OnShortCut || app.OnSettingChange);

@@ -32,7 +32,8 @@ void TXWinForm::Loaded() {
 
 void TXWinForm::Notification(plat::TComponent* component, plat::TOperation operation) {
   plat::TForm::Notification(component, operation);
-  if (operation == plat::TOperation::opRemove && component == owner_dialog_) owner_dialog_ = nullptr;
+  if (operation == plat::TOperation::opRemove && component == owner_dialog_)
+    owner_dialog_ = nullptr;
 }
 
 void TXWinForm::SetName(const std::string& name) {
@@ -134,7 +135,8 @@ void TXWinForm::CMShowingChanged(plat::TMessage& m) {
 // --- TXSkinCaptionFrame
 
 namespace {
-const bool caption_frame_registered = (plat::RegisterClass(TXSkinCaptionFrame::StaticClass()), true);
+const bool caption_frame_registered =
+    (plat::RegisterClass(TXSkinCaptionFrame::StaticClass()), true);
 }  // namespace
 
 void TXSkinCaptionFrame::RegisterHandlers() {
@@ -180,15 +182,17 @@ void TXSkinCaptionFrame::UpdateCaption() {
 
 void TXSkinCaptionFrame::XMFormChanged(plat::TMessage&) { UpdateCaption(); }
 
-void TXSkinCaptionFrame::MouseDown(plat::TMouseButton button, plat::TShiftState shift, int x, int y) {
+void TXSkinCaptionFrame::MouseDown(plat::TMouseButton button, plat::TShiftState shift, int x,
+                                   int y) {
   plat::TFrame::MouseDown(button, shift, x, y);
   // No bounds: the window manager moves the window with the pointer.
   if (button == plat::mbLeft)
-    if (auto* form = dynamic_cast<plat::TCustomForm*>(Parent())) form->Perform(plat::WM_SYSCOMMAND, plat::SC_MOVE);
+    if (auto* form = dynamic_cast<plat::TCustomForm*>(Parent()))
+      form->Perform(plat::WM_SYSCOMMAND, plat::SC_MOVE);
 }
 
-void TXSkinCaptionFrame::TitleMouseDown(plat::TObject*, plat::TMouseButton button, plat::TShiftState shift,
-                                        int x, int y) {
+void TXSkinCaptionFrame::TitleMouseDown(plat::TObject*, plat::TMouseButton button,
+                                        plat::TShiftState shift, int x, int y) {
   MouseDown(button, shift, x + title_->Left(), y + title_->Top());
 }
 
@@ -449,8 +453,8 @@ bool TXForm::Painted() const { return SkinData() && SkinData()->PaintType() != p
 void TXForm::UpdateSkin() {
   style_->SetSkin(XSkin::FindXSkin(style_->SkinStyle()));
   if (style_->SkinDataName().empty()) return;
-  TXSkinData* found = XSkin::FindFormSkinData(this, style_->SkinDataName(),
-                                              TXCustomFormSkinData::StaticClass());
+  TXSkinData* found =
+      XSkin::FindFormSkinData(this, style_->SkinDataName(), TXCustomFormSkinData::StaticClass());
   if (found) style_->SetSkinData(static_cast<TXCustomFormSkinData*>(found));
 }
 
@@ -653,7 +657,8 @@ void TXForm::DoShow() {
   if (Fade) {
     fading_ = true;
     CancelTimer(fade_timer_);
-    fade_timer_ = XCore::Timers::RunAfterDelay(20, plat::TNotifyEvent::Of<&TXForm::FadeTimer>(this));
+    fade_timer_ =
+        XCore::Timers::RunAfterDelay(20, plat::TNotifyEvent::Of<&TXForm::FadeTimer>(this));
     fade_timer_->FreeNotification(this);
   }
   if (!HasState(plat::csDesigning)) XForms::ApplicationFormsChanged();

@@ -16,8 +16,8 @@
 
 #include "core/component_gears.h"
 #include "core/object_model.h"
-#include "platform/forms.h"
 #include "platform/ext_controls.h"
+#include "platform/forms.h"
 #include "platform/regions.h"
 #include "ui/skin_data.h"
 #include "ui/skinned_frame.h"
@@ -242,7 +242,7 @@ class TXFormStyle : public TXPersistent {
   TXForm* OwnerForm() const;
   TXFormStyle* Forward() const;
 
-  plat::TComponent* owner_ = nullptr;  // not owned
+  plat::TComponent* owner_ = nullptr;          // not owned
   TXCustomFormSkinData* skin_data_ = nullptr;  // not owned; the form watches it
   std::string skin_data_name_ = "Form";
   std::string skin_style_;

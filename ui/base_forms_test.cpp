@@ -39,9 +39,18 @@ class RecordingDialog : public XEngine::TXGear {
 struct Requests {
   std::vector<std::string> seen;
   bool handle = false;
-  void Close(plat::TObject*, bool& handled) { seen.push_back("close"); handled = handle; }
-  void Minimize(plat::TObject*, bool& handled) { seen.push_back("min"); handled = handle; }
-  void Maximize(plat::TObject*, bool& handled) { seen.push_back("max"); handled = handle; }
+  void Close(plat::TObject*, bool& handled) {
+    seen.push_back("close");
+    handled = handle;
+  }
+  void Minimize(plat::TObject*, bool& handled) {
+    seen.push_back("min");
+    handled = handle;
+  }
+  void Maximize(plat::TObject*, bool& handled) {
+    seen.push_back("max");
+    handled = handle;
+  }
   void Wire(TXWinForm& f) {
     f.OnRequestClose = TXFormRequestEvent::Of<&Requests::Close>(this);
     f.OnRequestMinimize = TXFormRequestEvent::Of<&Requests::Minimize>(this);
@@ -86,7 +95,11 @@ TEST_F(BaseForms, HandledMinimiseAndMaximiseStopThereAndSystemBitsAreMasked) {
 }
 
 TEST_F(BaseForms, AnchorPointPlacesTheAnchoredEdgesWhenShown) {
-  struct Case { plat::TAnchors anchors; plat::TPoint point; plat::TPoint want; };
+  struct Case {
+    plat::TAnchors anchors;
+    plat::TPoint point;
+    plat::TPoint want;
+  };
   const Case cases[] = {
       {plat::akRight | plat::akBottom, {500, 400}, {300, 300}},
       {plat::akLeft | plat::akBottom, {500, 400}, {10, 300}},

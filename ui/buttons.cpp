@@ -66,14 +66,17 @@ void TXCustomButton::DescribeProperties(plat::TPropTable& t) {
   t.Enum("Style", {"bsPushButton", "bsCommandLink", "bsSplitButton"}, &plat::TButton::Style,
          &plat::TButton::SetStyle, plat::TButtonStyle::bsPushButton);
   t.Object("DropDownMenu", &plat::TButton::DropDownMenu, &plat::TButton::SetDropDownMenu);
-  t.Integer("DragCursor", &plat::TControl::DragCursor, &plat::TControl::SetDragCursor, plat::crDrag);
+  t.Integer("DragCursor", &plat::TControl::DragCursor, &plat::TControl::SetDragCursor,
+            plat::crDrag);
   t.Enum("DragKind", {"dkDrag", "dkDock"}, &plat::TControl::DragKind, &plat::TControl::SetDragKind,
          plat::TDragKind::dkDrag);
-  t.Enum("DragMode", {"dmManual", "dmAutomatic"}, &plat::TControl::DragMode, &plat::TControl::SetDragMode,
-         plat::TDragMode::dmManual);
-  t.Enum("BiDiMode", {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
+  t.Enum("DragMode", {"dmManual", "dmAutomatic"}, &plat::TControl::DragMode,
+         &plat::TControl::SetDragMode, plat::TDragMode::dmManual);
+  t.Enum("BiDiMode",
+         {"bdLeftToRight", "bdRightToLeft", "bdRightToLeftNoAlign", "bdRightToLeftReadingOnly"},
          &plat::TControl::BiDiMode, &plat::TControl::SetBiDiMode, plat::TBiDiMode::bdLeftToRight);
-  t.Boolean("ParentBiDiMode", &plat::TControl::ParentBiDiMode, &plat::TControl::SetParentBiDiMode, true);
+  t.Boolean("ParentBiDiMode", &plat::TControl::ParentBiDiMode, &plat::TControl::SetParentBiDiMode,
+            true);
 }
 
 // TXCheckBox
@@ -116,8 +119,10 @@ bool HandleInDefaultPhase(plat::TStyleHook& hook, const TXControlSkin* skin,
 }
 
 void InitializeUnit() {
-  plat::TStyleManager::RegisterStyleHook(TXCustomButton::StaticClass(), TXButtonStyleHook::StaticClass());
-  plat::TStyleManager::RegisterStyleHook(TXCheckBox::StaticClass(), TXCheckBoxStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXCustomButton::StaticClass(),
+                                         TXButtonStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXCheckBox::StaticClass(),
+                                         TXCheckBoxStyleHook::StaticClass());
   plat::TStyleManager::RegisterStyleHook(TXRadioButton::StaticClass(),
                                          TXRadioButtonStyleHook::StaticClass());
 }
@@ -138,7 +143,8 @@ void TXRadioButtonStyleHook::Construct() {
   OverridePaint = true;
   OverrideEraseBkgnd = true;
   DoubleBuffered = true;
-  if (Control() && Control()->Is<TXRadioButton>()) skin_ = static_cast<TXRadioButton*>(Control())->Skin();
+  if (Control() && Control()->Is<TXRadioButton>())
+    skin_ = static_cast<TXRadioButton*>(Control())->Skin();
 }
 
 plat::TThemedButton TXRadioButtonStyleHook::GetDrawState(plat::TCheckBoxState state) const {

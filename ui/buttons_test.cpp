@@ -90,8 +90,8 @@ TEST_F(Buttons, HooksAreRegisteredForTheirControlsWhileTheUnitIsUp) {
   EXPECT_EQ(TStyleManager::StyleHooks(TXRadioButton::StaticClass()),
             Hooks{&TXRadioButtonStyleHook::StaticClass()});
   XPulse::VCL::Buttons::FinalizeUnit();
-  for (const plat::TClass* c : {&TXCustomButton::StaticClass(), &TXCheckBox::StaticClass(),
-                                &TXRadioButton::StaticClass()})
+  for (const plat::TClass* c :
+       {&TXCustomButton::StaticClass(), &TXCheckBox::StaticClass(), &TXRadioButton::StaticClass()})
     EXPECT_TRUE(TStyleManager::StyleHooks(*c).empty()) << c->ClassName();
 }
 
@@ -148,9 +148,14 @@ TEST_F(Buttons, DragDockAndReadingOrderArePublishedAndTheReadingOrderMirrorsTheB
 TEST(RadioButtonStyleHook, DrawStateFollowsTheMouseAndTheEnabledState) {
   using plat::TCheckBoxState;
   using plat::TThemedButton;
-  struct Case { bool enabled, pressed, inside; TCheckBoxState state; TThemedButton want; };
+  struct Case {
+    bool enabled, pressed, inside;
+    TCheckBoxState state;
+    TThemedButton want;
+  };
   const Case cases[] = {
-      {false, true, true, TCheckBoxState::cbUnchecked, TThemedButton::tbRadioButtonUncheckedDisabled},
+      {false, true, true, TCheckBoxState::cbUnchecked,
+       TThemedButton::tbRadioButtonUncheckedDisabled},
       {true, true, true, TCheckBoxState::cbUnchecked, TThemedButton::tbRadioButtonUncheckedPressed},
       {true, true, false, TCheckBoxState::cbUnchecked, TThemedButton::tbRadioButtonUncheckedNormal},
       {true, false, true, TCheckBoxState::cbUnchecked, TThemedButton::tbRadioButtonUncheckedHot},
@@ -185,12 +190,16 @@ class TTakingHook : public TXCheckBoxStyleHook {
 TEST_F(Buttons, WhileRunningTheControlsProcedureAHookTakesOnlyPaintAndColourMessages) {
   plat::Owned<TXCheckBox> check(plat::New<TXCheckBox>());
   auto hook = plat::MakeOwned<TTakingHook>(check.get());
-  struct Case { plat::UINT msg; bool needs_default_paint; bool want; };
+  struct Case {
+    plat::UINT msg;
+    bool needs_default_paint;
+    bool want;
+  };
   const Case cases[] = {
-      {plat::WM_PAINT, false, true},           {plat::WM_ERASEBKGND, false, true},
-      {plat::WM_NCPAINT, false, true},         {0x0132, false, true},
-      {0x0138, false, true},                   {plat::CN_BASE + 0x0135, false, true},
-      {0x0139, false, false},                  {plat::WM_KEYDOWN, false, false},
+      {plat::WM_PAINT, false, true},   {plat::WM_ERASEBKGND, false, true},
+      {plat::WM_NCPAINT, false, true}, {0x0132, false, true},
+      {0x0138, false, true},           {plat::CN_BASE + 0x0135, false, true},
+      {0x0139, false, false},          {plat::WM_KEYDOWN, false, false},
       {plat::WM_PAINT, true, false},
   };
   hook->CallDefaultProc = true;

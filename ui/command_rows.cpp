@@ -136,8 +136,9 @@ void TXCommandFrame::AutoSizeButtons() {
   if (ControlCount() == 0) return;
   int width = XCore::Screen::Scaled(kButtonWidth);
   for (int i = 0; i < ControlCount(); ++i)
-    width = std::max(width, XCore::WinUtils::TextWidthInFont(Controls(i)->Caption(), XSkinData::UIFont()) +
-                                XCore::Screen::Scaled(kCaptionPadding));
+    width = std::max(width,
+                     XCore::WinUtils::TextWidthInFont(Controls(i)->Caption(), XSkinData::UIFont()) +
+                         XCore::Screen::Scaled(kCaptionPadding));
   if (width == Controls(0)->Width()) return;
   int right = ClientWidth() - XCore::Screen::Scaled(kRightMargin);
   for (int i = ControlCount() - 1; i >= 0; --i) {
@@ -192,7 +193,8 @@ void TXCommandFrame::ButtonClick(plat::TObject* sender) {
   TXCustomWinDialog* dialog = dynamic_cast<TXCustomWinDialog*>(Owner());
   if (!dialog) dialog = OwnerDialogOf(row_form_);
   if (dialog) {
-    dialog->PostIntCommand(this, 0, XEngine::xhtNone, "", kDialogCloseCommand, plat::IntToStr(result));
+    dialog->PostIntCommand(this, 0, XEngine::xhtNone, "", kDialogCloseCommand,
+                           plat::IntToStr(result));
   } else if (row_form_ == plat::Application().MainForm()) {
     row_form_->Close();
   } else if (row_form_->Modal()) {
@@ -296,7 +298,8 @@ void TXCmdInstallNoThanks::Localize() {
 }
 
 void TXCmdResumeExitSetup::Localize() {
-  LocalizeButtons({{ui::kTxtResume, plat::mrOk, false}, {ui::kTxtExitSetup, plat::mrCancel, false}});
+  LocalizeButtons(
+      {{ui::kTxtResume, plat::mrOk, false}, {ui::kTxtExitSetup, plat::mrCancel, false}});
 }
 
 void TXCmdRenameOverwriteCancel::Localize() {

@@ -22,15 +22,15 @@ namespace {
 using Texts = std::vector<std::pair<uint32_t, std::string>>;
 
 // Captions that fit a 75-pixel button.
-const Texts kShort = {{ui::kTxtOK, "t-OK"},     {ui::kTxtClose, "t-Close"},
-                      {ui::kTxtContinue, "t-Go"}, {ui::kTxtYes, "t-Yes"},
-                      {ui::kTxtNo, "t-No"},     {ui::kTxtStop, "t-Stop"},
-                      {ui::kTxtBack, "t-Back"}, {ui::kTxtExit, "t-Exit"},
-                      {ui::kTxtRun, "t-Run"},   {ui::kTxtOpenFolder, "t-Folder"},
+const Texts kShort = {{ui::kTxtOK, "t-OK"},         {ui::kTxtClose, "t-Close"},
+                      {ui::kTxtContinue, "t-Go"},   {ui::kTxtYes, "t-Yes"},
+                      {ui::kTxtNo, "t-No"},         {ui::kTxtStop, "t-Stop"},
+                      {ui::kTxtBack, "t-Back"},     {ui::kTxtExit, "t-Exit"},
+                      {ui::kTxtRun, "t-Run"},       {ui::kTxtOpenFolder, "t-Folder"},
                       {ui::kTxtCancel, "t-Cancel"}, {ui::kTxtOpen, "t-Open"},
-                      {0x81004B54, "t-Inst"},  {0x810023E3, "t-NoT"},
-                      {0x81004F0D, "t-Res"},   {0x81009C03, "t-ExS"},
-                      {0x8100B3C2, "t-Ren"},   {0x81004795, "t-Over"}};
+                      {0x81004B54, "t-Inst"},       {0x810023E3, "t-NoT"},
+                      {0x81004F0D, "t-Res"},        {0x81009C03, "t-ExS"},
+                      {0x8100B3C2, "t-Ren"},        {0x81004795, "t-Over"}};
 // The same ids with captions far wider than a button.
 const Texts kLong = {{ui::kTxtYes, "Yes, recover every file"},
                      {ui::kTxtNo, "No"},
@@ -188,18 +188,20 @@ TEST_F(CommandRows, ClickGoesThroughTheContentFrameToTheOwningDialog) {
     std::vector<int> closed;  // every result the dialog has had by then
   };
   const Case cases[] = {
-      {-5, 0, {}},      // negative: result 0, nothing closes
-      {0, 0, {6}},      // no answer: the button's own tag
+      {-5, 0, {}},  // negative: result 0, nothing closes
+      {0, 0, {6}},  // no answer: the button's own tag
       {0, 1, {6, 7}},
       {3, 0, {6, 7, 3}},  // the answer replaces the tag
   };
   for (const Case& c : cases) {
     frame->answer = c.answer;
     row->Buttons(c.button)->Click();
-    EXPECT_EQ(frame->got.back(), std::make_pair(XM_ROWCLICK, plat::WPARAM(row->Buttons(c.button)->Tag())));
+    EXPECT_EQ(frame->got.back(),
+              std::make_pair(XM_ROWCLICK, plat::WPARAM(row->Buttons(c.button)->Tag())));
     // The command arrives later, after the click's handler has returned.
     if (!c.closed.empty()) {
-      ASSERT_TRUE(plat::testing::PumpUntil([&] { return dialog->Closed().size() == c.closed.size(); }));
+      ASSERT_TRUE(
+          plat::testing::PumpUntil([&] { return dialog->Closed().size() == c.closed.size(); }));
     }
     EXPECT_EQ(dialog->Closed(), c.closed) << c.answer;
   }
@@ -379,8 +381,9 @@ TEST_F(CommandRows, LongerCaptionsReLayEveryOpenRowAtEachResolution) {
 
     UseLanguage(kLong);
     EXPECT_EQ(Captions(*yes_no), (std::vector<std::string>{"Yes, recover every file", "No"}));
-    EXPECT_EQ(Captions(*run), (std::vector<std::string>{"Run the program now",
-                                                        "Open the folder with the files", "Cancel"}));
+    EXPECT_EQ(Captions(*run),
+              (std::vector<std::string>{"Run the program now", "Open the folder with the files",
+                                        "Cancel"}));
     ExpectRelaidFromTheRight(*yes_no);
     ExpectRelaidFromTheRight(*run);
     EXPECT_GT(run->Buttons(0)->Width(), yes_no->Buttons(0)->Width());

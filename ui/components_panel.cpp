@@ -71,7 +71,8 @@ int TXComponentsPanel::AddCheckBox(const std::string& text, bool checked, plat::
 int TXComponentsPanel::AddRequired(const std::string& text, plat::TObject* object) {
   const int index = AddCheckBox(text, true, object);
   rows_[size_t(index)].Required = true;
-  rows_[size_t(index)].Box->OnClick = plat::TNotifyEvent::Of<&TXComponentsPanel::RequiredCheckClick>(this);
+  rows_[size_t(index)].Box->OnClick =
+      plat::TNotifyEvent::Of<&TXComponentsPanel::RequiredCheckClick>(this);
   return index;
 }
 

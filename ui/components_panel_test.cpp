@@ -26,8 +26,9 @@ TEST_F(ComponentsPanelTest, RowsStackByTheirLabelsAtBothResolutions) {
     plat::TObject tag_a, tag_b, tag_c;
     panel->AddCaption("Corvane Velmora", &tag_a);
     panel->AddCheckBox("Program", true, &tag_b);
-    panel->AddCheckBox(std::string(40, 'w') + " a label long enough to wrap over more than one line of "
-                       "the panel, and then some more words to be sure of it",
+    panel->AddCheckBox(std::string(40, 'w') +
+                           " a label long enough to wrap over more than one line of "
+                           "the panel, and then some more words to be sure of it",
                        false, &tag_c);
 
     EXPECT_EQ(panel->Labels(0)->Left(), Scaled(4));

@@ -2,8 +2,9 @@
 
 #include "ui/frames.h"
 
-plat::TControl* TXComposableFrame::CreateControl(IXComposer* /*composer*/, plat::TWinControl* parent,
-                                                 plat::TPoint& position, const std::string& /*skin_name*/) {
+plat::TControl* TXComposableFrame::CreateControl(IXComposer* /*composer*/,
+                                                 plat::TWinControl* parent, plat::TPoint& position,
+                                                 const std::string& /*skin_name*/) {
   TXCustomFrame* frame = TXCustomFrame::CreateOfClass(*frame_class_, nullptr);
   if (!frame) return nullptr;
   frame->SetParent(parent);

@@ -18,7 +18,8 @@ TXCVSkinEngine* engine_instance = nullptr;
 
 TXControlSkin::TXControlSkin(plat::TControl* control)
     : TXControlObservable(control, EngineFor(control)) {
-  if (TXCVSkinEngine* engine = XPulse::VCL::Skins::SkinEngine()) style_skin_ = engine->DefaultSkin();
+  if (TXCVSkinEngine* engine = XPulse::VCL::Skins::SkinEngine())
+    style_skin_ = engine->DefaultSkin();
 }
 
 void TXControlSkin::SetSkinName(const std::string& name) {
@@ -54,7 +55,8 @@ void TXSkin::SetSkinName(const std::string& name) {
 
 void TXSkin::Changed() {
   Update();
-  Observable().Notify(TXNotification<TXSkinChangedAspect>::Make(plat::New<TXSkinChangedAspect>(), this));
+  Observable().Notify(
+      TXNotification<TXSkinChangedAspect>::Make(plat::New<TXSkinChangedAspect>(), this));
 }
 
 }  // namespace XPulse::VCL::Skins

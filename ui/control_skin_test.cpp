@@ -24,10 +24,13 @@ TEST_F(StyleSkins, FindSkinGivesTheRegisteredSkinOrTheDefaultWindows) {
   plat::Owned<TXStyleSkin> dark(plat::New<TXStyleSkin>());
   dark->SetSkinName("Dark");
   engine->RegisterSkin(dark.get());
-  struct Case { std::string name; TXStyleSkin* want; };
+  struct Case {
+    std::string name;
+    TXStyleSkin* want;
+  };
   const Case cases[] = {
-      {"", def}, {"windows", def}, {"Windows", def}, {"Dark", dark.get()}, {"dark", def},
-      {"Unknown", def},
+      {"", def},     {"windows", def}, {"Windows", def}, {"Dark", dark.get()},
+      {"dark", def}, {"Unknown", def},
   };
   for (const auto& c : cases) EXPECT_EQ(XPulse::VCL::Skins::FindSkin(c.name), c.want) << c.name;
   dark.reset();  // a freed skin leaves the registry

@@ -261,8 +261,8 @@ int TXCustomWinDialog::ExecuteModal() {
   } catch (...) {
     result = plat::mrCancel;
     if (!optSilentError && MessageBoxProc)
-      MessageBoxProc(XPulse::Lg::GetText(ui::kTxtDialogFailed), "", TXMessageIcon{kXIconWarning, {}},
-                     plat::mrOk, TXCmdOK::StaticClass());
+      MessageBoxProc(XPulse::Lg::GetText(ui::kTxtDialogFailed), "",
+                     TXMessageIcon{kXIconWarning, {}}, plat::mrOk, TXCmdOK::StaticClass());
   }
   return result;
 }
@@ -523,7 +523,8 @@ bool TXCustomDialog::IsVisible() const {
 
 bool TXCustomDialog::IsShowingModal() {
   if (!frame_class_) return TXCustomWinDialog::IsShowingModal();
-  auto* form = content_frame_ ? dynamic_cast<plat::TCustomForm*>(content_frame_->Parent()) : nullptr;
+  auto* form =
+      content_frame_ ? dynamic_cast<plat::TCustomForm*>(content_frame_->Parent()) : nullptr;
   if (!form || !form->Modal()) return false;
   form->BringToFront();
   return true;
@@ -533,8 +534,7 @@ bool TXCustomDialog::IsShowingModal() {
 
 void TXCustomCancelDialog::DescribeProperties(plat::TPropTable& t) {
   t.Boolean("CanCancel", &TXCustomCancelDialog::CanCancel, &TXCustomCancelDialog::SetCanCancel);
-  t.Boolean("Canceled", &TXCustomCancelDialog::Canceled, &TXCustomCancelDialog::SetCanceled,
-            false);
+  t.Boolean("Canceled", &TXCustomCancelDialog::Canceled, &TXCustomCancelDialog::SetCanceled, false);
 }
 
 void TXCustomCancelDialog::SetCanceled(bool value) {

@@ -44,20 +44,48 @@ TEST(DialogPlacement, FollowsTheFlagsPointAndMonitors) {
   const TRect relative{300, 300, 380, 324};
   const PositionCase cases[] = {
       {"no flags: centred on the work area", 0, {}, {}, TDefaultMonitor::dmPrimary, {860, 470}},
-      {"centre on the monitor left of the primary", kDlgPosCentre, {}, {}, TDefaultMonitor::dmActiveForm,
+      {"centre on the monitor left of the primary",
+       kDlgPosCentre,
+       {},
+       {},
+       TDefaultMonitor::dmActiveForm,
        {-740, 462}},
-      {"dmDesktop: the monitor holding the point", kDlgPosCentre, {-100, 10}, {},
-       TDefaultMonitor::dmDesktop, {-740, 462}},
-      {"at the point, raised to the desktop's top-left", kDlgPosAtX | kDlgPosAtY, {-50, -50}, {},
-       TDefaultMonitor::dmPrimary, {-50, 0}},
-      {"left of and above the point", kDlgPosLeftOfX | kDlgPosAboveY, {500, 400}, {},
-       TDefaultMonitor::dmPrimary, {300, 300}},
-      {"right of and below the relative control", kDlgPosRelative, {5, 6}, relative,
-       TDefaultMonitor::dmPrimary, {385, 330}},
-      {"left of and above the relative control", kDlgPosRelative | kDlgPosAtX | kDlgPosAtY, {5, 6},
-       relative, TDefaultMonitor::dmPrimary, {295, 194}},
-      {"relative without control: the point", kDlgPosRelative | kDlgPosAtX, {70, 0}, {},
-       TDefaultMonitor::dmPrimary, {70, 20}},
+      {"dmDesktop: the monitor holding the point",
+       kDlgPosCentre,
+       {-100, 10},
+       {},
+       TDefaultMonitor::dmDesktop,
+       {-740, 462}},
+      {"at the point, raised to the desktop's top-left",
+       kDlgPosAtX | kDlgPosAtY,
+       {-50, -50},
+       {},
+       TDefaultMonitor::dmPrimary,
+       {-50, 0}},
+      {"left of and above the point",
+       kDlgPosLeftOfX | kDlgPosAboveY,
+       {500, 400},
+       {},
+       TDefaultMonitor::dmPrimary,
+       {300, 300}},
+      {"right of and below the relative control",
+       kDlgPosRelative,
+       {5, 6},
+       relative,
+       TDefaultMonitor::dmPrimary,
+       {385, 330}},
+      {"left of and above the relative control",
+       kDlgPosRelative | kDlgPosAtX | kDlgPosAtY,
+       {5, 6},
+       relative,
+       TDefaultMonitor::dmPrimary,
+       {295, 194}},
+      {"relative without control: the point",
+       kDlgPosRelative | kDlgPosAtX,
+       {70, 0},
+       {},
+       TDefaultMonitor::dmPrimary,
+       {70, 20}},
       {"off screen", kDlgPosOffScreen, {}, {}, TDefaultMonitor::dmPrimary, {10, 1100}},
   };
   for (const auto& c : cases) {
@@ -163,7 +191,8 @@ struct CustomDialogs : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XPulse::Lg::InitializeUnit();
-    XPulse::Lg::CurrentLg()->Words().AddText(ui::kTxtDialogFailed, "The window could not be opened.");
+    XPulse::Lg::CurrentLg()->Words().AddText(ui::kTxtDialogFailed,
+                                             "The window could not be opened.");
     old_proc = std::exchange(MessageBoxProc, &RecordMessage);
     g_messages.clear();
   }
@@ -233,7 +262,8 @@ TEST_F(CustomDialogs, AKeptFormIsMadeAtOnceSetUpOnceAndFreedWhenTheFlagComesBack
   ASSERT_NE(form, nullptr);
   plat::testing::TModalScript script;
   for (int run = 0; run < 2; ++run) {
-    script.Then([&](plat::TCustomForm&) { plat::testing::Click(*dialog->CommandRow()->Buttons(0)); });
+    script.Then(
+        [&](plat::TCustomForm&) { plat::testing::Click(*dialog->CommandRow()->Buttons(0)); });
     EXPECT_TRUE(dialog->Execute());
     EXPECT_EQ(dialog->Form(), form);
     EXPECT_NE(dialog->ContentFrame(), nullptr);

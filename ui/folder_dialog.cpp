@@ -2,10 +2,10 @@
 
 #include "core/io.h"
 #include "core/language_table.h"
-#include "ui/ui_texts.h"
-#include "ui/window_utils.h"
 #include "platform/file_utils.h"
 #include "platform/known_folders.h"
+#include "ui/ui_texts.h"
+#include "ui/window_utils.h"
 
 namespace {
 
@@ -27,8 +27,10 @@ void TXFolderFrm::Construct() {
   InstructionLabel = PlaceControl<TLabel>(this, 8, 11, 464, 13, akLeft | akTop);
   FolderEdit = PlaceControl<TEdit>(this, 8, 30, 464, 21, akLeft | akTop | akRight);
   FolderEdit->OnChange = TNotifyEvent::Of<&TXFolderFrm::FolderEditChange>(this);
-  FolderTreeView = PlaceControl<TXShellTreeView>(this, 8, 59, 464, 262, akLeft | akTop | akRight | akBottom);
-  FolderTreeView->OnPathChanged = TPathChangedEvent::Of<&TXFolderFrm::FolderTreeViewPathChanged>(this);
+  FolderTreeView =
+      PlaceControl<TXShellTreeView>(this, 8, 59, 464, 262, akLeft | akTop | akRight | akBottom);
+  FolderTreeView->OnPathChanged =
+      TPathChangedEvent::Of<&TXFolderFrm::FolderTreeViewPathChanged>(this);
   NewFolderBtn = PlaceControl<TButton>(this, 8, 329, 120, 23, akLeft | akBottom);
   NewFolderBtn->OnClick = TNotifyEvent::Of<&TXFolderFrm::NewFolderBtnClick>(this);
   OKBtn = PlaceControl<TButton>(this, 315, 329, 75, 23, akRight | akBottom);
@@ -72,7 +74,9 @@ void TXFolderFrm::WriteData(TXFolderDialogData*& data) {
   data->Folder = text.empty() ? text : XCore::IO::AddPathDelimiter(text);
 }
 
-void TXFolderFrm::FolderTreeViewPathChanged(plat::TObject*, const std::string& path) { FolderEdit->SetText(path); }
+void TXFolderFrm::FolderTreeViewPathChanged(plat::TObject*, const std::string& path) {
+  FolderEdit->SetText(path);
+}
 
 void TXFolderFrm::OKBtnClick(plat::TObject*) { SetModalResult(plat::mrOk); }
 
@@ -80,7 +84,8 @@ void TXFolderFrm::NewFolderBtnClick(plat::TObject*) {
   const std::string parent = FolderTreeView->Path();
   if (parent.empty()) return;
   try {
-    std::string created = XCore::IO::CreateUniqueFolder(parent, XPulse::Lg::GetText(kTxtNewFolderName));
+    std::string created =
+        XCore::IO::CreateUniqueFolder(parent, XPulse::Lg::GetText(kTxtNewFolderName));
     if (created.empty()) return;
     FolderEdit->SetText(created);
     FolderTreeView->Refresh(parent);

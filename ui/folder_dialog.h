@@ -76,7 +76,8 @@ class TXFolderFrm : public TXCustomForm,
   void FolderEditChange(plat::TObject* sender);
 };
 
-using TXPFolderDialogBase = XPulse::Dlgs::TXDialog<TXFolderDialogOptions, TXFolderDialogData, TXFolderFrm>;
+using TXPFolderDialogBase =
+    XPulse::Dlgs::TXDialog<TXFolderDialogOptions, TXFolderDialogData, TXFolderFrm>;
 
 class TXPFolderDialog : public TXPFolderDialogBase {
   PLAT_CLASS(TXPFolderDialog, TXPFolderDialogBase)

@@ -67,8 +67,12 @@ TEST_F(FolderChooser, AnExistingFolderIsSelectedVisibleAndConfirmedWithADelimite
 
 TEST_F(FolderChooser, OKTakesOnlyAnAbsolutePath) {
   Run(dir.Path(), [&](TXFolderFrm& form) {
-    struct Case { std::string text; bool ok; };
-    const Case cases[] = {{"", false}, {"relative/path", false}, {dir.File("not yet"), true}, {"/", true}};
+    struct Case {
+      std::string text;
+      bool ok;
+    };
+    const Case cases[] = {
+        {"", false}, {"relative/path", false}, {dir.File("not yet"), true}, {"/", true}};
     for (const auto& c : cases) {
       form.FolderEdit->SetText(c.text);
       EXPECT_EQ(form.OKBtn->Enabled(), c.ok) << c.text;
@@ -78,7 +82,8 @@ TEST_F(FolderChooser, OKTakesOnlyAnAbsolutePath) {
 }
 
 TEST_F(FolderChooser, CancelAnswersTwoAndStillWritesTheEdit) {
-  int result = Run(dir.File("photos"), [](TXFolderFrm& form) { plat::testing::Click(*form.CancelBtn); });
+  int result =
+      Run(dir.File("photos"), [](TXFolderFrm& form) { plat::testing::Click(*form.CancelBtn); });
   EXPECT_EQ(result, plat::mrCancel);
   EXPECT_EQ(dialog->GetData()->Folder, dir.File("photos") + "/");
 }
@@ -111,7 +116,8 @@ TEST_F(FolderChooser, ResizingGrowsTheTreeAndKeepsTheButtonsBottomRight) {
     EXPECT_EQ(form.Constraints().MinWidth, 300);
     EXPECT_EQ(form.Constraints().MinHeight, 300);
     int tree_width = form.FolderTreeView->Width(), tree_height = form.FolderTreeView->Height();
-    int ok_right = form.ClientWidth() - form.OKBtn->Left(), ok_bottom = form.ClientHeight() - form.OKBtn->Top();
+    int ok_right = form.ClientWidth() - form.OKBtn->Left(),
+        ok_bottom = form.ClientHeight() - form.OKBtn->Top();
     form.SetClientSize(form.ClientWidth() + 100, form.ClientHeight() + 50);
     EXPECT_EQ(form.FolderTreeView->Width(), tree_width + 100);
     EXPECT_EQ(form.FolderTreeView->Height(), tree_height + 50);

@@ -187,10 +187,12 @@ TEST_F(Frames, ObservedNotificationsAreRelayedUnchangedAndAtOnce) {
     std::vector<std::string> want;
   };
   const Case cases[] = {
-      {AspectClass<TXActionAspect>(), plat::New<TXActionNextAspect>(),
+      {AspectClass<TXActionAspect>(),
+       plat::New<TXActionNextAspect>(),
        {"ProcessActionNotification", "TXActionNextAspect"}},
       {AspectClass<TXActionNextAspect>(), plat::New<TXActionNextAspect>(), {"TXActionNextAspect"}},
-      {AspectClass<TXProgressAspect>(), plat::New<TXProgressChangedAspect>(3),
+      {AspectClass<TXProgressAspect>(),
+       plat::New<TXProgressChangedAspect>(3),
        {"TXProgressChangedAspect"}},
       {AspectClass<TXProgressAspect>(), plat::New<TXLogClearAspect>(), {}},
   };
@@ -232,8 +234,8 @@ class TProbePopup : public TXPopupFrame {
   PLAT_CLASS(TProbePopup, TXPopupFrame)
 
  public:
-  using TXPopupFrame::TXPopupFrame;
   using TXPopupFrame::LastCreateParams;
+  using TXPopupFrame::TXPopupFrame;
 };
 
 TEST_F(Frames, APopupFrameIsAToolWindowThatLeavesTheWindowBelowActive) {

@@ -157,8 +157,8 @@ class TXCustomDialog : public TXComponent, public IXDialog<TData>, public IXLazy
   void BeforeDestruction() override {
     *alive_ = false;
     XPulse::Lg::UnregisterLocalizer(TXAnyProcedure::Of<&TXCustomDialog::Localize>(this));
-    observable_->NotifyObservers(TXNotification<TXDestroyingAspect>::Make(
-        plat::New<TXDestroyingAspect>(), this));
+    observable_->NotifyObservers(
+        TXNotification<TXDestroyingAspect>::Make(plat::New<TXDestroyingAspect>(), this));
     Close(plat::mrCancel);
     FreeForm();
     observable_.reset();

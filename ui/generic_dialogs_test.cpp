@@ -115,8 +115,9 @@ TEST_F(GenericDialogs, AModalRunPassesInputAndFetchesTheOutputWhenTheFormHides) 
   });
   EXPECT_TRUE(dialog->ExecuteOK());
   EXPECT_EQ(nested, 0);
-  EXPECT_EQ(g_dialog_log, (std::vector<std::string>{"data objects", "form", "read options", "read data",
-                                             "modal loop", "write data", "free form"}));
+  EXPECT_EQ(g_dialog_log,
+            (std::vector<std::string>{"data objects", "form", "read options", "read data",
+                                      "modal loop", "write data", "free form"}));
   EXPECT_EQ(dialog->GetData()->Name, "typed");
   EXPECT_FALSE(dialog->HasForm());
   EXPECT_EQ(dialog->LastResult(), plat::mrOk);

@@ -16,7 +16,8 @@ void TXGraphicControl::SetBounds(int left, int top, int width, int height) {
     if (OnMoved) OnMoved(this);
   }
   if (Width() != old.Width() || Height() != old.Height()) {
-    skin->NotifyNow(TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
+    skin->NotifyNow(
+        TXNotification<TXSizeChangedAspect>::Make(plat::New<TXSizeChangedAspect>(), this));
     if (OnSizeChanged) OnSizeChanged(this);
   }
 }
@@ -66,7 +67,8 @@ plat::TCustomForm* FindOwnerForm(plat::TComponent* component) {
 
 void SetControlTransparent(plat::TControl* control, bool transparent) {
   if (!control) return;
-  plat::TControlStyle style = control->ControlStyle() & ~(plat::csOpaque | plat::csParentBackground);
+  plat::TControlStyle style =
+      control->ControlStyle() & ~(plat::csOpaque | plat::csParentBackground);
   style |= transparent ? plat::csParentBackground : plat::csOpaque;
   control->SetControlStyle(style);
   if (control->HasState(plat::csDesigning)) return;

@@ -206,10 +206,10 @@ void TXCustomGroupPanel::SetContentHeight(int height) { SetFullHeight(height + H
 void TXCustomGroupPanel::DescribeProperties(plat::TPropTable& t) {
   t.Integer("FullHeight", &TXCustomGroupPanel::FullHeight, &TXCustomGroupPanel::SetFullHeight);
   t.Boolean("Checked", &TXCustomGroupPanel::Checked, &TXCustomGroupPanel::SetChecked, false);
-  t.Boolean("ShowCheckBox", &TXCustomGroupPanel::ShowCheckBox,
-            &TXCustomGroupPanel::SetShowCheckBox, false);
-  t.Boolean("RollUpState", &TXCustomGroupPanel::RollUpState,
-            &TXCustomGroupPanel::SetRollUpState, false);
+  t.Boolean("ShowCheckBox", &TXCustomGroupPanel::ShowCheckBox, &TXCustomGroupPanel::SetShowCheckBox,
+            false);
+  t.Boolean("RollUpState", &TXCustomGroupPanel::RollUpState, &TXCustomGroupPanel::SetRollUpState,
+            false);
 }
 
 // TXGroupPanel and its variants

@@ -20,7 +20,9 @@ THelpLinkTarget HelpLinkTarget(const std::string& url_text) {
   for (const char c : text)
     if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) return {};
   const std::string lower = plat::LowerCase(text);
-  auto after = [&](std::string_view prefix) { return lower.starts_with(prefix) && lower.size() > prefix.size(); };
+  auto after = [&](std::string_view prefix) {
+    return lower.starts_with(prefix) && lower.size() > prefix.size();
+  };
   if (after("mailto:")) return {THelpLinkTarget::hlMail, text};
   if (after("http://") || after("https://")) return {THelpLinkTarget::hlWeb, text};
   if (after("www.")) return {THelpLinkTarget::hlWeb, "http://" + text};
@@ -39,7 +41,8 @@ void TXHelpFrm::Construct() {
   TXCustomForm::Construct();
   using namespace plat;
   SetClientSize(584, 414);
-  HelpRichEdit = PlaceControl<TXRichEdit>(this, 8, 8, 568, 367, akLeft | akTop | akRight | akBottom);
+  HelpRichEdit =
+      PlaceControl<TXRichEdit>(this, 8, 8, 568, 367, akLeft | akTop | akRight | akBottom);
   HelpRichEdit->SetReadOnly(true);
   HelpRichEdit->SetSelectionBar(false);
   HelpRichEdit->Font().SetName("MS Sans Serif");
@@ -87,7 +90,8 @@ void TXHelpFrm::ReadData(TXStreamObject* data) {
   }
 }
 
-void TXHelpFrm::HelpRichEditURLClick(plat::TObject*, const std::string& url_text, plat::TMouseButton button) {
+void TXHelpFrm::HelpRichEditURLClick(plat::TObject*, const std::string& url_text,
+                                     plat::TMouseButton button) {
   if (button != plat::mbLeft) return;
   // Straight to the desktop's handler: an address never runs as a program.
   const ui::THelpLinkTarget target = ui::HelpLinkTarget(url_text);
@@ -123,7 +127,8 @@ void InitializeUnit() {
 }
 
 void FinalizeUnit() {
-  plat::TStyleManager::UnRegisterStyleHook(TXHelpFrm::StaticClass(), TXFormStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXHelpFrm::StaticClass(),
+                                           TXFormStyleHook::StaticClass());
 }
 
 }  // namespace XPulse::VCL::Dlgs::Help

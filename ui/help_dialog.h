@@ -66,7 +66,8 @@ class TXHelpFrm : public TXCustomForm,
 
   // Left clicks only; web links go to the browser, mail links to the mail
   // program, every other link is ignored.
-  void HelpRichEditURLClick(plat::TObject* sender, const std::string& url_text, plat::TMouseButton button);
+  void HelpRichEditURLClick(plat::TObject* sender, const std::string& url_text,
+                            plat::TMouseButton button);
   void CloseBtnClick(plat::TObject* sender);
 
  protected:

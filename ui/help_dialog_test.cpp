@@ -75,14 +75,18 @@ TEST_F(HelpViewer, TheDocumentIsReadFromItsStartAndNoDataShowsNothing) {
   });
   plat::Owned<TXCustomHelpDialog> no_data(plat::New<TXCustomHelpDialog>(nullptr));
   ASSERT_EQ(no_data->GetData(), nullptr);
-  EXPECT_EQ(Run(*no_data, [](TXHelpFrm& form) {
-              EXPECT_EQ(form.HelpRichEdit->GetTextLength(), 0);
-              plat::testing::Click(*form.CloseBtn);
-            }), plat::mrOk);
+  EXPECT_EQ(Run(*no_data,
+                [](TXHelpFrm& form) {
+                  EXPECT_EQ(form.HelpRichEdit->GetTextLength(), 0);
+                  plat::testing::Click(*form.CloseBtn);
+                }),
+            plat::mrOk);
   // Text that does not decode shows empty too, and Close still answers 1.
   // Invalid UTF-8 after its byte-order mark; UTF-16 of an odd length.
-  for (const std::string& undecodable : {std::string("\xEF\xBB\xBF" "broken \xC3("),
-                                         std::string("\xFF\xFE" "odd")}) {
+  for (const std::string& undecodable : {std::string("\xEF\xBB\xBF"
+                                                     "broken \xC3("),
+                                         std::string("\xFF\xFE"
+                                                     "odd")}) {
     SetDocument(*dialog, undecodable);
     plat::testing::TModalScript script;
     script.Then([](plat::TCustomForm& form) {

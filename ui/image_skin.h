@@ -53,9 +53,9 @@ class TXCVSkin : public TXComponent {
   enum Slot { kApp, kError, kInfo, kQuestion, kWarning, kSlotCount };
   void SetSlot(Slot slot, TXImagesBox* box);
 
-  TXImagesBox* empty_box_ = nullptr;               // not owned
-  TXImagesBox* slots_[kSlotCount] = {};            // not owned; free notifications
-  plat::Owned<TXImagesBoxList> boxes_;             // does not own its boxes
+  TXImagesBox* empty_box_ = nullptr;     // not owned
+  TXImagesBox* slots_[kSlotCount] = {};  // not owned; free notifications
+  plat::Owned<TXImagesBoxList> boxes_;   // does not own its boxes
 };
 
 // The data module of the standard pictures. Each of the four message boxes

@@ -49,7 +49,8 @@ struct StartedSkins : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XMedia::Graphics::Converters::RegisterPictureClasses();
-    for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+    for (const auto& unit : ui::UIUnits())
+      units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
     units.Initialize();
   }
   void TearDown() override { units.Finalize(); }
@@ -132,10 +133,13 @@ TEST(ImageSkin, AnIconMissingAtASizeLeavesThatPictureOut) {
 
 TEST(ImageSkin, EmbeddedPicturesAreTheirNamedSizes) {
   plat::test::EnsureGuiApplication();
-  struct Case { const char* name; int size; };
-  const Case cases[] = {{"Information", 64}, {"Question", 64}, {"Error", 64}, {"Warning", 64},
-                        {"MAINICON16", 16}, {"MAINICON32", 32}, {"MAINICON48", 48},
-                        {"MAINICON256", 256}};
+  struct Case {
+    const char* name;
+    int size;
+  };
+  const Case cases[] = {{"Information", 64}, {"Question", 64},    {"Error", 64},
+                        {"Warning", 64},     {"MAINICON16", 16},  {"MAINICON32", 32},
+                        {"MAINICON48", 48},  {"MAINICON256", 256}};
   for (const auto& c : cases) {
     const auto bytes = FindEmbeddedPicture(c.name);
     ASSERT_FALSE(bytes.empty()) << c.name;

@@ -15,12 +15,8 @@ void BevelColors(plat::TBevelCut cut, plat::TColor shadow, plat::TColor highligh
       first = highlight;
       second = shadow;
       break;
-    case plat::TBevelCut::bvSpace:
-      first = second = shadow;
-      break;
-    default:
-      first = shadow;
-      second = highlight;
+    case plat::TBevelCut::bvSpace: first = second = shadow; break;
+    default: first = shadow; second = highlight;
   }
 }
 
@@ -155,7 +151,8 @@ void TXImage::Paint() {
   plat::TCanvas& canvas = Canvas();
   canvas.Brush.Color = bg_color_;
   canvas.Brush.Style = plat::TBrushStyle::bsSolid;
-  const plat::TCustomStyleServices& style = Skin() ? Skin()->StyleServices() : plat::StyleServices();
+  const plat::TCustomStyleServices& style =
+      Skin() ? Skin()->StyleServices() : plat::StyleServices();
   const plat::TColor shadow =
       style.Enabled() ? style.GetSystemColor(plat::clBtnShadow) : plat::clBtnShadow;
   const plat::TColor highlight =
@@ -172,23 +169,17 @@ void TXImage::Paint() {
     rect.Bottom -= 1;
   }
   if (image_) {
-    const TXFilterKernel* kernel =
-        resample_ ? &XMedia::Graphics::Filters::SharedKernel() : nullptr;
+    const TXFilterKernel* kernel = resample_ ? &XMedia::Graphics::Filters::SharedKernel() : nullptr;
     switch (position_) {
-      case ipDefault:
-        G::DrawStreamImage(canvas, rect.Left, rect.Top, image_);
-        break;
+      case ipDefault: G::DrawStreamImage(canvas, rect.Left, rect.Top, image_); break;
       case ipBestFit:
         if (image_bevel_style_ != plat::TBevelCut::bvNone)
           G::DrawStreamImageFramed(canvas, rect, image_, kernel, first, second);
         else
           G::DrawStreamImageFit(canvas, rect, image_, kernel);
         break;
-      case ipCenter:
-        G::DrawStreamImageFill(canvas, rect, image_, kernel);
-        break;
-      default:
-        G::DrawStreamImageStretched(canvas, rect, image_, kernel);
+      case ipCenter: G::DrawStreamImageFill(canvas, rect, image_, kernel); break;
+      default: G::DrawStreamImageStretched(canvas, rect, image_, kernel);
     }
   }
   // Last, so that a covering picture, drawn past its rectangle, keeps it.

@@ -77,11 +77,8 @@ TEST_F(Images, TheCollectionGivesTheSmallestImageAtLeastThePreferredSize) {
     int want;  // -1: none
   };
   const Case cases[] = {
-      {{256, 48, 32, 16}, 32, 32},
-      {{16, 32, 48}, 32, 16},
-      {{256, 48, 32, 16}, 0, 256},
-      {{256, 48, 24}, 32, 48},
-      {{}, 32, -1},
+      {{256, 48, 32, 16}, 32, 32}, {{16, 32, 48}, 32, 16}, {{256, 48, 32, 16}, 0, 256},
+      {{256, 48, 24}, 32, 48},     {{}, 32, -1},
   };
   for (const auto& c : cases) {
     TXImage* image = MakeImage();
@@ -161,11 +158,11 @@ TEST_F(Images, EachPositionFamilyPlacesThePictureInsideTheBevel) {
     bool top_left_red, centre_red, corner_red;
   };
   const Case cases[] = {
-      {ipDefault, plat::TBevelCut::bvNone, true, false, false},   // own size, top-left
-      {ipBestFit, plat::TBevelCut::bvNone, false, true, false},   // never enlarged, centred
-      {ipBestFit, plat::TBevelCut::bvRaised, false, true, false}, // the same, framed
-      {ipCenter, plat::TBevelCut::bvNone, true, true, true},      // covering
-      {ipStretch, plat::TBevelCut::bvNone, true, true, true},     // stretched
+      {ipDefault, plat::TBevelCut::bvNone, true, false, false},    // own size, top-left
+      {ipBestFit, plat::TBevelCut::bvNone, false, true, false},    // never enlarged, centred
+      {ipBestFit, plat::TBevelCut::bvRaised, false, true, false},  // the same, framed
+      {ipCenter, plat::TBevelCut::bvNone, true, true, true},       // covering
+      {ipStretch, plat::TBevelCut::bvNone, true, true, true},      // stretched
   };
   auto picture = RedJpeg(40, 20);
   form_->Show();

@@ -20,7 +20,8 @@ bool MarqueeRuns(bool marquee, bool visible, bool style_available) {
 }
 
 void InitializeUnit() {
-  plat::TStyleManager::RegisterStyleHook(plat::TProgressBar::StaticClass(), TXProgressBarStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(plat::TProgressBar::StaticClass(),
+                                         TXProgressBarStyleHook::StaticClass());
 }
 
 void FinalizeUnit() {
@@ -43,8 +44,8 @@ void TXProgressBarStyleHook::Construct() {
 
 bool TXProgressBarStyleHook::Runs() const {
   auto* bar = dynamic_cast<plat::TProgressBar*>(Control());
-  return bar && MarqueeRuns(bar->Style() == plat::TProgressBarStyle::pbstMarquee, bar->Visible() && bar->Showing(),
-                            plat::StyleServices().Available());
+  return bar && MarqueeRuns(bar->Style() == plat::TProgressBarStyle::pbstMarquee,
+                            bar->Visible() && bar->Showing(), plat::StyleServices().Available());
 }
 
 void TXProgressBarStyleHook::UpdateTimer() { timer_->SetEnabled(Runs()); }
@@ -53,11 +54,8 @@ void TXProgressBarStyleHook::WndProc(plat::TMessage& message) {
   switch (message.Msg) {
     case plat::CM_SHOWINGCHANGED:
     case plat::CM_VISIBLECHANGED:
-    case PBM_SETMARQUEE:
-      UpdateTimer();
-      break;
-    default:
-      break;
+    case PBM_SETMARQUEE: UpdateTimer(); break;
+    default: break;
   }
 }
 
@@ -73,7 +71,8 @@ void TXProgressBarStyleHook::Tick(plat::TObject*) {
 
 void TXProgressBarStyleHook::PaintBar(plat::TCanvas& canvas) {
   auto* bar = dynamic_cast<plat::TProgressBar*>(Control());
-  if (!bar || bar->Style() != plat::TProgressBarStyle::pbstMarquee || !plat::StyleServices().Available()) {
+  if (!bar || bar->Style() != plat::TProgressBarStyle::pbstMarquee ||
+      !plat::StyleServices().Available()) {
     plat::TProgressBarStyleHook::PaintBar(canvas);
     return;
   }

@@ -134,7 +134,8 @@ TEST(MarqueeWindow, TheRenderedBarShowsTheChunkSteppingAcross) {
 TEST(MarqueeUnit, RegistersItsHookForEveryProgressBar) {
   InitializeUnit();
   auto hooks = plat::TStyleManager::StyleHooks(plat::TProgressBar::StaticClass());
-  EXPECT_NE(std::find(hooks.begin(), hooks.end(), &TXProgressBarStyleHook::StaticClass()), hooks.end());
+  EXPECT_NE(std::find(hooks.begin(), hooks.end(), &TXProgressBarStyleHook::StaticClass()),
+            hooks.end());
   FinalizeUnit();
   EXPECT_TRUE(plat::TStyleManager::StyleHooks(plat::TProgressBar::StaticClass()).empty());
 }

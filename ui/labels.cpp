@@ -70,10 +70,9 @@ void TXCustomLabel::StyleChanged() {
   Invalidate();
 }
 
-void TXCustomLabel::DrawStyledText(plat::TCanvas& canvas, const std::string& text,
-                                   unsigned flags, plat::TRect& rect) {
-  if (!EnabledWithParents() && !(flags & plat::DT_CALCRECT))
-    canvas.Font.SetColor(plat::clGrayText);
+void TXCustomLabel::DrawStyledText(plat::TCanvas& canvas, const std::string& text, unsigned flags,
+                                   plat::TRect& rect) {
+  if (!EnabledWithParents() && !(flags & plat::DT_CALCRECT)) canvas.Font.SetColor(plat::clGrayText);
   if (glow_size_ > 0 && !(flags & plat::DT_CALCRECT)) {
     // The glow: the text in the window colour, spread GlowSize pixels round
     // it, under the text itself.
@@ -83,7 +82,8 @@ void TXCustomLabel::DrawStyledText(plat::TCanvas& canvas, const std::string& tex
     for (int dy = -g; dy <= g; ++dy)
       for (int dx = -g; dx <= g; ++dx) {
         if ((dx == 0 && dy == 0) || dx * dx + dy * dy > g * g) continue;
-        plat::TRect moved = plat::Rect(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
+        plat::TRect moved =
+            plat::Rect(rect.Left + dx, rect.Top + dy, rect.Right + dx, rect.Bottom + dy);
         plat::DrawText(canvas, text, moved, flags);
       }
     canvas.Font.SetColor(colour);
@@ -302,8 +302,7 @@ void TXEffectLabel::DoDrawText(plat::TCanvas& canvas, plat::TRect& rect, unsigne
 void TXEffectLabel::DescribeProperties(plat::TPropTable& t) {
   t.Integer("ShadowColor", &TXEffectLabel::ShadowColor, &TXEffectLabel::SetShadowColor,
             static_cast<int32_t>(plat::clBtnShadow));
-  t.Integer("ShadowDistance", &TXEffectLabel::ShadowDistance, &TXEffectLabel::SetShadowDistance,
-            0);
+  t.Integer("ShadowDistance", &TXEffectLabel::ShadowDistance, &TXEffectLabel::SetShadowDistance, 0);
 }
 
 // The composable labels

@@ -186,7 +186,6 @@ class LinkClicks : public Labels {
     Labels::TearDown();
   }
 
-
  public:
   std::vector<std::string> log_;
   void Clicked(plat::TObject*) { log_.push_back("OnClick"); }

@@ -113,8 +113,8 @@ void TXCustomListView::Sort() {
   CustomSort(routine, SortParameter());
 }
 
-void TXCustomListView::CompareItems(plat::TObject*, plat::TListItem* item1,
-                                    plat::TListItem* item2, intptr_t, int& compare) {
+void TXCustomListView::CompareItems(plat::TObject*, plat::TListItem* item1, plat::TListItem* item2,
+                                    intptr_t, int& compare) {
   const intptr_t data = SortParameter();
   if (sort_state_ == ssNone) {
     compare = CompareCreationOrder(item1, item2, data);

@@ -45,14 +45,15 @@ class XListView : public ::testing::Test {
 };
 
 TEST_F(XListView, ClicksOnAColumnCycleAscendingDescendingAndCreationOrder) {
-  struct Step { int column; std::string order; std::vector<int> images; };
+  struct Step {
+    int column;
+    std::string order;
+    std::vector<int> images;
+  };
   const Step steps[] = {
-      {0, "abC", {0, -1, -1}},
-      {0, "Cba", {1, -1, -1}},
-      {0, "bCa", {-1, -1, -1}},
-      {1, "abC", {-1, 0, -1}},   // the cycle goes on from the state it had
-      {1, "Cba", {-1, 1, -1}},
-      {0, "bCa", {-1, -1, -1}},
+      {0, "abC", {0, -1, -1}},  {0, "Cba", {1, -1, -1}},
+      {0, "bCa", {-1, -1, -1}}, {1, "abC", {-1, 0, -1}},  // the cycle goes on from the state it had
+      {1, "Cba", {-1, 1, -1}},  {0, "bCa", {-1, -1, -1}},
       {2, "bCa", {-1, -1, -1}},  // beyond the sort items: nothing changes
   };
   for (const auto& s : steps) {
@@ -83,8 +84,12 @@ TEST_F(XListView, AColumnWithoutRoutineDoesNotSort) {
 }
 
 TEST(XListViewSort, TheParameterPacksColumnAndDirection) {
-  struct Case { int column, direction; intptr_t want; };
-  const Case cases[] = {{0, 1, 0x00010000}, {3, 1, 0x00010003}, {2, -1, static_cast<int32_t>(0xFFFF0002u)}};
+  struct Case {
+    int column, direction;
+    intptr_t want;
+  };
+  const Case cases[] = {
+      {0, 1, 0x00010000}, {3, 1, 0x00010003}, {2, -1, static_cast<int32_t>(0xFFFF0002u)}};
   for (const auto& c : cases) {
     const intptr_t p = SortParameter(c.column, c.direction);
     EXPECT_EQ(p, c.want);
@@ -116,11 +121,13 @@ TEST_F(XListView, EqualCreationIdsCompareEqual) {
 TEST_F(XListView, CheckRoutinesCoverAllOrOneGroup) {
   for (int i = 0; i < list->ItemCount(); ++i) list->Items(i)->SetGroupID(i == 1 ? 2 : 1);
   list->CheckGroup(2);
-  EXPECT_EQ(std::vector<bool>({list->Items(0)->Checked(), list->Items(1)->Checked(), list->Items(2)->Checked()}),
+  EXPECT_EQ(std::vector<bool>(
+                {list->Items(0)->Checked(), list->Items(1)->Checked(), list->Items(2)->Checked()}),
             std::vector<bool>({false, true, false}));
   list->CheckAll();
   list->UncheckGroup(1);
-  EXPECT_EQ(std::vector<bool>({list->Items(0)->Checked(), list->Items(1)->Checked(), list->Items(2)->Checked()}),
+  EXPECT_EQ(std::vector<bool>(
+                {list->Items(0)->Checked(), list->Items(1)->Checked(), list->Items(2)->Checked()}),
             std::vector<bool>({false, true, false}));
   list->UncheckAll();
   EXPECT_FALSE(list->Items(1)->Checked());
@@ -143,10 +150,13 @@ TEST(XListViewSort, FiftyThousandEqualCaptionsKeepTheirOrder) {
 
 TEST(XListViewProperties, WhatThePagesSetIsPublishedByName) {
   plat::Owned<TXListView> list(plat::New<TXListView>(nullptr));
-  struct Case { const char* name; const char* value; };
-  const Case cases[] = {{"Checkboxes", "True"}, {"ColumnSort", "True"},  {"GroupView", "True"},
-                        {"MultiSelect", "True"}, {"ReadOnly", "True"},   {"RowSelect", "True"},
-                        {"ViewStyle", "vsSmallIcon"}, {"Visible", "False"}, {"TabStop", "False"}};
+  struct Case {
+    const char* name;
+    const char* value;
+  };
+  const Case cases[] = {{"Checkboxes", "True"},       {"ColumnSort", "True"}, {"GroupView", "True"},
+                        {"MultiSelect", "True"},      {"ReadOnly", "True"},   {"RowSelect", "True"},
+                        {"ViewStyle", "vsSmallIcon"}, {"Visible", "False"},   {"TabStop", "False"}};
   for (const auto& c : cases) {
     plat::SetPropText(*list, c.name, c.value);
     EXPECT_EQ(plat::GetPropText(*list, c.name), c.value) << c.name;
@@ -159,7 +169,8 @@ TEST(XListViewProperties, WhatThePagesSetIsPublishedByName) {
 TEST(XListViewStyleHook, TheUnitRegistersItsHookForListViews) {
   XPulse::VCL::Lists::InitializeUnit();
   const auto hooks = plat::TStyleManager::StyleHooks(plat::TCustomListView::StaticClass());
-  EXPECT_NE(std::find(hooks.begin(), hooks.end(), &TXListViewStyleHook::StaticClass()), hooks.end());
+  EXPECT_NE(std::find(hooks.begin(), hooks.end(), &TXListViewStyleHook::StaticClass()),
+            hooks.end());
   XPulse::VCL::Lists::FinalizeUnit();
   EXPECT_TRUE(plat::TStyleManager::StyleHooks(plat::TCustomListView::StaticClass()).empty());
 }

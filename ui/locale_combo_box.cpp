@@ -29,7 +29,8 @@ void TXCustomComboBox::DrawItem(plat::TCanvas& canvas, int index, const plat::TR
   const auto& style = plat::StyleServices();
   canvas.Brush.Color = style.GetSystemColor(state.Selected ? plat::clHighlight : Color());
   canvas.FillRect(rect);
-  canvas.Font.SetColor(style.GetSystemColor(state.Selected ? plat::clHighlightText : Font().Color()));
+  canvas.Font.SetColor(
+      style.GetSystemColor(state.Selected ? plat::clHighlightText : Font().Color()));
   if (index < 0 || index >= static_cast<int>(Items().size())) return;
   const int text_height = std::abs(canvas.Font.Height());
   const int top = rect.Top + (rect.Bottom - rect.Top - text_height) / 2;

@@ -18,7 +18,8 @@ std::string ExceptionText(std::exception_ptr error, const std::string& fallback)
 
 void ShowStartError(const std::string& text, const std::string& caption) {
   if (MessageBoxProc)
-    MessageBoxProc(text, caption, TXMessageIcon{kXIconError, {}}, plat::mrOk, TXCmdOK::StaticClass());
+    MessageBoxProc(text, caption, TXMessageIcon{kXIconError, {}}, plat::mrOk,
+                   TXCmdOK::StaticClass());
   else
     std::fprintf(stderr, "%s\n", text.c_str());
 }

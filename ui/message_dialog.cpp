@@ -26,9 +26,9 @@ namespace {
 using XCore::Screen::Scaled;
 
 // Design measures, in pixels at 96 per inch.
-constexpr int kMargin = 16;        // round the content, and picture to text
+constexpr int kMargin = 16;  // round the content, and picture to text
 constexpr int kPictureSize = 32;
-constexpr int kRowMargin = 6;      // the row's buttons off the panel's edges
+constexpr int kRowMargin = 6;  // the row's buttons off the panel's edges
 constexpr int kButtonHeight = 23;
 constexpr int kPanelLine = 2;
 constexpr int kCheckBoxMargin = 8;
@@ -64,8 +64,8 @@ TXMessageLayout LayoutMessageDialog(const TXMessageMeasures& m) {
     content_width += m.PictureWidth + margin;
     content_height = std::max(content_height, m.PictureHeight);
   }
-  out.ClientWidth = std::max(MessageDialogMinWidth(m),
-                             std::max(content_width, RowReach(m)) + 2 * margin);
+  out.ClientWidth =
+      std::max(MessageDialogMinWidth(m), std::max(content_width, RowReach(m)) + 2 * margin);
 
   int label_left = picture ? margin + m.PictureWidth + margin : margin;
   if (m.RightToLeft) label_left = out.ClientWidth - label_left - m.TextWidth;
@@ -78,8 +78,9 @@ TXMessageLayout LayoutMessageDialog(const TXMessageMeasures& m) {
   if (m.CheckBoxHeight > 0) {
     // At the label's edge it keeps the 8-pixel margin on the right too: as
     // wide as the client less both margins, it would reach past the window.
-    out.CheckBox = plat::Bounds(label_left, 2 * margin + content_height,
-                                out.ClientWidth - label_left - Scaled(kCheckBoxMargin), m.CheckBoxHeight);
+    out.CheckBox =
+        plat::Bounds(label_left, 2 * margin + content_height,
+                     out.ClientWidth - label_left - Scaled(kCheckBoxMargin), m.CheckBoxHeight);
     check_block = m.CheckBoxHeight + Scaled(kCheckBoxMargin);
   }
   out.ClientHeight = out.PanelHeight + content_height + 2 * margin + check_block;
@@ -89,8 +90,8 @@ TXMessageLayout LayoutMessageDialog(const TXMessageMeasures& m) {
 plat::TSize ComposedDialogClientSize(const TXMessageMeasures& m, int composed_width,
                                      int composed_height) {
   const int margin = Scaled(kMargin);
-  const int width = std::max(MessageDialogMinWidth(m),
-                             std::max(composed_width, RowReach(m)) + 2 * margin);
+  const int width =
+      std::max(MessageDialogMinWidth(m), std::max(composed_width, RowReach(m)) + 2 * margin);
   int height = composed_height;
   if (HasPicture(m)) height = std::max(height, m.PictureHeight + margin);
   return {width, height + MessageDialogPanelHeight() + 2 * margin};
@@ -186,7 +187,8 @@ void MeasureText(const std::string& text, int max_width, TXMessageMeasures& m) {
   canvas.Font.SetPixelsPerInch(XSkinData::UIFont().PixelsPerInch());
   canvas.Font.Assign(XSkinData::UIFont());
   plat::TRect rect = plat::Rect(0, 0, max_width, 0);
-  plat::DrawText(canvas, text, rect, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_EXPANDTABS | plat::DT_NOPREFIX);
+  plat::DrawText(canvas, text, rect,
+                 plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_EXPANDTABS | plat::DT_NOPREFIX);
   m.TextWidth = rect.Width();
   m.TextHeight = rect.Height();
 }
@@ -312,7 +314,8 @@ void BuildComposedMessageDialog(TXWinForm& form, const TXComposeProc& compose,
   composer->BeginCompose(&form, origin, 1);
   if (compose) compose(composer);
   composer->Finish();
-  const plat::TSize size = ComposedDialogClientSize(m, composer->GetMaxWidth(), form.ClientHeight());
+  const plat::TSize size =
+      ComposedDialogClientSize(m, composer->GetMaxWidth(), form.ClientHeight());
   form.SetClientSize(size.cx, size.cy);
   PlaceForm(form, monitor);
 }

@@ -31,7 +31,7 @@ namespace XForms {
 
 // What the layout depends on, in pixels on the screen.
 struct TXMessageMeasures {
-  int CaptionWidth = 0;        // the caption in the shared caption font
+  int CaptionWidth = 0;  // the caption in the shared caption font
   int CaptionButtonWidth = 16;
   int TextWidth = 0;
   int TextHeight = 0;
@@ -48,7 +48,7 @@ struct TXMessageLayout {
   int ClientWidth = 0;
   int ClientHeight = 0;
   int PanelHeight = 0;
-  plat::TRect Picture;   // empty without a picture
+  plat::TRect Picture;  // empty without a picture
   plat::TRect Label;
   plat::TRect CheckBox;  // empty without a check box
 };

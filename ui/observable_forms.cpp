@@ -18,7 +18,8 @@ void GiveDefaultIcon(plat::TCustomForm& form) {
   TXImageItem* item = images ? images->FindByName("Application16") : nullptr;
   plat::TMemoryStream* data = item ? item->Data()->DataStream() : nullptr;
   if (!data || data->Size() == 0) return;
-  plat::Owned<plat::TGraphic> picture = plat::NewGraphic(plat::FindGraphicClass(item->Data()->DataClass()));
+  plat::Owned<plat::TGraphic> picture =
+      plat::NewGraphic(plat::FindGraphicClass(item->Data()->DataClass()));
   if (!picture) return;
   try {
     data->SetPosition(0);
@@ -111,7 +112,8 @@ bool TXCustomForm::RequestAction(int32_t code, int32_t argument) {
 void TXCustomForm::ObserveNamed(IXObservable* observable, const std::string& name_filter,
                                 TXAspectClass aspect) {
   if (observable)
-    observable->SubscribeNamed(name_filter, aspect, TXObserverMethod::Of<&TXCustomForm::Relay>(this));
+    observable->SubscribeNamed(name_filter, aspect,
+                               TXObserverMethod::Of<&TXCustomForm::Relay>(this));
 }
 
 void TXCustomForm::Observe(IXObservable* observable, TXAspectClass aspect) {
@@ -200,7 +202,8 @@ void TXCustomForm::CMShowingChanged(plat::TMessage& m) {
 }
 
 void TXCustomForm::WndProc(plat::TMessage& m) {
-  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(m)) return;
+  if (XPulse::VCL::Buttons::StyleTakesMessages(*this, skin_.get()) && DoHandleStyleMessage(m))
+    return;
   plat::TForm::WndProc(m);
 }
 
@@ -209,11 +212,13 @@ bool TXCustomForm::DoHandleStyleMessage(plat::TMessage&) { return false; }
 namespace XPulse::VCL::Forms {
 
 void InitializeUnit() {
-  plat::TStyleManager::RegisterStyleHook(TXCustomForm::StaticClass(), TXFormStyleHook::StaticClass());
+  plat::TStyleManager::RegisterStyleHook(TXCustomForm::StaticClass(),
+                                         TXFormStyleHook::StaticClass());
 }
 
 void FinalizeUnit() {
-  plat::TStyleManager::UnRegisterStyleHook(TXCustomForm::StaticClass(), TXFormStyleHook::StaticClass());
+  plat::TStyleManager::UnRegisterStyleHook(TXCustomForm::StaticClass(),
+                                           TXFormStyleHook::StaticClass());
 }
 
 }  // namespace XPulse::VCL::Forms

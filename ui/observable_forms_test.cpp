@@ -58,7 +58,8 @@ struct ObservableForms : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
     XMedia::Graphics::Converters::RegisterPictureClasses();
-    for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+    for (const auto& unit : ui::UIUnits())
+      units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
     units.Initialize();
   }
   void TearDown() override {
@@ -81,10 +82,14 @@ TEST_F(ObservableForms, SystemCommandsAskFirstAndARefusalLeavesTheFormAsItWas) {
   plat::Owned<RecordingForm> form(NewForm());
   const plat::TRect moved = plat::Bounds(150, 120, 300, 200);
   const plat::TRect sized = plat::Bounds(100, 100, 400, 250);
-  struct Case { plat::WPARAM command; const plat::TRect* rect; int32_t code; };
+  struct Case {
+    plat::WPARAM command;
+    const plat::TRect* rect;
+    int32_t code;
+  };
   const Case cases[] = {
-      {plat::SC_SIZE | 1, &sized, acFormSize},         // a border drag's command
-      {plat::SC_MOVE | 2, &moved, acFormMove},         // a caption drag's
+      {plat::SC_SIZE | 1, &sized, acFormSize},           // a border drag's command
+      {plat::SC_MOVE | 2, &moved, acFormMove},           // a caption drag's
       {plat::SC_MAXIMIZE | 2, nullptr, acFormMaximize},  // a caption double click's
       {plat::SC_MINIMIZE, nullptr, acFormMinimize},
   };
@@ -116,8 +121,8 @@ TEST_F(ObservableForms, ABorderDragOnlyAsksAndSnapsBackWhenRefused) {
   log.veto = acFormSize;
   EXPECT_EQ(form->Perform(plat::WM_SIZING, 8, reinterpret_cast<plat::LPARAM>(&proposed)), 1);
   EXPECT_EQ(proposed, plat::Bounds(100, 100, 300, 200));
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"TXRequestActionAspect -23",
-                                                  "TXRequestActionAspect -23"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"TXRequestActionAspect -23", "TXRequestActionAspect -23"}));
 }
 
 TEST_F(ObservableForms, TheWindowManagersRequestsAreRefusedAlike) {
@@ -135,8 +140,8 @@ TEST_F(ObservableForms, TheWindowManagersRequestsAreRefusedAlike) {
   plat::testing::WindowManagerClose(*form);
   EXPECT_TRUE(form->Visible());
   const std::vector<std::string> heard = log.Take();
-  for (const char* want : {"TXRequestActionAspect -23", "TXRequestActionAspect -25",
-                           "TXRequestActionAspect -21"})
+  for (const char* want :
+       {"TXRequestActionAspect -23", "TXRequestActionAspect -25", "TXRequestActionAspect -21"})
     EXPECT_NE(std::find(heard.begin(), heard.end(), want), heard.end()) << want;
   EXPECT_EQ(std::count_if(heard.begin(), heard.end(),
                           [](const std::string& s) { return s.rfind("TXActionAspect", 0) == 0; }),
@@ -172,9 +177,9 @@ TEST_F(ObservableForms, ShownHiddenAndDestroyingArriveInOrderBeforeTheFormIsTake
   form->SetBounds(120, 100, 320, 200);
   form->Hide();
   form->Free();
-  EXPECT_EQ(log.Take(), (std::vector<std::string>{"TXShownAspect", "TXMovingAspect",
-                                                  "TXSizeChangedAspect", "TXHiddenAspect",
-                                                  "TXDestroyingAspect", "FinalizeForm"}));
+  EXPECT_EQ(log.Take(),
+            (std::vector<std::string>{"TXShownAspect", "TXMovingAspect", "TXSizeChangedAspect",
+                                      "TXHiddenAspect", "TXDestroyingAspect", "FinalizeForm"}));
 }
 
 TEST_F(ObservableForms, AFormWithoutIconGetsTheApplicationsSmallPicture) {
@@ -187,7 +192,8 @@ TEST_F(ObservableForms, ObservedNotificationsReachTheFormsObservers) {
   plat::Owned<RecordingForm> form(NewForm());
   plat::Owned<TXObservable> elsewhere(plat::New<TXObservable>());
   form->Observe(elsewhere.get(), AspectClass<TXProgressAspect>());
-  elsewhere->Notify(TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(5)));
+  elsewhere->Notify(
+      TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(5)));
   elsewhere->Notify(TXNotification<TXLogClearAspect>::Make(plat::New<TXLogClearAspect>()));
   EXPECT_EQ(log.Take(), std::vector<std::string>{"TXProgressChangedAspect"});
   plat::IRef<IXForm> as_form;

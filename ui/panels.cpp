@@ -8,9 +8,7 @@
 
 namespace {
 
-bool ServicesEnabled(const TXControlSkin* skin) {
-  return skin && skin->StyleServices().Enabled();
-}
+bool ServicesEnabled(const TXControlSkin* skin) { return skin && skin->StyleServices().Enabled(); }
 
 // The two colours of a bevel cut: top-left, bottom-right.
 void CutColors(plat::TBevelCut cut, plat::TColor light, plat::TColor dark, plat::TColor& top_left,
@@ -134,7 +132,8 @@ void TXCustomGroupBox::Paint() {
   if (frame_style_ == TXFrameStyle::xfsDivider) {
     const int left = Caption().empty() ? 0 : caption.Right + XCore::Screen::Scaled(6);
     // As high as the caption: the line runs through the text's middle.
-    const plat::TRect band = plat::Rect(left, 0, Width(), Caption().empty() ? text_height : caption.Bottom);
+    const plat::TRect band =
+        plat::Rect(left, 0, Width(), Caption().empty() ? text_height : caption.Bottom);
     XPulse::VCL::DrawDivider(canvas, Skin()->StyleServices(), band);
   } else {
     // The system style's group-box element: an etched frame from half the
@@ -196,7 +195,8 @@ void TXCustomGroupBox::WMSize(plat::TMessage& m) {
 void TXCustomGroupBox::DescribeProperties(plat::TPropTable& t) {
   t.Enum("FrameStyle", {"xfsNone", "xfsGroupBox", "xfsDivider"}, &TXCustomGroupBox::FrameStyle,
          &TXCustomGroupBox::SetFrameStyle, TXFrameStyle::xfsGroupBox);
-  t.Boolean("Transparent", &TXCustomGroupBox::Transparent, &TXCustomGroupBox::SetTransparent, false);
+  t.Boolean("Transparent", &TXCustomGroupBox::Transparent, &TXCustomGroupBox::SetTransparent,
+            false);
   t.Boolean("Ctl3D", &TXCustomGroupBox::Ctl3D, &TXCustomGroupBox::SetCtl3D, true);
 }
 

@@ -44,7 +44,11 @@ TEST_F(GroupBoxes, StartOpaqueWithABoxFrameAtTheirDefaultSize) {
 }
 
 TEST_F(GroupBoxes, ClientAreaOfEachFrameStyle) {
-  struct Case { TXFrameStyle style; bool ctl3d; TRect want; };
+  struct Case {
+    TXFrameStyle style;
+    bool ctl3d;
+    TRect want;
+  };
   const Case cases[] = {
       {TXFrameStyle::xfsNone, true, plat::Rect(0, 0, 200, 100)},
       {TXFrameStyle::xfsGroupBox, true, plat::Rect(2, zero + 2, 198, 98)},
@@ -113,7 +117,10 @@ TEST_F(GroupBoxes, TheCaptionsAcceleratorFocusesTheFirstChild) {
 using Panels = ui::testing::TWithStyleSkins;
 
 TEST_F(Panels, TheOuterBevelTakesTheSystemsEdgeColoursAndASpacedOneTheWindowFrame) {
-  struct Case { plat::TBevelCut cut; plat::TColor left, right; };
+  struct Case {
+    plat::TBevelCut cut;
+    plat::TColor left, right;
+  };
   const Case cases[] = {
       {plat::TBevelCut::bvLowered, plat::clBtnShadow, plat::clBtnHighlight},
       {plat::TBevelCut::bvRaised, plat::clBtnHighlight, plat::clBtnShadow},

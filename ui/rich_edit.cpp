@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "platform/colors.h"
 #include "platform/exceptions.h"
 #include "platform/forms.h"
 #include "platform/graphics.h"
-#include "platform/colors.h"
 #include "platform/printers.h"
 #include "platform/text.h"
 #include "ui/rich_edit_ole.h"
@@ -49,9 +49,7 @@ bool DecodeText(std::string_view bytes, TXTextEncoding encoding, std::string& te
       text = plat::Utf16ToUtf8(units);
       return true;
     }
-    default:
-      text = plat::AnsiToUtf8(bytes);
-      return true;
+    default: text = plat::AnsiToUtf8(bytes); return true;
   }
 }
 
@@ -76,7 +74,8 @@ std::string EncodeText(const std::string& text, TXTextEncoding encoding) {
 std::string ReadRest(plat::TStream& stream) {
   std::string bytes;
   char buffer[65536];
-  for (int64_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;) bytes.append(buffer, static_cast<size_t>(got));
+  for (int64_t got; (got = stream.Read(buffer, sizeof buffer)) > 0;)
+    bytes.append(buffer, static_cast<size_t>(got));
   return bytes;
 }
 
@@ -142,8 +141,10 @@ void TXRichEditStrings::LoadFromStream(plat::TStream& stream, TXTextEncoding enc
     std::string text;
     if (!DecodeText(bytes, encoding, text)) throw plat::EOutOfResources("Failed to Load Stream");
     if (text.ends_with('\r')) text.pop_back();
-    if (selection) memo.ReplaceSel(text);
-    else memo.SetLines(text);
+    if (selection)
+      memo.ReplaceSel(text);
+    else
+      memo.SetLines(text);
   }
   rich_edit_->Change();
 }
@@ -157,7 +158,8 @@ void TXRichEditStrings::SaveToStream(plat::TStream& stream, TXTextEncoding encod
   } else {
     bytes = Memo().SaveRichText(selection, (stream_mode_ & smNoObjects) == 0);
   }
-  if (stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) != static_cast<int64_t>(bytes.size()))
+  if (stream.Write(bytes.data(), static_cast<int64_t>(bytes.size())) !=
+      static_cast<int64_t>(bytes.size()))
     throw plat::EOutOfResources("Failed to Save Stream");
 }
 
@@ -176,13 +178,15 @@ void TXRichEditStrings::SaveToFile(const std::string& path) const {
 
 namespace {
 plat::TMemoScope ScopeOf(int kind) {
-  return kind == 1 ? plat::TMemoScope::msSelection
+  return kind == 1   ? plat::TMemoScope::msSelection
          : kind == 2 ? plat::TMemoScope::msWord
                      : plat::TMemoScope::msDefault;
 }
 }  // namespace
 
-plat::TMemoCharFormat TXTextAttributes::Read() const { return rich_edit_->CharFormat(ScopeOf(kind_)); }
+plat::TMemoCharFormat TXTextAttributes::Read() const {
+  return rich_edit_->CharFormat(ScopeOf(kind_));
+}
 void TXTextAttributes::Write(const plat::TMemoCharFormat& format) {
   rich_edit_->SetCharFormat(ScopeOf(kind_), format);
 }
@@ -217,8 +221,8 @@ void TXTextAttributes::SetSize(int points) {
 
 plat::TFontStyles TXTextAttributes::Style() const {
   const auto f = Read();
-  return (f.Bold ? plat::fsBold : 0) | (f.Italic ? plat::fsItalic : 0) | (f.Underline ? plat::fsUnderline : 0) |
-         (f.StrikeOut ? plat::fsStrikeOut : 0);
+  return (f.Bold ? plat::fsBold : 0) | (f.Italic ? plat::fsItalic : 0) |
+         (f.Underline ? plat::fsUnderline : 0) | (f.StrikeOut ? plat::fsStrikeOut : 0);
 }
 
 void TXTextAttributes::SetStyle(plat::TFontStyles value) {
@@ -270,7 +274,9 @@ void TXTextAttributes::AssignTo(plat::TFont& font) const {
 }
 
 plat::TMemoParaFormat TXParaAttributes::Read() const { return rich_edit_->ParaFormat(); }
-void TXParaAttributes::Write(const plat::TMemoParaFormat& format) { rich_edit_->SetParaFormat(format); }
+void TXParaAttributes::Write(const plat::TMemoParaFormat& format) {
+  rich_edit_->SetParaFormat(format);
+}
 
 TXParaAlignment TXParaAttributes::Alignment() const {
   const int a = Read().Alignment;
@@ -321,8 +327,10 @@ TXNumberingStyle TXParaAttributes::Numbering() const {
 void TXParaAttributes::SetNumbering(TXNumberingStyle value) {
   auto f = Read();
   f.Bullets = value != TXNumberingStyle::nsNone;
-  if (!f.Bullets) f.LeftIndent = 0;
-  else if (f.LeftIndent < 10 * 20) f.LeftIndent = 10 * 20;
+  if (!f.Bullets)
+    f.LeftIndent = 0;
+  else if (f.LeftIndent < 10 * 20)
+    f.LeftIndent = 10 * 20;
   Write(f);
 }
 
@@ -330,7 +338,9 @@ int TXParaAttributes::TabCount() const { return static_cast<int>(Read().Tabs.siz
 
 int TXParaAttributes::Tab(int index) const {
   const auto f = Read();
-  return index >= 0 && index < static_cast<int>(f.Tabs.size()) ? f.Tabs[static_cast<size_t>(index)] / 20 : 0;
+  return index >= 0 && index < static_cast<int>(f.Tabs.size())
+             ? f.Tabs[static_cast<size_t>(index)] / 20
+             : 0;
 }
 
 void TXParaAttributes::SetTab(int index, int points) {
@@ -395,7 +405,8 @@ void TXCustomRichEdit::WndProc(plat::TMessage& m) {
       return;
     case plat::WM_KEYDOWN:
       // The shortcuts go the way of the messages, so each is announced once.
-      if ((m.LParam & plat::ssCtrl) != 0 && (m.WParam == 'C' || m.WParam == 'X' || m.WParam == 'V')) {
+      if ((m.LParam & plat::ssCtrl) != 0 &&
+          (m.WParam == 'C' || m.WParam == 'X' || m.WParam == 'V')) {
         Perform(m.WParam == 'C' ? plat::WM_COPY : m.WParam == 'X' ? plat::WM_CUT : plat::WM_PASTE);
         m.Result = 1;
         return;
@@ -426,8 +437,8 @@ void TXCustomRichEdit::WndProc(plat::TMessage& m) {
     }
     case plat::WM_LBUTTONDOWN: {
       std::string target;
-      if (!LinkAt(static_cast<int16_t>(m.LParam & 0xFFFF), static_cast<int16_t>((m.LParam >> 16) & 0xFFFF),
-                  target, link_start_, link_end_))
+      if (!LinkAt(static_cast<int16_t>(m.LParam & 0xFFFF),
+                  static_cast<int16_t>((m.LParam >> 16) & 0xFFFF), target, link_start_, link_end_))
         link_start_ = link_end_ = -1;
       break;
     }
@@ -435,8 +446,8 @@ void TXCustomRichEdit::WndProc(plat::TMessage& m) {
       std::string target;
       int start = -1, end = -1;
       const bool on_link =
-          LinkAt(static_cast<int16_t>(m.LParam & 0xFFFF), static_cast<int16_t>((m.LParam >> 16) & 0xFFFF), target,
-                 start, end);
+          LinkAt(static_cast<int16_t>(m.LParam & 0xFFFF),
+                 static_cast<int16_t>((m.LParam >> 16) & 0xFFFF), target, start, end);
       const bool same = link_start_ >= 0 && on_link && start == link_start_ && end == link_end_;
       link_start_ = link_end_ = -1;
       TXSkinned<plat::TCustomMemo>::WndProc(m);
@@ -452,7 +463,9 @@ void TXCustomRichEdit::URLClick(const std::string& url_text, plat::TMouseButton 
   if (OnURLClick) OnURLClick(this, url_text, button);
 }
 
-void TXCustomRichEdit::ContentResized(int, int height) { RequestSize(plat::TRect{0, 0, ClientWidth(), height}); }
+void TXCustomRichEdit::ContentResized(int, int height) {
+  RequestSize(plat::TRect{0, 0, ClientWidth(), height});
+}
 
 void TXCustomRichEdit::RequestSize(const plat::TRect& rect) {
   if (OnResizeRequest) OnResizeRequest(this, rect);
@@ -525,7 +538,9 @@ bool TXCustomRichEdit::SelectedObject(plat::TMemoObject& object) const {
   return SelLength() == 1 && ObjectAt(SelStart(), object);
 }
 
-void TXCustomRichEdit::Print(const std::string& caption) { plat::TCustomMemo::Print(caption, page_rect_); }
+void TXCustomRichEdit::Print(const std::string& caption) {
+  plat::TCustomMemo::Print(caption, page_rect_);
+}
 
 bool TXCustomRichEdit::PrintWithDialog(const std::string& caption) {
   plat::TPrintDialog dialog;
@@ -555,9 +570,9 @@ bool TXCustomRichEdit::RenderToBitmap(plat::TBitmap& bitmap, int width, int heig
                                       int top_margin, int right_margin, int bottom_margin) {
   if (width <= 0) width = ClientWidth();
   if (height <= 0) height = ClientHeight();
-  return plat::TCustomMemo::RenderToBitmap(bitmap, width, height,
-                                           plat::TRect{left_margin, top_margin, right_margin, bottom_margin},
-                                           Color());
+  return plat::TCustomMemo::RenderToBitmap(
+      bitmap, width, height, plat::TRect{left_margin, top_margin, right_margin, bottom_margin},
+      Color());
 }
 
 bool TXCustomRichEdit::RenderToMetafile(plat::TObject*, int, int& height, int, int, int, int) {
@@ -601,9 +616,9 @@ const char* RichEditClassName(int version) {
 
 }  // namespace ui
 
-bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
-                       int width, int height, int left_margin, int top_margin, int right_margin,
-                       int bottom_margin) {
+bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text,
+                       plat::TBitmap& bitmap, int width, int height, int left_margin,
+                       int top_margin, int right_margin, int bottom_margin) {
   try {
     plat::Owned<TXRichEdit> edit(plat::New<TXRichEdit>(owner));
     edit->SetVisible(false);
@@ -611,7 +626,8 @@ bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, p
     edit->SetBounds(0, 0, width, 600);
     edit->SetColor(plat::clWhite);
     edit->SetRichText(rich_text);
-    return edit->RenderToBitmap(bitmap, width, height, left_margin, top_margin, right_margin, bottom_margin);
+    return edit->RenderToBitmap(bitmap, width, height, left_margin, top_margin, right_margin,
+                                bottom_margin);
   } catch (...) {
     return false;
   }

@@ -28,9 +28,9 @@ class TXRichEditAspect : public TXCustomAspect {
   TXCustomRichEdit* RichEdit = nullptr;
 };
 
-#define XRICH_ASPECT(Name)                        \
-  class Name : public TXRichEditAspect {          \
-    PLAT_CLASS(Name, TXRichEditAspect)            \
+#define XRICH_ASPECT(Name)               \
+  class Name : public TXRichEditAspect { \
+    PLAT_CLASS(Name, TXRichEditAspect)   \
   }
 XRICH_ASPECT(TXRichEditChangedAspect);
 XRICH_ASPECT(TXBeforeClipboardCopyAspect);
@@ -177,17 +177,19 @@ class TXParaAttributes : public plat::TPersistent {
 
 // --- The control
 
-using TXRichEditURLClickEvent =
-    plat::TMethod<void(plat::TObject* sender, const std::string& url_text, plat::TMouseButton button)>;
+using TXRichEditURLClickEvent = plat::TMethod<void(
+    plat::TObject* sender, const std::string& url_text, plat::TMouseButton button)>;
 using TRichEditResizeEvent = plat::TMethod<void(plat::TObject* sender, const plat::TRect& rect)>;
 using TRichEditProtectChange =
     plat::TMethod<void(plat::TObject* sender, int start_pos, int end_pos, bool& allow_change)>;
-using TXRichEditProtectChangeEx = plat::TMethod<void(plat::TObject* sender, const plat::TMessage& msg,
-                                                     int start_pos, int end_pos, bool& allow_change)>;
-using TRichEditSaveClipboard =
-    plat::TMethod<void(plat::TObject* sender, int num_objects, int num_chars, bool& save_clipboard)>;
+using TXRichEditProtectChangeEx =
+    plat::TMethod<void(plat::TObject* sender, const plat::TMessage& msg, int start_pos, int end_pos,
+                       bool& allow_change)>;
+using TRichEditSaveClipboard = plat::TMethod<void(plat::TObject* sender, int num_objects,
+                                                  int num_chars, bool& save_clipboard)>;
 // The find dialog has no counterpart here: the dialog is passed through untyped.
-using TXRichEditFindErrorEvent = plat::TMethod<void(plat::TObject* sender, const std::string& find_text)>;
+using TXRichEditFindErrorEvent =
+    plat::TMethod<void(plat::TObject* sender, const std::string& find_text)>;
 using TXRichEditFindCloseEvent = plat::TMethod<void(plat::TObject* sender, plat::TObject* dialog)>;
 
 enum TXRichLangOption : uint8_t {
@@ -319,7 +321,7 @@ class TXCustomRichEdit : public TXSkinned<plat::TCustomMemo> {
   void Announce(T* aspect);
 
  private:
-  friend class TXRichEditStrings;  // announces its loads as changes
+  friend class TXRichEditStrings;      // announces its loads as changes
   friend class TXRichEditOleCallback;  // runs SelectionChange on deactivation
   plat::Owned<TXRichEditStrings> lines_;
   plat::Owned<TXTextAttributes> sel_attributes_, def_attributes_, word_attributes_;
@@ -359,6 +361,6 @@ const char* RichEditClassName(int version);
 
 // Renders the rich text through a hidden rich edit of the owner at the width;
 // false when it does not fit into the height or anything fails.
-bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text, plat::TBitmap& bitmap,
-                       int width, int height, int left_margin = 0, int top_margin = 0,
-                       int right_margin = 0, int bottom_margin = 0);
+bool RenderRtfToBitmap(plat::TWinControl* owner, const std::string& rich_text,
+                       plat::TBitmap& bitmap, int width, int height, int left_margin = 0,
+                       int top_margin = 0, int right_margin = 0, int bottom_margin = 0);

@@ -56,7 +56,8 @@ void* TXOleUILinkInfo::GetNextLink(uint32_t link) const { return link == 0 ? ric
 
 int32_t TXOleUILinkInfo::SetLinkUpdateOptions(uint32_t, uint32_t update) {
   plat::TMemoObject object;
-  if (!GetOleObject(object) || !rich_edit_->SetObjectLinkAutomatic(object.Position, update != kOleUpdateOnCall))
+  if (!GetOleObject(object) ||
+      !rich_edit_->SetObjectLinkAutomatic(object.Position, update != kOleUpdateOnCall))
     return kOleFail;
   Changed();
   return kOleOk;
@@ -69,7 +70,8 @@ int32_t TXOleUILinkInfo::GetLinkUpdateOptions(uint32_t, uint32_t& update) const 
   return kOleOk;
 }
 
-int32_t TXOleUILinkInfo::SetLinkSource(uint32_t, const std::string& display_name, uint32_t& eaten, bool validate) {
+int32_t TXOleUILinkInfo::SetLinkSource(uint32_t, const std::string& display_name, uint32_t& eaten,
+                                       bool validate) {
   if (!validate) {
     ShowStartError("Cannot link to an invalid source.", kLinkCaption);
     return kOleFail;
@@ -84,8 +86,9 @@ int32_t TXOleUILinkInfo::SetLinkSource(uint32_t, const std::string& display_name
   return kOleOk;
 }
 
-int32_t TXOleUILinkInfo::GetLinkSource(uint32_t, std::string& display_name, uint32_t& file_name_length,
-                                       std::string& full_type, std::string& short_type) const {
+int32_t TXOleUILinkInfo::GetLinkSource(uint32_t, std::string& display_name,
+                                       uint32_t& file_name_length, std::string& full_type,
+                                       std::string& short_type) const {
   plat::TMemoObject object;
   if (!GetOleObject(object) || !object.Linked) return kOleFail;
   display_name = object.LinkSource;
@@ -120,8 +123,8 @@ void TXOleUILinkInfo::UpdateObject() {
 
 // --- The general and view pages
 
-int32_t TXOleUIObjInfo::GetObjectInfo(uint32_t, int& size, std::string& type_name, std::string& short_type,
-                                      std::string& location) const {
+int32_t TXOleUIObjInfo::GetObjectInfo(uint32_t, int& size, std::string& type_name,
+                                      std::string& short_type, std::string& location) const {
   plat::TMemoObject object;
   if (!GetOleObject(object)) return kOleFail;
   size = GetObjectSize();

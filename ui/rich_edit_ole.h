@@ -73,14 +73,18 @@ class TXOleUILinkInfo : public TXOleUIInfoBase {
   int32_t SetLinkUpdateOptions(uint32_t link, uint32_t update);
   int32_t GetLinkUpdateOptions(uint32_t link, uint32_t& update) const;
   // Without validation: "Cannot link to an invalid source." and failure.
-  int32_t SetLinkSource(uint32_t link, const std::string& display_name, uint32_t& eaten, bool validate);
+  int32_t SetLinkSource(uint32_t link, const std::string& display_name, uint32_t& eaten,
+                        bool validate);
   int32_t GetLinkSource(uint32_t link, std::string& display_name, uint32_t& file_name_length,
                         std::string& full_type, std::string& short_type) const;
   int32_t OpenLinkSource(uint32_t link);
   int32_t UpdateLink(uint32_t link, bool error_message, bool reserved);
   // Always "Break link operation is not supported.", changing nothing.
   int32_t CancelLink(uint32_t link);
-  int32_t GetLastUpdate(uint32_t link) const { (void)link; return kOleOk; }
+  int32_t GetLastUpdate(uint32_t link) const {
+    (void)link;
+    return kOleOk;
+  }
 
   virtual bool GetOleObject(plat::TMemoObject& object) const = 0;
   virtual void DoVerb(int verb) = 0;
@@ -113,7 +117,8 @@ class TXOleUIObjInfo : public TXOleUIInfoBase {
   // The icon (shown as one, or made from the picture) and the aspect.
   int32_t GetViewInfo(uint32_t object, plat::TBitmap* icon, int& aspect, int& scale) const;
   // Shows the object as its picture or as the icon; the modified flag stays.
-  int32_t SetViewInfo(uint32_t object, const plat::TBitmap* icon, int aspect, int scale, bool relative);
+  int32_t SetViewInfo(uint32_t object, const plat::TBitmap* icon, int aspect, int scale,
+                      bool relative);
 
   virtual bool GetOleObject(plat::TMemoObject& object) const = 0;
   // -1: no size given.
@@ -189,12 +194,25 @@ class TXRichEditOleCallback : public plat::TObject, public virtual plat::IInterf
   // In the order of the system's callback.
   // Storage for a new object: a memory stream of the caller's.
   int32_t GetNewStorage(plat::Owned<plat::TStream>& storage);
-  int32_t GetInPlaceContext(plat::TCustomForm*& frame, plat::TCustomForm*& doc, TXOleInPlaceFrameInfo& info);
+  int32_t GetInPlaceContext(plat::TCustomForm*& frame, plat::TCustomForm*& doc,
+                            TXOleInPlaceFrameInfo& info);
   int32_t ShowContainerUI(bool show);
-  int32_t QueryInsertObject(int position) { (void)position; return kOleOk; }
-  int32_t DeleteObject(int position) { (void)position; return kOleOk; }
-  int32_t QueryAcceptData(bool drop) { (void)drop; return kOleOk; }
-  int32_t ContextSensitiveHelp(bool enter_mode) { (void)enter_mode; return kOleOk; }
+  int32_t QueryInsertObject(int position) {
+    (void)position;
+    return kOleOk;
+  }
+  int32_t DeleteObject(int position) {
+    (void)position;
+    return kOleOk;
+  }
+  int32_t QueryAcceptData(bool drop) {
+    (void)drop;
+    return kOleOk;
+  }
+  int32_t ContextSensitiveHelp(bool enter_mode) {
+    (void)enter_mode;
+    return kOleOk;
+  }
   int32_t GetClipboardData() { return kOleNotImpl; }
   int32_t GetDragDropEffect() { return kOleNotImpl; }
   int32_t GetContextMenu() { return kOleNotImpl; }

@@ -21,8 +21,8 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
 }
 
 std::string PngPicture(int width, int height) {
-  return "{\\pict\\pngblip\\picw" + std::to_string(width) + "\\pich" + std::to_string(height) + " " +
-         Hex(plat::test::MakeOpaquePng(width, height, plat::clRed)) + "}";
+  return "{\\pict\\pngblip\\picw" + std::to_string(width) + "\\pich" + std::to_string(height) +
+         " " + Hex(plat::test::MakeOpaquePng(width, height, plat::clRed)) + "}";
 }
 
 // An RTF path: backslashes doubled inside the field's quotes, and again for RTF.
@@ -34,8 +34,8 @@ std::string FieldPath(const std::string& path) {
 
 struct TMessages {
   static inline std::vector<std::pair<std::string, std::string>> seen;
-  static int Box(const std::string& text, const std::string& caption, const TXMessageIcon&, int default_tag,
-                 const plat::TClass&) {
+  static int Box(const std::string& text, const std::string& caption, const TXMessageIcon&,
+                 int default_tag, const plat::TClass&) {
     seen.emplace_back(text, caption);
     return default_tag;
   }
@@ -86,8 +86,8 @@ TEST_F(RichEditOle, TheObjectLocationNamesTheTitleWhenThereIsOne) {
 }
 
 TEST_F(RichEditOle, TheGeneralPageReadsThePictureAnRtfObjectShows) {
-  edit_->SetRichText("{\\rtf1 x{\\object\\objemb{\\*\\objclass Paint.Picture}{\\result " + PngPicture(4, 2) + "}}" +
-                     PngPicture(2, 2) + "}");
+  edit_->SetRichText("{\\rtf1 x{\\object\\objemb{\\*\\objclass Paint.Picture}{\\result " +
+                     PngPicture(4, 2) + "}}" + PngPicture(2, 2) + "}");
   edit_->HandleNeeded();
   ASSERT_EQ(edit_->ObjectPositions(), (std::vector<int>{1, 2}));
   struct Case {
@@ -96,7 +96,8 @@ TEST_F(RichEditOle, TheGeneralPageReadsThePictureAnRtfObjectShows) {
     const char* short_type;
     const char* class_id;
   };
-  for (const Case c : {Case{1, "Paint.Picture", "Paint", "Paint.Picture"}, Case{2, "PNG Picture", "PNG", "PNG"}}) {
+  for (const Case c :
+       {Case{1, "Paint.Picture", "Paint", "Paint.Picture"}, Case{2, "PNG Picture", "PNG", "PNG"}}) {
     TXRichEditOleUIObjInfo info(edit_.get(), Record(c.position));
     int size = 0;
     std::string type, short_type, location, class_id;

@@ -6,9 +6,9 @@
 #include "platform/file_utils.h"
 #include "platform/forms.h"
 #include "platform/printers.h"
-#include "platform/testing/pdf_text.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
+#include "platform/testing/pdf_text.h"
 #include "ui/testing/notification_recorder.h"
 #include "ui/testing/style_skins_fixture.h"
 
@@ -31,12 +31,16 @@ struct TEditEvents {
   int selection_changes = 0;
   std::vector<int> requested_heights;
   void SelectionChanged(plat::TObject*) { ++selection_changes; }
-  void ResizeRequested(plat::TObject*, const plat::TRect& rect) { requested_heights.push_back(rect.Height()); }
+  void ResizeRequested(plat::TObject*, const plat::TRect& rect) {
+    requested_heights.push_back(rect.Height());
+  }
 };
 
 struct TUrlClicks {
   std::vector<std::string> texts;
-  void Clicked(plat::TObject*, const std::string& text, plat::TMouseButton) { texts.push_back(text); }
+  void Clicked(plat::TObject*, const std::string& text, plat::TMouseButton) {
+    texts.push_back(text);
+  }
 };
 
 TEST_F(RichEdit, LinesLeaveOutAnEmptyLastLineAndAnswerWholeLines) {
@@ -176,7 +180,8 @@ TEST_F(RichEdit, PaintsAndContextPopUpsAreAnnounced) {
   seen.Clear();
   struct TPopUpPoint {
     void Seen(IXNotification* n) {
-      if (auto* a = dynamic_cast<TXContextPopUpAspect*>(n->GetAspect())) points.push_back({a->X, a->Y});
+      if (auto* a = dynamic_cast<TXContextPopUpAspect*>(n->GetAspect()))
+        points.push_back({a->X, a->Y});
     }
     std::vector<std::pair<int, int>> points;
   } popups;
@@ -226,7 +231,9 @@ TEST_F(RichEdit, TypedAddressesBecomeLinksOnlyWithAutoUrlDetect) {
 TEST_F(RichEdit, SelectionAndCaretCountUtf16UnitsOverASurrogatePair) {
   auto edit = MakeEdit();
   // "ab" U+1F600 "c" / "de"
-  edit->Lines().SetText("ab\xF0\x9F\x98\x80" "c\r\nde");
+  edit->Lines().SetText(
+      "ab\xF0\x9F\x98\x80"
+      "c\r\nde");
   EXPECT_EQ(edit->GetTextLength(), 8);
   edit->SetSelStart(2);
   edit->SetSelLength(2);
@@ -300,8 +307,9 @@ TEST_F(RichEdit, ParagraphAttributesFollowTheirRules) {
 
 TEST_F(RichEdit, SavedRichTextLoadsBackWithItsFormats) {
   auto edit = MakeEdit();
-  edit->SetRichText("{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\qc {\\b\\cf1 bold} plain "
-                    "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt site}}}");
+  edit->SetRichText(
+      "{\\rtf1{\\colortbl;\\red255\\green0\\blue0;}\\qc {\\b\\cf1 bold} plain "
+      "{\\field{\\*\\fldinst HYPERLINK \"https://example.org\"}{\\fldrslt site}}}");
   std::string rtf;
   edit->GetRichText(rtf);
   edit->Select(0, 2);
@@ -369,7 +377,8 @@ TEST_F(RichEdit, TheWindowClassFollowsTheNewestLibraryThatLoads) {
       {[](const char* l) { return std::string(l) == "RICHED32.DLL"; }, "RICHEDIT"},
       {[](const char*) { return false; }, "RichEdit20W"},
   };
-  for (const auto& c : cases) EXPECT_STREQ(ui::RichEditClassName(ui::RichEditVersion(c.loads)), c.class_name);
+  for (const auto& c : cases)
+    EXPECT_STREQ(ui::RichEditClassName(ui::RichEditVersion(c.loads)), c.class_name);
   EXPECT_EQ(ui::RichEditVersion(), 41);
 }
 
@@ -407,7 +416,8 @@ TEST_F(RichEditPrinting, PrintsTheDocumentThroughTheDialogsChoiceUnderItsCaption
 
   // Cancelled: nothing is printed.
   const std::string other = dir_ + "/cancelled.pdf";
-  plat::detail::SetPrintDialogHook([&](const plat::TPrintDialog&) { return plat::detail::TPrintDialogAnswer{}; });
+  plat::detail::SetPrintDialogHook(
+      [&](const plat::TPrintDialog&) { return plat::detail::TPrintDialogAnswer{}; });
   plat::Printer().SetFileName(other);
   EXPECT_FALSE(edit->PrintWithDialog("Readme"));
   EXPECT_FALSE(plat::FileExists(other));
@@ -478,7 +488,8 @@ TEST_F(RichEdit, AnUnfocusedSelectionShowsOnlyWithoutHideSelection) {
   auto differing = [&](plat::TBitmap& a) {
     int n = 0;
     for (int y = 0; y < a.Height(); ++y)
-      for (int x = 0; x < a.Width(); ++x) n += a.Canvas().Pixel(x, y) != plain->Canvas().Pixel(x, y);
+      for (int x = 0; x < a.Width(); ++x)
+        n += a.Canvas().Pixel(x, y) != plain->Canvas().Pixel(x, y);
     return n;
   };
   EXPECT_EQ(differing(*hidden), 0);

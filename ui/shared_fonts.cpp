@@ -6,15 +6,23 @@
 
 #include "core/screen_metrics.h"
 #include "platform/forms.h"
-#include "platform/text.h"
 #include "platform/system_metrics.h"
+#include "platform/text.h"
 
 namespace XSkinData {
 namespace {
 
 enum FontIndex {
-  kUI, kSmall, k10, kBold, kBold10, kHeading, kLink, kHotLink,  // message font
-  kCaption, kTitle,                                             // caption font
+  kUI,
+  kSmall,
+  k10,
+  kBold,
+  kBold10,
+  kHeading,
+  kLink,
+  kHotLink,  // message font
+  kCaption,
+  kTitle,  // caption font
   kFontCount
 };
 

@@ -102,7 +102,11 @@ TEST_F(SharedFonts, UnreadableMetricsGiveTheDefaultFontWithTheSameChanges) {
 }
 
 TEST_F(SharedFonts, OnlyTheTitleFontTurnsCalibriBesideASegoeMessageFont) {
-  struct Case { std::string face; std::vector<std::string> fonts; std::string title; };
+  struct Case {
+    std::string face;
+    std::vector<std::string> fonts;
+    std::string title;
+  };
   const Case cases[] = {
       {"Segoe UI", {"Arial", "calibri"}, "Calibri"},
       {"Segoe UI", {"Arial"}, "Caption Face"},
@@ -121,10 +125,14 @@ TEST_F(SharedFonts, OnlyTheTitleFontTurnsCalibriBesideASegoeMessageFont) {
 TEST(Monitors, IndexesOfTheListedMonitorOrZero) {
   plat::test::EnsureGuiApplication();
   plat::testing::TFakeScreen screen;  // primary first, a second one left of it
-  struct Case { plat::TPoint p; uint8_t option; int want; };
+  struct Case {
+    plat::TPoint p;
+    uint8_t option;
+    int want;
+  };
   const Case cases[] = {
-      {{100, 10}, 1, 0},      {{-100, 10}, 1, 1},   {{-100, 10}, 0x81, 1},
-      {{5000, 10}, 0, 0},     {{-5000, 10}, 2, 1},  {{-5000, 10}, 1, 0},
+      {{100, 10}, 1, 0},  {{-100, 10}, 1, 1},  {{-100, 10}, 0x81, 1},
+      {{5000, 10}, 0, 0}, {{-5000, 10}, 2, 1}, {{-5000, 10}, 1, 0},
   };
   for (const auto& c : cases)
     EXPECT_EQ(MonitorIndexOfPoint(c.p, c.option), c.want) << c.p.X << " " << int(c.option);

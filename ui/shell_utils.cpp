@@ -29,7 +29,8 @@ bool ShellExecuteFile(const std::string& operation, const std::string& file_name
 }
 
 std::string StrRetToString(const std::string& name) {
-  if (name.size() < 2 || name[0] != '?' || !std::isdigit(static_cast<unsigned char>(name[1]))) return name;
+  if (name.size() < 2 || name[0] != '?' || !std::isdigit(static_cast<unsigned char>(name[1])))
+    return name;
   std::string out;
   for (char c : name)
     if (c != '?') out += c;
@@ -42,7 +43,8 @@ int GetShellImage(const std::string& pidl, bool large, bool open) {
   return plat::ShellImageIndex(pidl, large, open);
 }
 
-std::string GetDisplayName(const TShellFolder* parent_folder, const std::string& pidl, unsigned flags) {
+std::string GetDisplayName(const TShellFolder* parent_folder, const std::string& pidl,
+                           unsigned flags) {
   if (!parent_folder) return {};
   std::string path = JoinPath(parent_folder->AbsoluteID(), pidl);
   if (flags & SHGDN_FORPARSING) return path;
@@ -61,7 +63,9 @@ TShellFolder::TShellFolder(TShellFolder* parent, const std::string& relative_pid
     for (TShellFolder* p = parent->parent_; p; p = p->parent_) ++level_;
 }
 
-std::string TShellFolder::DisplayName() const { return GetDisplayName(parent_, relative_, SHGDN_INFOLDER); }
+std::string TShellFolder::DisplayName() const {
+  return GetDisplayName(parent_, relative_, SHGDN_INFOLDER);
+}
 
 TShellFolder& DesktopRoot() {
   static TShellFolder root{TShellFolder::TRootTag{}};

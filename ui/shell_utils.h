@@ -39,7 +39,8 @@ int GetShellImage(const std::string& pidl, bool large, bool open);
 class TShellFolder;
 
 // The item's display name in its parent folder; empty without a parent.
-std::string GetDisplayName(const TShellFolder* parent_folder, const std::string& pidl, unsigned flags);
+std::string GetDisplayName(const TShellFolder* parent_folder, const std::string& pidl,
+                           unsigned flags);
 
 // A node of the shell's namespace: an item relative to its parent node.
 class TShellFolder {

@@ -53,8 +53,12 @@ TEST(ShellUtils, QuotingShapesOnlyTheTextForm) {
 }
 
 TEST(ShellUtils, DisplayNamesLoseTheMarksOnlyBeforeADigit) {
-  struct Case { const char* in; const char* want; };
-  const Case cases[] = {{"?1?2", "12"}, {"?a", "?a"}, {"?", "?"}, {"Photos", "Photos"}, {"?9", "9"}};
+  struct Case {
+    const char* in;
+    const char* want;
+  };
+  const Case cases[] = {
+      {"?1?2", "12"}, {"?a", "?a"}, {"?", "?"}, {"Photos", "Photos"}, {"?9", "9"}};
   for (const auto& c : cases) EXPECT_EQ(StrRetToString(c.in), c.want) << c.in;
 }
 

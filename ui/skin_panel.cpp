@@ -65,10 +65,18 @@ void TXSkinPanel::Paint() {
   const int w = Width(), h = Height();
   using plat::TBevelShape;
   switch (bevel_shape_) {
-    case TBevelShape::bsTopLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, w, 0); break;
-    case TBevelShape::bsBottomLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, h - 2, w, h - 2); break;
-    case TBevelShape::bsLeftLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, 0, h); break;
-    case TBevelShape::bsRightLine: XPulse::VCL::DrawEtchedLine(canvas, first, second, w - 2, 0, w - 2, h); break;
+    case TBevelShape::bsTopLine:
+      XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, w, 0);
+      break;
+    case TBevelShape::bsBottomLine:
+      XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, h - 2, w, h - 2);
+      break;
+    case TBevelShape::bsLeftLine:
+      XPulse::VCL::DrawEtchedLine(canvas, first, second, 0, 0, 0, h);
+      break;
+    case TBevelShape::bsRightLine:
+      XPulse::VCL::DrawEtchedLine(canvas, first, second, w - 2, 0, w - 2, h);
+      break;
     default: {
       plat::TRect rect = ClientRect();
       auto frame = [&](plat::TBevelCut cut) {

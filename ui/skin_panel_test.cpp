@@ -130,7 +130,12 @@ TEST_F(SkinPanels, ARegionCountsASkinPanelByItsRgnType) {
   auto* child = plat::New<plat::TPanel>(form.get());
   child->SetParent(panel);
   child->SetBounds(5, 5, 10, 10);
-  struct Case { TXControlRgnType type; bool rounded; plat::TRect box; bool corner; };
+  struct Case {
+    TXControlRgnType type;
+    bool rounded;
+    plat::TRect box;
+    bool corner;
+  };
   const Case cases[] = {
       {TXControlRgnType::rgnControls, true, plat::Rect(15, 15, 26, 26), false},  // the child
       {TXControlRgnType::rgnRect, true, plat::Rect(10, 10, 110, 60), true},

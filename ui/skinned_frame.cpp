@@ -56,7 +56,8 @@ plat::LRESULT FrameHitTest(plat::TPoint p, int width, int height, bool sizeable,
   const int fy = plat::GetSystemMetrics(plat::SM_CYFRAME);
   const bool top = p.Y < fy, bottom = p.Y >= height - fy;
   if (p.X < fx) return top ? plat::HTTOPLEFT : bottom ? plat::HTBOTTOMLEFT : plat::HTLEFT;
-  if (p.X >= width - fx) return top ? plat::HTTOPRIGHT : bottom ? plat::HTBOTTOMRIGHT : plat::HTRIGHT;
+  if (p.X >= width - fx)
+    return top ? plat::HTTOPRIGHT : bottom ? plat::HTBOTTOMRIGHT : plat::HTRIGHT;
   if (top) return plat::HTTOP;
   if (bottom) return plat::HTBOTTOM;
   if (p.Y < caption_bottom) return plat::HTCAPTION;

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/ext_controls.h"
 #include "platform/forms.h"
 #include "platform/screen.h"
-#include "platform/ext_controls.h"
 #include "platform/std_controls.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
@@ -15,16 +15,20 @@ namespace {
 using plat::TRect;
 
 TEST(SkinnedFrame, HitTestFindsCornersEdgesCaptionAndClient) {
-  struct Case { plat::TPoint p; bool sizeable; plat::LRESULT want; };
+  struct Case {
+    plat::TPoint p;
+    bool sizeable;
+    plat::LRESULT want;
+  };
   // A 200 x 100 frame, caption band down to y = 30; the sizing frame is 4 px.
   const Case cases[] = {
-      {{2, 2}, true, plat::HTTOPLEFT},      {{197, 2}, true, plat::HTTOPRIGHT},
-      {{2, 97}, true, plat::HTBOTTOMLEFT},  {{197, 97}, true, plat::HTBOTTOMRIGHT},
-      {{2, 50}, true, plat::HTLEFT},        {{197, 50}, true, plat::HTRIGHT},
-      {{100, 1}, true, plat::HTTOP},        {{100, 98}, true, plat::HTBOTTOM},
-      {{100, 10}, true, plat::HTCAPTION},   {{100, 29}, true, plat::HTCAPTION},
-      {{100, 30}, true, plat::HTCLIENT},    {{4, 50}, true, plat::HTCLIENT},
-      {{2, 2}, false, plat::HTCLIENT},      {{100, 10}, false, plat::HTCLIENT},
+      {{2, 2}, true, plat::HTTOPLEFT},     {{197, 2}, true, plat::HTTOPRIGHT},
+      {{2, 97}, true, plat::HTBOTTOMLEFT}, {{197, 97}, true, plat::HTBOTTOMRIGHT},
+      {{2, 50}, true, plat::HTLEFT},       {{197, 50}, true, plat::HTRIGHT},
+      {{100, 1}, true, plat::HTTOP},       {{100, 98}, true, plat::HTBOTTOM},
+      {{100, 10}, true, plat::HTCAPTION},  {{100, 29}, true, plat::HTCAPTION},
+      {{100, 30}, true, plat::HTCLIENT},   {{4, 50}, true, plat::HTCLIENT},
+      {{2, 2}, false, plat::HTCLIENT},     {{100, 10}, false, plat::HTCLIENT},
   };
   for (const auto& c : cases)
     EXPECT_EQ(XForms::FrameHitTest(c.p, 200, 100, c.sizeable, 30), c.want)
@@ -35,7 +39,8 @@ TEST(SkinnedFrame, BorderRegionIsTheUnionOfTheNonEmptyStrips) {
   plat::Owned<TXBorders> b(plat::New<TXBorders>());
   EXPECT_TRUE(XForms::BorderRegion(*b, 200, 100).IsEmpty());
   b->SetLeft(4);
-  EXPECT_EQ(XForms::BorderRegion(*b, 200, 100).Rects(), std::vector<TRect>{plat::Rect(0, 0, 4, 100)});
+  EXPECT_EQ(XForms::BorderRegion(*b, 200, 100).Rects(),
+            std::vector<TRect>{plat::Rect(0, 0, 4, 100)});
   b->SetTop(20);
   b->SetRight(3);
   b->SetBottom(2);
@@ -85,9 +90,7 @@ class TestFrame : public plat::TFrame {
 
  public:
   bool FullRgn = false;
-  static void DescribeProperties(plat::TPropTable& t) {
-    t.Boolean("FullRgn", &TestFrame::FullRgn);
-  }
+  static void DescribeProperties(plat::TPropTable& t) { t.Boolean("FullRgn", &TestFrame::FullRgn); }
 };
 
 // Skin data that shapes controls as plain rectangles, or gives nothing.
@@ -108,9 +111,7 @@ class SkinnedPanel : public plat::TPanel {
 
  public:
   RectSkinData* Data = nullptr;
-  static void DescribeProperties(plat::TPropTable& t) {
-    t.Object("SkinData", &SkinnedPanel::Data);
-  }
+  static void DescribeProperties(plat::TPropTable& t) { t.Object("SkinData", &SkinnedPanel::Data); }
 };
 
 struct ChildRegion : ::testing::Test {
@@ -168,7 +169,11 @@ TEST_F(ChildRegion, FramesCountWholeWithFullRgnAndControlsByTheirSkinData) {
 
 TEST(SkinnedFrame, KeepOnWorkAreaMovesBackIntoTheArea) {
   const TRect area = plat::Rect(0, 0, 1920, 1040);
-  struct Case { TRect r; TRect area; TRect want; };
+  struct Case {
+    TRect r;
+    TRect area;
+    TRect want;
+  };
   const Case cases[] = {
       {plat::Bounds(1720, 300, 300, 200), area, plat::Bounds(1620, 300, 300, 200)},  // 100 past
       {plat::Bounds(-50, 950, 300, 200), area, plat::Bounds(0, 840, 300, 200)},

@@ -31,8 +31,7 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
       {stSkinData, "XSkin", &XSkin::InitializeUnit, &XSkin::FinalizeUnit},
       {stButtons, "XPulse.VCL.Buttons", &XPulse::VCL::Buttons::InitializeUnit,
        &XPulse::VCL::Buttons::FinalizeUnit},
-      {stForms, "XForms", &XForms::InitializeMessageDialogUnit,
-       &XForms::FinalizeMessageDialogUnit},
+      {stForms, "XForms", &XForms::InitializeMessageDialogUnit, &XForms::FinalizeMessageDialogUnit},
       {stForms, "XPulse.VCL.Forms", &XPulse::VCL::Forms::InitializeUnit,
        &XPulse::VCL::Forms::FinalizeUnit},
       {stForms, "XPulse.VCL.Dlgs.Help", &XPulse::VCL::Dlgs::Help::InitializeUnit,
@@ -49,7 +48,8 @@ const std::vector<XCore::Startup::TXUnit>& UIUnits() {
 }
 
 void AddUIUnits(XCore::Startup::TXUnitTable& table) {
-  for (const auto& unit : UIUnits()) table.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+  for (const auto& unit : UIUnits())
+    table.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
 }
 
 }  // namespace ui

@@ -63,8 +63,9 @@ plat::TPoint ClientToWindowPoint(const plat::TControl& form, plat::TPoint point)
 int CaptionButtonWidth() {
   if (g_caption_width == 0) {
     plat::TNonClientMetrics metrics;
-    g_caption_width = plat::GetNonClientMetrics(metrics) && metrics.CaptionWidth > 0 ? metrics.CaptionWidth
-                                                                                      : kUnreadableCaptionWidth;
+    g_caption_width = plat::GetNonClientMetrics(metrics) && metrics.CaptionWidth > 0
+                          ? metrics.CaptionWidth
+                          : kUnreadableCaptionWidth;
   }
   return g_caption_width;
 }

@@ -29,7 +29,8 @@ plat::TPoint ClientToWindowPoint(const plat::TControl& form, plat::TPoint point)
 // A new control of T owned and parented by `parent` (a form built in code),
 // at the bounds and with the anchors given.
 template <class T>
-T* PlaceControl(plat::TWinControl* parent, int left, int top, int width, int height, plat::TAnchors anchors) {
+T* PlaceControl(plat::TWinControl* parent, int left, int top, int width, int height,
+                plat::TAnchors anchors) {
   T* control = plat::New<T>(parent);
   control->SetParent(parent);
   control->SetBounds(left, top, width, height);
@@ -51,8 +52,8 @@ inline constexpr plat::TCursor crXPick = 6;       // "XCRPICK": a cross
 int CaptionButtonWidth();
 
 // Unit start-up and shut-down: reads the caption-button width, makes the
-// scratch bitmap and installs the cursors; frees the bitmap at the end. A program with windows adds these to
-// the start-up table at the window utilities' step. (Main thread.)
+// scratch bitmap and installs the cursors; frees the bitmap at the end. A program with windows adds
+// these to the start-up table at the window utilities' step. (Main thread.)
 void InitializeWindowUnit();
 void FinalizeWindowUnit();
 

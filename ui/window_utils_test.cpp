@@ -134,9 +134,11 @@ TEST(WindowUtils, StartUpInstallsTheHandAndPickCursors) {
   plat::test::EnsureGuiApplication();
   InitializeWindowUnit();
   EXPECT_EQ(plat::Screen().Cursors(crXHandMove), plat::CursorShape(plat::TCursorShape::csOpenHand));
-  EXPECT_EQ(plat::Screen().Cursors(crXHandPoint), plat::CursorShape(plat::TCursorShape::csPointingHand));
+  EXPECT_EQ(plat::Screen().Cursors(crXHandPoint),
+            plat::CursorShape(plat::TCursorShape::csPointingHand));
   EXPECT_EQ(plat::Screen().Cursors(crXPick), plat::CursorShape(plat::TCursorShape::csCross));
-  EXPECT_NE(plat::CursorShape(plat::TCursorShape::csOpenHand), plat::CursorShape(plat::TCursorShape::csCross));
+  EXPECT_NE(plat::CursorShape(plat::TCursorShape::csOpenHand),
+            plat::CursorShape(plat::TCursorShape::csCross));
   FinalizeWindowUnit();
 }
 

@@ -47,13 +47,14 @@ TEST_F(WizardEndToEnd, CaptionsHeaderAndFrameFollowThePageAsTheUserClicks) {
     TTestPageID page;
     const char* header;
     bool progress;
-    const char* back;    // empty: hidden
-    const char* next;    // empty: hidden
+    const char* back;  // empty: hidden
+    const char* next;  // empty: hidden
     const char* cancel;
     const char* frame;
   };
   const Step steps[] = {
-      {nullptr, tpWelcome, "Welcome to the test wizard", false, "", "Next >", "Cancel", "WelcomeFrame"},
+      {nullptr, tpWelcome, "Welcome to the test wizard", false, "", "Next >", "Cancel",
+       "WelcomeFrame"},
       {form.NextBtn, tpScan, "Scanning", true, "< Back", "Next >", "Stop", "ScanFrame"},
       {form.NextBtn, tpFinish, "Finished", false, "< Back", "", "Start over", "FinishFrame"},
       {form.BackBtn, tpScan, "Scanning", true, "< Back", "Next >", "Stop", "ScanFrame"},
@@ -85,9 +86,10 @@ TEST_F(WizardEndToEnd, CaptionsHeaderAndFrameFollowThePageAsTheUserClicks) {
       }
     }
   }
-  EXPECT_EQ(wizard.TakeActions(),
-            (std::vector<std::string>{"form TXActionNextAspect", "form TXActionNextAspect",
-                                      "form TXActionPreviousAspect", "form TXActionPreviousAspect"}));
+  EXPECT_EQ(
+      wizard.TakeActions(),
+      (std::vector<std::string>{"form TXActionNextAspect", "form TXActionNextAspect",
+                                "form TXActionPreviousAspect", "form TXActionPreviousAspect"}));
 }
 
 TEST_F(WizardEndToEnd, CancelIsPutToThePageFirst) {
@@ -98,8 +100,8 @@ TEST_F(WizardEndToEnd, CancelIsPutToThePageFirst) {
   };
   const Case cases[] = {
       {tpWelcome, tpWelcome, {"form TXActionCancelAspect"}},  // allowed, nowhere else to go
-      {tpScan, tpScan, {}},                                    // "Stop" refused while scanning
-      {tpFinish, tpWelcome, {"form TXActionCancelAspect"}},    // "Start over" goes back
+      {tpScan, tpScan, {}},                                   // "Stop" refused while scanning
+      {tpFinish, tpWelcome, {"form TXActionCancelAspect"}},   // "Start over" goes back
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(static_cast<int>(c.page));
@@ -119,7 +121,8 @@ TEST_F(WizardEndToEnd, MaximisingAndSizingAreRefusedUnlessThePageAllowsResizing)
     ShowAt(wizard, page);
     auto& form = wizard.Form();
     const plat::TRect before = form.BoundsRect();
-    const plat::TRect larger = plat::Bounds(before.Left, before.Top, before.Width() + 100, before.Height() + 50);
+    const plat::TRect larger =
+        plat::Bounds(before.Left, before.Top, before.Width() + 100, before.Height() + 50);
     form.SysCommand(plat::SC_SIZE, &larger);
     EXPECT_EQ(form.BoundsRect() == larger, page == tpFinish);
     form.SysCommand(plat::SC_MAXIMIZE);

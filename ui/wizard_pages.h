@@ -127,12 +127,16 @@ class TXWizardPageState : public TXObservable {
                   bool enabled) {
     Announce(plat::New<TXWizardControlChangedAspect>(control_name, caption, visible, enabled));
   }
-  void HidePrevious() { Announce(plat::New<TXWizardPreviousButtonChangedAspect>("", false, false)); }
+  void HidePrevious() {
+    Announce(plat::New<TXWizardPreviousButtonChangedAspect>("", false, false));
+  }
   void ShowPrevious() {
     Announce(plat::New<TXWizardPreviousButtonChangedAspect>(PreviousCaption(), true, true));
   }
   void HideNext() { Announce(plat::New<TXWizardNextButtonChangedAspect>("", false, false)); }
-  void ShowNext() { Announce(plat::New<TXWizardNextButtonChangedAspect>(NextCaption(), true, true)); }
+  void ShowNext() {
+    Announce(plat::New<TXWizardNextButtonChangedAspect>(NextCaption(), true, true));
+  }
   void SetNext(const std::string& caption, bool enabled) {
     Announce(plat::New<TXWizardNextButtonChangedAspect>(caption, true, enabled));
   }
@@ -241,7 +245,8 @@ TXWizardPageState<TPageID, TWinControl>::TXWizardPageState(IXEngine* engine,
   frame_observable->Subscribe(AspectClass<TXDestroyingAspect>(),
                               TXObserverMethod::Of<&TXWizardPageState::FrameDestroying>(this));
   frame_ = frame_observable->GetOwner();
-  if (TXObserverMethod init = XPulse::VCL::FindPublishedHandler(frame_, "ProcessInitDataNotification"))
+  if (TXObserverMethod init =
+          XPulse::VCL::FindPublishedHandler(frame_, "ProcessInitDataNotification"))
     Subscribe(AspectClass<XPulse::Dlgs::TXDialogInitDataAspect>(), init);
   if (TXObserverMethod update =
           XPulse::VCL::FindPublishedHandler(frame_, "ProcessUpdateDataNotification"))
@@ -291,8 +296,7 @@ void TXWizardPageState<TPageID, TWinControl>::Leave() {
 
 template <class TPageID, class TWinControl>
 TXWizardPageGear<TPageID, TWinControl>::TXWizardPageGear(IXEngine* engine, std::string name)
-    : TXCustomGear(engine, std::move(name)),
-      dock_watcher_(plat::New<TXWizardLinkWatcher>()) {
+    : TXCustomGear(engine, std::move(name)), dock_watcher_(plat::New<TXWizardLinkWatcher>()) {
   dock_watcher_->OnGone = plat::TMethod<void()>::Of<&TXWizardPageGear::DockGone>(this);
 }
 
@@ -413,11 +417,10 @@ void TXWizardPageGear<TPageID, TWinControl>::OnRequestAction(IXNotification* not
         request->Deny();
         break;
       }
-      NotifyObservers(TXNotification<TXActionCancelAspect>::Make(
-          plat::New<TXActionCancelAspect>(0), this));
+      NotifyObservers(
+          TXNotification<TXActionCancelAspect>::Make(plat::New<TXActionCancelAspect>(0), this));
       break;
-    default:
-      NotifyObservers(TXNotificationRef(notification));
+    default: NotifyObservers(TXNotificationRef(notification));
   }
 }
 

@@ -42,7 +42,9 @@ class TPageFrame : public TXCustomFrame {
 
  public:
   using TXCustomFrame::TXCustomFrame;
-  void ProcessInitDataNotification(IXNotification*) override { g_page_log.push_back("init " + Name()); }
+  void ProcessInitDataNotification(IXNotification*) override {
+    g_page_log.push_back("init " + Name());
+  }
   void ProcessUpdateDataNotification(IXNotification*) override {
     g_page_log.push_back("update " + Name());
     if (on_update) on_update();
@@ -111,7 +113,7 @@ struct TGearListener {
       if (on_change) on_change(changed->PageID);
     } else if (auto* action = dynamic_cast<TXActionAspect*>(a)) {
       g_page_log.push_back(a->ClassName() + " " + std::to_string(action->Action) + " " +
-                      std::to_string(action->Param));
+                           std::to_string(action->Param));
     } else {
       g_page_log.push_back(a->ClassName());
     }
@@ -169,7 +171,8 @@ class WizardPages : public ::testing::Test {
   // The window asks; answers whether the request was refused.
   bool Request(int32_t action) {
     auto* request = plat::New<TXRequestActionAspect>(action, 0);
-    TXNotificationRef n = TXNotification<TXRequestActionAspect>::Make(request, form_gone_ ? nullptr : form_);
+    TXNotificationRef n =
+        TXNotification<TXRequestActionAspect>::Make(request, form_gone_ ? nullptr : form_);
     window_->NotifyObservers(n);
     return request->Denied;
   }
@@ -210,8 +213,9 @@ TEST_F(WizardPages, ANewStateHidesItsFrame) {
 
 TEST_F(WizardPages, EnteringAndLeavingRunTheirStepsWithTheFrameInTheDock) {
   gear_->Start();
-  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"BeforeEnter Welcome from None", "init Welcome",
-                                              "AfterEnter Welcome", "changed Welcome"}));
+  EXPECT_EQ(TakePageLog(),
+            (std::vector<std::string>{"BeforeEnter Welcome from None", "init Welcome",
+                                      "AfterEnter Welcome", "changed Welcome"}));
   TPageFrame* welcome = Frame(TPage::wpWelcome);
   EXPECT_TRUE(welcome->Visible());
   EXPECT_EQ(welcome->Parent(), form_);
@@ -219,8 +223,8 @@ TEST_F(WizardPages, EnteringAndLeavingRunTheirStepsWithTheFrameInTheDock) {
   gear_->Next();
   // The leaving page writes its data back before the next one reads its own.
   EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"update Welcome", "Leaving Welcome",
-                                              "BeforeEnter Disk from Welcome", "init Disk",
-                                              "AfterEnter Disk", "changed Disk"}));
+                                                     "BeforeEnter Disk from Welcome", "init Disk",
+                                                     "AfterEnter Disk", "changed Disk"}));
   EXPECT_FALSE(welcome->Visible());
   EXPECT_TRUE(Frame(TPage::wpDisk)->Visible());
   ExpectSound();
@@ -234,8 +238,10 @@ TEST_F(WizardPages, EveryFrameNotificationReachesThePageState) {
   TTestState* disk = State(TPage::wpDisk);
   disk->SubscribeAll(TXObserverMethod::Of<&TStateListener::Seen>(&heard));
   Frame(TPage::wpDisk)->Show();
-  Frame(TPage::wpDisk)->Observable()->NotifyObservers(
-      TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(7)));
+  Frame(TPage::wpDisk)
+      ->Observable()
+      ->NotifyObservers(
+          TXNotification<TXProgressChangedAspect>::Make(plat::New<TXProgressChangedAspect>(7)));
   EXPECT_EQ(heard.names, (std::vector<std::string>{"TXShownAspect", "TXProgressChangedAspect"}));
   disk->UnsubscribeCallback(TXObserverMethod::Of<&TStateListener::Seen>(&heard));
 }
@@ -258,14 +264,20 @@ TEST_F(WizardPages, TheAnnouncersTellTheButtonsAndTheHeader) {
     std::string want;
   };
   const Case cases[] = {
-      {[&] { page->ShowPrevious(); }, "TXWizardPreviousButtonChangedAspect Prev '< Back' shown enabled"},
-      {[&] { page->HidePrevious(); }, "TXWizardPreviousButtonChangedAspect Prev '' hidden disabled"},
+      {[&] { page->ShowPrevious(); },
+       "TXWizardPreviousButtonChangedAspect Prev '< Back' shown enabled"},
+      {[&] { page->HidePrevious(); },
+       "TXWizardPreviousButtonChangedAspect Prev '' hidden disabled"},
       {[&] { page->ShowNext(); }, "TXWizardNextButtonChangedAspect Next 'Next >' shown enabled"},
       {[&] { page->HideNext(); }, "TXWizardNextButtonChangedAspect Next '' hidden disabled"},
-      {[&] { page->SetNext("Recover", false); }, "TXWizardNextButtonChangedAspect Next 'Recover' shown disabled"},
-      {[&] { page->SetCancel("Close"); }, "TXWizardCancelButtonChangedAspect Cancel 'Close' shown enabled"},
-      {[&] { page->ShowCancel(); }, "TXWizardCancelButtonChangedAspect Cancel 'Cancel' shown enabled"},
-      {[&] { page->SetControl("Mode", "Simple", true, false); }, "TXWizardControlChangedAspect Mode 'Simple' shown disabled"},
+      {[&] { page->SetNext("Recover", false); },
+       "TXWizardNextButtonChangedAspect Next 'Recover' shown disabled"},
+      {[&] { page->SetCancel("Close"); },
+       "TXWizardCancelButtonChangedAspect Cancel 'Close' shown enabled"},
+      {[&] { page->ShowCancel(); },
+       "TXWizardCancelButtonChangedAspect Cancel 'Cancel' shown enabled"},
+      {[&] { page->SetControl("Mode", "Simple", true, false); },
+       "TXWizardControlChangedAspect Mode 'Simple' shown disabled"},
   };
   for (const Case& c : cases) {
     heard.got.clear();
@@ -292,9 +304,9 @@ TEST_F(WizardPages, HeaderAndControlChangesReachTheGearsObserversUnchanged) {
     announce();
     EXPECT_EQ(listener_.last, sent.last);
   }
-  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"TXWizardHeaderChangedAspect",
-                                              "TXWizardNextButtonChangedAspect",
-                                              "TXWizardHeaderShowAspect", "TXWizardHeaderHideAspect"}));
+  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{
+                               "TXWizardHeaderChangedAspect", "TXWizardNextButtonChangedAspect",
+                               "TXWizardHeaderShowAspect", "TXWizardHeaderHideAspect"}));
   page->UnsubscribeCallback(TXObserverMethod::Of<&TSent::Seen>(&sent));
 }
 
@@ -303,10 +315,10 @@ TEST_F(WizardPages, DataAspectsSentToTheGearReachEveryFrame) {
       plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()));
   gear_->NotifyObservers(TXNotification<XPulse::Dlgs::TXDialogUpdateDataAspect>::Make(
       plat::New<XPulse::Dlgs::TXDialogUpdateDataAspect>()));
-  EXPECT_EQ(TakePageLog(), (std::vector<std::string>{"TXDialogInitDataAspect", "init Welcome",
-                                              "init Disk", "init Results",
-                                              "TXDialogUpdateDataAspect", "update Welcome",
-                                              "update Disk", "update Results"}));
+  EXPECT_EQ(TakePageLog(),
+            (std::vector<std::string>{"TXDialogInitDataAspect", "init Welcome", "init Disk",
+                                      "init Results", "TXDialogUpdateDataAspect", "update Welcome",
+                                      "update Disk", "update Results"}));
 }
 
 TEST_F(WizardPages, GoingNowhereNewDoesNothing) {
@@ -372,29 +384,73 @@ TEST_F(WizardPages, TheCurrentPageArbitratesTheWindowsRequests) {
     std::vector<std::string> heard;
   };
   const Case cases[] = {
-      {"cancel to a page", acCancel,
-       [](TTestState& s) { s.query_cancel = [](TPage& t) { t = TPage::wpResults; return true; }; },
-       false, TPage::wpResults, {"changed Results"}},
+      {"cancel to a page",
+       acCancel,
+       [](TTestState& s) {
+         s.query_cancel = [](TPage& t) {
+           t = TPage::wpResults;
+           return true;
+         };
+       },
+       false,
+       TPage::wpResults,
+       {"changed Results"}},
       {"cancel without target", acCancel, [](TTestState&) {}, false, TPage::wpDisk, {}},
-      {"cancel refused", acCancel, [](TTestState& s) { s.query_cancel = [](TPage&) { return false; }; },
-       true, TPage::wpDisk, {}},
+      {"cancel refused",
+       acCancel,
+       [](TTestState& s) { s.query_cancel = [](TPage&) { return false; }; },
+       true,
+       TPage::wpDisk,
+       {}},
       {"resize", acFormSize, [](TTestState&) {}, true, TPage::wpDisk, {}},
-      {"resize allowed", acFormSize, [](TTestState& s) { s.can_resize = true; }, false, TPage::wpDisk, {}},
+      {"resize allowed",
+       acFormSize,
+       [](TTestState& s) { s.can_resize = true; },
+       false,
+       TPage::wpDisk,
+       {}},
       {"maximise", acFormMaximize, [](TTestState&) {}, true, TPage::wpDisk, {}},
-      {"maximise allowed", acFormMaximize, [](TTestState& s) { s.can_resize = true; }, false,
-       TPage::wpDisk, {}},
-      {"close allowed", acFormClose,
+      {"maximise allowed",
+       acFormMaximize,
+       [](TTestState& s) { s.can_resize = true; },
+       false,
+       TPage::wpDisk,
+       {}},
+      {"close allowed",
+       acFormClose,
        [](TTestState& s) {
          s.can_close = true;
-         s.query_cancel = [](TPage&) -> bool { ADD_FAILURE() << "asked"; return false; };
+         s.query_cancel = [](TPage&) -> bool {
+           ADD_FAILURE() << "asked";
+           return false;
+         };
        },
-       false, TPage::wpDisk, {"TXActionCancelAspect -30 0"}},
-      {"close refused", acFormClose, [](TTestState& s) { s.query_cancel = [](TPage&) { return false; }; },
-       true, TPage::wpDisk, {}},
-      {"close agreed", acFormClose,
-       [](TTestState& s) { s.query_cancel = [](TPage& t) { t = TPage::wpWelcome; return true; }; },
-       false, TPage::wpDisk, {"TXActionCancelAspect -30 0"}},
-      {"minimise", acFormMinimize, [](TTestState&) {}, false, TPage::wpDisk, {"TXRequestActionAspect"}},
+       false,
+       TPage::wpDisk,
+       {"TXActionCancelAspect -30 0"}},
+      {"close refused",
+       acFormClose,
+       [](TTestState& s) { s.query_cancel = [](TPage&) { return false; }; },
+       true,
+       TPage::wpDisk,
+       {}},
+      {"close agreed",
+       acFormClose,
+       [](TTestState& s) {
+         s.query_cancel = [](TPage& t) {
+           t = TPage::wpWelcome;
+           return true;
+         };
+       },
+       false,
+       TPage::wpDisk,
+       {"TXActionCancelAspect -30 0"}},
+      {"minimise",
+       acFormMinimize,
+       [](TTestState&) {},
+       false,
+       TPage::wpDisk,
+       {"TXRequestActionAspect"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -416,8 +472,8 @@ TEST_F(WizardPages, TheCurrentPageArbitratesTheWindowsRequests) {
 }
 
 TEST_F(WizardPages, WithoutACurrentPageRequestsAreNeitherArbitratedNorPassedOn) {
-  for (int32_t action : {int32_t{acCancel}, int32_t{acFormClose}, int32_t{acFormMaximize},
-                         int32_t{acFormMinimize}})
+  for (int32_t action :
+       {int32_t{acCancel}, int32_t{acFormClose}, int32_t{acFormMaximize}, int32_t{acFormMinimize}})
     EXPECT_FALSE(Request(action));
   EXPECT_EQ(TakePageLog(), std::vector<std::string>{});
 }
@@ -534,17 +590,18 @@ class TWizardForm : public TXCustomForm, public IXWizardDock<> {
 TEST(WizardWindow, ClosingAndMaximisingTheWindowGoThroughTheCurrentPage) {
   plat::test::EnsureGuiApplication();
   XCore::Startup::TXUnitTable units;
-  for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+  for (const auto& unit : ui::UIUnits())
+    units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
   units.Initialize();
   {
     plat::Owned<TWizardForm> form(plat::New<TWizardForm>(nullptr));
     form->SetBounds(100, 100, 500, 300);
     plat::Owned<TGear> gear(plat::New<TGear>());
     gear->SetDock(form.get());
-    auto* fixed = static_cast<TTestState*>(gear->AddPage(
-        new TTestState(TPage::wpWelcome, TPage::wpNone, TPage::wpDisk, plat::New<TPageFrame>(form.get()))));
-    auto* sizable = static_cast<TTestState*>(gear->AddPage(
-        new TTestState(TPage::wpDisk, TPage::wpWelcome, TPage::wpNone, plat::New<TPageFrame>(form.get()))));
+    auto* fixed = static_cast<TTestState*>(gear->AddPage(new TTestState(
+        TPage::wpWelcome, TPage::wpNone, TPage::wpDisk, plat::New<TPageFrame>(form.get()))));
+    auto* sizable = static_cast<TTestState*>(gear->AddPage(new TTestState(
+        TPage::wpDisk, TPage::wpWelcome, TPage::wpNone, plat::New<TPageFrame>(form.get()))));
     sizable->can_resize = true;
     fixed->query_cancel = [](TPage&) { return false; };
     form->GetObservable()->Subscribe(AspectClass<TXRequestActionAspect>(),

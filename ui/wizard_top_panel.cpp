@@ -73,8 +73,7 @@ void TXWizTopPanel::SetTopImage(TXImageObject* image) {
 
 void TXWizTopPanel::Resize() {
   plat::TCustomPanel::Resize();
-  if (progress_)
-    progress_->SetWidth(Width() - progress_->Left() - XCore::Screen::Scaled(8));
+  if (progress_) progress_->SetWidth(Width() - progress_->Left() - XCore::Screen::Scaled(8));
   UpdateBackground();
 }
 

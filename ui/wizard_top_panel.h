@@ -51,9 +51,9 @@ class TXWizTopPanel : public plat::TCustomPanel {
  private:
   void UpdateBackground();
 
-  plat::TImage* image_ = nullptr;       // owned as a component
-  TXEffectLabel* label_ = nullptr;      // owned as a component
-  TXProgressBar* progress_ = nullptr;   // owned as a component
+  plat::TImage* image_ = nullptr;      // owned as a component
+  TXEffectLabel* label_ = nullptr;     // owned as a component
+  TXProgressBar* progress_ = nullptr;  // owned as a component
   TXImageObject* tile_image_ = nullptr;
   TXImageObject* top_image_ = nullptr;
 };

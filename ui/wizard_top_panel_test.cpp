@@ -44,8 +44,8 @@ class Resampled {
     is_png_ = dynamic_cast<const plat::TPngImage*>(&source) != nullptr;
   }
   uint32_t At(int x, int y) const {
-    const uint32_t p = is_png_ ? png_.ScanLine(y)[x]
-                               : reinterpret_cast<const uint32_t*>(bitmap_.ScanLine(y))[x];
+    const uint32_t p =
+        is_png_ ? png_.ScanLine(y)[x] : reinterpret_cast<const uint32_t*>(bitmap_.ScanLine(y))[x];
     return p & 0xFFFFFF;
   }
 
@@ -57,7 +57,8 @@ class Resampled {
 
 uint32_t RGBOf(plat::TColor color) {
   const plat::TColor c = plat::ColorToRGB(color);
-  return (uint32_t{plat::GetRValue(c)} << 16) | (uint32_t{plat::GetGValue(c)} << 8) | plat::GetBValue(c);
+  return (uint32_t{plat::GetRValue(c)} << 16) | (uint32_t{plat::GetGValue(c)} << 8) |
+         plat::GetBValue(c);
 }
 
 TEST_F(WizTopPanel, TheTopPictureSitsAtTheRightEdgeAndTilesRunLeftwardsToTheEdge) {
@@ -68,14 +69,14 @@ TEST_F(WizTopPanel, TheTopPictureSitsAtTheRightEdgeAndTilesRunLeftwardsToTheEdge
     int ppi;
   };
   const Case cases[] = {
-      {480, true, true, 96},    {1000, true, true, 96},  {480, true, false, 96},
-      {1000, true, false, 96},  {480, false, true, 96},  {1000, false, true, 96},
-      {1000, true, true, 120},  {480, false, true, 120},
+      {480, true, true, 96},   {1000, true, true, 96},  {480, true, false, 96},
+      {1000, true, false, 96}, {480, false, true, 96},  {1000, false, true, 96},
+      {1000, true, true, 120}, {480, false, true, 120},
   };
   const plat::TColor colour = plat::RGB(0x33, 0x66, 0x99);
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.width << (c.tile ? " tile" : "") << (c.top ? " top" : "")
-                                    << " at " << c.ppi);
+    SCOPED_TRACE(testing::Message()
+                 << c.width << (c.tile ? " tile" : "") << (c.top ? " top" : "") << " at " << c.ppi);
     plat::testing::TFakeScreen screen(c.ppi);
     // Scaled widths: 101 -> 126 and 173 -> 216 at 120 pixels per inch.
     const int tile_width = c.ppi == 96 ? 101 : 126;

@@ -58,7 +58,9 @@ class TXWizardControlChangedAspect : public TXChangedAspect {
   TXWizardControlChangedAspect() = default;
   TXWizardControlChangedAspect(std::string control_name, std::string caption, bool visible,
                                bool enabled)
-      : ControlName(std::move(control_name)), Caption(std::move(caption)), Visible(visible),
+      : ControlName(std::move(control_name)),
+        Caption(std::move(caption)),
+        Visible(visible),
         Enabled(enabled) {}
   XCORE_ASPECT_ASSIGN(TXWizardControlChangedAspect, ControlName = s->ControlName;
                       Caption = s->Caption; Visible = s->Visible; Enabled = s->Enabled)

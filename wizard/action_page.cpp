@@ -45,7 +45,8 @@ int wrapped_height(const std::string& text, const plat::TFont& font, int width) 
   scratch.SetSize(1, 1);
   scratch.Canvas().Font.Assign(font);
   plat::TRect rect = plat::Rect(0, 0, width, 0);
-  plat::DrawText(scratch.Canvas(), text, rect, plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
+  plat::DrawText(scratch.Canvas(), text, rect,
+                 plat::DT_CALCRECT | plat::DT_WORDBREAK | plat::DT_NOPREFIX);
   return rect.Height();
 }
 
@@ -99,7 +100,8 @@ void TXDRActionFrm::FitRadioCaptions() {
   TXRadioButton* const radios[] = {RecoverDiskBtn, CreateDiskImageBtn, RecoverDiskImageBtn};
   int needed = 0;
   for (TXRadioButton* radio : radios)
-    needed = std::max(needed, XCore::WinUtils::TextWidthInFont(radio->Caption(), radio->Font()) + box);
+    needed =
+        std::max(needed, XCore::WinUtils::TextWidthInFont(radio->Caption(), radio->Font()) + box);
   const int more = needed - RecoverDiskBtn->Width();
   if (more <= 0) return;
   for (TXRadioButton* radio : radios) radio->SetWidth(radio->Width() + more);

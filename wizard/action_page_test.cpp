@@ -42,8 +42,10 @@ TEST_F(ActionPage, AWideFontWidensTheChoicesAndNarrowsTheExplanations) {
     page->SetParent(form_.get());
     form_->Show();
     const int right = 322 + 270;
-    for (TXRadioButton* radio : {page->RecoverDiskBtn, page->CreateDiskImageBtn, page->RecoverDiskImageBtn})
-      EXPECT_GE(radio->Width(), XCore::WinUtils::TextWidthInFont(radio->Caption(), radio->Font())) << size;
+    for (TXRadioButton* radio :
+         {page->RecoverDiskBtn, page->CreateDiskImageBtn, page->RecoverDiskImageBtn})
+      EXPECT_GE(radio->Width(), XCore::WinUtils::TextWidthInFont(radio->Caption(), radio->Font()))
+          << size;
     EXPECT_LE(page->RecoverDiskBtn->BoundsRect().Right, page->Info1Image->Left()) << size;
     EXPECT_LT(page->Info1Image->BoundsRect().Right, page->Label1->Left()) << size;
     EXPECT_EQ(page->Label1->BoundsRect().Right, right) << size;

@@ -88,9 +88,9 @@ void TXDRClusterErrorFrm::ShowValues(int64_t cluster_size, int64_t cluster_count
                                      int64_t cluster_number, int64_t skip_count) {
   using XPulse::Lg::GetText;
   SkipEdit->SetText(std::to_string(skip_count));
-  Label1->SetCaption(XCore::Strings::SafeFormat(
-      GetText(wizard::kTextClusterUnreadable),
-      {std::to_string(cluster_number), std::to_string(cluster_count)}));
+  Label1->SetCaption(
+      XCore::Strings::SafeFormat(GetText(wizard::kTextClusterUnreadable),
+                                 {std::to_string(cluster_number), std::to_string(cluster_count)}));
   Label2->SetCaption("(" +
                      XCore::Strings::SafeFormat(GetText(wizard::kTextClusterSize),
                                                 {std::to_string(cluster_size)}) +

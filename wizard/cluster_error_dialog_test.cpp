@@ -29,7 +29,8 @@ class ClusterErrorDialog : public wizard::testing::TPageTest {
   void SetUp() override {
     TPageTest::SetUp();
     ASSERT_TRUE(XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(),
-                                             XPulse::Lg::kEmbeddedAppID, XPulse::Lg::kEmbeddedAppVer));
+                                             XPulse::Lg::kEmbeddedAppID,
+                                             XPulse::Lg::kEmbeddedAppVer));
     dialog_.reset(plat::New<TXDRClusterErrorDialog>(nullptr));
   }
   void TearDown() override {
@@ -40,7 +41,9 @@ class ClusterErrorDialog : public wizard::testing::TPageTest {
   plat::Owned<TXDRClusterErrorDialog> dialog_;
 };
 
-TXDRClusterErrorFrm& Frm(plat::TCustomForm& form) { return dynamic_cast<TXDRClusterErrorFrm&>(form); }
+TXDRClusterErrorFrm& Frm(plat::TCustomForm& form) {
+  return dynamic_cast<TXDRClusterErrorFrm&>(form);
+}
 
 Radio RadioOf(uint8_t choice) {
   switch (choice) {
@@ -55,8 +58,8 @@ TEST_F(ClusterErrorDialog, ShowsTheValuesProposesThePreviousChoiceAndReadsTheAns
   struct Case {
     uint8_t previous;
     const char* typed;
-    uint8_t clicked;     // the radio the user picks
-    bool close_button;   // closed by the window's close button, not OK
+    uint8_t clicked;    // the radio the user picks
+    bool close_button;  // closed by the window's close button, not OK
     uint8_t choice;
     int64_t skip;
   };
@@ -161,7 +164,8 @@ struct ImageCopy {
   std::vector<int32_t> ended;
 
   void OnEnded(IXNotification* n) {
-    if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n)) ended.push_back(e->ErrorData.Code);
+    if (auto* e = AspectOf<TXOperationThreadTerminatedAspect>(n))
+      ended.push_back(e->ErrorData.Code);
   }
   TXDRWorkerGear* Gear() { return dynamic_cast<TXDRWorkerGear*>(engine->WorkerGear()); }
   int32_t Run(IXDRClusterErrorAsker* asker, const std::vector<int>& bad) {
@@ -206,7 +210,8 @@ TEST_F(ClusterErrorDialog, TheImageCopyAnsweredOnScreenSkipsTheChosenClusters) {
   const Bytes written = copy.Written();
   ASSERT_GT(written.size(), expected.size());
   EXPECT_EQ(Bytes(written.begin(), written.begin() + long(expected.size())), expected);
-  EXPECT_EQ(std::string(written.begin() + long(expected.size()), written.end()).rfind("<xml>", 0), 0u);
+  EXPECT_EQ(std::string(written.begin() + long(expected.size()), written.end()).rfind("<xml>", 0),
+            0u);
   EXPECT_EQ(page->LogLines(),
             (std::vector<std::string>{"Creating the disk image file " + copy.dir.File("card.bin"),
                                       "Unreadable cluster, written as zeros: 3",

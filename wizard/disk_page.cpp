@@ -19,9 +19,9 @@ namespace {
 constexpr int64_t kMB = 1048576;
 constexpr int64_t kGB = 1073741824;
 
-const char* const kSizeItems[] = {"8 MB",   "16 MB", "32 MB", "64 MB", "128 MB", "256 MB",
+const char* const kSizeItems[] = {"8 MB",   "16 MB",  "32 MB",  "64 MB", "128 MB", "256 MB",
                                   "512 MB", "650 MB", "700 MB", "1 GB",  "2 GB",   "4 GB",
-                                  "4.7 GB", "8 GB",  "16 GB", "32 GB", "64 GB",  "128 GB"};
+                                  "4.7 GB", "8 GB",   "16 GB",  "32 GB", "64 GB",  "128 GB"};
 
 using XDR::Frames::NewChild;
 
@@ -229,7 +229,8 @@ void TXDRDiskFrm::ShowProbe(bool opened, int64_t size) {
     OpenFailed = false;
     SizeGroupBox->SetVisible(size <= 0);
     if (size <= 0)
-      SizeEdit->SetText(XCore::Strings::FormatQuotient(int32_t(kGB), double(std::max<int64_t>(size, 0))));
+      SizeEdit->SetText(
+          XCore::Strings::FormatQuotient(int32_t(kGB), double(std::max<int64_t>(size, 0))));
   }
   AnnounceDisk();
 }

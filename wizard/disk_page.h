@@ -22,8 +22,8 @@
 
 // The predefined sizes in MB, by the size list's item index ("4.7 GB" is
 // 4813 MB); the last two have no item.
-inline constexpr int64_t kDiskSizeTableMB[] = {8,    16,   32,    64,    128,   256,   512,
-                                               650,  700,  1024,  2048,  4096,  4813,  8192,
+inline constexpr int64_t kDiskSizeTableMB[] = {8,     16,    32,    64,     128,    256,   512,
+                                               650,   700,   1024,  2048,   4096,   4813,  8192,
                                                16384, 32768, 65536, 131072, 262144, 524288};
 
 // What the size group says.

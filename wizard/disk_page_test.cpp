@@ -9,9 +9,9 @@
 #include "platform/locale.h"
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/fake_machine.h"
-#include "platform/testing/udisks_stand_in.h"
 #include "platform/testing/gui_application.h"
 #include "platform/testing/gui_testing.h"
+#include "platform/testing/udisks_stand_in.h"
 #include "platform/thread.h"
 #include "recovery/sources.h"
 #include "ui/ui_texts.h"
@@ -27,22 +27,22 @@ TEST(DiskSize, TheSizeGroupGivesBytes) {
     int64_t want;
   };
   const Case cases[] = {
-      {{false, true, 12, "", false}, 0},                        // hidden: the volume's own
-      {{true, true, 12, "", false}, 4813LL * 1048576},          // "4.7 GB"
-      {{true, true, 0, "", false}, 8LL * 1048576},              // "8 MB"
-      {{true, true, -1, "", false}, 0},                         // no item
-      {{true, false, 0, "1.5", true}, 1610612736},              // scaled before rounding
-      {{true, false, 0, "0.4", true}, 429496730},               // 429496729.6 rounded
-      {{true, false, 0, "2.5", false}, 2621440},                // MB
-      {{true, false, 0, "abc", true}, 0},                       // not a number
-      {{true, false, 0, "-1", true}, 0},                        // negative
-      {{true, false, 0, "1e30", true}, 0},                      // beyond 64 bits
+      {{false, true, 12, "", false}, 0},                // hidden: the volume's own
+      {{true, true, 12, "", false}, 4813LL * 1048576},  // "4.7 GB"
+      {{true, true, 0, "", false}, 8LL * 1048576},      // "8 MB"
+      {{true, true, -1, "", false}, 0},                 // no item
+      {{true, false, 0, "1.5", true}, 1610612736},      // scaled before rounding
+      {{true, false, 0, "0.4", true}, 429496730},       // 429496729.6 rounded
+      {{true, false, 0, "2.5", false}, 2621440},        // MB
+      {{true, false, 0, "abc", true}, 0},               // not a number
+      {{true, false, 0, "-1", true}, 0},                // negative
+      {{true, false, 0, "1e30", true}, 0},              // beyond 64 bits
       {{true, false, 0, "", true}, 0},
   };
   const plat::TFormatSettings fs = plat::LocaleFormatSettings("C");
   for (const Case& c : cases)
-    EXPECT_EQ(DiskSizeOfChoice(c.choice, fs), c.want) << c.choice.CustomText << " "
-                                                      << c.choice.SizeIndex;
+    EXPECT_EQ(DiskSizeOfChoice(c.choice, fs), c.want)
+        << c.choice.CustomText << " " << c.choice.SizeIndex;
 }
 
 TEST(DiskSize, ACustomSizeIsReadWithTheUsersDecimalSeparator) {
@@ -82,7 +82,8 @@ std::vector<uint8_t> ZeroBytes(size_t n) { return std::vector<uint8_t>(n, 0); }
 // most its first sector read.
 TEST_F(DiskPage, ChoosingADriveOpensItOnceAndReadsNoMoreThanTheBootSector) {
   wizard::testing::TScopedVolumes volumes(wizard::testing::SampleVolumes());
-  for (const auto& v : wizard::testing::SampleVolumes()) devices_.AddDevice(v.Path, ZeroBytes(1 << 20));
+  for (const auto& v : wizard::testing::SampleVolumes())
+    devices_.AddDevice(v.Path, ZeroBytes(1 << 20));
   TXDRDiskFrm* page = NewPage();
   TAspectRecorder told(page->Observable());
   const int opens = devices_.Opens();

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/forms.h"
+#include "platform/testing/fake_devices.h"
 #include "platform/testing/fake_machine.h"
 #include "platform/testing/gui_application.h"
-#include "platform/testing/fake_devices.h"
 #include "wizard/testing/page_fixture.h"
 
 namespace {

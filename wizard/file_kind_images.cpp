@@ -67,7 +67,8 @@ class TKindPainter {
   void Draw(plat::TBitmap& bitmap, const TXImageObject* picture, bool stretched) {
     if (!picture) return;
     if (stretched)
-      draw::DrawStreamImageStretched(bitmap.Canvas(), all_, picture, &XMedia::Graphics::Filters::SharedKernel());
+      draw::DrawStreamImageStretched(bitmap.Canvas(), all_, picture,
+                                     &XMedia::Graphics::Filters::SharedKernel());
     else
       draw::DrawStreamImage(bitmap.Canvas(), 0, 0, picture);
   }
@@ -80,8 +81,9 @@ class TKindPainter {
 
 // Entries 3 on: each extension over its kind's background, which is
 // changed where the video and the audio extensions start.
-void AddExtensionEntries(TXImageCollection& images, TXImageCollection* overlays, TKindPainter& painter,
-                         TXImageCollection* kinds, const char* video, const char* audio, bool stretched) {
+void AddExtensionEntries(TXImageCollection& images, TXImageCollection* overlays,
+                         TKindPainter& painter, TXImageCollection* kinds, const char* video,
+                         const char* audio, bool stretched) {
   const auto& list = FileKindExtensions();
   const TKindStarts starts = KindStarts();
   for (int i = 3; i < static_cast<int>(list.size()); ++i) {
@@ -114,8 +116,9 @@ int FileKindIndex(std::string_view extension) {
 plat::TColor FileKindBackground() {
   // The style services know only the system style, whose list colour is
   // the window colour.
-  return plat::TStyleManager::IsCustomStyleActive() ? plat::StyleServices().GetSystemColor(plat::clWindow)
-                                                    : plat::clWindow;
+  return plat::TStyleManager::IsCustomStyleActive()
+             ? plat::StyleServices().GetSystemColor(plat::clWindow)
+             : plat::clWindow;
 }
 
 void BuildSmallExtImages(IXDRSkin& skin, TXImageCollection& images, int width, int height,

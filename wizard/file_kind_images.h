@@ -18,9 +18,9 @@
 namespace wizard {
 
 // Entries of the extension list that are not extensions.
-inline constexpr int kKindSortAscending = 0;   // small list: the column header's arrows
+inline constexpr int kKindSortAscending = 0;  // small list: the column header's arrows
 inline constexpr int kKindSortDescending = 1;
-inline constexpr int kKindUnknown = 2;         // the generic picture: files of no listed kind
+inline constexpr int kKindUnknown = 2;  // the generic picture: files of no listed kind
 
 // Three empty group entries, then the 46 image, 17 video and 10 audio
 // extensions (lower case, with the dot); 76 entries in all.

@@ -28,8 +28,8 @@ TEST(FileKindImages, TheExtensionListFollowsTheFilterAndIgnoresCase) {
   const struct {
     const char* ext;
     int index;
-  } cases[] = {{".jpg", 3}, {".JPG", 3}, {".Avi", 49}, {".WAV", 75}, {".xyz", 2},
-               {"", 2},     {"jpg", 2},  {".", 2}};
+  } cases[] = {{".jpg", 3}, {".JPG", 3}, {".Avi", 49}, {".WAV", 75},
+               {".xyz", 2}, {"", 2},     {"jpg", 2},   {".", 2}};
   for (const auto& c : cases) EXPECT_EQ(FileKindIndex(c.ext), c.index) << c.ext;
 }
 
@@ -37,13 +37,14 @@ TEST(FileKindImages, TheExtensionListFollowsTheFilterAndIgnoresCase) {
 // opaque and the rest transparent, so a layer below shows through.
 enum class Half { none, left, top };
 
-void AddPicture(TXImageCollection& images, const std::string& name, int width, int height, uint32_t argb,
-                Half half = Half::none) {
+void AddPicture(TXImageCollection& images, const std::string& name, int width, int height,
+                uint32_t argb, Half half = Half::none) {
   plat::TPngImage png;
   png.CreateBlank(width, height, half != Half::none);
   for (int y = 0; y < height; ++y)
     for (int x = 0; x < width; ++x) {
-      const bool opaque = half == Half::none || (half == Half::left ? x < width / 2 : y < height / 2);
+      const bool opaque =
+          half == Half::none || (half == Half::left ? x < width / 2 : y < height / 2);
       png.ScanLine(y)[x] = opaque ? argb : 0;
     }
   TXImageItem* item = images.Add();
@@ -99,8 +100,8 @@ class FileKindBuild : public ::testing::Test {
   };
 
   // Resampling may move a channel by a step or two.
-  static void ExpectProbes(const TXImageCollection& built, std::initializer_list<Probe> probes, int width,
-                           int height) {
+  static void ExpectProbes(const TXImageCollection& built, std::initializer_list<Probe> probes,
+                           int width, int height) {
     for (const Probe& p : probes) {
       const int index = *p.ext ? FileKindIndex(p.ext) : p.index;
       const TXImageItem* item = built.Items(index);
@@ -109,8 +110,8 @@ class FileKindBuild : public ::testing::Test {
       const uint32_t got = PixelOf(*Decoded(*item), p.x, p.y);
       for (int shift = 0; shift < 32; shift += 8)
         EXPECT_LE(std::abs(int((got >> shift) & 0xFF) - int((p.argb >> shift) & 0xFF)), 2)
-            << "entry " << index << " " << p.ext << " at " << p.x << "," << p.y << std::hex << ": " << got
-            << " want " << p.argb;
+            << "entry " << index << " " << p.ext << " at " << p.x << "," << p.y << std::hex << ": "
+            << got << " want " << p.argb;
     }
   }
 

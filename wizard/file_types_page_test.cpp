@@ -183,8 +183,8 @@ TEST_F(FileTypesPage, TheInitSentWhenTheWizardIsBuiltFillsTheChecksBeforeThePage
   TXDRFileTypesFrm* page = NewPage();
   gear->AddPage(new TState(nullptr, page))->PageID = TPage::wpFileTypes;
   EXPECT_FALSE(page->Visible());
-  gear->NotifyObservers(TXNotification<TXDialogInitDataAspect>::Make(
-      plat::New<TXDialogInitDataAspect>()));
+  gear->NotifyObservers(
+      TXNotification<TXDialogInitDataAspect>::Make(plat::New<TXDialogInitDataAspect>()));
   EXPECT_FALSE(page->Visible());
   EXPECT_TRUE(page->ExtensionItem(".bmp")->Checked());
   EXPECT_FALSE(page->ExtensionItem(".jpg")->Checked());

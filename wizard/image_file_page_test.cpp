@@ -28,7 +28,8 @@ class ImageFilePage : public wizard::testing::TPageTest {
   void SetUp() override {
     TPageTest::SetUp();
     ASSERT_TRUE(XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(),
-                                             XPulse::Lg::kEmbeddedAppID, XPulse::Lg::kEmbeddedAppVer));
+                                             XPulse::Lg::kEmbeddedAppID,
+                                             XPulse::Lg::kEmbeddedAppVer));
     old_box_ = MessageBoxProc;
     messages = &messages_;
     MessageBoxProc = &NoteMessage;
@@ -130,8 +131,8 @@ TEST_F(ImageFilePage, TheLogIsNotSavedOntoTheDiskBeingCopied) {
   const std::string card = dir.File("card.img");
   plat::test::WriteFileText(card, std::string(4096, 'Z'));
   plat::Owned<TXVLMEngine> engine(CreateVLMEngine(nullptr, nullptr));
-  engine->ViewGear()->NotifyObservers(TXNotification<TXDiskAspect>::Make(
-      plat::New<TXDiskAspect>(card, int64_t{4096}, uint8_t{0})));
+  engine->ViewGear()->NotifyObservers(
+      TXNotification<TXDiskAspect>::Make(plat::New<TXDiskAspect>(card, int64_t{4096}, uint8_t{0})));
   plat::Owned<plat::TForm> form(plat::New<plat::TForm>(nullptr));
   auto* page = TXCustomFrame::CreateWithEngine<TXDRImageFileFrm>(form.get(), engine.get());
   page->SetParent(form.get());
@@ -146,7 +147,9 @@ TEST_F(ImageFilePage, TheLogIsNotSavedOntoTheDiskBeingCopied) {
   script.SaveAs(card);
   plat::testing::Click(*page->SaveLogBtn);
   ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], "The log cannot be saved onto the disk being copied. Choose a folder on another drive.");
+  EXPECT_EQ(
+      messages_[0],
+      "The log cannot be saved onto the disk being copied. Choose a folder on another drive.");
   EXPECT_EQ(Read(card), std::string(4096, 'Z'));
 }
 

@@ -23,7 +23,8 @@ constexpr uintptr_t kBatchTimer = 1;
 
 using XDR::Frames::NewChild;
 
-TXPanel* NewPanel(TXDRImagesFrm* frame, plat::TWinControl* parent, plat::TAlign align, int w, int h) {
+TXPanel* NewPanel(TXDRImagesFrm* frame, plat::TWinControl* parent, plat::TAlign align, int w,
+                  int h) {
   auto* panel = NewChild<TXPanel>(frame, parent, 0, 0, w, h);
   panel->SetAlign(align);
   panel->SetBevelOuter(plat::TBevelCut::bvNone);
@@ -118,10 +119,10 @@ void TXDRImagesFrm::BuildDesign() {
   RecoveredList->SetViewStyle(plat::TViewStyle::vsIcon);
 
   MakeActions();
-  CheckPopupMenu = NewActionMenu({actCheckImageFiles, actCheckVideoFiles, actCheckAudioFiles, nullptr,
-                                  actCheckSelected});
-  UncheckPopupMenu = NewActionMenu({actUncheckImageFiles, actUncheckVideoFiles, actUncheckAudioFiles,
-                                    nullptr, actUncheckSelected});
+  CheckPopupMenu = NewActionMenu(
+      {actCheckImageFiles, actCheckVideoFiles, actCheckAudioFiles, nullptr, actCheckSelected});
+  UncheckPopupMenu = NewActionMenu({actUncheckImageFiles, actUncheckVideoFiles,
+                                    actUncheckAudioFiles, nullptr, actUncheckSelected});
 
   SortComboBox->OnChange = plat::TNotifyEvent::Of<&TXDRImagesFrm::SortComboBoxChange>(this);
   CheckAllBtn->OnClick = plat::TNotifyEvent::Of<&TXDRImagesFrm::CheckAllBtnClick>(this);
@@ -151,16 +152,20 @@ void TXDRImagesFrm::MakeActions() {
   };
   using M = TXDRImagesFrm;
   using E = plat::TNotifyEvent;
-  actCheckImageFiles = make("actCheckImageFiles", "Check Image Files", E::Of<&M::actCheckImageFilesExecute>(this));
-  actCheckVideoFiles = make("actCheckVideoFiles", "Check Video Files", E::Of<&M::actCheckVideoFilesExecute>(this));
-  actCheckAudioFiles = make("actCheckAudioFiles", "Check Audio Files", E::Of<&M::actCheckAudioFilesExecute>(this));
-  actUncheckImageFiles =
-      make("actUncheckImageFiles", "Uncheck Image Files", E::Of<&M::actUncheckImageFilesExecute>(this));
-  actUncheckVideoFiles =
-      make("actUncheckVideoFiles", "Uncheck Video Files", E::Of<&M::actUncheckVideoFilesExecute>(this));
-  actUncheckAudioFiles =
-      make("actUncheckAudioFiles", "Uncheck Audio Files", E::Of<&M::actUncheckAudioFilesExecute>(this));
-  actCheckSelected = make("actCheckSelected", "Check Selected", E::Of<&M::actCheckSelectedExecute>(this));
+  actCheckImageFiles =
+      make("actCheckImageFiles", "Check Image Files", E::Of<&M::actCheckImageFilesExecute>(this));
+  actCheckVideoFiles =
+      make("actCheckVideoFiles", "Check Video Files", E::Of<&M::actCheckVideoFilesExecute>(this));
+  actCheckAudioFiles =
+      make("actCheckAudioFiles", "Check Audio Files", E::Of<&M::actCheckAudioFilesExecute>(this));
+  actUncheckImageFiles = make("actUncheckImageFiles", "Uncheck Image Files",
+                              E::Of<&M::actUncheckImageFilesExecute>(this));
+  actUncheckVideoFiles = make("actUncheckVideoFiles", "Uncheck Video Files",
+                              E::Of<&M::actUncheckVideoFilesExecute>(this));
+  actUncheckAudioFiles = make("actUncheckAudioFiles", "Uncheck Audio Files",
+                              E::Of<&M::actUncheckAudioFilesExecute>(this));
+  actCheckSelected =
+      make("actCheckSelected", "Check Selected", E::Of<&M::actCheckSelectedExecute>(this));
   actUncheckSelected =
       make("actUncheckSelected", "Uncheck Selected", E::Of<&M::actUncheckSelectedExecute>(this));
 }
@@ -220,10 +225,9 @@ void TXDRImagesFrm::Localize() {
   TXCustomDRFrame::Localize();
   if (!FoundGroupBox) return;
   Label1->SetCaption(GetText(wizard::kTextSortBy));
-  Label2->SetCaption(GetText(wizard::kTextQuickPreview) + " (" +
-                     XCore::Strings::SafeFormat(GetText(wizard::kTextPreviewLimit),
-                                                {PreviewSize.ToText()}) +
-                     ")");
+  Label2->SetCaption(
+      GetText(wizard::kTextQuickPreview) + " (" +
+      XCore::Strings::SafeFormat(GetText(wizard::kTextPreviewLimit), {PreviewSize.ToText()}) + ")");
   CheckAllBtn->SetCaption(GetText(wizard::kTextCheckAll));
   UncheckAllBtn->SetCaption(GetText(wizard::kTextUncheckAll));
   ShowThnBtn->SetCaption(GetText(wizard::kTextShowThumbnails));
@@ -266,7 +270,8 @@ void TXDRImagesFrm::SetFileKindImages(TXImageCollection* small_images,
 
 TXCustomDRIni* TXDRImagesFrm::Settings() const {
   if (settings_) return settings_;
-  if (Engine && Engine->DataGear()) return dynamic_cast<TXCustomDRIni*>(Engine->DataGear()->Ini.Get());
+  if (Engine && Engine->DataGear())
+    return dynamic_cast<TXCustomDRIni*>(Engine->DataGear()->Ini.Get());
   return nullptr;
 }
 
@@ -362,8 +367,8 @@ void TXDRImagesFrm::SaveSettings() {
 }
 
 void TXDRImagesFrm::SyncSortCombo() {
-  SortComboBox->SetItemIndex(RecoveredList->SortState() == ssNone ? 0
-                                                                  : RecoveredList->SortColumn() + 1);
+  SortComboBox->SetItemIndex(
+      RecoveredList->SortState() == ssNone ? 0 : RecoveredList->SortColumn() + 1);
 }
 
 // --- found files
@@ -559,8 +564,8 @@ void TXDRImagesFrm::SortComboBoxChange(plat::TObject*) {
   if (index <= 0) {
     RecoveredList->SetSortState(ssNone);
   } else {
-    const uint8_t state = RecoveredList->SortState() == ssNone ? uint8_t(ssAscending)
-                                                                : RecoveredList->SortState();
+    const uint8_t state =
+        RecoveredList->SortState() == ssNone ? uint8_t(ssAscending) : RecoveredList->SortState();
     // The column first, so that the list sorts once.
     RecoveredList->SetSortColumn(index - 1);
     if (RecoveredList->SortState() != state) RecoveredList->SetSortState(state);
@@ -588,7 +593,9 @@ void TXDRImagesFrm::LayoutPreview() {
   if (resizing_ || !show_preview_ || !FoundGroupBox) return;
   resizing_ = true;
   const int width = FoundGroupBox->Width();
-  const int panel = width < XCore::WinUtils::ScaledToScreen(832) ? width - XCore::WinUtils::ScaledToScreen(208) : XCore::WinUtils::ScaledToScreen(624);
+  const int panel = width < XCore::WinUtils::ScaledToScreen(832)
+                        ? width - XCore::WinUtils::ScaledToScreen(208)
+                        : XCore::WinUtils::ScaledToScreen(624);
   if (ImagePanel->Width() != panel) {
     // Kept at the right edge even when the panel's parent is mid-layout.
     ImagePanel->SetBounds(FilesPanel->ClientWidth() - panel, ImagePanel->Top(), panel,

@@ -11,9 +11,9 @@
 #include "platform/testing/fake_devices.h"
 #include "platform/testing/media_builders.h"
 #include "recovery/scan_format.h"
-#include "recovery/work_gear.h"
 #include "recovery/testing/media_builders.h"
 #include "recovery/testing/test_streams.h"
+#include "recovery/work_gear.h"
 #include "ui/generic_dialogs.h"
 #include "wizard/file_kind_images.h"
 #include "wizard/testing/page_fixture.h"
@@ -35,7 +35,8 @@ int KindOf(const char* extension) {
 plat::Owned<TXImageCollection> KindPictures(int width, int height) {
   auto images = plat::MakeOwned<TXImageCollection>();
   for (size_t i = 0; i < wizard::FileKindExtensions().size(); ++i) {
-    auto bitmap = plat::test::MakeBitmap(width, height, plat::RGB(uint8_t(i), uint8_t(i), uint8_t(i)));
+    auto bitmap =
+        plat::test::MakeBitmap(width, height, plat::RGB(uint8_t(i), uint8_t(i), uint8_t(i)));
     images->Add()->Data()->LoadFromObject(bitmap.get());
   }
   return images;
@@ -44,7 +45,11 @@ plat::Owned<TXImageCollection> KindPictures(int width, int height) {
 struct FileSpec {
   FileSpec(std::string name, int64_t size = 1000, TXSize picture = {}, plat::TDateTime created = 0,
            plat::TDateTime modified = 0, bool selected = true)
-      : Name(std::move(name)), Size(size), Picture(picture), Created(created), Modified(modified),
+      : Name(std::move(name)),
+        Size(size),
+        Picture(picture),
+        Created(created),
+        Modified(modified),
         Selected(selected) {}
   std::string Name;
   int64_t Size;
@@ -81,8 +86,8 @@ class ResultsPage : public wizard::testing::TPageTest {
 
   // The page as entering the scanning page leaves it: emptied, settings read.
   void Init() {
-    TXNotificationRef n = TXNotification<TXCustomAspect>::Make(
-        plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
+    TXNotificationRef n =
+        TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
     page_->ProcessInitDataNotification(n.Get());
   }
   void ShowResults(bool preview) {
@@ -149,7 +154,10 @@ TEST_F(ResultsPage, EachFileBecomesAnItemWithItsKindIconGroupAndColumns) {
   };
   const Case cases[] = {
       // FAT names are upper case: still the JPEG icon.
-      {{"IMG_0001.JPG", 2048, {4000, 3000}, created, modified}, KindOf(".jpg"), 0, "4000x3000",
+      {{"IMG_0001.JPG", 2048, {4000, 3000}, created, modified},
+       KindOf(".jpg"),
+       0,
+       "4000x3000",
        "2024-05-17 14:03:09"},
       {{"clip.AVI", 5000000, {}, 0, modified, false}, KindOf(".avi"), 1, "", "2023-01-02"},
       {{"song.Mp3", 300, {}, 0, 0}, KindOf(".mp3"), 2, "", GetText(wizard::kTextTimeUnknown)},
@@ -169,9 +177,9 @@ TEST_F(ResultsPage, EachFileBecomesAnItemWithItsKindIconGroupAndColumns) {
     EXPECT_EQ(file->LargeImageIndex, c.kind);
     EXPECT_EQ(item->ImageIndex(), c.kind);
     EXPECT_EQ(item->GroupID(), c.group);
-    EXPECT_EQ(item->SubItems(),
-              (std::vector<std::string>{c.picture, XCore::Strings::ByteSizeText(double(c.spec.Size)),
-                                        recovery::ascii_lower(ExtensionOf(c.spec.Name)), c.date}));
+    EXPECT_EQ(item->SubItems(), (std::vector<std::string>{
+                                    c.picture, XCore::Strings::ByteSizeText(double(c.spec.Size)),
+                                    recovery::ascii_lower(ExtensionOf(c.spec.Name)), c.date}));
   }
   EXPECT_NE(GetText(wizard::kTextTimeUnknown), "");
   EXPECT_EQ(KindOf(".jpg"), 3);
@@ -195,7 +203,7 @@ TEST_F(ResultsPage, AThumbnailIsFramedIntoTheLargeListThenLeavesTheFile) {
   plat::TCanvas& c = shown->Canvas();
   const plat::TColor list = plat::ColorToRGB(page_->ListColor);
   EXPECT_EQ(c.Pixel(36, 36), plat::clRed);
-  EXPECT_EQ(c.Pixel(36, 2), list);   // above the fitted picture
+  EXPECT_EQ(c.Pixel(36, 2), list);                                 // above the fitted picture
   EXPECT_EQ(c.Pixel(0, 36), plat::ColorToRGB(plat::clBtnShadow));  // the frame
 }
 
@@ -296,7 +304,8 @@ TEST_F(ResultsPage, TheSortBoxAndColumnClicksStayInStepAndEntryZeroRestoresTheFo
     int combo;
     std::vector<std::string> order;
   };
-  const Step steps[] = {{1, {"a.jpg", "b.jpg", "c.jpg"}}, {1, {"c.jpg", "b.jpg", "a.jpg"}}, {0, found}};
+  const Step steps[] = {
+      {1, {"a.jpg", "b.jpg", "c.jpg"}}, {1, {"c.jpg", "b.jpg", "a.jpg"}}, {0, found}};
   for (const Step& s : steps) {
     page_->RecoveredList->ClickColumn(0);
     EXPECT_EQ(page_->SortComboBox->ItemIndex(), s.combo);
@@ -338,7 +347,8 @@ TEST_F(ResultsPage, TheViewAndSortAreReadFromTheSettingsWhenThePageIsEmptied) {
   EXPECT_EQ(page_->RecoveredList->SortState(), ssDescending);
   EXPECT_EQ(page_->RecoveredList->SortColumn(), 2);
   EXPECT_EQ(page_->SortComboBox->ItemIndex(), 3);
-  for (auto [name, size] : {std::pair{"b.jpg", 20}, {"c.jpg", 300}, {"a.jpg", 1}}) Add({name, size});
+  for (auto [name, size] : {std::pair{"b.jpg", 20}, {"c.jpg", 300}, {"a.jpg", 1}})
+    Add({name, size});
   EXPECT_EQ(Captions(), (std::vector<std::string>{"a.jpg", "b.jpg", "c.jpg"}));
   EXPECT_EQ(Item(0)->ImageIndex(), KindOf(".jpg"));
 
@@ -377,12 +387,17 @@ TEST_F(ResultsPage, TheKindMenusCheckAndUncheckExactlyTheirGroup) {
 
 TEST_F(ResultsPage, TheMenusShowTheActionsOfTheActionList) {
   Init();
-  const char* const names[] = {"actCheckImageFiles",   "actCheckVideoFiles",   "actCheckAudioFiles",
-                               "actUncheckImageFiles", "actUncheckVideoFiles", "actUncheckAudioFiles",
-                               "actCheckSelected",     "actUncheckSelected"};
+  const char* const names[] = {
+      "actCheckImageFiles",   "actCheckVideoFiles",   "actCheckAudioFiles", "actUncheckImageFiles",
+      "actUncheckVideoFiles", "actUncheckAudioFiles", "actCheckSelected",   "actUncheckSelected"};
   ASSERT_EQ(page_->ActionList1->ActionCount(), 8);
   for (const char* name : names) EXPECT_NE(page_->ActionList1->FindAction(name), nullptr) << name;
-  struct Case { plat::TPopupMenu* menu; int index; wizard::TAction* action; const char* caption; };
+  struct Case {
+    plat::TPopupMenu* menu;
+    int index;
+    wizard::TAction* action;
+    const char* caption;
+  };
   const Case cases[] = {
       {page_->CheckPopupMenu, 0, page_->actCheckImageFiles, "Check Image Files"},
       {page_->CheckPopupMenu, 4, page_->actCheckSelected, "Check Selected"},
@@ -449,12 +464,14 @@ TEST_F(ResultsPage, ManyFilesGoInByBatchesInTheirOrderBetweenTheLoopsOtherWork) 
   EXPECT_EQ(page_->RecoveredList->ItemCount(), 0);
   EXPECT_EQ(page_->PendingFiles(), count);
   int waiting_then = -1;
-  plat::SetThreadTimer(0, [&](uintptr_t) { waiting_then = page_->PendingFiles(); }, true);
+  plat::SetThreadTimer(
+      0, [&](uintptr_t) { waiting_then = page_->PendingFiles(); }, true);
   ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return waiting_then >= 0; }));
   EXPECT_GT(waiting_then, 0);
   ShowResults(true);
   EXPECT_EQ(page_->PendingFiles(), waiting_then);
-  EXPECT_EQ(page_->FoundGroupBox->Caption(), GetText(wizard::kTextFoundFiles) + ": " + std::to_string(count));
+  EXPECT_EQ(page_->FoundGroupBox->Caption(),
+            GetText(wizard::kTextFoundFiles) + ": " + std::to_string(count));
   ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page_->PendingFiles() == 0; }));
   ASSERT_EQ(page_->RecoveredList->ItemCount(), count);
   for (int i = 0; i < count; ++i) EXPECT_EQ(Item(i)->Data(), files_[i]) << i;
@@ -528,9 +545,9 @@ TEST_F(ResultsPreview, OneSelectedPhotoIsPreviewedFittedInto600x600) {
   EXPECT_EQ(page_->PreviewObject()->Height(), 450);
   EXPECT_EQ(page_->PreviewImage->ImageObject(), page_->PreviewObject());
   EXPECT_EQ(page_->ImageLabel->Caption(),
-            XCore::Strings::SafeFormat(GetText(wizard::kTextPreviewSizeAndPixels),
-                                       {XCore::Strings::ByteSizeText(double(file->Size())),
-                                        "4000x3000"}));
+            XCore::Strings::SafeFormat(
+                GetText(wizard::kTextPreviewSizeAndPixels),
+                {XCore::Strings::ByteSizeText(double(file->Size())), "4000x3000"}));
 }
 
 TEST_F(ResultsPreview, NoPreviewLeavesItAndTheLabelEmpty) {
@@ -592,7 +609,8 @@ TEST_F(ResultsPage, WithoutSettersThePageUsesTheEnginesSettingsAndOpenSource) {
   page->SetParent(form_.get());
   settings_->ShowThumbnails = false;
   page->ProcessInitDataNotification(
-      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+      TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>())
+          .Get());
   EXPECT_EQ(page->RecoveredList->ViewStyle(), plat::TViewStyle::vsReport);
   page->ShowThnBtn->SetChecked(true);
   page->ShowThnClick(page->ShowThnBtn);
@@ -602,7 +620,8 @@ TEST_F(ResultsPage, WithoutSettersThePageUsesTheEnginesSettingsAndOpenSource) {
   file->Blocks()->AddBlock(4096, int64_t(jpeg.size()));
   page->OnAddFile(TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(file)).Get());
   page->ProcessInitDataNotification(
-      TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(1)).Get());
+      TXNotification<TXCustomAspect>::Make(plat::New<TXDRDialogInitPageDataPreviewAspect>(1))
+          .Get());
   ASSERT_TRUE(plat::RunMessageLoopUntil([&] { return page->PendingFiles() == 0; }));
   page->RecoveredList->Items(0)->SetSelected(true);
   EXPECT_FALSE(page->PreviewObject()->IsEmpty());

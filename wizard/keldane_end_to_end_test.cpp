@@ -118,9 +118,12 @@ class KeldaneEndToEnd : public ::testing::Test {
   // The found files the results list shows, once every one has come in.
   std::set<std::string> Listed(size_t expected) {
     auto& results = Frame<TXDRImagesFrm>();
-    PumpUntil([&] {
-      return results.PendingFiles() == 0 && size_t(results.RecoveredList->ItemCount()) >= expected;
-    }, kLong);
+    PumpUntil(
+        [&] {
+          return results.PendingFiles() == 0 &&
+                 size_t(results.RecoveredList->ItemCount()) >= expected;
+        },
+        kLong);
     std::set<std::string> names;
     for (int i = 0; i < results.RecoveredList->ItemCount(); ++i)
       names.insert(results.RecoveredList->Items(i)->Caption());
@@ -283,13 +286,15 @@ TEST_F(KeldaneEndToEnd, HelpAndAboutOpenDuringAScanWhileFoundFilesKeepArriving) 
   auto one_more = [this] {
     const int found = Data().Files->Count();
     const int listed = ListCount();
-    return PumpUntil([&] {
-      if (Data().Files->Count() == found) {
-        machine_->AllowRead();
-        return false;
-      }
-      return ListCount() > listed;
-    }, kLong);
+    return PumpUntil(
+        [&] {
+          if (Data().Files->Count() == found) {
+            machine_->AllowRead();
+            return false;
+          }
+          return ListCount() > listed;
+        },
+        kLong);
   };
   EXPECT_EQ(ListCount(), 0);
 
@@ -365,7 +370,8 @@ TEST_F(KeldaneEndToEnd, TheInstallersCloseRequestDuringAScanTakesTheSamePath) {
     ASSERT_NE(wnd, 0u);
     installer = std::thread([wnd, &answer] {
       plat::LRESULT result = 0;
-      if (plat::SendMessageTimeout(wnd, XPulse::App::CVMActivateApplication(), 2, 0, kLong, &result))
+      if (plat::SendMessageTimeout(wnd, XPulse::App::CVMActivateApplication(), 2, 0, kLong,
+                                   &result))
         answer = result;
     });
   });

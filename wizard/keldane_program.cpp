@@ -39,7 +39,8 @@ T* find_module() {
 void AddWizardUnits(XCore::Startup::TXUnitTable& table) {
   ui::AddUIUnits(table);
   table.Add(stWizard, "XDR.Frames", &XDR::Frames::InitializeUnit, &XDR::Frames::FinalizeUnit);
-  table.Add(stWizard, "XDR.Dlgs.VLM", &XDR::Dlgs::VLM::InitializeUnit, &XDR::Dlgs::VLM::FinalizeUnit);
+  table.Add(stWizard, "XDR.Dlgs.VLM", &XDR::Dlgs::VLM::InitializeUnit,
+            &XDR::Dlgs::VLM::FinalizeUnit);
 }
 
 TKeldaneProgram::TKeldaneProgram() = default;
@@ -84,7 +85,8 @@ bool TKeldaneProgram::Start() {
     TKeldaneModule::WireHook() = nullptr;
     // A module that failed is freed already, with what it had made; no
     // half-wired window is left to show.
-    const std::string text = ExceptionText(std::current_exception(), "The program could not start.");
+    const std::string text =
+        ExceptionText(std::current_exception(), "The program could not start.");
     FreeModules();
     ShowStartError(text, kTitle);
     app.Terminate();

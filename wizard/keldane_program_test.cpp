@@ -250,8 +250,8 @@ TEST_F(KeldaneProgram, TheTerminateRequestClosesTheMainFormAndSavesTheSettings) 
   ASSERT_TRUE(program.Start());
   TKeldaneModule* module = Module(program);
   module->Ini->ShowThumbnails = false;
-  ASSERT_TRUE(plat::PostMessage(module->AppWiz->OwnWindow(), XPulse::App::CVMActivateApplication(),
-                                2, 0));
+  ASSERT_TRUE(
+      plat::PostMessage(module->AppWiz->OwnWindow(), XPulse::App::CVMActivateApplication(), 2, 0));
   EXPECT_EQ(program.Run(), 0);
   EXPECT_TRUE(plat::Application().Terminated());
   program.Finish();
@@ -277,7 +277,8 @@ TEST_F(KeldaneProgram, LeavingWhileAWorkThreadRunsStopsItBeforeTheEngineGoes) {
   auto* gear = dynamic_cast<TXDRWorkerGear*>(program.Engine()->WorkerGear());
   ASSERT_NE(gear, nullptr);
   std::atomic<int> calls{0};
-  gear->StartThread(plat::New<TBusyThread>(static_cast<IXWorker*>(gear->Worker()), gear->Data(), calls));
+  gear->StartThread(
+      plat::New<TBusyThread>(static_cast<IXWorker*>(gear->Worker()), gear->Data(), calls));
   // Bounded only so that a broken thread cannot hang the run.
   for (int i = 0; i < 500 && calls < 3; ++i) plat::testing::PumpFor(10);
   ASSERT_GE(calls, 3);
@@ -353,4 +354,3 @@ TEST_F(KeldaneProgram, AnEndSignalClosesTheProgramAndSavesTheSettings) {
 #endif
 
 }  // namespace
-

@@ -10,15 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "core/application.h"
 #include "core/app_wizard.h"
+#include "core/application.h"
 #include "core/language_pack.h"
 #include "core/language_source.h"
 #include "core/string_utils.h"
 #include "platform/rtf_reader.h"
-#include "platform/text.h"
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/scenes.h"
+#include "platform/text.h"
 #include "platform/thread_identity.h"
 #include "wizard/testing/document_scenes.h"
 #include "wizard/wizard_texts.h"
@@ -102,7 +102,11 @@ TEST_F(LanguageData, FindsDocumentsByNameInAnyCaseAndGivesAnEmptyStreamForOthers
 
 TEST_F(LanguageData, GivesEveryWizardTextWithExactlyThePlaceholdersItsCallersFill) {
   SelectPack();
-  const char* const samples[] = {"\x01" "first", "\x01" "second"};
+  const char* const samples[] = {
+      "\x01"
+      "first",
+      "\x01"
+      "second"};
   for (const wizard::TXWizardText& t : wizard::kWizardTexts) {
     const std::string text = XPulse::Lg::GetText(t);
     SCOPED_TRACE(testing::Message() << std::hex << t.Id << ": " << text);
@@ -140,7 +144,8 @@ TEST_F(LanguageData, DocumentsReadAsRichTextWithTheirHeadingsAndOnlyWebAndMailLi
       {"vlmcardhelp",
        {"How do I find my memory card?", "Connect the card", "Pick the right drive",
         "If the card is not listed or cannot be read"}},
-      {"vlmlicense", {"License Agreement", "Corvane Velmora\u2122", "Copyright \u00a9", "No warranty"}},
+      {"vlmlicense",
+       {"License Agreement", "Corvane Velmora\u2122", "Copyright \u00a9", "No warranty"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

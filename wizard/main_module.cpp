@@ -1,7 +1,7 @@
 #include "wizard/main_module.h"
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"
 #include "core/services.h"
@@ -59,7 +59,8 @@ void TUniQ::Construct() {
 
 void TUniQ::DataModuleCreate(plat::TObject*) {
   if (TXAppEngine* engine = XCore::App::GetAppEngine()) {
-    engine->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&TUniQ::DispatchAction>(this));
+    engine->Subscribe(AspectClass<TXActionAspect>(),
+                      TXObserverMethod::Of<&TUniQ::DispatchAction>(this));
     subscribed_ = true;
   }
   WireProgram();
@@ -86,23 +87,12 @@ void TUniQ::DispatchAction(IXNotification* notification) {
   auto* action = AspectOf<TXActionAspect>(notification);
   if (!action) return;
   switch (action->Action) {
-    case acHelp:
-      HelpDlg->Execute();
-      break;
-    case acAbout:
-      AboutDlg->Execute();
-      break;
-    case acCatalogue:
-      OpenCatalogue();
-      break;
-    case acSupport:
-      OpenSupportPage();
-      break;
-    case acLicence:
-      LicenseDlg->Execute();
-      break;
-    default:
-      break;
+    case acHelp: HelpDlg->Execute(); break;
+    case acAbout: AboutDlg->Execute(); break;
+    case acCatalogue: OpenCatalogue(); break;
+    case acSupport: OpenSupportPage(); break;
+    case acLicence: LicenseDlg->Execute(); break;
+    default: break;
   }
 }
 
@@ -118,7 +108,8 @@ void TUniQ::OpenCatalogue() {
   TocDlg->optShowEmpty = false;
   TocDlg->Engine = NetEngine;
   TXServiceManager* services = XPulse::App::AppServiceManager();
-  if (TXAppVersionService* version = services ? services->GetObject<TXAppVersionService>() : nullptr) {
+  if (TXAppVersionService* version =
+          services ? services->GetObject<TXAppVersionService>() : nullptr) {
     version->ProductCode = "vlm";
     version->MakerCode = "cv";
   }
@@ -153,7 +144,9 @@ void ComposeAboutText(IXComposer* composer) {
       ->NewLine15()
       ->NewLine5()
       ->Add(label("for damaged Memory Cards", small))
-      ->Add(label("(" + XPulse::Lg::GetText(kTextVersion) + ": " + XPulse::App::GetAppVersionText() + ")", small))
+      ->Add(label(
+          "(" + XPulse::Lg::GetText(kTextVersion) + ": " + XPulse::App::GetAppVersionText() + ")",
+          small))
       ->NewLine15()
       ->NewLine15()
       ->Add(label(XPulse::Lg::GetText(kTextRightsNotice), small))

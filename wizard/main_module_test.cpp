@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "core/core_app.h"
 #include "core/application.h"
+#include "core/core_app.h"
 #include "core/language_table.h"
 #include "core/notification_kinds.h"
 #include "core/startup.h"
@@ -58,21 +58,20 @@ void UseLanguage(const std::map<uint32_t, std::string>& texts,
 }
 
 const std::map<uint32_t, std::string> kEnglish = {
-    {wizard::kTextHelp, "Help"},
-    {wizard::kTextAbout, "About"},
-    {wizard::kTextVersion, "Version"},
-    {wizard::kTextLicenseAgreement, "License Agreement"},
-    {wizard::kTextSupport, "Support"},
-    {wizard::kTextRightsNotice, "All rights reserved."},
+    {wizard::kTextHelp, "Help"},       {wizard::kTextAbout, "About"},
+    {wizard::kTextVersion, "Version"}, {wizard::kTextLicenseAgreement, "License Agreement"},
+    {wizard::kTextSupport, "Support"}, {wizard::kTextRightsNotice, "All rights reserved."},
 };
 
 struct MainModule : ::testing::Test {
   void SetUp() override {
     plat::test::EnsureGuiApplication();
-    for (const auto& unit : ui::UIUnits()) units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
+    for (const auto& unit : ui::UIUnits())
+      units.Add(unit.Step, unit.Name, unit.Initialize, unit.Finalize);
     units.Initialize();
     XPulse::Lg::InitializeUnit();
-    UseLanguage(kEnglish, {{"vlmhelp", Rtf("Help of the wizard")}, {"VLMLicense", Rtf("Licence terms")}});
+    UseLanguage(kEnglish,
+                {{"vlmhelp", Rtf("Help of the wizard")}, {"VLMLicense", Rtf("Licence terms")}});
     XCore::App::CreateCoreApp();
     module.reset(plat::New<TRecordingUniQ>(nullptr));
   }
@@ -164,7 +163,9 @@ TEST_F(MainModule, EachApplicationActionRunsItsDialogOrPage) {
   {  // anything else does nothing
     plat::testing::TRecordingLauncher launcher;
     plat::testing::TModalScript script;
-    for (int32_t other : {int32_t(0), 1, int32_t(acCancel), int32_t(acNext), -101, -199, -211, -221, -231, -300}) Send(other);
+    for (int32_t other :
+         {int32_t(0), 1, int32_t(acCancel), int32_t(acNext), -101, -199, -211, -221, -231, -300})
+      Send(other);
     plat::Application().ProcessMessages();
     plat::Application().ProcessMessages();
     EXPECT_TRUE(script.Shown().empty());
@@ -196,9 +197,13 @@ TEST_F(MainModule, TheAboutTextNamesProductVersionRightsAndTheTwoLinks) {
     std::vector<std::string> captions;
     for (plat::TControl* c : controls) captions.push_back(Caption(c));
     const std::vector<std::string> want = {
-        "Corvane Velmora\u2122", "for damaged Memory Cards",
-        "(Version: " + plat::Trim(XPulse::App::GetAppVersionText()) + ")", "All rights reserved.",
-        "Support", "/", "License Agreement"};
+        "Corvane Velmora\u2122",
+        "for damaged Memory Cards",
+        "(Version: " + plat::Trim(XPulse::App::GetAppVersionText()) + ")",
+        "All rights reserved.",
+        "Support",
+        "/",
+        "License Agreement"};
     EXPECT_EQ(captions, want);
     if (captions == want) {
       auto* title = static_cast<TXCustomLabel*>(controls[0]);
@@ -208,7 +213,8 @@ TEST_F(MainModule, TheAboutTextNamesProductVersionRightsAndTheTwoLinks) {
       EXPECT_EQ(rights->Font().Size(), version->Font().Size());
       EXPECT_EQ(controls[1]->Top(), controls[2]->Top());  // product and version share a line
       EXPECT_GT(rights->Top(), version->Top() + version->Height());
-      EXPECT_GT(controls[4]->Top(), rights->Top() + rights->Height());  // its own line before the links
+      EXPECT_GT(controls[4]->Top(),
+                rights->Top() + rights->Height());  // its own line before the links
       EXPECT_EQ(controls[4]->Top(), controls[6]->Top());
       auto* support = dynamic_cast<TXLinkLabel*>(controls[4]);
       auto* licence = dynamic_cast<TXLinkLabel*>(controls[6]);

@@ -69,7 +69,8 @@ void TXVLMFrm::Construct() {
     b->OnClick = click;
     return b;
   };
-  AboutBtn = button("AboutBtn", "About", 8, false, plat::TNotifyEvent::Of<&TXVLMFrm::AboutBtnClick>(this));
+  AboutBtn =
+      button("AboutBtn", "About", 8, false, plat::TNotifyEvent::Of<&TXVLMFrm::AboutBtnClick>(this));
 
   ComposerPanel = panel("ComposerPanel", CommandPanel);
   ComposerPanel->SetBounds(89, 1, 200, 30);
@@ -84,16 +85,19 @@ void TXVLMFrm::Construct() {
   ModeComboBox->SetVisible(false);
   ModeComboBox->OnChange = plat::TNotifyEvent::Of<&TXVLMFrm::ModeComboBoxChange>(this);
 
-  BackBtn = button("BackBtn", "< Back", 294, true, plat::TNotifyEvent::Of<&TXVLMFrm::BackBtnClick>(this));
+  BackBtn =
+      button("BackBtn", "< Back", 294, true, plat::TNotifyEvent::Of<&TXVLMFrm::BackBtnClick>(this));
   BackBtn->SetVisible(false);
-  NextBtn = button("NextBtn", "Next >", 375, true, plat::TNotifyEvent::Of<&TXVLMFrm::NextBtnClick>(this));
+  NextBtn =
+      button("NextBtn", "Next >", 375, true, plat::TNotifyEvent::Of<&TXVLMFrm::NextBtnClick>(this));
   NextBtn->SetDefault(true);
   NextBtn->SetVisible(false);
-  CancelBtn =
-      button("CancelBtn", "Cancel", 458, true, plat::TNotifyEvent::Of<&TXVLMFrm::CancelBtnClick>(this));
+  CancelBtn = button("CancelBtn", "Cancel", 458, true,
+                     plat::TNotifyEvent::Of<&TXVLMFrm::CancelBtnClick>(this));
   CancelBtn->SetCancel(true);
   CancelBtn->SetVisible(false);
-  HelpBtn = button("HelpBtn", "Help", 541, true, plat::TNotifyEvent::Of<&TXVLMFrm::HelpBtnClick>(this));
+  HelpBtn =
+      button("HelpBtn", "Help", 541, true, plat::TNotifyEvent::Of<&TXVLMFrm::HelpBtnClick>(this));
 
   XComposer = New<TXComposer>(this);
   XComposer->SetName("XComposer");
@@ -158,7 +162,8 @@ void TXVLMFrm::FocusPage() {
 void TXVLMFrm::WizardControlChanged(IXNotification* notification) {
   if (ui::apply_button_change({BackBtn, NextBtn, CancelBtn}, notification)) return;
   auto* control = AspectOf<TXWizardControlChangedAspect>(notification);
-  if (control && !control->Is<TXWizardButtonChangedAspect>() && control->ControlName == kModeControlName)
+  if (control && !control->Is<TXWizardButtonChangedAspect>() &&
+      control->ControlName == kModeControlName)
     ModeComboBox->SetVisible(control->Visible);
 }
 
@@ -223,7 +228,8 @@ void TXVLMFrm::CancelBtnClick(plat::TObject*) { ui::request_cancel(*this); }
 void TXVLMDialog::Construct() {
   Base::Construct();
   if (!Engine) return;
-  if (auto* observable = dynamic_cast<TXObservable*>(GetObservable())) observable->SetEngine(Engine);
+  if (auto* observable = dynamic_cast<TXObservable*>(GetObservable()))
+    observable->SetEngine(Engine);
 }
 
 void TXVLMDialog::CreateDataObjects() {
@@ -240,7 +246,8 @@ void TXVLMDialog::CreateFormInstance() {
   form_->Engine = Engine;
   IXDRSkin* skin = Engine->ViewGear() ? Engine->ViewGear()->Skin.Get() : nullptr;
   TXComposeMethods* methods = skin ? skin->GetComposeMethods() : nullptr;
-  if (TXComposeMethod compose = methods ? methods->Find("Main") : nullptr) compose(form_->XComposer);
+  if (TXComposeMethod compose = methods ? methods->Find("Main") : nullptr)
+    compose(form_->XComposer);
 }
 
 namespace XDR::Dlgs::VLM {

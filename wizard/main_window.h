@@ -71,7 +71,9 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
   plat::TWinControl* GetDock() override { return MainPanel; }
 
   // Whether the window class asks for a drop shadow (the "Windows" style).
-  bool DropShadow() const { return (LastCreateParams().WindowClassStyle & plat::CS_DROPSHADOW) != 0; }
+  bool DropShadow() const {
+    return (LastCreateParams().WindowClassStyle & plat::CS_DROPSHADOW) != 0;
+  }
 
  protected:
   void CreateParams(plat::TCreateParams& params) override;
@@ -93,8 +95,8 @@ class TXVLMFrm : public TXCustomForm, public XPulse::Wiz::IXWizardDock<> {
 // The main dialog: plain option and data objects; its form is made as the
 // application's main form, bound to the engine, with the skin's "Main"
 // composition placed in its command row.
-class TXVLMDialog
-    : public XPulse::Dlgs::TXDialog<XPulse::Dlgs::TXDialogData, XPulse::Dlgs::TXDialogData, TXVLMFrm> {
+class TXVLMDialog : public XPulse::Dlgs::TXDialog<XPulse::Dlgs::TXDialogData,
+                                                  XPulse::Dlgs::TXDialogData, TXVLMFrm> {
   using Base =
       XPulse::Dlgs::TXDialog<XPulse::Dlgs::TXDialogData, XPulse::Dlgs::TXDialogData, TXVLMFrm>;
   PLAT_CLASS(TXVLMDialog, Base)

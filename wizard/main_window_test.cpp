@@ -44,7 +44,8 @@ class MainWindow : public wizard::testing::TPageTest {
     XPulse::VCL::Skins::FinalizeUnit();
     XPulse::VCL::Skins::InitializeUnit();
     ASSERT_TRUE(XPulse::Lg::LoadLanguagePack(XPulse::Lg::EmbeddedEnglishPack(),
-                                             XPulse::Lg::kEmbeddedAppID, XPulse::Lg::kEmbeddedAppVer));
+                                             XPulse::Lg::kEmbeddedAppID,
+                                             XPulse::Lg::kEmbeddedAppVer));
     skin_.reset(New<TXCustomDRSkinData>(nullptr));
     engine_.reset(CreateVLMEngine(nullptr, plat::IRef<IXDRSkin>(skin_.get())));
   }
@@ -156,8 +157,9 @@ TEST_F(MainWindow, ControlAspectsReachTheirButtonsAndTheModeBox) {
   // Unknown names change nothing, also when they name a button's caption.
   for (const char* name : {"Help", "AboutBtn", "mode", ""})
     gear->NotifyObservers(Note<TXWizardControlChangedAspect>(name, "X", false, false));
-  for (plat::TControl* c : {static_cast<plat::TControl*>(w.BackBtn), static_cast<plat::TControl*>(w.CancelBtn),
-                            static_cast<plat::TControl*>(w.HelpBtn), static_cast<plat::TControl*>(w.AboutBtn)})
+  for (plat::TControl* c :
+       {static_cast<plat::TControl*>(w.BackBtn), static_cast<plat::TControl*>(w.CancelBtn),
+        static_cast<plat::TControl*>(w.HelpBtn), static_cast<plat::TControl*>(w.AboutBtn)})
     EXPECT_TRUE(c->Visible()) << c->Name();
   EXPECT_EQ(w.HelpBtn->Caption(), "Help");
   EXPECT_FALSE(w.ModeComboBox->Visible());
@@ -290,7 +292,8 @@ TEST_F(MainWindow, EveryTextFitsItsControlAtTheScreensResolution) {
     w->ModeComboBox->SetVisible(true);
     w->Show();
     plat::testing::PumpFor(20);
-    EXPECT_EQ(w->ModeComboBox->Width(), plat::MulDiv(219 + 150, ppi, 96) - plat::MulDiv(219, ppi, 96));
+    EXPECT_EQ(w->ModeComboBox->Width(),
+              plat::MulDiv(219 + 150, ppi, 96) - plat::MulDiv(219, ppi, 96));
     EXPECT_EQ(plat::testing::ClippedTexts(*w), std::vector<std::string>{});
     EXPECT_EQ(plat::testing::ClientAreaFault(*w), "");
   }

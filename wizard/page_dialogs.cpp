@@ -23,8 +23,8 @@ void tell_user(const std::string& text, int icon) {
 void warn_nothing_checked() { tell_user(GetText(kTextNothingChecked), kXIconWarning); }
 
 bool ask_stop(const TXWizardText& question) {
-  return ask_user(GetText(question), kXIconQuestion, plat::mrNo, TXCmdStopContinue::StaticClass()) ==
-         plat::mrYes;
+  return ask_user(GetText(question), kXIconQuestion, plat::mrNo,
+                  TXCmdStopContinue::StaticClass()) == plat::mrYes;
 }
 
 std::string failure_text(const TXErrorData& error, const TXDRDataGear* data) {
@@ -34,7 +34,8 @@ std::string failure_text(const TXErrorData& error, const TXDRDataGear* data) {
     if (data) device = data->SourceKind == 2 ? data->ImageFile : data->GetDiskPath();
     text = XDR::View::DeviceAccessRefusedText(device);
   } else if (error.Code == errWrite) {
-    text = XCore::Strings::SafeFormat(GetText(kTextFilesNotWritten), {std::to_string(error.SubCode)});
+    text =
+        XCore::Strings::SafeFormat(GetText(kTextFilesNotWritten), {std::to_string(error.SubCode)});
   } else {
     text = GetText(kTextWorkFailed);
   }
@@ -45,9 +46,9 @@ bool choose_restore_folder(TXDRDataGear& data) {
   TXDRSelectRestoreFolderCommand select;
   select.Execute();
   if (select.Folder.empty()) return false;
-  TXDRCheckDiskAndRestoreFolderCommand check(data.SourceKind == 2 ? std::string() : data.GetDiskPath(),
-                                             static_cast<uint64_t>(data.Files->SelectedSize()),
-                                             select.Folder);
+  TXDRCheckDiskAndRestoreFolderCommand check(
+      data.SourceKind == 2 ? std::string() : data.GetDiskPath(),
+      static_cast<uint64_t>(data.Files->SelectedSize()), select.Folder);
   check.Execute();
   if (!check.Success) return false;
   data.TargetFolder = select.Folder;

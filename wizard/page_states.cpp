@@ -107,12 +107,9 @@ void TXVLMActionWizardPageState::BeforeEnter(TXVLMPageID) {
 TXVLMPageID TXVLMActionWizardPageState::GetNextID() {
   try {
     switch (Action) {
-      case 1:
-        return ask_image_file<TXDRSaveImageFileCommand>(Data()) ? NextID : wpAction;
-      case 2:
-        return ask_image_file<TXDROpenImageFileCommand>(Data()) ? NextID : wpAction;
-      default:
-        return NextID;
+      case 1: return ask_image_file<TXDRSaveImageFileCommand>(Data()) ? NextID : wpAction;
+      case 2: return ask_image_file<TXDROpenImageFileCommand>(Data()) ? NextID : wpAction;
+      default: return NextID;
     }
   } catch (...) {
     return wpAction;
@@ -159,7 +156,6 @@ void TXVLMImageFileWizardPageState::BeforeEnter(TXVLMPageID) {
   Announce(plat::New<TXLogClearAspect>());
 }
 
-
 // --- The image file made
 
 void TXVLMImageFileFinishWizardPageState::BeforeEnter(TXVLMPageID) {
@@ -167,16 +163,16 @@ void TXVLMImageFileFinishWizardPageState::BeforeEnter(TXVLMPageID) {
   const uint32_t header = code == 0   ? wizard::kTextImageReady
                           : code == 1 ? wizard::kTextImageCancelled
                                       : wizard::kTextImageFailed;
-  show_look(*this, {GetText(header) + "!", false, false, std::nullopt, GetText(wizard::kTextStartAgain),
-                    false});
+  show_look(*this, {GetText(header) + "!", false, false, std::nullopt,
+                    GetText(wizard::kTextStartAgain), false});
 }
 
 // --- File types
 
 void TXVLMFileTypesWizardPageState::BeforeEnter(TXVLMPageID left_page_id) {
   PreviousID = left_page_id;
-  show_look(*this, {GetText(wizard::kTextSelectFileTypes), false, true, GetText(wizard::kTextStart), "",
-                    false});
+  show_look(*this, {GetText(wizard::kTextSelectFileTypes), false, true, GetText(wizard::kTextStart),
+                    "", false});
 }
 
 // --- Scanning
@@ -197,8 +193,9 @@ void TXVLMScanningWizardPageState::AfterEnter() {
 
 void TXVLMImagesWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->ScanError.Code != 0;
-  show_look(*this, {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false, false,
-                    GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
+  show_look(*this,
+            {GetText(failed ? wizard::kTextScanEndedEarly : wizard::kTextScanComplete), false,
+             false, GetText(wizard::kTextRestore), GetText(wizard::kTextExit), false});
 }
 
 void TXVLMImagesWizardPageState::AfterEnter() {
@@ -213,10 +210,9 @@ bool TXVLMImagesWizardPageState::QueryCancel(TXVLMPageID&) {
   bool checked = false;
   int result = plat::mrOk;
   if (MessageBoxCheckProc)
-    result = MessageBoxCheckProc(GetText(wizard::kTextLeaveResults), "",
-                                 GetText(wizard::kTextLeaveResultsCheck),
-                                 TXMessageIcon{kXIconWarning, {}}, plat::mrOk, -1,
-                                 TXCmdBackExit::StaticClass(), checked);
+    result = MessageBoxCheckProc(
+        GetText(wizard::kTextLeaveResults), "", GetText(wizard::kTextLeaveResultsCheck),
+        TXMessageIcon{kXIconWarning, {}}, plat::mrOk, -1, TXCmdBackExit::StaticClass(), checked);
   if (result != plat::mrCancel || !checked) return false;
   plat::Application().Terminate();
   return true;
@@ -233,13 +229,13 @@ void TXVLMRestoringWizardPageState::BeforeEnter(TXVLMPageID) {
   main_form_normal();
 }
 
-
 // --- Finish
 
 void TXVLMFinishWizardPageState::BeforeEnter(TXVLMPageID) {
   const bool failed = Data() && Data()->RestoreError.Code != 0;
-  show_look(*this, {GetText(failed ? wizard::kTextRestoreIncomplete : wizard::kTextFilesRestored) + "!",
-                    false, false, std::nullopt, GetText(wizard::kTextStartAgain), false});
+  show_look(*this,
+            {GetText(failed ? wizard::kTextRestoreIncomplete : wizard::kTextFilesRestored) + "!",
+             false, false, std::nullopt, GetText(wizard::kTextStartAgain), false});
 }
 
 void TXVLMFinishWizardPageState::SendPageData() {

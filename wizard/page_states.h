@@ -67,14 +67,14 @@ class TXDRWizardPageState : public XPulse::Wiz::TXWizardPageState<TPageID, TWinC
 
 // --- Generic states: one per kind of page
 
-#define XDR_GENERIC_PAGE_STATE(Name, Parent)                          \
-  template <class TPageID, class TWinControl = plat::TWinControl>     \
-  class Name : public Parent<TPageID, TWinControl> {                  \
-    using TBase = Parent<TPageID, TWinControl>;                       \
-    PLAT_CLASS(Name, TBase)                                           \
-                                                                      \
-   public:                                                            \
-    using TBase::TBase;                                               \
+#define XDR_GENERIC_PAGE_STATE(Name, Parent)                      \
+  template <class TPageID, class TWinControl = plat::TWinControl> \
+  class Name : public Parent<TPageID, TWinControl> {              \
+    using TBase = Parent<TPageID, TWinControl>;                   \
+    PLAT_CLASS(Name, TBase)                                       \
+                                                                  \
+   public:                                                        \
+    using TBase::TBase;                                           \
   };
 
 XDR_GENERIC_PAGE_STATE(TXDRWelcomeWizardPageState, TXDRWizardPageState)
@@ -257,8 +257,8 @@ class TXVLMImageFileWizardPageState
 };
 
 class TXVLMImageFileFinishWizardPageState
-    : public wizard::TPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>,
-                                wpImageFileFinish, TXDRDialogInitPageDataSaveAspect, 1> {
+    : public wizard::TPageState<TXDRImageFileFinishWizardPageState<TXVLMPageID>, wpImageFileFinish,
+                                TXDRDialogInitPageDataSaveAspect, 1> {
   XVLM_PAGE_STATE(TXVLMImageFileFinishWizardPageState, TXDRImageFileFinishWizardPageState)
   void BeforeEnter(TXVLMPageID left_page_id) override;
 };

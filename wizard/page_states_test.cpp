@@ -21,18 +21,18 @@
 #include "ui/image_skin.h"
 #include "ui/message_dialog.h"
 #include "ui/testing/style_skins_fixture.h"
-#include "wizard/testing/page_fixture.h"
 #include "ui/testing/test_wizard.h"
 #include "wizard/dr_frames.h"
 #include "wizard/page_assembly.h"
+#include "wizard/testing/page_fixture.h"
 #include "wizard/wizard_commands.h"
 #include "wizard/wizard_texts.h"
 
 namespace {
 
-using XPulse::Lg::GetText;
-using XPulse::Dlgs::TXDialogInitFolderAspect;
 using ui::testing::TXTestWizardForm;
+using XPulse::Dlgs::TXDialogInitFolderAspect;
+using XPulse::Lg::GetText;
 
 // A page frame that does towards its states only what the real frames do:
 // it announces the user's choices and takes the page data it is handed.
@@ -49,7 +49,8 @@ class TFakePage : public TXCustomDRFrame {
       seen += " " + std::to_string(save->CanSaveLog);
     if (auto* preview = AspectOf<TXDRDialogInitPageDataPreviewAspect>(notification))
       seen += " " + std::to_string(preview->ShowPreview);
-    if (auto* folder = AspectOf<TXDialogInitFolderAspect>(notification)) seen += " " + folder->Folder;
+    if (auto* folder = AspectOf<TXDialogInitFolderAspect>(notification))
+      seen += " " + folder->Folder;
     data.push_back(seen);
   }
   void Tell(TXCustomAspect* aspect) {
@@ -142,12 +143,15 @@ class PageStates : public wizard::testing::TDialogUnitsTest {
 
     gear_->Subscribe(AspectClass<TXChangedAspect>(),
                      TXObserverMethod::Of<&TXTestWizardForm::WizardChanged>(window_.get()));
-    gear_->Subscribe(AspectClass<TXChangedAspect>(), TXObserverMethod::Of<&PageStates::GearChanged>(this));
-    gear_->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&PageStates::GearAction>(this));
+    gear_->Subscribe(AspectClass<TXChangedAspect>(),
+                     TXObserverMethod::Of<&PageStates::GearChanged>(this));
+    gear_->Subscribe(AspectClass<TXActionAspect>(),
+                     TXObserverMethod::Of<&PageStates::GearAction>(this));
     IXObservable* window = window_->GetObservable();
     window->Subscribe(AspectClass<TXRequestActionAspect>(),
                       TXObserverMethod::Of<&TXVLMWizardPageGear::OnRequestAction>(gear_.get()));
-    window->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&PageStates::WindowAction>(this));
+    window->Subscribe(AspectClass<TXActionAspect>(),
+                      TXObserverMethod::Of<&PageStates::WindowAction>(this));
     window_->Show();
     gear_->Start();
     said_.clear();
@@ -237,7 +241,8 @@ class PageStates : public wizard::testing::TDialogUnitsTest {
   plat::Owned<TXDREngine> engine_;
   plat::Owned<TXTestWizardForm> window_;
   plat::Owned<TXVLMWizardPageGear> gear_;
-  TFakePage *welcome_, *action_, *disk_, *image_file_, *file_types_, *images_, *restoring_, *finish_;
+  TFakePage *welcome_, *action_, *disk_, *image_file_, *file_types_, *images_, *restoring_,
+      *finish_;
   std::pair<int, int> designed_;
   bool mode_visible_ = false;
   TXVLMPageID last_page_changed_ = wpNone;
@@ -264,19 +269,21 @@ TEST_F(PageStates, EachPageSetsItsHeaderButtonsAndModeBox) {
       {wpAction, 1, GetText(wizard::kTextChooseAction), false, back, next, cancel, false},
       {wpDisk, 1, GetText(wizard::kTextSelectCard), false, back, next, cancel, false},
       {wpImageFileDisk, 1, GetText(wizard::kTextSelectCard), false, back, next, cancel, false},
-      {wpDisk, 0, GetText(wizard::kTextSelectCard), false, back, GetText(wizard::kTextStart), cancel, false},
+      {wpDisk, 0, GetText(wizard::kTextSelectCard), false, back, GetText(wizard::kTextStart),
+       cancel, false},
       {wpImageFile, 1, wait, true, "", "", GetText(wizard::kTextStop), false},
       {wpImageFileFinish, 1, GetText(wizard::kTextImageReady) + "!", false, "", "",
        GetText(wizard::kTextStartAgain), false},
-      {wpFileTypes, 1, GetText(wizard::kTextSelectFileTypes), false, back, GetText(wizard::kTextStart),
-       cancel, false},
+      {wpFileTypes, 1, GetText(wizard::kTextSelectFileTypes), false, back,
+       GetText(wizard::kTextStart), cancel, false},
       {wpScanning, 1, wait, true, "", "", GetText(wizard::kTextStop), false},
       {wpImages, 1, GetText(wizard::kTextScanComplete), false, "", GetText(wizard::kTextRestore),
        GetText(wizard::kTextExit), false},
       {wpRestoring, 1, GetText(wizard::kTextRestoring) + "...", true, "", "", cancel, false},
       {wpFinish, 1, GetText(wizard::kTextFilesRestored) + "!", false, "", "",
        GetText(wizard::kTextStartAgain), false},
-      {wpWelcome, 1, "Keldane", false, "", GetText(wizard::kTextStart), GetText(wizard::kTextExit), true},
+      {wpWelcome, 1, "Keldane", false, "", GetText(wizard::kTextStart), GetText(wizard::kTextExit),
+       true},
   };
   Found(1, 1);
   for (const Case& c : cases) {
@@ -286,8 +293,9 @@ TEST_F(PageStates, EachPageSetsItsHeaderButtonsAndModeBox) {
     ASSERT_EQ(Page(), c.page);
     EXPECT_EQ(window_->TopPanel->PageCaption(), c.header);
     EXPECT_EQ(window_->TopPanel->ShowProgress(), c.progress);
-    for (auto [button, caption] : {std::pair{window_->BackBtn, c.back}, std::pair{window_->NextBtn, c.next},
-                                   std::pair{window_->CancelBtn, c.cancel}}) {
+    for (auto [button, caption] :
+         {std::pair{window_->BackBtn, c.back}, std::pair{window_->NextBtn, c.next},
+          std::pair{window_->CancelBtn, c.cancel}}) {
       EXPECT_EQ(button->Visible(), !caption.empty()) << button->Name();
       if (!caption.empty()) {
         EXPECT_EQ(button->Caption(), caption);
@@ -351,10 +359,14 @@ TEST_F(PageStates, SharedFramesGetTheirPageDataAndWorkPagesStartTheirWork) {
     std::vector<std::string> said;
   };
   const Case cases[] = {
-      {wpImageFile, image_file_, {"TXDRDialogInitPageDataSaveAspect 0"},
+      {wpImageFile,
+       image_file_,
+       {"TXDRDialogInitPageDataSaveAspect 0"},
        {"TXLogClearAspect", "TXDRActionImageFile"}},
       {wpImageFileFinish, image_file_, {"TXDRDialogInitPageDataSaveAspect 1"}, {}},
-      {wpScanning, images_, {"TXDialogInitDataAspect", "TXDRDialogInitPageDataPreviewAspect 0"},
+      {wpScanning,
+       images_,
+       {"TXDialogInitDataAspect", "TXDRDialogInitPageDataPreviewAspect 0"},
        {"TXDRActionDeepScan"}},
       {wpImages, images_, {"TXDRDialogInitPageDataPreviewAspect 1"}, {}},
       {wpRestoring, restoring_, {}, {"TXDRActionRestoreFiles"}},
@@ -380,8 +392,8 @@ TEST_F(PageStates, WorkPagesSizeTheMainWindowAndOnlyScanAndResultsMayResize) {
   EXPECT_EQ(std::pair(window_->ClientWidth(), window_->ClientHeight()), designed_);
 
   Found(1, 1);
-  for (TXVLMPageID page : {wpWelcome, wpAction, wpImageFileDisk, wpImageFile, wpImageFileFinish, wpDisk,
-                           wpFileTypes, wpScanning, wpImages, wpRestoring, wpFinish}) {
+  for (TXVLMPageID page : {wpWelcome, wpAction, wpImageFileDisk, wpImageFile, wpImageFileFinish,
+                           wpDisk, wpFileTypes, wpScanning, wpImages, wpRestoring, wpFinish}) {
     SCOPED_TRACE(int(page));
     gear_->GoTo(page);
     window_->SetWindowState(plat::TWindowState::wsNormal);
@@ -446,13 +458,24 @@ TEST_F(PageStates, TheThreeAdvancedPathsFollowTheChosenAction) {
   script.SaveAs(dir_.File("copy")).SaveAs(dir_.File("card"));
   const std::vector<std::vector<Step>> paths = {
       // recover from a disk
-      {{next, wpAction}, {action(0), wpAction}, {next, wpDisk}, {back, wpAction}, {next, wpDisk},
-       {[](PageStates& t) { t.ChooseDisk("/dev/sdb1"); }, wpDisk}, {next, wpFileTypes},
-       {back, wpDisk}, {next, wpFileTypes}, {next, wpScanning}},
+      {{next, wpAction},
+       {action(0), wpAction},
+       {next, wpDisk},
+       {back, wpAction},
+       {next, wpDisk},
+       {[](PageStates& t) { t.ChooseDisk("/dev/sdb1"); }, wpDisk},
+       {next, wpFileTypes},
+       {back, wpDisk},
+       {next, wpFileTypes},
+       {next, wpScanning}},
       // copy the disk into an image file first
-      {{next, wpAction}, {action(1), wpAction}, {next, wpImageFileDisk},
-       {[](PageStates& t) { EXPECT_EQ(t.Data().ImageFile, t.dir_.File("copy.bin")); }, wpImageFileDisk},
-       {[](PageStates& t) { t.ChooseDisk("/dev/sdb1"); }, wpImageFileDisk}, {next, wpImageFile},
+      {{next, wpAction},
+       {action(1), wpAction},
+       {next, wpImageFileDisk},
+       {[](PageStates& t) { EXPECT_EQ(t.Data().ImageFile, t.dir_.File("copy.bin")); },
+        wpImageFileDisk},
+       {[](PageStates& t) { t.ChooseDisk("/dev/sdb1"); }, wpImageFileDisk},
+       {next, wpImageFile},
        {[](PageStates& t) { t.Finished("ImageFile", 0); }, wpImageFileFinish}},
       // recover from an image file
       {{next, wpAction}, {action(2), wpAction}, {next, wpFileTypes}, {back, wpAction}},
@@ -627,8 +650,8 @@ TEST_F(PageStates, CancelOnEveryPage) {
   ASSERT_EQ(g_shown.size(), 1u);
   EXPECT_EQ(g_shown[0].row, "TXCmdBackExit");
   EXPECT_EQ(g_shown[0].icon, kXIconWarning);
-  EXPECT_EQ(g_shown[0].text,
-            GetText(wizard::kTextLeaveResults) + " [" + GetText(wizard::kTextLeaveResultsCheck) + "]");
+  EXPECT_EQ(g_shown[0].text, GetText(wizard::kTextLeaveResults) + " [" +
+                                 GetText(wizard::kTextLeaveResultsCheck) + "]");
 }
 
 TEST_F(PageStates, CancelOnWelcomeClosesTheMainWindow) {
@@ -687,7 +710,8 @@ TEST_F(PageStates, TheEndOfAWorkThreadMovesByNameAndCode) {
       {wpRestoring, 0, "Restore", 11, wpImages, XDR::View::DiskDisconnectedText()},
       {wpRestoring, 0, "Restore", 45, wpImages,
        with_details(
-           XCore::Strings::SafeFormat(GetText(wizard::kTextFilesNotWritten), {std::string("3")}), 45)},
+           XCore::Strings::SafeFormat(GetText(wizard::kTextFilesNotWritten), {std::string("3")}),
+           45)},
       {wpImageFile, 0, "ImageFile", 0, wpImageFileFinish, ""},
       {wpImageFile, 0, "ImageFile", 11, wpImageFileFinish, ""},
   };

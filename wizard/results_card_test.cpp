@@ -48,7 +48,8 @@ struct Card {
     b.MakeDir("DCIM");
     b.AddFile("DCIM/IMG_0001.JPG", MakeJpeg(640, 480, plat::clRed));
     b.AddFile("DCIM/IMG_0002.JPG", MakeJpeg(300, 400, plat::clLime));
-    b.AddFile("DCIM/IMG_0003.DNG", RawWithPreview("Canon", MakeJpeg(160, 120, plat::clBlue), 4096, true));
+    b.AddFile("DCIM/IMG_0003.DNG",
+              RawWithPreview("Canon", MakeJpeg(160, 120, plat::clBlue), 4096, true));
     b.AddFile("DCIM/IMG_0005.NEF",
               RawWithPreview("NIKON CORPORATION", MakeJpeg(160, 120, plat::clAqua), 4096));
     b.AddFile("DCIM/MOV_0001.AVI", recovery::testing::AviFile(4992, 5000));
@@ -56,7 +57,8 @@ struct Card {
     cut.resize(700);
     b.AddFile("DCIM/IMG_0004.JPG", cut);
     b.Delete("DCIM/IMG_0002.JPG");
-    b.Patch(static_cast<int64_t>(b.ReadImage().size()) - (4 << 20), MakeJpeg(96, 64, plat::clYellow));
+    b.Patch(static_cast<int64_t>(b.ReadImage().size()) - (4 << 20),
+            MakeJpeg(96, 64, plat::clYellow));
   }
 };
 
@@ -96,7 +98,8 @@ class ResultsCard : public wizard::testing::TPageTest {
     page_->SetAlign(plat::TAlign::alClient);
     page_->SetFileKindImages(&small_kinds_, &large_kinds_);
     page_->ProcessInitDataNotification(
-        TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>()).Get());
+        TXNotification<TXCustomAspect>::Make(plat::New<XPulse::Dlgs::TXDialogInitDataAspect>())
+            .Get());
   }
   void TearDown() override {
     form_.reset();
@@ -114,7 +117,8 @@ class ResultsCard : public wizard::testing::TPageTest {
     IXObservable* gear = engine_->ViewGear();
     gear->SubscribeAll(TXObserverMethod::Of<&Ends::On>(ends.get()));
     gear->SubscribeAll(TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(page_));
-    gear->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
+    gear->NotifyObservers(
+        TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
     while (!ends->Ended || plat::LiveThreadCount() > 0 || page_->PendingFiles() > 0) {
       plat::WaitMessage(20);
       plat::ProcessMessages();
@@ -196,7 +200,8 @@ TEST_F(ResultsCard, ThumbnailsAreFramedIn72AndFilesWithoutOneShowTheirKind) {
   // The details view shows every file by its kind.
   page_->ShowDetailsBtn->SetChecked(true);
   page_->ShowThnClick(page_->ShowDetailsBtn);
-  for (const Want& w : wants) EXPECT_EQ(ItemNamed(w.name)->ImageIndex(), wizard::FileKindIndex(w.kind)) << w.name;
+  for (const Want& w : wants)
+    EXPECT_EQ(ItemNamed(w.name)->ImageIndex(), wizard::FileKindIndex(w.kind)) << w.name;
 }
 
 }  // namespace

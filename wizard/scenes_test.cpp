@@ -75,7 +75,8 @@ TEST(WizardScenes, TheWholeWindowRendersOnEveryPage) {
   EXPECT_EQ(plat::testing::RenderScenesNamed("wizard_window_"), std::ssize(pages) + 1);
   const std::set<TXVLMPageID> shown = wizard::testing::WindowScenePages();
   for (const wizard::TPagePlace& place : pages)
-    EXPECT_TRUE(shown.contains(place.Page)) << "no window scene on page " << static_cast<int>(place.Page);
+    EXPECT_TRUE(shown.contains(place.Page))
+        << "no window scene on page " << static_cast<int>(place.Page);
 }
 
 }  // namespace

@@ -53,7 +53,8 @@ void TXVLMShareFrm::BuildDesign() {
   SetPadding({0, 1, 0, 0});
   images_.reset(plat::New<plat::TImageList>());
   hot_images_.reset(plat::New<plat::TImageList>());
-  for (plat::TImageList* list : {images_.get(), hot_images_.get()}) list->SetSize(kGlyphSize, kGlyphSize);
+  for (plat::TImageList* list : {images_.get(), hot_images_.get()})
+    list->SetSize(kGlyphSize, kGlyphSize);
   ToolBar1 = plat::New<plat::TPanel>(this);
   ToolBar1->SetParent(this);
   ToolBar1->SetBevelOuter(plat::TBevelCut::bvNone);
@@ -65,10 +66,14 @@ void TXVLMShareFrm::BuildDesign() {
     const char* hint;
     plat::TNotifyEvent execute;
   } buttons[] = {
-      {&ToolButton1, "Share on FaceBook", plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareFacebookExecute>(this)},
-      {&ToolButton2, "Share on Google+", plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareGooglePlusExecute>(this)},
-      {&ToolButton3, "Tweet on Twitter!", plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareTwitterExecute>(this)},
-      {&ToolButton4, "Pin to Pinterest!", plat::TNotifyEvent::Of<&TXVLMShareFrm::actSharePinterestExecute>(this)},
+      {&ToolButton1, "Share on FaceBook",
+       plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareFacebookExecute>(this)},
+      {&ToolButton2, "Share on Google+",
+       plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareGooglePlusExecute>(this)},
+      {&ToolButton3, "Tweet on Twitter!",
+       plat::TNotifyEvent::Of<&TXVLMShareFrm::actShareTwitterExecute>(this)},
+      {&ToolButton4, "Pin to Pinterest!",
+       plat::TNotifyEvent::Of<&TXVLMShareFrm::actSharePinterestExecute>(this)},
   };
   int index = 0;
   for (const auto& b : buttons) {

@@ -10,8 +10,8 @@
 #include "wizard/page_assembly.h"
 
 using plat::New;
-using XPulse::Wiz::TXWizardLinkWatcher;
 using wizard::FrameOf;
+using XPulse::Wiz::TXWizardLinkWatcher;
 
 // Keeps the components the view gear made on the application, and forgets
 // each one that goes by another hand.
@@ -177,7 +177,8 @@ void TXVLMViewGear::OnAssemble(IXNotification* notification) {
   images->SetFileKindImages(SmallExtImages(), LargeExtImages());
   images_frame_ = images;
   images_watcher_->Watch(images);
-  Subscribe(AspectClass<TXDRAddFileAspect>(), TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(images));
+  Subscribe(AspectClass<TXDRAddFileAspect>(),
+            TXObserverMethod::Of<&TXDRImagesFrm::OnAddFile>(images));
   Subscribe(AspectClass<TXDRRefreshSelectedFilesAspect>(),
             TXObserverMethod::Of<&TXDRImagesFrm::OnRefreshSelected>(images));
 

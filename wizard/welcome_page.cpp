@@ -89,10 +89,9 @@ void TXDRWelcomeFrm::Localize() {
 
 void TXDRWelcomeFrm::FrameShowing() {
   TXCustomDRFrame::FrameShowing();
-  for (plat::TControl* c : {static_cast<plat::TControl*>(InfoImage),
-                            static_cast<plat::TControl*>(Label1),
-                            static_cast<plat::TControl*>(Label2),
-                            static_cast<plat::TControl*>(Label3)})
+  for (plat::TControl* c :
+       {static_cast<plat::TControl*>(InfoImage), static_cast<plat::TControl*>(Label1),
+        static_cast<plat::TControl*>(Label2), static_cast<plat::TControl*>(Label3)})
     c->SetVisible(false);
   StartImage->SetTop(ScaledToScreen(127));
 }

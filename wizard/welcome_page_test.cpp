@@ -21,10 +21,9 @@ TEST_F(WelcomePage, ShowsTheLanguagesTextsAndKeepsTheTipRowHidden) {
   form_->Show();
   EXPECT_EQ(page->AboutLabel->Caption(), about);
   EXPECT_EQ(page->Label1->Caption(), XPulse::Lg::GetText(wizard::kTextTip) + ": ");
-  for (plat::TControl* c : {static_cast<plat::TControl*>(page->InfoImage),
-                            static_cast<plat::TControl*>(page->Label1),
-                            static_cast<plat::TControl*>(page->Label2),
-                            static_cast<plat::TControl*>(page->Label3)})
+  for (plat::TControl* c :
+       {static_cast<plat::TControl*>(page->InfoImage), static_cast<plat::TControl*>(page->Label1),
+        static_cast<plat::TControl*>(page->Label2), static_cast<plat::TControl*>(page->Label3)})
     EXPECT_FALSE(c->Visible()) << c->Name();
   EXPECT_EQ(page->StartImage->Top(), 127);
 }
@@ -49,8 +48,8 @@ TEST_F(WelcomePage, ShowsTheSkinsPicturesOnlyWhenItsEngineHasASkin) {
     const struct {
       TXImage* image;
       const char* name;
-    } shown[] = {{page->StartImage, "start"}, {page->AboutImage, "smiley"},
-                 {page->InfoImage, "arrow"}};
+    } shown[] = {
+        {page->StartImage, "start"}, {page->AboutImage, "smiley"}, {page->InfoImage, "arrow"}};
     for (const auto& s : shown) {
       TXImageObject* want = c.pictures ? pictures->FindByName(s.name)->Data() : nullptr;
       EXPECT_EQ(s.image->ImageObject(), want) << s.name << " with skin " << c.pictures;

@@ -42,7 +42,8 @@ bool SameDrive(const std::string& folder, const std::string& disk) {
 }
 
 void Warn(const std::string& text, int icon = kXIconWarning) {
-  if (MessageBoxProc) MessageBoxProc(text, "", TXMessageIcon{icon, {}}, plat::mrOk, TXCmdOK::StaticClass());
+  if (MessageBoxProc)
+    MessageBoxProc(text, "", TXMessageIcon{icon, {}}, plat::mrOk, TXCmdOK::StaticClass());
 }
 
 // Asks for a disk-image file with the one filter entry and the default
@@ -54,7 +55,8 @@ void AskForImageFile(unsigned options, bool& success, std::string& file_name) {
     Dialog dialog;
     dialog.FileName = file_name;
     dialog.DefaultExt = "bin";
-    dialog.Filter = XCore::IO::MakeFilterItem(XPulse::Lg::GetText(wizard::kTextDiskImageFiles), "*.bin");
+    dialog.Filter =
+        XCore::IO::MakeFilterItem(XPulse::Lg::GetText(wizard::kTextDiskImageFiles), "*.bin");
     dialog.Options = options;
     if (dialog.Execute()) {
       file_name = dialog.FileName;
@@ -98,7 +100,8 @@ std::string FolderNotCreatedText(const std::string& folder) {
 
 // On Linux a line break is the one character.
 std::string NotEnoughSpaceText(const std::string& mount_point) {
-  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(wizard::kTextNotEnoughSpace), {mount_point}) +
+  return XCore::Strings::SafeFormat(XPulse::Lg::GetText(wizard::kTextNotEnoughSpace),
+                                    {mount_point}) +
          "\n" + XPulse::Lg::GetText(wizard::kTextChooseOtherDrive);
 }
 
@@ -128,15 +131,15 @@ int CompareByPixels(plat::TListItem* item1, plat::TListItem* item2, intptr_t dat
 }
 
 int CompareBySize(plat::TListItem* item1, plat::TListItem* item2, intptr_t data) {
-  return Guarded(item1, item2, data,
-                 [](const TXDRFileItem& a, const TXDRFileItem& b) { return Sign(b.Size(), a.Size()); });
+  return Guarded(item1, item2, data, [](const TXDRFileItem& a, const TXDRFileItem& b) {
+    return Sign(b.Size(), a.Size());
+  });
 }
 
 int CompareByDate(plat::TListItem* item1, plat::TListItem* item2, intptr_t data) {
-  return Guarded(item1, item2, data,
-                 [](const TXDRFileItem& a, const TXDRFileItem& b) {
-                   return Sign(ShownTime(b), ShownTime(a));
-                 });
+  return Guarded(item1, item2, data, [](const TXDRFileItem& a, const TXDRFileItem& b) {
+    return Sign(ShownTime(b), ShownTime(a));
+  });
 }
 
 plat::TDateTime ShownTime(const TXDRFileItem& file) {
@@ -148,12 +151,14 @@ plat::TDateTime ShownTime(const TXDRFileItem& file) {
 using namespace XDR::View;
 
 void TXDRSaveImageFileCommand::Execute() {
-  AskForImageFile<plat::TSaveDialog>(plat::ofOverwritePrompt | plat::ofEnableSizing, Success, FileName);
+  AskForImageFile<plat::TSaveDialog>(plat::ofOverwritePrompt | plat::ofEnableSizing, Success,
+                                     FileName);
 }
 
 void TXDROpenImageFileCommand::Execute() {
   if (!XCore::IO::FileOrFolderExists(FileName)) FileName.clear();
-  AskForImageFile<plat::TOpenDialog>(plat::ofFileMustExist | plat::ofEnableSizing, Success, FileName);
+  AskForImageFile<plat::TOpenDialog>(plat::ofFileMustExist | plat::ofEnableSizing, Success,
+                                     FileName);
 }
 
 void TXDRSelectRestoreFolderCommand::Execute() {
@@ -178,7 +183,8 @@ void TXDRCheckRestoreFolderCommand::Execute() {
   // Free space that cannot be read is no reason to refuse: the restore
   // reports what it could not write.
   int64_t free_bytes = 0;
-  if (FreeSpace(Folder, free_bytes) && static_cast<uint64_t>(std::max<int64_t>(free_bytes, 0)) < NeededSize) {
+  if (FreeSpace(Folder, free_bytes) &&
+      static_cast<uint64_t>(std::max<int64_t>(free_bytes, 0)) < NeededSize) {
     std::string mount_point = MountPoint(Folder);
     Warn(NotEnoughSpaceText(mount_point.empty() ? Folder : mount_point));
     return;

@@ -10,8 +10,8 @@
 
 #include "core/engine.h"
 #include "platform/list_view.h"
-#include "recovery/found_files.h"
 #include "platform/volumes.h"
+#include "recovery/found_files.h"
 
 class TXDRSaveImageFileCommand : public TXCommand {
   PLAT_CLASS(TXDRSaveImageFileCommand, TXCommand)

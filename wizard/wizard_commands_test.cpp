@@ -2,10 +2,9 @@
 
 #include <gtest/gtest.h>
 
-
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <limits>
 
 #include "core/embedded_english.h"
@@ -53,7 +52,7 @@ TEST(WizardComparers, PixelsThenWidthInSixtyFourBitsAndTheDirectionFromTheUpperH
   };
   const Case cases[] = {
       {640, 480, 640, 480, 0},
-      {480, 640, 640, 480, -1},          // equal pixels: the narrower first
+      {480, 640, 640, 480, -1},  // equal pixels: the narrower first
       {800, 600, 640, 480, 1},
       {50000, 50000, 40000, 40000, 1},   // products above 2^31
       {70000, 70000, 65536, 65536, 1},   // above 2^32
@@ -100,8 +99,8 @@ std::vector<Shown>* recorded = nullptr;
 TXMessageBoxProc real_message_box = nullptr;
 
 // Notes the message, then shows it through the real dialog.
-int RecordingMessageBox(const std::string& text, const std::string& caption, const TXMessageIcon& icon,
-                        int default_tag, const plat::TClass& row_class) {
+int RecordingMessageBox(const std::string& text, const std::string& caption,
+                        const TXMessageIcon& icon, int default_tag, const plat::TClass& row_class) {
   recorded->push_back({text, icon.number});
   return real_message_box(text, caption, icon, default_tag, row_class);
 }
@@ -208,7 +207,8 @@ TEST_F(WizardCommands, TheScannedDriveIsRefusedBeforeAnyFolderIsMadeAndAnImageFi
   EXPECT_FALSE(on_card.Success);
   EXPECT_FALSE(XCore::IO::FileOrFolderExists(dir.File("restored")));
   ASSERT_EQ(messages.size(), 1u);
-  EXPECT_EQ(messages[0].text, XPulse::Lg::GetText(0x860092E4) + "\nPlease choose a folder on another drive.");
+  EXPECT_EQ(messages[0].text,
+            XPulse::Lg::GetText(0x860092E4) + "\nPlease choose a folder on another drive.");
   ASSERT_EQ(asked.size(), 1u);
   EXPECT_EQ(asked[0].second, "/dev/sdb1");
 
@@ -243,7 +243,8 @@ TEST_F(WizardCommands, TheScannedCardIsKnownByItsIdentityThroughALink) {
 
   plat::testing::TModalScript script;
   AnswerMessages(script, 1);
-  TXDRCheckDiskAndRestoreFolderCommand check(probe.Roots.Dev + "/sdz", 0, tables.File("shortcut/restored"));
+  TXDRCheckDiskAndRestoreFolderCommand check(probe.Roots.Dev + "/sdz", 0,
+                                             tables.File("shortcut/restored"));
   check.Execute();
   EXPECT_FALSE(check.Success);
   EXPECT_FALSE(fs::exists(dir.File("card/restored")));

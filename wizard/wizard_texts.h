@@ -53,8 +53,8 @@ inline constexpr TXWizardText kTextLeaveResultsCheck{0x82004822, 0};
 inline constexpr TXWizardText kTextNothingChecked{0x8600C238, 0};
 inline constexpr TXWizardText kTextDriveNotOpened{0x8600EA2F, 0};
 inline constexpr TXWizardText kTextSelectRestoreFolder{0x8100EDA9, 0};
-inline constexpr TXWizardText kTextFolderNotCreated{0x8600DE2A, 1};    // the folder
-inline constexpr TXWizardText kTextNotEnoughSpace{0x86003120, 1};      // the drive
+inline constexpr TXWizardText kTextFolderNotCreated{0x8600DE2A, 1};  // the folder
+inline constexpr TXWizardText kTextNotEnoughSpace{0x86003120, 1};    // the drive
 // Shown unformatted after the same-drive message, so it names no drive.
 inline constexpr TXWizardText kTextChooseOtherDrive{0x8600CFB0, 0};
 inline constexpr TXWizardText kTextRestoreOntoSource{0x860092E4, 0};
@@ -102,10 +102,10 @@ inline constexpr TXWizardText kTextSortSize{0x8200B5AB, 0};
 inline constexpr TXWizardText kTextSortType{0x8200EA84, 0};
 inline constexpr TXWizardText kTextSortCreated{0x820096C4, 0};
 inline constexpr TXWizardText kTextQuickPreview{0x84008817, 0};
-inline constexpr TXWizardText kTextPreviewLimit{0x83001769, 1};        // "600x600"
+inline constexpr TXWizardText kTextPreviewLimit{0x83001769, 1};  // "600x600"
 inline constexpr TXWizardText kTextMakingPreview{0x8200CC90, 0};
-inline constexpr TXWizardText kTextPreviewFileSize{0x8200723D, 1};     // size text
-inline constexpr TXWizardText kTextPreviewSizeOnly{0x8200CDDA, 1};     // size text
+inline constexpr TXWizardText kTextPreviewFileSize{0x8200723D, 1};  // size text
+inline constexpr TXWizardText kTextPreviewSizeOnly{0x8200CDDA, 1};  // size text
 // The size text, then width x height.
 inline constexpr TXWizardText kTextPreviewSizeAndPixels{0x82004209, 2};
 
@@ -115,8 +115,8 @@ inline constexpr TXWizardText kTextSaveLog{0x8100BE88, 0};
 inline constexpr TXWizardText kTextTextFiles{0x8900A4E5, 0};
 inline constexpr TXWizardText kTextAllFiles{0x89006017, 0};
 inline constexpr TXWizardText kTextReadError{0x810012DE, 0};
-inline constexpr TXWizardText kTextClusterUnreadable{0x8200B100, 2};   // cluster number, count
-inline constexpr TXWizardText kTextClusterSize{0x8300FDA3, 1};         // bytes
+inline constexpr TXWizardText kTextClusterUnreadable{0x8200B100, 2};  // cluster number, count
+inline constexpr TXWizardText kTextClusterSize{0x8300FDA3, 1};        // bytes
 inline constexpr TXWizardText kTextWhatNow{0x8600FB4A, 0};
 inline constexpr TXWizardText kTextIgnoreAllErrors{0x8200E1E0, 0};
 inline constexpr TXWizardText kTextDefaultChoice{0x8300BE50, 0};
@@ -124,7 +124,7 @@ inline constexpr TXWizardText kTextSkipThisCluster{0x82009214, 0};
 inline constexpr TXWizardText kTextSkipClusters{0x8200817A, 0};
 inline constexpr TXWizardText kTextFinishReading{0x8200452A, 0};
 inline constexpr TXWizardText kTextClustersSuffix{0x87000A01, 0};
-inline constexpr TXWizardText kTextLogNotSaved{0x87000A02, 1};      // file path
+inline constexpr TXWizardText kTextLogNotSaved{0x87000A02, 1};  // file path
 inline constexpr TXWizardText kTextLogOntoSource{0x87000A03, 0};
 
 // The finish page.

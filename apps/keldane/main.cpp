@@ -1,6 +1,6 @@
 // Keldane, the photo and video recovery wizard.
-#include "wizard/keldane_program.h"
 #include "platform/version_info.h"
+#include "wizard/keldane_program.h"
 
 PLAT_PROGRAM_VERSION(CORVANE_VERSION_MAJOR, CORVANE_VERSION_MINOR, CORVANE_VERSION_RELEASE,
                      CORVANE_VERSION_BUILD);

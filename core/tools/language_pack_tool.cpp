@@ -72,7 +72,9 @@ std::string EmbeddingSource(const std::string& pack, const std::string& header,
                             const std::string& function) {
   std::string out =
       "// Made by language_pack_tool from the English text source; not edited by hand.\n"
-      "#include \"" + header + "\"\n\n"
+      "#include \"" +
+      header +
+      "\"\n\n"
       "namespace {\nconst uint8_t kPack[] = {";
   static const char hex[] = "0123456789abcdef";
   for (size_t i = 0; i < pack.size(); ++i) {
@@ -83,8 +85,10 @@ std::string EmbeddingSource(const std::string& pack, const std::string& header,
     out += hex[b & 15];
     out += ',';
   }
-  out += "\n};\n}  // namespace\n\n"
-         "std::span<const uint8_t> " + function + "() { return kPack; }\n";
+  out +=
+      "\n};\n}  // namespace\n\n"
+      "std::span<const uint8_t> " +
+      function + "() { return kPack; }\n";
   return out;
 }
 

@@ -20,8 +20,8 @@ namespace installer_testing {
 namespace fs = std::filesystem;
 
 namespace {
-const char* const kVars[] = {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_DATA_DIRS",
-                             "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_DIR"};
+const char* const kVars[] = {"HOME",          "XDG_DATA_HOME",   "XDG_CONFIG_HOME",
+                             "XDG_DATA_DIRS", "XDG_CONFIG_DIRS", "CORVANE_REGISTRY_DIR"};
 }
 
 TempHome::TempHome() {
@@ -48,8 +48,10 @@ TempHome::TempHome() {
 
 TempHome::~TempHome() {
   for (const auto& [name, value] : saved_) {
-    if (value == "\x01") unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (value == "\x01")
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
   }
   std::error_code ec;
   fs::remove_all(root_, ec);
@@ -144,8 +146,8 @@ plat::Owned<TXInstallData> SmallPackage() {
   folder->FolderName = "<install>bin";
   folder->SaveUndo = true;
   ins->Items()->Add(folder);
-  ins->Items()->Add(MakeFileItem("<install>bin\\keldane", VersionedProgram(7, 2, 9, 202),
-                                 "7.2.9.202", 46000.5));
+  ins->Items()->Add(
+      MakeFileItem("<install>bin\\keldane", VersionedProgram(7, 2, 9, 202), "7.2.9.202", 46000.5));
   ins->Items()->Add(MakeFileItem("<install>notes.txt", std::string(5000, 'n'), "", 46001));
   auto* key = plat::New<TXUIRegKeyItem>();
   key->KeyName = "Software\\Corvane\\Keldane";
@@ -220,7 +222,8 @@ std::string DiffPackages(TXInstallData& a, TXInstallData& b) {
     if (!p->SameItemAs(q)) return "item " + std::to_string(i);
     auto* fp = dynamic_cast<TXUIFileItem*>(p);
     auto* fq = dynamic_cast<TXUIFileItem*>(q);
-    if (fp && (plat::MemoryText(*fp->Data()->DataStream()) != plat::MemoryText(*fq->Data()->DataStream()) ||
+    if (fp && (plat::MemoryText(*fp->Data()->DataStream()) !=
+                   plat::MemoryText(*fq->Data()->DataStream()) ||
                fp->Data()->Version() != fq->Data()->Version() ||
                fp->Data()->TimeStamp() != fq->Data()->TimeStamp()))
       return "file data " + std::to_string(i);

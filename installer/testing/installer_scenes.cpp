@@ -116,10 +116,10 @@ struct PageScene {
   TSetupPage page;
 };
 constexpr PageScene kPages[] = {
-    {"welcome", spWelcome},     {"readme", spReadme},         {"license", spLicense},
-    {"components", spComponents}, {"folder", spFolder},       {"icons", spIcons},
-    {"start", spStart},         {"installing", spInstalling}, {"upgrade", spUpgrade},
-    {"upgrading", spUpgrading}, {"finish", spFinish},
+    {"welcome", spWelcome},       {"readme", spReadme},         {"license", spLicense},
+    {"components", spComponents}, {"folder", spFolder},         {"icons", spIcons},
+    {"start", spStart},           {"installing", spInstalling}, {"upgrade", spUpgrade},
+    {"upgrading", spUpgrading},   {"finish", spFinish},
 };
 
 std::vector<plat::testing::TSceneRegistrar> RegisterPages() {
@@ -208,7 +208,9 @@ Dlg* NewSceneForm(bool with_german) {
 // Two languages, the list dropped down to show its own lines.
 const plat::testing::TSceneRegistrar language_dialog(
     "setup_language_dialog", [] { return NewSceneForm<SceneLgDlg>(true); },
-    [](plat::TCustomForm& form) { dynamic_cast<SceneLgDlg&>(form).LanguageBox->SetDroppedDown(true); });
+    [](plat::TCustomForm& form) {
+      dynamic_cast<SceneLgDlg&>(form).LanguageBox->SetDroppedDown(true);
+    });
 
 // A package in one language: no language row.
 const plat::testing::TSceneRegistrar install_or_try("setup_install_or_try", [] {

@@ -36,11 +36,12 @@ const plat::testing::TSceneRegistrar report("setup_uninstall_report", [] {
   TXWinForm* form = ui::testing::NewDialogForm();
   const std::string folder = "/home/ada/.local/share/corvane/Keldane/";
   const std::string text = UninstallReport(
-      "Keldane", {XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayHoldsFiles), {folder}),
-                  XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayRefused),
-                                             {std::string("/home/ada/notes.txt")})});
-  XForms::BuildMessageDialog(*form, Message(text, kXIconWarning, TXCmdOK::StaticClass(), plat::mrOk),
-                             nullptr);
+      "Keldane",
+      {XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayHoldsFiles), {folder}),
+       XCore::Strings::SafeFormat(XPulse::Lg::GetText(installer::kTxtStayRefused),
+                                  {std::string("/home/ada/notes.txt")})});
+  XForms::BuildMessageDialog(
+      *form, Message(text, kXIconWarning, TXCmdOK::StaticClass(), plat::mrOk), nullptr);
   return form;
 });
 

@@ -37,8 +37,8 @@ std::string CatalogueDocument(const std::vector<std::string>& names) {
 }
 
 std::string Reply(int code, int format, const std::string& data) {
-  return "<cgi_status><code>" + std::to_string(code) + "</code><format>" +
-         std::to_string(format) + "</format></cgi_status><cgi_data>" + data + "</cgi_data>";
+  return "<cgi_status><code>" + std::to_string(code) + "</code><format>" + std::to_string(format) +
+         "</format></cgi_status><cgi_data>" + data + "</cgi_data>";
 }
 
 std::string RadixText25(const std::string& text) {

@@ -50,9 +50,8 @@ std::string Rate(const char* rate) {
   return SafeFormat(XPulse::Lg::GetText(online::kTxtNetRate), {std::string(rate)});
 }
 
-const plat::testing::TSceneRegistrar marquee("download_dialog_marquee", [] {
-  return HandOver(Started(9));
-});
+const plat::testing::TSceneRegistrar marquee("download_dialog_marquee",
+                                             [] { return HandOver(Started(9)); });
 
 const plat::testing::TSceneRegistrar running("download_dialog_running", [] {
   TXNetDownloadDialog* d = Started(9);

@@ -6,8 +6,8 @@
 namespace online::testing {
 namespace {
 
-TXTocItem* Entry(TXTocCollection& c, const std::string& name, const std::string& group,
-                 double date, const std::string& caption, const std::string& rtf) {
+TXTocItem* Entry(TXTocCollection& c, const std::string& name, const std::string& group, double date,
+                 const std::string& caption, const std::string& rtf) {
   TXTocItem* e = c.Add();
   e->SetDisplayName(name);
   e->GroupName = group;
@@ -49,8 +49,9 @@ void FillTestCatalogue(TXTocCollection& c, const std::string& download_url) {
   SetPicture(*tool, 100, 75);
   tool->ImageAction = "download";
   TXTocActionItem* get = Action(*tool, "download", XEngine::xhtDownload, "Download Card Tool",
-                                "<url>" + download_url + "</url><file>CardTool.sh</file>"
-                                "<open>1</open>");
+                                "<url>" + download_url +
+                                    "</url><file>CardTool.sh</file>"
+                                    "<open>1</open>");
   get->LocHint()->SetText(9, "Download and run Card Tool");
   TXTocActionItem* box = Action(*tool, "remind", XEngine::xhtNone, "Remind me of new tools");
   box->ControlType = 1;

@@ -24,8 +24,8 @@ std::string RtfParagraphs(int count) {
   return rtf + "}";
 }
 
-TXTocItem* AddEntry(TXTocCollection& catalogue, const std::string& name,
-                    const std::string& group, double date, const std::string& rtf) {
+TXTocItem* AddEntry(TXTocCollection& catalogue, const std::string& name, const std::string& group,
+                    double date, const std::string& rtf) {
   TXTocItem* entry = catalogue.Add();
   entry->SetDisplayName(name);
   entry->GroupName = group;
@@ -46,8 +46,8 @@ TXTocActionItem* AddAction(TXTocItem& entry, const std::string& name, const std:
   return action;
 }
 
-void AddGroupEntry(TXTocCollection& catalogue, const std::string& name,
-                   const std::string& caption, double date) {
+void AddGroupEntry(TXTocCollection& catalogue, const std::string& name, const std::string& caption,
+                   double date) {
   TXTocItem* entry = catalogue.Add();
   entry->SetDisplayName(name);
   entry->GroupName = "group";

@@ -100,10 +100,10 @@ plat::TCustomForm* BuildTocPanels(int more_offers) {
 }
 
 const plat::testing::TSceneRegistrar toc_panels("online_toc_panels",
-                                                 [] { return BuildTocPanels(0); });
+                                                [] { return BuildTocPanels(0); });
 // Taller than its box: the scroll bar shows.
 const plat::testing::TSceneRegistrar toc_panels_scrolled("online_toc_panels_scrolled",
-                                                          [] { return BuildTocPanels(4); });
+                                                         [] { return BuildTocPanels(4); });
 
 }  // namespace
 

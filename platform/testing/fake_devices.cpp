@@ -101,7 +101,9 @@ class TFakeFile : public TDeviceFile {
     }
     return n;
   }
-  int64_t SizeLocked() { return backing_ ? backing_->Size() : static_cast<int64_t>(d_->bytes.size()); }
+  int64_t SizeLocked() {
+    return backing_ ? backing_->Size() : static_cast<int64_t>(d_->bytes.size());
+  }
   static int64_t Fail(int e, int& err) {
     err = e;
     return -1;
@@ -269,7 +271,8 @@ TTempDir::~TTempDir() {
 
 void WriteFileBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteFileText(const std::string& path, const std::string& text) {

@@ -28,8 +28,7 @@ class TFakeDeviceLayer : public TDeviceLayer {
   // A device with these bytes.
   void AddDevice(const std::string& path, std::vector<uint8_t> bytes, uint32_t sector_size = 512);
   // A device that reads the real file `file` (an image made by mkfs.fat).
-  void AddFileDevice(const std::string& path, const std::string& file,
-                     uint32_t sector_size = 512);
+  void AddFileDevice(const std::string& path, const std::string& file, uint32_t sector_size = 512);
   // Opening `path` fails with `err` (ENOENT, EACCES, ...).
   void FailOpen(const std::string& path, int err);
   // Every read that touches [offset, offset + length) fails with `err`.
@@ -68,11 +67,11 @@ class TFakeDeviceLayer : public TDeviceLayer {
 std::string MkfsFatPath();
 
 struct TFatImageOptions {
-  int FatBits = 16;             // 12, 16 or 32
+  int FatBits = 16;  // 12, 16 or 32
   int64_t SizeKiB = 20480;
-  std::string Label;            // empty: none
+  std::string Label;  // empty: none
   uint32_t Serial = 0x12345678;
-  int SectorsPerCluster = 0;    // 0: mkfs.fat's choice
+  int SectorsPerCluster = 0;  // 0: mkfs.fat's choice
 };
 
 // Makes a FAT image file at `path` (replacing it); false with mkfs.fat's

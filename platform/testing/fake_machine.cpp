@@ -100,8 +100,9 @@ void TFakeMachine::AddSampleMachine() {
   Mount("8:1", "/mnt/my disk", "ext4", "/dev/sda1");
   Mount("8:1", "/other", "ext4", "/dev/sda1");
   Mount("179:33", "/media/card", "vfat", "/dev/mmcblk1p1");
-  Udev("8:17", "E:ID_FS_LABEL=TESTCARD\nE:ID_FS_LABEL_ENC=TESTCARD\nE:ID_FS_TYPE=vfat\n"
-               "E:ID_FS_VERSION=FAT32\n");
+  Udev("8:17",
+       "E:ID_FS_LABEL=TESTCARD\nE:ID_FS_LABEL_ENC=TESTCARD\nE:ID_FS_TYPE=vfat\n"
+       "E:ID_FS_VERSION=FAT32\n");
   Udev("179:33", "E:ID_FS_LABEL=MY_CARD\nE:ID_FS_LABEL_ENC=MY\\x20CARD\nE:ID_FS_TYPE=exfat\n");
   Udev("8:1", "E:ID_FS_TYPE=ext4\n");
   Udev("8:32", "E:ID_FS_LABEL=LOCKED\nE:ID_FS_TYPE=vfat\nE:ID_FS_VERSION=FAT16\n");

@@ -26,16 +26,17 @@ class TFakeMachine {
   // A whole disk at sys/devices/`where` (its name is the last part), with
   // its number ("8:16"), size in sectors as sysfs writes it, the removable
   // flag and, for an mmc card, the card's type ("SD", "MMC").
-  void Disk(const std::string& where, const std::string& number, const std::string& sectors = "1000",
-            bool removable = false, const std::string& mmc_type = "");
+  void Disk(const std::string& where, const std::string& number,
+            const std::string& sectors = "1000", bool removable = false,
+            const std::string& mmc_type = "");
   // A partition `name` of the disk at `disk_where`.
   void Partition(const std::string& disk_where, const std::string& name, const std::string& number,
                  const std::string& sectors);
   // `upper` is stacked on `lower` (sysfs holders and slaves), both by name.
   void Holds(const std::string& lower, const std::string& upper);
   // Adds a line to the mount table.
-  void Mount(const std::string& number, const std::string& mount_point,
-             const std::string& fs_type, const std::string& source);
+  void Mount(const std::string& number, const std::string& mount_point, const std::string& fs_type,
+             const std::string& source);
   // udev's record of the device numbered `number`.
   void Udev(const std::string& number, const std::string& record);
   // Forgets every device and mount.

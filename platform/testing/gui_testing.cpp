@@ -8,19 +8,19 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontMetricsF>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPixmap>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegion>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QKeyEvent>
-#include <QMouseEvent>
-#include <QPixmap>
-#include <QRegion>
-#include <QWindow>
-#include <QWidget>
 #include <QWheelEvent>
+#include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 
 #include <cmath>
@@ -50,7 +50,8 @@ void SendMouse(TControl& control, QEvent::Type type, Qt::MouseButton button, int
   if (y < 0) y = control.Height() / 2;
   const QPointF local(x, y);
   const QPointF global = w->mapToGlobal(local);
-  const Qt::MouseButtons held = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
+  const Qt::MouseButtons held =
+      type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
   QMouseEvent e(type, local, global, button, held, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
@@ -61,7 +62,8 @@ bool PumpUntil(const std::function<bool()>& done, int deadline_ms) {
   test::EnsureGuiApplication();
   detail::EnsureGui();
   bool timed_out = false;
-  const uintptr_t timer = SetThreadTimer(deadline_ms, [&](uintptr_t) { timed_out = true; }, true);
+  const uintptr_t timer = SetThreadTimer(
+      deadline_ms, [&](uintptr_t) { timed_out = true; }, true);
   // The condition is asked once a turn and its last answer kept: asking it
   // again could undo one that acts (a close request that found its window).
   bool met = false;
@@ -75,7 +77,8 @@ bool PumpUntil(const std::function<bool()>& done, int deadline_ms) {
 void PumpFor(int ms) {
   detail::EnsureGui();
   bool over = false;
-  const uintptr_t timer = SetThreadTimer(ms, [&](uintptr_t) { over = true; }, true);
+  const uintptr_t timer = SetThreadTimer(
+      ms, [&](uintptr_t) { over = true; }, true);
   RunMessageLoopUntil([&] { return over; });
   KillTimer(0, timer);
 }
@@ -152,7 +155,9 @@ void PressAndRelease(TControl& control, Qt::MouseButton button, int x, int y) {
 
 void Click(TControl& control, int x, int y) { PressAndRelease(control, Qt::LeftButton, x, y); }
 
-void RightClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::RightButton, x, y); }
+void RightClick(TControl& control, int x, int y) {
+  PressAndRelease(control, Qt::RightButton, x, y);
+}
 
 void MouseMoveTo(TControl& control, int x, int y) {
   SendMouse(control, QEvent::MouseMove, Qt::NoButton, x, y);
@@ -170,7 +175,8 @@ QWidget* ChildAt(TControl& control, QPoint& at) {
   return child;
 }
 
-void SendTo(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held, QPoint at) {
+void SendTo(QWidget* w, QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons held,
+            QPoint at) {
   QMouseEvent e(type, QPointF(at), QPointF(w->mapToGlobal(at)), button, held, Qt::NoModifier);
   QApplication::sendEvent(w, &e);
 }
@@ -231,19 +237,30 @@ void SendKey(TWinControl& control, int qt_key, Qt::KeyboardModifiers mods, const
 
 }  // namespace
 
-void PressKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::NoModifier, KeyText(qt_key)); }
-
-void PressCtrlKey(TWinControl& control, int qt_key) { SendKey(control, qt_key, Qt::ControlModifier, {}); }
-
-void PressAltKey(TWinControl& control, int qt_key) {
-  SendKey(control, qt_key, Qt::AltModifier, qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z ? KeyText(qt_key) : QString());
+void PressKey(TWinControl& control, int qt_key) {
+  SendKey(control, qt_key, Qt::NoModifier, KeyText(qt_key));
 }
 
-void PressShiftTab(TWinControl& control) { SendKey(control, Qt::Key_Backtab, Qt::ShiftModifier, {}); }
+void PressCtrlKey(TWinControl& control, int qt_key) {
+  SendKey(control, qt_key, Qt::ControlModifier, {});
+}
 
-void MiddleClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::MiddleButton, x, y); }
+void PressAltKey(TWinControl& control, int qt_key) {
+  SendKey(control, qt_key, Qt::AltModifier,
+          qt_key >= Qt::Key_A && qt_key <= Qt::Key_Z ? KeyText(qt_key) : QString());
+}
 
-void BackButtonClick(TControl& control, int x, int y) { PressAndRelease(control, Qt::BackButton, x, y); }
+void PressShiftTab(TWinControl& control) {
+  SendKey(control, Qt::Key_Backtab, Qt::ShiftModifier, {});
+}
+
+void MiddleClick(TControl& control, int x, int y) {
+  PressAndRelease(control, Qt::MiddleButton, x, y);
+}
+
+void BackButtonClick(TControl& control, int x, int y) {
+  PressAndRelease(control, Qt::BackButton, x, y);
+}
 
 void TypeText(TWinControl& control, const std::string& text) {
   QWidget* w = WidgetOf(control);
@@ -312,8 +329,8 @@ int TextRoom(TControl& c, QWidget* w, QString* text, QFont* font) {
     QStyleOptionComboBox option;
     option.initFrom(combo);
     option.editable = combo->isEditable();
-    const QRect field =
-        combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+    const QRect field = combo->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                       QStyle::SC_ComboBoxEditField, combo);
     int room = field.width() - 2;  // the label is drawn one pixel inside
     if (!combo->itemIcon(combo->currentIndex()).isNull()) room -= combo->iconSize().width() + 4;
     return room;
@@ -323,9 +340,10 @@ int TextRoom(TControl& c, QWidget* w, QString* text, QFont* font) {
     QStyleOptionButton option;
     option.initFrom(button);
     option.text = *text;
-    const QStyle::SubElement part = qobject_cast<QCheckBox*>(w)      ? QStyle::SE_CheckBoxContents
-                                    : qobject_cast<QRadioButton*>(w) ? QStyle::SE_RadioButtonContents
-                                                                     : QStyle::SE_PushButtonContents;
+    const QStyle::SubElement part = qobject_cast<QCheckBox*>(w) ? QStyle::SE_CheckBoxContents
+                                    : qobject_cast<QRadioButton*>(w)
+                                        ? QStyle::SE_RadioButtonContents
+                                        : QStyle::SE_PushButtonContents;
     QRect room = button->style()->subElementRect(part, &option, button);
     if (!button->icon().isNull()) return room.width() - button->iconSize().width() - 4;
     return room.width();
@@ -341,7 +359,8 @@ int TextRoom(TControl& c, QWidget* w, QString* text, QFont* font) {
 
 std::string Where(const TControl& c) {
   return (c.Name().empty() ? c.ClassName() : c.Name()) + " (" + std::to_string(c.Left()) + "," +
-         std::to_string(c.Top()) + " " + std::to_string(c.Width()) + "x" + std::to_string(c.Height()) + ")";
+         std::to_string(c.Top()) + " " + std::to_string(c.Width()) + "x" +
+         std::to_string(c.Height()) + ")";
 }
 
 void CollectClipped(TWinControl& parent, const std::function<bool(TControl&)>& shortens,
@@ -361,9 +380,9 @@ void CollectClipped(TWinControl& parent, const std::function<bool(TControl&)>& s
                       " pixels, has " + std::to_string(room));
       // A text is cut, too, where its control reaches out of its parent (a
       // scroll box's children may lie beyond what it shows).
-      if (!parent.Is<TScrollBox>() && (c.Left() < client.Left || c.Top() < client.Top ||
-                                       c.Left() + c.Width() > client.Right ||
-                                       c.Top() + c.Height() > client.Bottom))
+      if (!parent.Is<TScrollBox>() &&
+          (c.Left() < client.Left || c.Top() < client.Top || c.Left() + c.Width() > client.Right ||
+           c.Top() + c.Height() > client.Bottom))
         out.push_back(Where(c) + " reaches out of " + Where(parent));
     }
     if (auto* win = dynamic_cast<TWinControl*>(&c)) CollectClipped(*win, shortens, out);
@@ -372,7 +391,8 @@ void CollectClipped(TWinControl& parent, const std::function<bool(TControl&)>& s
 
 }  // namespace
 
-std::vector<std::string> ClippedTexts(TWinControl& root, const std::function<bool(TControl&)>& shortens) {
+std::vector<std::string> ClippedTexts(TWinControl& root,
+                                      const std::function<bool(TControl&)>& shortens) {
   std::vector<std::string> out;
   CollectClipped(root, shortens, out);
   return out;
@@ -397,7 +417,8 @@ std::string ClientAreaFault(TCustomForm& form) {
     if (c.Top() + c.Height() > form.ClientHeight() || c.Left() + c.Width() > form.ClientWidth())
       return Where(c) + " is cut off by the window's edge";
   }
-  if (client && top + bottom > form.ClientHeight()) return "the aligned controls are taller than the window";
+  if (client && top + bottom > form.ClientHeight())
+    return "the aligned controls are taller than the window";
   return {};
 }
 

@@ -359,13 +359,13 @@ void TLoopbackHttpServer::Serve(int fd) {
       if (sent >= route.CloseAfter) return;
       piece = std::min(piece, route.CloseAfter - sent);
     }
-    const std::string data = route.Body.empty()
-                                 ? PatternBytes(sent, piece)
-                                 : route.Body.substr(static_cast<size_t>(sent),
-                                                     static_cast<size_t>(piece));
+    const std::string data = route.Body.empty() ? PatternBytes(sent, piece)
+                                                : route.Body.substr(static_cast<size_t>(sent),
+                                                                    static_cast<size_t>(piece));
     if (route.Chunked) {
       char size_line[32];
-      std::snprintf(size_line, sizeof size_line, "%llx\r\n", static_cast<unsigned long long>(piece));
+      std::snprintf(size_line, sizeof size_line, "%llx\r\n",
+                    static_cast<unsigned long long>(piece));
       if (!send_all(size_line, std::char_traits<char>::length(size_line)) ||
           !send_all(data.data(), data.size()) || !send_all("\r\n", 2))
         return;

@@ -75,7 +75,8 @@ Bytes MakeJpeg(int width, int height, TColor color, int quality, bool gradient) 
       auto* row = reinterpret_cast<uint32_t*>(bmp->ScanLine(y));
       for (int x = 0; x < width; ++x) {
         const int f = width > 1 ? x * 255 / (width - 1) : 255;
-        const uint32_t r = (c & 0xFF) * f / 255, g = ((c >> 8) & 0xFF) * f / 255, b = ((c >> 16) & 0xFF) * f / 255;
+        const uint32_t r = (c & 0xFF) * f / 255, g = ((c >> 8) & 0xFF) * f / 255,
+                       b = ((c >> 16) & 0xFF) * f / 255;
         row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
       }
     }

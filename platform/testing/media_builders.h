@@ -27,9 +27,9 @@ Owned<TBitmap> MakeBitmap(int width, int height, TColor color);
 
 // One image of an icon file.
 struct IconImage {
-  int Width = 32;       // 1 .. 256
+  int Width = 32;  // 1 .. 256
   int Height = 32;
-  int BitCount = 32;    // 1, 4, 8, 24 or 32 (palette images are one colour)
+  int BitCount = 32;            // 1, 4, 8, 24 or 32 (palette images are one colour)
   uint32_t Argb = 0xFF0000FFu;  // the colour of every pixel
   uint16_t ColorCount = 0;      // the directory's colour count
 };

@@ -58,7 +58,8 @@ bool ReadObjects(const std::string& file, TObjects& objects) {
       if (file[data] == '\r') ++data;
       if (file[data] == '\n') ++data;
       size_t data_end = file.rfind("endstream", end);
-      while (data_end > data && (file[data_end - 1] == '\n' || file[data_end - 1] == '\r')) --data_end;
+      while (data_end > data && (file[data_end - 1] == '\n' || file[data_end - 1] == '\r'))
+        --data_end;
       const std::string raw = file.substr(data, data_end - data);
       if (object.Dict.find("/FlateDecode") != std::string::npos) {
         if (!Inflate(raw, object.Stream)) return false;
@@ -149,8 +150,8 @@ TCMap ReadCMap(const std::string& cmap) {
       ++i;
     } else {
       size_t end = i;
-      while (end < cmap.size() && !std::isspace(static_cast<unsigned char>(cmap[end])) && cmap[end] != '<' &&
-             cmap[end] != '[' && cmap[end] != ']')
+      while (end < cmap.size() && !std::isspace(static_cast<unsigned char>(cmap[end])) &&
+             cmap[end] != '<' && cmap[end] != '[' && cmap[end] != ']')
         ++end;
       if (end == i) ++end;
       tokens.push_back(cmap.substr(i, end - i));
@@ -170,7 +171,8 @@ TCMap ReadCMap(const std::string& cmap) {
         if (lo.empty() || hi.empty()) break;
         if (tokens[i] == "[") {
           uint16_t code = lo[0];
-          for (++i; i < tokens.size() && tokens[i] != "]"; ++i) map[code++] = Utf16BeToUtf8(HexUnits(tokens[i]));
+          for (++i; i < tokens.size() && tokens[i] != "]"; ++i)
+            map[code++] = Utf16BeToUtf8(HexUnits(tokens[i]));
           ++i;
         } else {
           auto first = HexUnits(tokens[i]);
@@ -201,7 +203,8 @@ std::string Literal(const std::string& s, size_t open) {
       const char n = s[++i];
       if (n >= '0' && n <= '7') {
         int value = 0, digits = 0;
-        while (digits < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7') value = value * 8 + (s[i++] - '0'), ++digits;
+        while (digits < 3 && i < s.size() && s[i] >= '0' && s[i] <= '7')
+          value = value * 8 + (s[i++] - '0'), ++digits;
         --i;
         out.push_back(static_cast<char>(value));
       } else {
@@ -215,7 +218,8 @@ std::string Literal(const std::string& s, size_t open) {
 }
 
 std::string TextString(const std::string& bytes) {
-  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE && static_cast<unsigned char>(bytes[1]) == 0xFF) {
+  if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFE &&
+      static_cast<unsigned char>(bytes[1]) == 0xFF) {
     std::u16string units;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2)
       units.push_back(static_cast<char16_t>((static_cast<unsigned char>(bytes[i]) << 8) |
@@ -229,8 +233,8 @@ std::string TextString(const std::string& bytes) {
 struct TMatrix {
   double a = 1, b = 0, c = 0, d = 1, e = 0, f = 0;
   TMatrix Times(const TMatrix& m) const {  // this, then m
-    return {a * m.a + b * m.c, a * m.b + b * m.d, c * m.a + d * m.c, c * m.b + d * m.d,
-            e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
+    return {a * m.a + b * m.c, a * m.b + b * m.d,       c * m.a + d * m.c,
+            c * m.b + d * m.d, e * m.a + f * m.c + m.e, e * m.b + f * m.d + m.f};
   }
 };
 
@@ -256,7 +260,9 @@ std::string PageText(const std::string& content, const std::map<std::string, TCM
       text += it->second == "\t" ? " " : it->second;
     }
   };
-  auto number = [&](size_t from_end) { return std::atof(operands[operands.size() - from_end].c_str()); };
+  auto number = [&](size_t from_end) {
+    return std::atof(operands[operands.size() - from_end].c_str());
+  };
   for (size_t i = 0; i < content.size();) {
     const char c = content[i];
     if (std::isspace(static_cast<unsigned char>(c))) {
@@ -268,7 +274,10 @@ std::string PageText(const std::string& content, const std::map<std::string, TCM
     } else if (c == '(') {
       size_t end = i;
       for (int depth = 0; end < content.size(); ++end) {
-        if (content[end] == '\\') { ++end; continue; }
+        if (content[end] == '\\') {
+          ++end;
+          continue;
+        }
         if (content[end] == '(') ++depth;
         if (content[end] == ')' && --depth == 0) break;
       }
@@ -284,17 +293,20 @@ std::string PageText(const std::string& content, const std::map<std::string, TCM
         ++end;
       const std::string token = content.substr(i, end - i);
       i = end;
-      const bool op = !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) || token == "'" ||
-                                         token == "\"" || token == "T*");
+      const bool op = !token.empty() && (std::isalpha(static_cast<unsigned char>(token[0])) ||
+                                         token == "'" || token == "\"" || token == "T*");
       if (!op) {
         operands.push_back(token);
         continue;
       }
-      if (token == "q") saved.push_back(ctm);
-      else if (token == "Q" && !saved.empty()) ctm = saved.back(), saved.pop_back();
+      if (token == "q")
+        saved.push_back(ctm);
+      else if (token == "Q" && !saved.empty())
+        ctm = saved.back(), saved.pop_back();
       else if (token == "cm" && operands.size() >= 6)
         ctm = TMatrix{number(6), number(5), number(4), number(3), number(2), number(1)}.Times(ctm);
-      else if (token == "BT") line = TMatrix{};
+      else if (token == "BT")
+        line = TMatrix{};
       else if (token == "Tm" && operands.size() >= 6)
         line = TMatrix{number(6), number(5), number(4), number(3), number(2), number(1)};
       else if ((token == "Td" || token == "TD") && operands.size() >= 2)

@@ -38,10 +38,12 @@ class Service : public QDBusVirtualObject {
       return true;
     }
     if (m.member() != "OpenDevice" || m.arguments().size() != 2) return false;
-    const bool probe = qdbus_cast<QVariantMap>(m.arguments().at(1))
-                           .value("auth.no_user_interaction").toBool();
-    if (probe) ++owner_.Probes;
-    else if (m.isInteractiveAuthorizationAllowed()) ++owner_.InteractiveAsks;
+    const bool probe =
+        qdbus_cast<QVariantMap>(m.arguments().at(1)).value("auth.no_user_interaction").toBool();
+    if (probe)
+      ++owner_.Probes;
+    else if (m.isInteractiveAuthorizationAllowed())
+      ++owner_.InteractiveAsks;
     const TUdisksAnswer answer = owner_.Answer.load();
     if (answer == TUdisksAnswer::Silent) return true;
     auto error = [&](const char* name) {
@@ -82,8 +84,8 @@ class PrivateBus {
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addclose(&actions, out[0]);
     const std::string config_arg = "--config-file=" + config;
-    char* argv[] = {const_cast<char*>("dbus-daemon"), const_cast<char*>(config_arg.c_str()),
-                    const_cast<char*>("--nofork"), const_cast<char*>("--nopidfile"),
+    char* argv[] = {const_cast<char*>("dbus-daemon"),       const_cast<char*>(config_arg.c_str()),
+                    const_cast<char*>("--nofork"),          const_cast<char*>("--nopidfile"),
                     const_cast<char*>("--print-address=1"), nullptr};
     if (posix_spawnp(&pid_, "dbus-daemon", &actions, nullptr, argv, environ) != 0) pid_ = -1;
     posix_spawn_file_actions_destroy(&actions);
@@ -124,7 +126,8 @@ TUdisksStandIn::TUdisksStandIn(const std::string& dir) : impl_(std::make_unique<
   ::setenv("DBUS_SYSTEM_BUS_ADDRESS", Address().c_str(), 1);
   // Each bus its own connection name: Qt keeps a name's connection once made.
   impl_->name = QString::fromStdString("stand-in " + Address());
-  QDBusConnection bus = QDBusConnection::connectToBus(QString::fromStdString(Address()), impl_->name);
+  QDBusConnection bus =
+      QDBusConnection::connectToBus(QString::fromStdString(Address()), impl_->name);
   if (!bus.registerVirtualObject("/org/freedesktop/UDisks2", &impl_->service,
                                  QDBusConnection::SubPath))
     return;
@@ -147,8 +150,10 @@ TUdisksStandIn::~TUdisksStandIn() {
   impl_->thread.quit();
   impl_->thread.wait();
   if (Running()) {
-    if (had_address_) ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_address_.c_str(), 1);
-    else ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
+    if (had_address_)
+      ::setenv("DBUS_SYSTEM_BUS_ADDRESS", previous_address_.c_str(), 1);
+    else
+      ::unsetenv("DBUS_SYSTEM_BUS_ADDRESS");
   }
 }
 
@@ -157,7 +162,8 @@ bool TUdisksStandIn::Running() const { return !impl_->bus.Address().empty(); }
 std::string TUdisksStandIn::Address() const { return impl_->bus.Address(); }
 
 void TUdisksStandIn::Withdraw() {
-  if (!impl_->name.isEmpty()) QDBusConnection(impl_->name).unregisterService("org.freedesktop.UDisks2");
+  if (!impl_->name.isEmpty())
+    QDBusConnection(impl_->name).unregisterService("org.freedesktop.UDisks2");
 }
 
 }  // namespace plat::test

@@ -59,8 +59,8 @@ FatImageBuilder::~FatImageBuilder() {
 }
 
 std::vector<std::string> FatImageBuilder::FormatArgs() const {
-  std::vector<std::string> argv = {"mkfs.fat", "-F", std::to_string(fat_bits_), "-i", "1234ABCD",
-                                   "-n", "CORVANE"};
+  std::vector<std::string> argv = {
+      "mkfs.fat", "-F", std::to_string(fat_bits_), "-i", "1234ABCD", "-n", "CORVANE"};
   if (sectors_per_cluster_) {
     argv.push_back("-s");
     argv.push_back(std::to_string(sectors_per_cluster_));
@@ -89,14 +89,16 @@ void FatImageBuilder::AddFile(const std::string& path, const std::vector<uint8_t
   const std::string host = folder_ + "/source-" + std::to_string(++serial_) + ".bin";
   {
     std::ofstream f(host, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
     if (!f) throw std::runtime_error("cannot write " + host);
   }
   std::vector<std::string> args;
   if (mtime) {
     std::error_code ec;
     std::filesystem::last_write_time(
-        host, std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))),
+        host,
+        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(mtime))),
         ec);
     args.push_back("-m");
   }
@@ -162,7 +164,8 @@ void FatImageBuilder::MoveCluster(uint32_t from, uint32_t to) const {
   };
   const uint32_t count = static_cast<uint32_t>(fat::FATSize(boot) / width);
   for (uint32_t n = 0; n < fat::NumberOfFATs(boot); ++n) {
-    if (get(entry(n, to)) != 0) throw std::runtime_error("cluster " + std::to_string(to) + " is in use");
+    if (get(entry(n, to)) != 0)
+      throw std::runtime_error("cluster " + std::to_string(to) + " is in use");
     for (uint32_t c = 2; c < count; ++c)
       if (get(entry(n, c)) == from) put(entry(n, c), to);
     put(entry(n, to), get(entry(n, from)));

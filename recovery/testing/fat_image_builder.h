@@ -20,8 +20,8 @@ class FatImageBuilder {
   // `fat_bits` 16 or 32; `size_kb` the image size; `sectors_per_cluster` as
   // mkfs.fat's -s and `sector_size` its -S (0: its defaults); `more_options`
   // go to mkfs.fat as they are ({"-f", "1"}: one table).
-  FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster = 0,
-                  int sector_size = 0, std::vector<std::string> more_options = {});
+  FatImageBuilder(int fat_bits, uint32_t size_kb, int sectors_per_cluster = 0, int sector_size = 0,
+                  std::vector<std::string> more_options = {});
   ~FatImageBuilder();
   FatImageBuilder(const FatImageBuilder&) = delete;
   FatImageBuilder& operator=(const FatImageBuilder&) = delete;

@@ -78,7 +78,8 @@ void TiffWriter::Pad(size_t size) { Grow(size); }
 namespace {
 
 void PutBE(std::vector<uint8_t>& b, size_t at, uint64_t v, int n) {
-  for (int i = 0; i < n; ++i) b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
+  for (int i = 0; i < n; ++i)
+    b[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * (n - 1 - i)));
 }
 
 }  // namespace
@@ -97,7 +98,7 @@ std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool
   PutBE(b, 26, width, 2);
   PutBE(b, 28, height, 2);  // image height, then width
   PutBE(b, 30, width, 2);
-  b[32] = bits;             // bits per sample as stored
+  b[32] = bits;  // bits per sample as stored
   b[33] = bits == 16 ? 16 : 12;
   b[34] = bits == 16 ? 0x52 : 0x59;  // unpacked or packed
   std::copy_n("\0WBG", 4, b.begin() + 40);
@@ -112,7 +113,9 @@ std::vector<uint8_t> MrwFile(uint16_t width, uint16_t height, uint8_t bits, bool
 
 std::vector<uint8_t> TiffWithStrip(bool little_endian, uint32_t strip_bytes) {
   TiffWriter w(little_endian, 8);
-  w.Directory(8, {{256, kLong, 1, 64}, {257, kLong, 1, 32}, {273, kLong, 1, 200},
+  w.Directory(8, {{256, kLong, 1, 64},
+                  {257, kLong, 1, 32},
+                  {273, kLong, 1, 200},
                   {279, kLong, 1, strip_bytes}});
   std::vector<uint8_t> strip(strip_bytes);
   for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 13 + 5);
@@ -126,8 +129,8 @@ std::vector<uint8_t> TiffDataFirst(bool little_endian, uint32_t strip_bytes, boo
   std::vector<uint8_t> strip(strip_bytes);
   for (size_t i = 0; i < strip.size(); ++i) strip[i] = static_cast<uint8_t>(i * 7 + 3);
   w.Raw(8, strip);
-  std::vector<TiffEntry> entries = {{256, kShort, 1, 64}, {257, kShort, 1, 32},
-                                    {273, kLong, 1, 8}, {279, kLong, 1, strip_bytes}};
+  std::vector<TiffEntry> entries = {
+      {256, kShort, 1, 64}, {257, kShort, 1, 32}, {273, kLong, 1, 8}, {279, kLong, 1, strip_bytes}};
   if (!texts) {
     w.Directory(dir, entries);
     return w.Bytes();
@@ -169,7 +172,8 @@ std::vector<uint8_t> QuickTimeFile(uint32_t moov_size, uint32_t mdat_size) {
 std::vector<uint8_t> AviFile(uint32_t riff_size, size_t length) {
   std::vector<uint8_t> b(std::max<size_t>(length, 12), 0);
   std::copy_n("RIFF", 4, b.begin());
-  for (int i = 0; i < 4; ++i) b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff_size >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[4 + static_cast<size_t>(i)] = static_cast<uint8_t>(riff_size >> (8 * i));
   std::copy_n("AVI ", 4, b.begin() + 8);
   return b;
 }
@@ -202,12 +206,12 @@ std::vector<uint8_t> Concat(const std::vector<std::vector<uint8_t>>& parts) {
   return out;
 }
 
-std::vector<uint8_t> JpegSkeleton(const std::vector<JpegSegment>& segments, size_t scan,
-                                  bool end) {
+std::vector<uint8_t> JpegSkeleton(const std::vector<JpegSegment>& segments, size_t scan, bool end) {
   std::vector<uint8_t> b = {0xFF, 0xD8};
   for (const auto& s : segments) {
     const uint16_t length = static_cast<uint16_t>(s.payload + 2);
-    b.insert(b.end(), {0xFF, s.code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
+    b.insert(b.end(),
+             {0xFF, s.code, static_cast<uint8_t>(length >> 8), static_cast<uint8_t>(length)});
     for (uint16_t i = 0; i < s.payload; ++i) b.push_back(static_cast<uint8_t>(i % 0xF0));
   }
   for (size_t i = 0; i < scan; ++i) b.push_back(static_cast<uint8_t>(0x11 + i % 0xE0));

@@ -21,10 +21,11 @@ void ComposeProductText(IXComposer* composer) {
       ->Add(TXComposableRef(plat::New<TXComposableLabel>("Keldane", &XSkinData::UIBoldFont10())))
       ->NewLine15()
       ->NewLine1()
-      ->Add(TXComposableRef(plat::New<TXComposableLabel>("Version: 5.0.0.812", &XSkinData::UISmallFont())))
+      ->Add(TXComposableRef(
+          plat::New<TXComposableLabel>("Version: 5.0.0.812", &XSkinData::UISmallFont())))
       ->NewLine15()
-      ->Add(TXComposableRef(plat::New<TXComposableLabel>("Copyright (c) Corvane. All rights reserved.",
-                                                         &XSkinData::UISmallFont())))
+      ->Add(TXComposableRef(plat::New<TXComposableLabel>(
+          "Copyright (c) Corvane. All rights reserved.", &XSkinData::UISmallFont())))
       ->NewLine20()
       ->Finish();
 }
@@ -66,9 +67,11 @@ plat::TCustomForm* BuildAboutBox(int ppi, TXComposeMethod compose) {
   return form;
 }
 
-const plat::testing::TSceneRegistrar about("about_box", [] { return BuildAboutBox(96, &ComposeProductText); });
+const plat::testing::TSceneRegistrar about("about_box",
+                                           [] { return BuildAboutBox(96, &ComposeProductText); });
 // The default text, no compose method.
-const plat::testing::TSceneRegistrar about_144("about_box_144", [] { return BuildAboutBox(144, nullptr); });
+const plat::testing::TSceneRegistrar about_144("about_box_144",
+                                               [] { return BuildAboutBox(144, nullptr); });
 
 }  // namespace
 

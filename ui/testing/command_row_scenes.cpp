@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/screen_metrics.h"
 #include "core/embedded_english.h"
 #include "core/language_pack.h"
+#include "core/screen_metrics.h"
 #include "platform/screen.h"
 #include "platform/testing/scenes.h"
 #include "ui/base_forms.h"
@@ -40,8 +40,8 @@ plat::TCustomForm* BuildRow(const plat::TClass& cls, int ppi) {
 struct Registrar {
   Registrar(const plat::TClass& cls, const std::string& name) {
     for (int ppi : {96, 120}) {
-      const plat::testing::TSceneRegistrar scene(
-          "row_" + name + "_" + std::to_string(ppi), [c = &cls, ppi] { return BuildRow(*c, ppi); });
+      const plat::testing::TSceneRegistrar scene("row_" + name + "_" + std::to_string(ppi),
+                                                 [c = &cls, ppi] { return BuildRow(*c, ppi); });
     }
   }
 };

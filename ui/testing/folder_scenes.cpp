@@ -23,8 +23,8 @@ class SampleTree : public plat::TComponent {
     plat::TComponent::Construct();
     Root = plat::CreateUniqueFolder(
         (std::filesystem::temp_directory_path() / "corvane_folders_").string());
-    for (const char* sub : {"Card backup", "Card backup/DCIM", "Card backup/DCIM/100CANON", "Card backup/MUSIC",
-                            "Recovered", "Recovered/Holiday 2024", ".cache"})
+    for (const char* sub : {"Card backup", "Card backup/DCIM", "Card backup/DCIM/100CANON",
+                            "Card backup/MUSIC", "Recovered", "Recovered/Holiday 2024", ".cache"})
       std::filesystem::create_directories(std::filesystem::path(Root) / sub);
   }
   ~SampleTree() override {

@@ -70,8 +70,8 @@ plat::TCustomForm* BuildLabels() {
       ->Add(TXComposableRef(New<TXComposableLinkLabel>("the help", "https://corvane.example/help")))
       ->NewLine15()
       ->Add(TXComposableRef(New<TXComposableLabel>("or write to")))
-      ->Add(TXComposableRef(New<TXComposableLinkLabel>("support@corvane.example",
-                                                       "support@corvane.example")))
+      ->Add(TXComposableRef(
+          New<TXComposableLinkLabel>("support@corvane.example", "support@corvane.example")))
       ->NewLine20()
       ->Finish();
   return form;
@@ -130,8 +130,9 @@ plat::TCustomForm* BuildImagePositions() {
   AddRow(form, wide, "A picture larger than the control (200 x 100)", 8);
   auto* data = New<TxskWinData>(form);
   TXImageObject* icon = data->InfoImages()->Images()->Items(0)->Data();
-  AddRow(form, icon, "A smaller picture with transparency (" + std::to_string(icon->Width()) +
-                         " x " + std::to_string(icon->Height()) + ")",
+  AddRow(form, icon,
+         "A smaller picture with transparency (" + std::to_string(icon->Width()) + " x " +
+             std::to_string(icon->Height()) + ")",
          150);
   return form;
 }

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "platform/forms.h"
 #include "platform/ext_controls.h"
+#include "platform/forms.h"
 #include "platform/image_list.h"
 #include "platform/menus.h"
 #include "platform/testing/scenes.h"
@@ -48,7 +48,8 @@ void AddThumbnail(plat::TImageList& list, int seed) {
   Fill(picture, plat::clWhite, 0, 0, 72, 72);
   const int horizon = 30 + seed * 7 % 20;
   Fill(picture, Rgb(90 + seed * 23 % 80, 150 + seed * 11 % 60, 230), 2, 8, 70, horizon);
-  Fill(picture, Rgb(60 + seed * 31 % 90, 120 + seed * 17 % 70, 40 + seed * 13 % 50), 2, horizon, 70, 64);
+  Fill(picture, Rgb(60 + seed * 31 % 90, 120 + seed * 17 % 70, 40 + seed * 13 % 50), 2, horizon, 70,
+       64);
   Fill(picture, Rgb(250, 210, 60), 46 - seed * 5 % 30, 14, 56 - seed * 5 % 30, 24);
   Fill(picture, Rgb(128, 128, 128), 0, 7, 72, 8);
   Fill(picture, Rgb(128, 128, 128), 0, 64, 72, 65);
@@ -90,12 +91,17 @@ struct FoundFile {
 };
 
 const FoundFile kFiles[] = {
-    {"IMG_0412.JPG", "4000x3000", "3.1 MB", 0}, {"IMG_0413.JPG", "4000x3000", "2.9 MB", 0},
-    {"DSC_1187.NEF", "6016x4016", "24.6 MB", 0}, {"IMG_0417.JPG", "3000x4000", "3.4 MB", 0},
-    {"IMG_0418.JPG", "4000x3000", "2.7 MB", 0},  {"P1010044.JPG", "4608x3456", "5.0 MB", 0},
+    {"IMG_0412.JPG", "4000x3000", "3.1 MB", 0},
+    {"IMG_0413.JPG", "4000x3000", "2.9 MB", 0},
+    {"DSC_1187.NEF", "6016x4016", "24.6 MB", 0},
+    {"IMG_0417.JPG", "3000x4000", "3.4 MB", 0},
+    {"IMG_0418.JPG", "4000x3000", "2.7 MB", 0},
+    {"P1010044.JPG", "4608x3456", "5.0 MB", 0},
     {"IMG_0420_with_a_long_name.JPG", "4000x3000", "3.3 MB", 0},
-    {"MVI_0419.MOV", "1920x1080", "182.4 MB", 1}, {"MVI_0421.MP4", "3840x2160", "611.0 MB", 1},
-    {"Track 04.mp3", "", "7.8 MB", 2},          {"Voice 001.wma", "", "1.2 MB", 2},
+    {"MVI_0419.MOV", "1920x1080", "182.4 MB", 1},
+    {"MVI_0421.MP4", "3840x2160", "611.0 MB", 1},
+    {"Track 04.mp3", "", "7.8 MB", 2},
+    {"Voice 001.wma", "", "1.2 MB", 2},
 };
 
 TXListView* MakeResultsList(plat::TForm* form, ListPictures* pictures) {
@@ -108,7 +114,8 @@ TXListView* MakeResultsList(plat::TForm* form, ListPictures* pictures) {
   list->SetLargeImages(&pictures->Large);
   list->SetSmallImages(&pictures->Small);
   list->SetColumnImages(&pictures->Arrows);
-  for (auto [caption, width] : {std::pair{"Name", 200}, {"Image size", 100}, {"Size", 80}, {"Type", 60}})
+  for (auto [caption, width] :
+       {std::pair{"Name", 200}, {"Image size", 100}, {"Size", 80}, {"Type", 60}})
     list->AddColumn(caption, width);
   list->SetGroupView(true);
   list->AddGroup(0, "Image file types");
@@ -126,7 +133,8 @@ TXListView* MakeResultsList(plat::TForm* form, ListPictures* pictures) {
   int seed = 0;
   for (const FoundFile& f : kFiles) {
     auto* item = list->AddItem(f.name);
-    item->SubItems() = {f.size, f.bytes, std::string(f.name).substr(std::string(f.name).rfind('.') + 1)};
+    item->SubItems() = {f.size, f.bytes,
+                        std::string(f.name).substr(std::string(f.name).rfind('.') + 1)};
     item->SetGroupID(f.group);
     item->SetChecked(seed % 3 != 1);
     if (f.group == 0) {
@@ -189,7 +197,8 @@ const plat::testing::TSceneRegistrar report("list_report_sorted", [] {
   auto* pictures = plat::New<ListPictures>(form);
   auto* list = MakeResultsList(form, pictures);
   list->SetViewStyle(plat::TViewStyle::vsReport);
-  for (int i = 0; i < list->ItemCount(); ++i) list->Items(i)->SetImageIndex(list->Items(i)->GroupID());
+  for (int i = 0; i < list->ItemCount(); ++i)
+    list->Items(i)->SetImageIndex(list->Items(i)->GroupID());
   list->ClickColumn(0);  // by name, ascending: the header shows the up arrow
   return form;
 });
@@ -200,8 +209,8 @@ const plat::testing::TSceneRegistrar small_icons("list_small_icons", [] {
   AddKindIcon(pictures->Small, Rgb(40, 120, 220));
   AddKindIcon(pictures->Small, Rgb(220, 80, 40));
   const std::vector<std::vector<std::string>> kinds = {
-      {".jpg", ".arw", ".cr2", ".dng", ".nef", ".orf", ".pef", ".raf", ".raw", ".tif", ".bmp", ".gif",
-       ".png", ".psd", ".heic"},
+      {".jpg", ".arw", ".cr2", ".dng", ".nef", ".orf", ".pef", ".raf", ".raw", ".tif", ".bmp",
+       ".gif", ".png", ".psd", ".heic"},
       {".avi", ".mov", ".mp4", ".mpg", ".3gp", ".mkv", ".mts", ".wmv"}};
   const int common[] = {10, 4};
   for (int column = 0; column < 2; ++column) {

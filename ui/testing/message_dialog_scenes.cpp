@@ -26,13 +26,13 @@ XForms::TXMessageDialogArgs Args(const std::string& text, const std::string& cap
 }
 
 const plat::testing::TSceneRegistrar warning("message_warning", [] {
-  return BuildMessageScene(Args("Please select at least one file to restore!", "Keldane", kXIconWarning,
-                    TXCmdOK::StaticClass(), 1));
+  return BuildMessageScene(Args("Please select at least one file to restore!", "Keldane",
+                                kXIconWarning, TXCmdOK::StaticClass(), 1));
 });
 
 const plat::testing::TSceneRegistrar message_yes_no("message_yes_no", [] {
-  return BuildMessageScene(Args("The disk answers very slowly.\nDo you want to stop the scan?", "Keldane",
-                    kXIconQuestion, TXCmdYesNo::StaticClass(), 7));
+  return BuildMessageScene(Args("The disk answers very slowly.\nDo you want to stop the scan?",
+                                "Keldane", kXIconQuestion, TXCmdYesNo::StaticClass(), 7));
 });
 
 const plat::testing::TSceneRegistrar check_box("message_check_box", [] {
@@ -51,7 +51,8 @@ const plat::testing::TSceneRegistrar composed("message_composed", [] {
         c->Add(TXComposableRef(plat::New<TXComposableLabel>("The disk answers very slowly.")))
             ->NewLine15()
             ->Add(TXComposableRef(plat::New<TXComposableLabel>("Read more about")))
-            ->Add(TXComposableRef(plat::New<TXComposableLinkLabel>("slow disks", "https://corvane.example/slow")))
+            ->Add(TXComposableRef(
+                plat::New<TXComposableLinkLabel>("slow disks", "https://corvane.example/slow")))
             ->NewLine15();
       },
       "Keldane", {kXIconWarning, ""}, TXCmdYesNo::StaticClass(), 7, nullptr);
@@ -59,8 +60,9 @@ const plat::testing::TSceneRegistrar composed("message_composed", [] {
 });
 
 const plat::testing::TSceneRegistrar no_picture("message_no_picture", [] {
-  return BuildMessageScene(Args("The folder could not be created.", "A caption rather longer than the text",
-                    0, TXCmdClose::StaticClass(), 1));
+  return BuildMessageScene(Args("The folder could not be created.",
+                                "A caption rather longer than the text", 0,
+                                TXCmdClose::StaticClass(), 1));
 });
 
 }  // namespace

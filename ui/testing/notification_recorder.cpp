@@ -3,7 +3,8 @@
 namespace ui::testing {
 
 TNotificationRecorder::TNotificationRecorder(IXObservable* observable) {
-  if (observable) observable->SubscribeAll(TXObserverMethod::Of<&TNotificationRecorder::Seen>(this));
+  if (observable)
+    observable->SubscribeAll(TXObserverMethod::Of<&TNotificationRecorder::Seen>(this));
 }
 
 void TNotificationRecorder::Seen(IXNotification* notification) {

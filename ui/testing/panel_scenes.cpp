@@ -35,7 +35,10 @@ T* Place(plat::TWinControl* parent, plat::TComponent* owner, int x, int y, int w
 
 plat::TCustomForm* BuildGroupBoxes() {
   plat::TForm* form = NewForm("Group boxes", 640, 150);
-  struct Column { TXFrameStyle style; const char* caption; };
+  struct Column {
+    TXFrameStyle style;
+    const char* caption;
+  };
   const Column columns[] = {{TXFrameStyle::xfsGroupBox, "Group box"},
                             {TXFrameStyle::xfsDivider, "Divider"},
                             {TXFrameStyle::xfsNone, "No frame"}};
@@ -59,11 +62,17 @@ plat::TCustomForm* BuildGroupBoxes() {
 
 plat::TCustomForm* BuildSkinPanels() {
   plat::TForm* form = NewForm("Skin panels", 560, 230);
-  struct Cell { plat::TBevelShape shape; const char* name; };
+  struct Cell {
+    plat::TBevelShape shape;
+    const char* name;
+  };
   const Cell cells[] = {
-      {plat::TBevelShape::bsBox, "bsBox"},           {plat::TBevelShape::bsFrame, "bsFrame"},
-      {plat::TBevelShape::bsTopLine, "bsTopLine"},   {plat::TBevelShape::bsBottomLine, "bsBottomLine"},
-      {plat::TBevelShape::bsLeftLine, "bsLeftLine"}, {plat::TBevelShape::bsRightLine, "bsRightLine"},
+      {plat::TBevelShape::bsBox, "bsBox"},
+      {plat::TBevelShape::bsFrame, "bsFrame"},
+      {plat::TBevelShape::bsTopLine, "bsTopLine"},
+      {plat::TBevelShape::bsBottomLine, "bsBottomLine"},
+      {plat::TBevelShape::bsLeftLine, "bsLeftLine"},
+      {plat::TBevelShape::bsRightLine, "bsRightLine"},
       {plat::TBevelShape::bsSpacer, "bsSpacer"},
   };
   for (int i = 0; i < 8; ++i) {

@@ -26,7 +26,9 @@ std::string CardPictureHex() {
     for (int x = 0; x < 64; ++x) {
       const bool card = x >= 20 && x < 44 && y >= 6 && y < 36 && !(x >= 36 && y < 12);
       const bool contact = card && y >= 28 && y < 34 && (x - 22) % 4 < 2;
-      row[x] = contact ? 0xFFD4A017 : card ? 0xFF303840 : 0xFF000000 | (0x40 + y * 2) << 8 | (0xA0 + y * 2);
+      row[x] = contact ? 0xFFD4A017
+               : card  ? 0xFF303840
+                       : 0xFF000000 | (0x40 + y * 2) << 8 | (0xA0 + y * 2);
     }
   }
   plat::Owned<plat::TMemoryStream> bytes(plat::New<plat::TMemoryStream>());
@@ -57,7 +59,8 @@ std::string SampleHelpDocument() {
          "{\\cf2 every new file may overwrite a lost one}. Found files are "
          "{\\cf3 restored to another drive}.\\par\n"
          "\\pard{\\b\\fs24\\cf1 Steps}\\par\n"
-         "\\pard\\li360\\tx720\\tx3800 1.\\tab Choose the card\\tab {\\cf4 the list shows every drive}\\par\n"
+         "\\pard\\li360\\tx720\\tx3800 1.\\tab Choose the card\\tab {\\cf4 the list shows every "
+         "drive}\\par\n"
          "2.\\tab Choose the file types\\tab {\\cf4 photos, videos, audio}\\par\n"
          "3.\\tab Start the scan\\tab {\\cf4 it only reads the card}\\par\n"
          "\\pard{\\b\\fs24\\cf1 Supported cards}\\par\n"
@@ -73,12 +76,15 @@ std::string SampleHelpDocument() {
          "\\pard{\\b\\fs24\\cf1 Other languages}\\par\n"
          "\\pard\\li360 \\'c8esky: P\\'f8\\'edli\\'9a \\'9elu\\'9dou\\'e8k\\'fd k\\'f9\\'f2 "
          "\\'fap\\'ecl \\'ef\\'e1belsk\\'e9 \\'f3dy.\\par\n"
-         "{\\f1 \\'d0\\'f3\\'f1\\'f1\\'ea\\'e8\\'e9: \\'c2\\'ee\\'f1\\'f1\\'f2\\'e0\\'ed\\'ee\\'e2\\'eb\\'e5\\'ed\\'e8"
+         "{\\f1 \\'d0\\'f3\\'f1\\'f1\\'ea\\'e8\\'e9: "
+         "\\'c2\\'ee\\'f1\\'f1\\'f2\\'e0\\'ed\\'ee\\'e2\\'eb\\'e5\\'ed\\'e8"
          "\\'e5 \\'f4\\'e0\\'e9\\'eb\\'ee\\'e2}\\par\n"
          "\\pard{\\b\\fs24\\cf1 Help and contact}\\par\n"
-         "\\pard\\li360 Read more on {\\field{\\*\\fldinst HYPERLINK \"https://corvane.example/help\"}"
+         "\\pard\\li360 Read more on {\\field{\\*\\fldinst HYPERLINK "
+         "\"https://corvane.example/help\"}"
          "{\\fldrslt the support pages}} or write to "
-         "{\\field{\\*\\fldinst HYPERLINK \"mailto:help@corvane.example\"}{\\fldrslt help@corvane.example}}."
+         "{\\field{\\*\\fldinst HYPERLINK \"mailto:help@corvane.example\"}{\\fldrslt "
+         "help@corvane.example}}."
          "\\par\n"
          "{\\f2\\fs18 Version 5.0 \\endash  \\'a9 Corvane}\\par}";
 }

@@ -49,10 +49,12 @@ void TXTestWizardForm::Construct() {
     b->OnClick = click;
     return b;
   };
-  BackBtn = button("BackBtn", "< Back", 375, plat::TNotifyEvent::Of<&TXTestWizardForm::BackClick>(this));
-  NextBtn = button("NextBtn", "Next >", 456, plat::TNotifyEvent::Of<&TXTestWizardForm::NextClick>(this));
-  CancelBtn =
-      button("CancelBtn", "Cancel", 541, plat::TNotifyEvent::Of<&TXTestWizardForm::CancelClick>(this));
+  BackBtn =
+      button("BackBtn", "< Back", 375, plat::TNotifyEvent::Of<&TXTestWizardForm::BackClick>(this));
+  NextBtn =
+      button("NextBtn", "Next >", 456, plat::TNotifyEvent::Of<&TXTestWizardForm::NextClick>(this));
+  CancelBtn = button("CancelBtn", "Cancel", 541,
+                     plat::TNotifyEvent::Of<&TXTestWizardForm::CancelClick>(this));
 }
 
 void TXTestWizardForm::WizardChanged(IXNotification* notification) {
@@ -196,18 +198,21 @@ TestWizard::TestWizard() {
       page("ScanFrame", "Scanning the card",
            "The card is read from start to end. Stopping is not possible while a pass runs."),
       scan));
-  gear_->AddPage(New<TTestPageState>(
-      tpFinish, tpScan, tpNone,
-      page("FinishFrame", "Done", "All found pictures were restored. The window may now be resized."),
-      finish));
+  gear_->AddPage(
+      New<TTestPageState>(tpFinish, tpScan, tpNone,
+                          page("FinishFrame", "Done",
+                               "All found pictures were restored. The window may now be resized."),
+                          finish));
 
   gear_->Subscribe(AspectClass<TXChangedAspect>(),
                    TXObserverMethod::Of<&TXTestWizardForm::WizardChanged>(window_));
-  gear_->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&TestWizard::GearAction>(this));
+  gear_->Subscribe(AspectClass<TXActionAspect>(),
+                   TXObserverMethod::Of<&TestWizard::GearAction>(this));
   IXObservable* requests = window_->GetObservable();
   requests->Subscribe(AspectClass<TXRequestActionAspect>(),
                       TXObserverMethod::Of<&TGear::OnRequestAction>(gear_.get()));
-  requests->Subscribe(AspectClass<TXActionAspect>(), TXObserverMethod::Of<&TestWizard::FormAction>(this));
+  requests->Subscribe(AspectClass<TXActionAspect>(),
+                      TXObserverMethod::Of<&TestWizard::FormAction>(this));
   gear_->Start();
 }
 
@@ -245,8 +250,10 @@ void TestWizard::FormAction(IXNotification* notification) {
   auto* action = AspectOf<TXActionAspect>(notification);
   if (!action) return;
   actions_.push_back("form " + action->ClassName());
-  if (action->Is<TXActionNextAspect>()) gear_->Next();
-  else if (action->Is<TXActionPreviousAspect>()) gear_->Previous();
+  if (action->Is<TXActionNextAspect>())
+    gear_->Next();
+  else if (action->Is<TXActionPreviousAspect>())
+    gear_->Previous();
 }
 
 void TestWizard::GearAction(IXNotification* notification) {

@@ -104,7 +104,7 @@ class TestWizard {
 
   HeaderPictures pictures_;
   plat::Owned<TXTestWizardForm> form_;  // none once detached
-  TXTestWizardForm* window_ = nullptr;   // the form, also when detached
+  TXTestWizardForm* window_ = nullptr;  // the form, also when detached
   plat::Owned<TGear> gear_;
   std::vector<std::string> actions_;
 };

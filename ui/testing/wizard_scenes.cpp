@@ -4,9 +4,9 @@
 #include <string>
 
 #include "platform/forms.h"
+#include "platform/testing/gui_testing.h"
 #include "platform/testing/scenes.h"
 #include "ui/control_skin.h"
-#include "platform/testing/gui_testing.h"
 #include "ui/testing/header_pictures.h"
 #include "ui/testing/test_wizard.h"
 #include "ui/wizard_top_panel.h"
@@ -44,9 +44,8 @@ plat::TCustomForm* HeaderAlone(int width, const std::string& caption, int progre
 const plat::testing::TSceneRegistrar narrow("wizard_header_480", [] {
   return HeaderAlone(480, "Select the drive", -1);
 });
-const plat::testing::TSceneRegistrar wide("wizard_header_1000", [] {
-  return HeaderAlone(1000, "Scanning", 400);
-});
+const plat::testing::TSceneRegistrar wide("wizard_header_1000",
+                                          [] { return HeaderAlone(1000, "Scanning", 400); });
 
 plat::TCustomForm* WizardAt(TTestPageID page, int progress) {
   TXTestWizardForm* form = TestWizard::DetachedFormAt(page);
@@ -54,15 +53,12 @@ plat::TCustomForm* WizardAt(TTestPageID page, int progress) {
   return form;
 }
 
-const plat::testing::TSceneRegistrar welcome("test_wizard_welcome", [] {
-  return WizardAt(TTestPageID::tpWelcome, -1);
-});
-const plat::testing::TSceneRegistrar scan("test_wizard_scan", [] {
-  return WizardAt(TTestPageID::tpScan, 400);
-});
-const plat::testing::TSceneRegistrar finish("test_wizard_finish", [] {
-  return WizardAt(TTestPageID::tpFinish, -1);
-});
+const plat::testing::TSceneRegistrar welcome("test_wizard_welcome",
+                                             [] { return WizardAt(TTestPageID::tpWelcome, -1); });
+const plat::testing::TSceneRegistrar scan("test_wizard_scan",
+                                          [] { return WizardAt(TTestPageID::tpScan, 400); });
+const plat::testing::TSceneRegistrar finish("test_wizard_finish",
+                                            [] { return WizardAt(TTestPageID::tpFinish, -1); });
 
 // The pop-up is a window of its own: the scene is the wizard's window with
 // the pop-up's pixels laid over it where the pop-up shows.

@@ -35,8 +35,9 @@ const plat::testing::TSceneRegistrar same_drive("wizard_message_same_drive", [] 
 });
 
 const plat::testing::TSceneRegistrar folder_not_created("wizard_message_folder_not_created", [] {
-  return Message([] { return XDR::View::FolderNotCreatedText("/media/anna/CARD/notes.txt/Restored"); },
-                 kXIconWarning);
+  return Message(
+      [] { return XDR::View::FolderNotCreatedText("/media/anna/CARD/notes.txt/Restored"); },
+      kXIconWarning);
 });
 
 const plat::testing::TSceneRegistrar disconnected("wizard_message_disconnected", [] {

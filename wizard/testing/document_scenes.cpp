@@ -46,7 +46,8 @@ plat::TCustomForm* BuildDocument(const std::string& name) {
   return form;
 }
 
-const plat::testing::TSceneRegistrar help("document_vlmhelp", [] { return BuildDocument("vlmhelp"); });
+const plat::testing::TSceneRegistrar help("document_vlmhelp",
+                                          [] { return BuildDocument("vlmhelp"); });
 const plat::testing::TSceneRegistrar card("document_vlmcardhelp",
                                           [] { return BuildDocument("vlmcardhelp"); });
 const plat::testing::TSceneRegistrar license("document_vlmlicense",

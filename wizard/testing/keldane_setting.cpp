@@ -54,8 +54,10 @@ TPrivateHome::TPrivateHome() {
 
 TPrivateHome::~TPrivateHome() {
   for (const auto& [name, value] : saved_) {
-    if (value == std::string(1, '\0')) unsetenv(name.c_str());
-    else setenv(name.c_str(), value.c_str(), 1);
+    if (value == std::string(1, '\0'))
+      unsetenv(name.c_str());
+    else
+      setenv(name.c_str(), value.c_str(), 1);
   }
 }
 
@@ -80,12 +82,8 @@ TCameraCard::TCameraCard() {
   builder.Patch(int64_t{28} << 20, raw2);
   // Live files keep their names, deleted ones lose their first letter to
   // "!", and a file found by its contents alone is numbered.
-  Restored = {{"IMG_0001.JPG", live1},
-              {"IMG_0003.JPG", live2},
-              {"!MG_0002.JPG", gone},
-              {"!OV_0004.AVI", clip},
-              {"000001.jpg", raw1},
-              {"000002.jpg", raw2}};
+  Restored = {{"IMG_0001.JPG", live1}, {"IMG_0003.JPG", live2}, {"!MG_0002.JPG", gone},
+              {"!OV_0004.AVI", clip},  {"000001.jpg", raw1},    {"000002.jpg", raw2}};
   Videos = {"!OV_0004.AVI"};
 }
 
@@ -203,10 +201,11 @@ std::set<std::string> HeadlessScan(const std::string& source, bool image_file,
       engine->DataGear()->SourceKind = 2;
       engine->DataGear()->ImageFile = source;
     } else {
-      view->NotifyObservers(
-          TXNotification<TXDiskAspect>::Make(plat::New<TXDiskAspect>(source, int64_t{0}, uint8_t{0})));
+      view->NotifyObservers(TXNotification<TXDiskAspect>::Make(
+          plat::New<TXDiskAspect>(source, int64_t{0}, uint8_t{0})));
     }
-    view->NotifyObservers(TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
+    view->NotifyObservers(
+        TXNotification<TXDRActionDeepScan>::Make(plat::New<TXDRActionDeepScan>()));
     while (!end->Ended || plat::LiveThreadCount() > 0) {
       plat::WaitMessage(20);
       plat::ProcessMessages();
@@ -230,9 +229,9 @@ int NotingMessageBox(const std::string& text, const std::string& caption, const 
   return shown_by(text, caption, icon, default_tag, row_class);
 }
 
-int NotingCheckBox(const std::string& text, const std::string& caption, const std::string& check_text,
-                   const TXMessageIcon& icon, int default_tag, int flags, const plat::TClass& row_class,
-                   bool& checked) {
+int NotingCheckBox(const std::string& text, const std::string& caption,
+                   const std::string& check_text, const TXMessageIcon& icon, int default_tag,
+                   int flags, const plat::TClass& row_class, bool& checked) {
   noted.push_back(text);
   return shown_with_box_by(text, caption, check_text, icon, default_tag, flags, row_class, checked);
 }

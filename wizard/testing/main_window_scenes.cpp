@@ -21,7 +21,6 @@ namespace {
 
 using namespace XPulse::Wiz;
 
-
 template <class T, class... A>
 void Announce(TXVLMFrm& window, A&&... args) {
   const TXNotificationRef n = TXNotification<T>::Make(plat::New<T>(std::forward<A>(args)...));

@@ -9,6 +9,7 @@
 #include "platform/testing/gui_testing.h"
 #include "platform/testing/media_builders.h"
 #include "platform/testing/scenes.h"
+#include "recovery/recovery_settings.h"
 #include "recovery/work_gear.h"
 #include "ui/control_skin.h"
 #include "ui/generic_dialogs.h"
@@ -17,14 +18,13 @@
 #include "wizard/action_page.h"
 #include "wizard/cluster_error_dialog.h"
 #include "wizard/disk_page.h"
-#include "wizard/images_page.h"
 #include "wizard/dova_vlm_skin.h"
-#include "recovery/recovery_settings.h"
+#include "wizard/file_kind_images.h"
 #include "wizard/file_types_page.h"
 #include "wizard/finish_page.h"
-#include "wizard/restoring_page.h"
 #include "wizard/image_file_page.h"
-#include "wizard/file_kind_images.h"
+#include "wizard/images_page.h"
+#include "wizard/restoring_page.h"
 #include "wizard/testing/page_fixture.h"
 #include "wizard/welcome_page.h"
 
@@ -48,7 +48,8 @@ void EnsureSceneUnits() {
 plat::test::TFakeDeviceLayer& SceneDevices(bool card_without_size) {
   static plat::test::TFakeDeviceLayer devices;
   for (const auto& v : SampleVolumes())
-    devices.AddDevice(v.Path, std::vector<uint8_t>(card_without_size && v.Name == "sdb1" ? 0 : 4096));
+    devices.AddDevice(v.Path,
+                      std::vector<uint8_t>(card_without_size && v.Name == "sdb1" ? 0 : 4096));
   return devices;
 }
 
@@ -132,12 +133,10 @@ plat::TCustomForm* BuildDiskPage(const char* caption, bool unknown_size) {
 const plat::testing::TSceneRegistrar welcome("wizard_page_welcome", [] {
   return BuildEnginePage<TXDRWelcomeFrm>("Welcome page");
 });
-const plat::testing::TSceneRegistrar action("wizard_page_action", [] {
-  return BuildPage<TXDRActionFrm>("Action page");
-});
-const plat::testing::TSceneRegistrar disk("wizard_page_disk", [] {
-  return BuildDiskPage("Disk page", false);
-});
+const plat::testing::TSceneRegistrar action("wizard_page_action",
+                                            [] { return BuildPage<TXDRActionFrm>("Action page"); });
+const plat::testing::TSceneRegistrar disk("wizard_page_disk",
+                                          [] { return BuildDiskPage("Disk page", false); });
 // The drive list dropped down, as the user looks for the card in it.
 const plat::testing::TSceneRegistrar disk_list(
     "wizard_page_disk_list", [] { return BuildDiskPage("Disk page, drive list open", false); },
@@ -209,7 +208,8 @@ plat::TCustomForm* BuildImageFilePage(const char* caption, bool done) {
   auto* log = plat::New<TXObservable>();
   page->ObserveLog(log);
   auto line = [log](const std::string& text) {
-    log->NotifyObservers(TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>(text)));
+    log->NotifyObservers(
+        TXNotification<TXLogStringAspect>::Make(plat::New<TXLogStringAspect>(text)));
   };
   line("Creating the disk image file /home/ana/Pictures/card-2026-12-17.bin");
   line("Unreadable cluster, written as zeros: 1874");
@@ -232,21 +232,22 @@ const plat::testing::TSceneRegistrar image_file("wizard_page_image_file", [] {
 const plat::testing::TSceneRegistrar image_file_done("wizard_page_image_file_done", [] {
   return BuildImageFilePage("Disk image page, done", true);
 });
-const plat::testing::TSceneRegistrar cluster_error("wizard_cluster_error_dialog", []() -> plat::TCustomForm* {
-  EnsureSceneUnits();
-  auto* form = plat::New<TXDRClusterErrorFrm>(nullptr);
-  if (!XPulse::Skin::CVSkin()) {
-    // Taken down with the form, after its controls.
-    plat::New<ui::testing::SceneSkin>(form);
-    XPulse::Skin::InitializeImageSkinUnit();
-    XPulse::Skin::InitializeSkinWinDataUnit();
-    form->ErrorImage->SetImageFromCollection(XPulse::Skin::SkinErrorImages());
-  }
-  form->SetCaption("Read Error");
-  form->ShowValues(4096, 1943552, 1875, 10);
-  form->SetChoice(TXDRClusterErrorData::chSkipSeveral);
-  return form;
-});
+const plat::testing::TSceneRegistrar cluster_error(
+    "wizard_cluster_error_dialog", []() -> plat::TCustomForm* {
+      EnsureSceneUnits();
+      auto* form = plat::New<TXDRClusterErrorFrm>(nullptr);
+      if (!XPulse::Skin::CVSkin()) {
+        // Taken down with the form, after its controls.
+        plat::New<ui::testing::SceneSkin>(form);
+        XPulse::Skin::InitializeImageSkinUnit();
+        XPulse::Skin::InitializeSkinWinDataUnit();
+        form->ErrorImage->SetImageFromCollection(XPulse::Skin::SkinErrorImages());
+      }
+      form->SetCaption("Read Error");
+      form->ShowValues(4096, 1943552, 1875, 10);
+      form->SetChoice(TXDRClusterErrorData::chSkipSeveral);
+      return form;
+    });
 
 // --- The scanning and results page: a card's worth of found files made in
 // code, their thumbnails taken from JPEGs on a memory source as the scan
@@ -275,7 +276,8 @@ class TSceneFoundFiles : public plat::TComponent {
   }
 
   TXDRFileItem* AddPhoto(const std::string& name, int width, int height, plat::TColor color) {
-    return AddFoundPhoto(*Files, *Source, name, plat::test::MakeJpeg(width, height, color, 80, true));
+    return AddFoundPhoto(*Files, *Source, name,
+                         plat::test::MakeJpeg(width, height, color, 80, true));
   }
   TXDRFileItem* AddFile(const std::string& name, int64_t size) {
     return AddFoundFile(*Files, *Source, name, size);
@@ -310,10 +312,10 @@ plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, b
   page->SetGroupByType(true);
   SendInitData(page, plat::New<XPulse::Dlgs::TXDialogInitDataAspect>());
 
-  const plat::TColor colors[] = {plat::RGB(230, 160, 60),  plat::RGB(80, 150, 220),
-                                 plat::RGB(90, 190, 110),  plat::RGB(220, 90, 120),
-                                 plat::RGB(240, 220, 90),  plat::RGB(150, 110, 210),
-                                 plat::RGB(60, 200, 200),  plat::RGB(200, 200, 200)};
+  const plat::TColor colors[] = {plat::RGB(230, 160, 60), plat::RGB(80, 150, 220),
+                                 plat::RGB(90, 190, 110), plat::RGB(220, 90, 120),
+                                 plat::RGB(240, 220, 90), plat::RGB(150, 110, 210),
+                                 plat::RGB(60, 200, 200), plat::RGB(200, 200, 200)};
   const int photos = results ? 8 : 5;
   for (int i = 0; i < photos; ++i) {
     const bool portrait = i % 3 == 2;
@@ -330,9 +332,9 @@ plat::TCustomForm* BuildImagesPage(const char* caption, int width, int height, b
     found->AddFile("MVI_4716.AVI", 48234112);
   }
   for (int i = 0; i < found->Files->Count(); ++i)
-    page->OnAddFile(TXNotification<TXCustomAspect>::Make(
-                        plat::New<TXDRAddFileAspect>(found->Files->Items(i)))
-                        .Get());
+    page->OnAddFile(
+        TXNotification<TXCustomAspect>::Make(plat::New<TXDRAddFileAspect>(found->Files->Items(i)))
+            .Get());
   // The results page is entered once the scan has ended.
   SendInitData(page, plat::New<TXDRDialogInitPageDataPreviewAspect>(uint8_t(results)));
   last_images_page = page;

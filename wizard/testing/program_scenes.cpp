@@ -42,9 +42,9 @@ int KeepMessage(const std::string& text, const std::string& caption, const TXMes
   return default_tag;
 }
 
-int KeepCheckMessage(const std::string& text, const std::string& caption, const std::string& check_text,
-                     const TXMessageIcon& icon, int default_tag, int confirm_tag,
-                     const plat::TClass& row_class, bool& checked) {
+int KeepCheckMessage(const std::string& text, const std::string& caption,
+                     const std::string& check_text, const TXMessageIcon& icon, int default_tag,
+                     int confirm_tag, const plat::TClass& row_class, bool& checked) {
   KeepMessage(text, caption, icon, default_tag, row_class);
   asked.ShowCheckBox = true;
   asked.CheckText = check_text;
@@ -69,9 +69,8 @@ plat::TCustomForm* AskedMessage(const std::function<void()>& ask) {
   return ui::testing::BuildMessageScene(asked);
 }
 
-const plat::testing::TSceneRegistrar no_files("wizard_state_message_no_files", [] {
-  return AskedMessage(ShowNoFilesMessage);
-});
+const plat::testing::TSceneRegistrar no_files("wizard_state_message_no_files",
+                                              [] { return AskedMessage(ShowNoFilesMessage); });
 
 // Cancel asked of a page's state.
 template <class TState>
@@ -101,7 +100,6 @@ const plat::testing::TSceneRegistrar select_a_file("wizard_state_message_select_
 
 // --- The viewers, on the documents the program's own pack carries.
 
-
 // The licence viewer gets its caption from the language, as the main module
 // sets it; the help viewer keeps the default one.
 plat::TCustomForm* BuildViewer(const std::string& document, const TXWizardText* caption) {
@@ -118,7 +116,8 @@ plat::TCustomForm* BuildViewer(const std::string& document, const TXWizardText* 
   return form;
 }
 
-const plat::testing::TSceneRegistrar viewer_help("wizard_viewer_help", [] { return BuildViewer("vlmhelp", nullptr); });
+const plat::testing::TSceneRegistrar viewer_help("wizard_viewer_help",
+                                                 [] { return BuildViewer("vlmhelp", nullptr); });
 const plat::testing::TSceneRegistrar viewer_licence("wizard_viewer_licence", [] {
   return BuildViewer("vlmlicense", &kTextLicenseAgreement);
 });

@@ -2,12 +2,12 @@
 
 #include <string>
 
+#include "core/image_converters.h"
 #include "platform/ext_controls.h"
+#include "platform/image_list.h"
 #include "platform/testing/scenes.h"
 #include "recovery/scan_format.h"
 #include "wizard/dova_vlm_skin.h"
-#include "core/image_converters.h"
-#include "platform/image_list.h"
 #include "wizard/embedded_recovery_pictures.h"
 #include "wizard/file_kind_images.h"
 #include "wizard/testing/skin_picture_views.h"
@@ -142,7 +142,8 @@ plat::TCustomForm* BuildExtensions(bool small) {
 // the large ones at their size, the small ones at 2x.
 plat::TCustomForm* BuildFileKindLists() {
   constexpr int kColumns = 10, kCellW = 92, kLargeH = 96, kSmallH = 54;
-  const int rows = (static_cast<int>(wizard::FileKindExtensions().size()) + kColumns - 1) / kColumns;
+  const int rows =
+      (static_cast<int>(wizard::FileKindExtensions().size()) + kColumns - 1) / kColumns;
   plat::TForm* form = NewSheet("File-kind icon lists: large, then small", 12 + kColumns * kCellW,
                                24 + rows * (kLargeH + kSmallH));
   auto* skin = New<TXDovaVLMSkinData>(form);
@@ -156,7 +157,8 @@ plat::TCustomForm* BuildFileKindLists() {
   const auto& names = wizard::FileKindExtensions();
   const int small_top = 12 + rows * kLargeH + 12;
   for (int i = 0; i < large_list.Count(); ++i) {
-    const std::string name = names[static_cast<size_t>(i)].empty() ? "#" + std::to_string(i) : names[static_cast<size_t>(i)];
+    const std::string name = names[static_cast<size_t>(i)].empty() ? "#" + std::to_string(i)
+                                                                   : names[static_cast<size_t>(i)];
     const int x = 12 + (i % kColumns) * kCellW, row = i / kColumns;
     AddBitmap(form, ListEntry(large_list, i), x, 12 + row * kLargeH);
     AddLabel(form, name, x, 12 + row * kLargeH + 76, kCellW - 8);

@@ -24,19 +24,18 @@
 #include "ui/shared_fonts.h"
 #include "wizard/disk_page.h"
 #include "wizard/images_page.h"
-#include "wizard/testing/page_scenes.h"
 #include "wizard/keldane_module.h"
 #include "wizard/main_window.h"
 #include "wizard/page_assembly.h"
 #include "wizard/page_states.h"
 #include "wizard/testing/page_fixture.h"
+#include "wizard/testing/page_scenes.h"
 #include "wizard/view_gear.h"
 
 namespace wizard::testing {
 namespace {
 
 constexpr const char* kTitle = "Corvane Velmora";
-
 
 // What the program keeps beside its window: the settings, the skin with the
 // command row's composition, and the engine whose view gear builds the
@@ -66,8 +65,8 @@ class TSceneProgram : public plat::TComponent {
   // entering a work page starts nothing, and the scene tells what the work
   // would tell.
   void Start() {
-    engine_.reset(CreateVLMWizardEngine(plat::IRef<IXDRIni>(ini_.get()),
-                                        plat::IRef<IXDRSkin>(skin_.get())));
+    engine_.reset(
+        CreateVLMWizardEngine(plat::IRef<IXDRIni>(ini_.get()), plat::IRef<IXDRSkin>(skin_.get())));
     // Bound as the engine subscribed it, so that it names the same method.
     TXDREngine* engine = engine_.get();
     engine_->ViewGear()->UnsubscribeCallback(TXObserverMethod::Of<&TXDREngine::OnAction>(engine));
@@ -208,8 +207,10 @@ TXDRFileItem* AddFound(TSceneProgram& program, const std::string& name, int64_t 
   return AddFoundFile(*program.Data().Files, *program.Source, name, size);
 }
 
-TXDRFileItem* AddPhoto(TSceneProgram& program, const std::string& name, int width, int height, int look) {
-  return AddFoundPhoto(*program.Data().Files, *program.Source, name, HolidayPhoto(width, height, look));
+TXDRFileItem* AddPhoto(TSceneProgram& program, const std::string& name, int width, int height,
+                       int look) {
+  return AddFoundPhoto(*program.Data().Files, *program.Source, name,
+                       HolidayPhoto(width, height, look));
 }
 
 // What a scan finds, told as the work tells it, the preview reading the
@@ -219,7 +220,8 @@ void FindFiles(TSceneProgram& program, bool whole_card) {
   const int photos = whole_card ? 10 : 6;
   for (int i = 0; i < photos; ++i) {
     const bool portrait = i % 3 == 2;
-    AddPhoto(program, fmt::format("IMG_{:04}.JPG", 4711 + i), portrait ? 480 : 640, portrait ? 640 : 480, i);
+    AddPhoto(program, fmt::format("IMG_{:04}.JPG", 4711 + i), portrait ? 480 : 640,
+             portrait ? 640 : 480, i);
   }
   AddFound(program, "MVI_4721.AVI", 48234112);
   if (whole_card) {
@@ -303,7 +305,8 @@ void ToFinish(TSceneProgram& program) {
 }
 
 using plat::testing::TSceneRegistrar;
-const TSceneRegistrar window_welcome("wizard_window_welcome", [] { return WindowScene([](TSceneProgram&) {}); });
+const TSceneRegistrar window_welcome("wizard_window_welcome",
+                                     [] { return WindowScene([](TSceneProgram&) {}); });
 const TSceneRegistrar window_action("wizard_window_action", [] {
   return WindowScene([](TSceneProgram& p) {
     p.Data().Mode = 1;
@@ -322,7 +325,8 @@ const TSceneRegistrar window_image_file("wizard_window_image_file", [] {
 const TSceneRegistrar window_image_file_finish("wizard_window_image_file_finish", [] {
   return WindowScene([](TSceneProgram& p) { ToImageFile(p, true); });
 });
-const TSceneRegistrar window_file_types("wizard_window_file_types", [] { return WindowScene(ToFileTypes); });
+const TSceneRegistrar window_file_types("wizard_window_file_types",
+                                        [] { return WindowScene(ToFileTypes); });
 // The work pages with a list are shown larger, as the maximised window a
 // scan leaves would show them.
 const TSceneRegistrar window_scanning("wizard_window_scanning", [] {
@@ -342,7 +346,8 @@ const TSceneRegistrar window_results_maximised(
       form.SetWindowState(plat::TWindowState::wsMaximized);
       results_page->RecoveredList->Items(1)->SetSelected(true);
     });
-const TSceneRegistrar window_restoring("wizard_window_restoring", [] { return WindowScene(ToRestoring); });
+const TSceneRegistrar window_restoring("wizard_window_restoring",
+                                       [] { return WindowScene(ToRestoring); });
 const TSceneRegistrar window_finish("wizard_window_finish", [] { return WindowScene(ToFinish); });
 
 }  // namespace

@@ -341,38 +341,19 @@ void DrawSmallImageKind(TVectorPicture& p) {
   SmallPage(p, kImageKind);
   // A framed landscape: the sun, and two hills.
   PixelArt(p, 6, 1,
-           {"wwwwwwww",
-            "w....yyw",
-            "w.g..yyw",
-            "wggg...w",
-            "wgggg.gw",
-            "wggggggw",
-            "wwwwwwww"},
+           {"wwwwwwww", "w....yyw", "w.g..yyw", "wggg...w", "wgggg.gw", "wggggggw", "wwwwwwww"},
            {{'w', kWhite}, {'y', 0xFFFFD75A}, {'g', 0xFF8FE39A}});
 }
 
 void DrawSmallVideoKind(TVectorPicture& p) {
   SmallPage(p, kVideoKind);
-  PixelArt(p, 8, 1,
-           {"w....",
-            "www..",
-            "wwww.",
-            "wwwww",
-            "wwww.",
-            "www..",
-            "w...."},
+  PixelArt(p, 8, 1, {"w....", "www..", "wwww.", "wwwww", "wwww.", "www..", "w...."},
            {{'w', kWhite}});
 }
 
 void DrawSmallAudioKind(TVectorPicture& p) {
   SmallPage(p, kAudioKind);
-  PixelArt(p, 7, 1,
-           {"..wwwww",
-            "..w...w",
-            "..w...w",
-            "..w...w",
-            "www.www",
-            "www.www"},
+  PixelArt(p, 7, 1, {"..wwwww", "..w...w", "..w...w", "..w...w", "www.www", "www.www"},
            {{'w', kWhite}});
 }
 
