@@ -1,9 +1,6 @@
 #include "platform/testing/fake_devices.h"
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,7 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
-extern char** environ;
+#include "platform/testing/run_program.h"
 
 namespace plat::test {
 
@@ -234,24 +231,8 @@ bool MakeFatImage(const std::string& path, const TFatImageOptions& options, std:
   }
   args.push_back(path);
   args.push_back(std::to_string(options.SizeKiB));
-  std::vector<char*> argv;
-  for (auto& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-
-  const std::string log = path + ".mkfs.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, 1, 2);
-  pid_t pid = 0;
-  const int rc = posix_spawn(&pid, mkfs.c_str(), &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  int status = -1;
-  if (rc == 0) ::waitpid(pid, &status, 0);
-  std::ifstream in(log);
-  const std::string out((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ::unlink(log.c_str());
-  const bool ok = rc == 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  std::string out;
+  const bool ok = plat::test::RunProgram(args, {}, &out) == 0;
   if (!ok && message) *message = out;
   return ok;
 }
